@@ -1,0 +1,13 @@
+if (SORRELWICK_SANITIZE STREQUAL "address")
+    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options (-fsanitize=address,undefined)
+elseif (SORRELWICK_SANITIZE STREQUAL "thread")
+    add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=thread)
+elseif (SORRELWICK_SANITIZE)
+    message (FATAL_ERROR "SORRELWICK_SANITIZE must be address, thread or empty")
+endif()
+
+if (SORRELWICK_SANITIZE)
+    add_compile_definitions (SORRELWICK_SANITIZED=1)
+endif()

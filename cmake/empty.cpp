@@ -1,0 +1,1 @@
+// Gives an otherwise header-only library a translation unit.
