@@ -1,0 +1,212 @@
+#include "core/folders/ProductFolders.h"
+
+#include <webp/decode.h>
+
+namespace tamsvik
+{
+namespace
+{
+struct ProductRow
+{
+    const char* buildName;
+    const char* maker;
+    const char* displayName;
+};
+
+// The maker's products that this code base builds.
+constexpr ProductRow productRows[] = {
+    { "SorrelwickAmp", "Velmora", "Sorrelwick Amp" },
+};
+
+const juce::String makerFolderName { "Velmora" };
+const juce::String ampsFolderName { "Amps" };
+constexpr int largestWebpSide = 16383;
+
+juce::File systemFolder (juce::File::SpecialLocationType type)
+{
+    return juce::File::getSpecialLocation (type);
+}
+} // namespace
+
+juce::String productFolderName (const juce::String& buildName)
+{
+    for (const auto& row : productRows)
+        if (buildName == row.buildName && *row.displayName != 0)
+            return row.displayName;
+
+    return buildName;
+}
+
+juce::File productFolderBelow (const juce::File& root, const juce::String& buildName)
+{
+    return root.getChildFile (makerFolderName).getChildFile (ampsFolderName).getChildFile (productFolderName (buildName));
+}
+
+ProductFolders::ProductFolders (juce::String buildName, juce::File factoryRoot, juce::File userRoot)
+    : name (std::move (buildName)),
+      factoryBase (factoryRoot == juce::File() ? systemFolder (juce::File::commonApplicationDataDirectory) : factoryRoot),
+      userBase (userRoot == juce::File() ? systemFolder (juce::File::userApplicationDataDirectory) : userRoot)
+{
+}
+
+juce::StringArray ProductFolders::factoryFolderCandidates() const
+{
+    if (factoryBase == juce::File())
+        return {};
+
+    return { productFolderBelow (factoryBase, name).getChildFile ("Factory").getFullPathName() };
+}
+
+juce::File ProductFolders::factoryFolder() const
+{
+    const auto candidates = factoryFolderCandidates();
+
+    for (const auto& candidate : candidates)
+        if (juce::File (candidate).isDirectory())
+            return juce::File (candidate);
+
+    return candidates.isEmpty() ? juce::File() : juce::File (candidates[0]);
+}
+
+juce::File ProductFolders::userProductFolder() const
+{
+    return productFolderBelow (userBase, name);
+}
+
+juce::StringArray factoryFolderCandidates (const juce::String& buildName)
+{
+    return ProductFolders (buildName).factoryFolderCandidates();
+}
+
+juce::File factoryFolder (const juce::String& buildName)
+{
+    return ProductFolders (buildName).factoryFolder();
+}
+
+juce::File userProductFolder (const juce::String& buildName)
+{
+    return ProductFolders (buildName).userProductFolder();
+}
+
+juce::File findArtFile (const ProductFolders& folders, const juce::String& file, const juce::String& variable)
+{
+    const auto overrideFolder = juce::SystemStats::getEnvironmentVariable (variable, {});
+
+    if (overrideFolder.isNotEmpty())
+    {
+        // getChildFile keeps an absolute folder as it is and resolves a relative one.
+        const auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (overrideFolder).getChildFile (file);
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return folders.factoryFolder().getChildFile ("Faces").getChildFile (folders.buildName()).getChildFile (file);
+}
+
+juce::File findArtFile (const juce::String& buildName, const juce::String& file, const juce::String& variable)
+{
+    return findArtFile (ProductFolders (buildName), file, variable);
+}
+
+juce::Image loadArtImage (const ProductFolders& folders, const juce::String& file, const juce::String& variable)
+{
+    const auto art = findArtFile (folders, file, variable);
+    juce::MemoryBlock bytes;
+
+    if (! art.existsAsFile() || ! art.loadFileAsData (bytes))
+        return {};
+
+    if (art.getFileName().endsWithIgnoreCase (".webp"))
+        return decodeWebp (bytes.getData(), bytes.getSize());
+
+    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+}
+
+juce::Image loadArtImage (const juce::String& buildName, const juce::String& file, const juce::String& variable)
+{
+    return loadArtImage (ProductFolders (buildName), file, variable);
+}
+
+juce::Image decodeWebp (const void* bytes, size_t size)
+{
+    if (bytes == nullptr || size == 0)
+        return {};
+
+    const auto* data = static_cast<const uint8_t*> (bytes);
+    WebPBitstreamFeatures features;
+
+    if (WebPGetFeatures (data, size, &features) != VP8_STATUS_OK || features.has_animation != 0)
+        return {};
+
+    const int width = features.width, height = features.height;
+
+    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide)
+        return {};
+
+    const auto stride = (size_t) width * 4;
+    std::vector<uint8_t> bgra (stride * (size_t) height);
+
+    if (WebPDecodeBGRAInto (data, size, bgra.data(), bgra.size(), (int) stride) == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* source = bgra.data() + stride * (size_t) y;
+
+        for (int x = 0; x < width; ++x, source += 4)
+        {
+            const uint32_t alpha = source[3];
+            auto channel = [alpha] (uint8_t value) -> uint8_t
+            {
+                return alpha == 255 ? value : (uint8_t) ((value * alpha + 127) / 255);
+            };
+
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            pixel->setARGB ((uint8_t) alpha, channel (source[2]), channel (source[1]), channel (source[0]));
+        }
+    }
+
+    return image;
+}
+
+juce::String measureParamId (int index)
+{
+    return "preamp_meas" + juce::String (index + 1);
+}
+
+juce::String eqParamId (const juce::String& suffix)
+{
+    return "preamp_eq_" + suffix;
+}
+
+juce::String eqBandGainId (int band)
+{
+    return eqParamId ("b" + juce::String (band + 1) + "_db");
+}
+
+const DemoLoopList& demoLoops (bool bass)
+{
+    static const DemoLoopList guitar { "Demo/Guitar",
+                                       { { "Clean Arpeggio", "clean-arpeggio.wav" },
+                                         { "Funk Chords", "funk-chords.wav" },
+                                         { "Blues Lead", "blues-lead.wav" },
+                                         { "Crunch Rhythm", "crunch-rhythm.wav" },
+                                         { "Power Chords", "power-chords.wav" },
+                                         { "Palm Mutes", "palm-mutes.wav" },
+                                         { "Metal Riff", "metal-riff.wav" },
+                                         { "Solo Bends", "solo-bends.wav" },
+                                         { "Ambient Swell", "ambient-swell.wav" } } };
+    static const DemoLoopList bassLoops { "Demo/Bass",
+                                          { { "Fingered Groove", "fingered-groove.wav" },
+                                            { "Pick Eighths", "pick-eighths.wav" },
+                                            { "Slap Line", "slap-line.wav" },
+                                            { "Walking Line", "walking-line.wav" },
+                                            { "Fuzz Riff", "fuzz-riff.wav" } } };
+    return bass ? bassLoops : guitar;
+}
+
+} // namespace tamsvik

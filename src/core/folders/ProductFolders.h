@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tamsvik
+{
+
+/** The display name of a product build ("SorrelwickAmp" -> "Sorrelwick Amp");
+    the build name itself when the product is unknown. */
+juce::String productFolderName (const juce::String& buildName);
+
+/** Where one product keeps its files: the factory folder that the installer
+    fills and the user folder that the program fills.
+
+    Both lie under "Velmora/Amps/<display name>" of a root folder. The roots
+    default to the system's common and user application-data folders; tests
+    hand in their own. */
+class ProductFolders
+{
+public:
+    explicit ProductFolders (juce::String buildName, juce::File factoryRoot = {}, juce::File userRoot = {});
+
+    const juce::String& buildName() const noexcept { return name; }
+    juce::String displayName() const { return productFolderName (name); }
+
+    /** Candidate factory folders, most preferred first. */
+    juce::StringArray factoryFolderCandidates() const;
+
+    /** The first candidate that exists as a folder, else the first candidate. */
+    juce::File factoryFolder() const;
+
+    /** The user's product folder (not created here). */
+    juce::File userProductFolder() const;
+
+    const juce::File& factoryRoot() const noexcept { return factoryBase; }
+    const juce::File& userRoot() const noexcept { return userBase; }
+
+private:
+    juce::String name;
+    juce::File factoryBase, userBase;
+};
+
+/** "Velmora" / "Amps/<display name>" below a root folder. */
+juce::File productFolderBelow (const juce::File& root, const juce::String& buildName);
+
+juce::StringArray factoryFolderCandidates (const juce::String& buildName);
+juce::File factoryFolder (const juce::String& buildName);
+juce::File userProductFolder (const juce::String& buildName);
+
+/** The art file to use: the file of that name in the folder named by the
+    environment variable when it exists there, else the product's factory art. */
+juce::File findArtFile (const ProductFolders& folders, const juce::String& file, const juce::String& variable);
+juce::File findArtFile (const juce::String& buildName, const juce::String& file, const juce::String& variable);
+
+/** Loads an art file (WebP or any format JUCE detects); invalid on failure. */
+juce::Image loadArtImage (const ProductFolders& folders, const juce::String& file, const juce::String& variable);
+juce::Image loadArtImage (const juce::String& buildName, const juce::String& file, const juce::String& variable);
+
+/** Decodes a still WebP picture into a premultiplied ARGB image; invalid for
+    empty, corrupt or animated input and for sides outside 1 .. 16383. */
+juce::Image decodeWebp (const void* bytes, size_t size);
+
+juce::String measureParamId (int index);
+juce::String eqParamId (const juce::String& suffix);
+juce::String eqBandGainId (int band);
+
+struct DemoLoop
+{
+    juce::String title, fileName;
+};
+
+struct DemoLoopList
+{
+    juce::String folder; ///< relative to the product's factory folder
+    std::vector<DemoLoop> loops;
+};
+
+/** The demo clips the editor offers for a bass or a guitar product. */
+const DemoLoopList& demoLoops (bool bass);
+
+} // namespace tamsvik

@@ -1,0 +1,190 @@
+#include "core/folders/ProductFolders.h"
+
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+#include <webp/encode.h>
+
+#include <cstdlib>
+
+using namespace tamsvik;
+
+namespace
+{
+/** A lossless WebP of one colour, so decoded pixels are exact. */
+juce::MemoryBlock encodeWebp (int width, int height, juce::uint8 r, juce::uint8 g, juce::uint8 b, juce::uint8 a)
+{
+    std::vector<uint8_t> bgra ((size_t) width * (size_t) height * 4);
+
+    for (size_t i = 0; i < bgra.size(); i += 4)
+    {
+        bgra[i] = b;
+        bgra[i + 1] = g;
+        bgra[i + 2] = r;
+        bgra[i + 3] = a;
+    }
+
+    uint8_t* output = nullptr;
+    const auto size = WebPEncodeLosslessBGRA (bgra.data(), width, height, width * 4, &output);
+    juce::MemoryBlock block (output, size);
+    WebPFree (output);
+    return block;
+}
+
+juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+}
+
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* variableName, const juce::String& value) : name (variableName)
+    {
+        setenv (name, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironmentVariable() { unsetenv (name); }
+
+private:
+    const char* name;
+};
+} // namespace
+
+TEST (ProductFolders, NamesAndFoldersFollowTheBuildName)
+{
+    EXPECT_EQ (productFolderName ("SorrelwickAmp"), "Sorrelwick Amp");
+    EXPECT_EQ (productFolderName ("Other"), "Other");
+
+    test::TemporaryFolder factory, user;
+    const ProductFolders folders ("SorrelwickAmp", factory.get(), user.get());
+    const auto expectedFactory = factory.get().getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory");
+
+    EXPECT_EQ (folders.userProductFolder(), user.get().getChildFile ("Velmora/Amps/Sorrelwick Amp"));
+    EXPECT_EQ (folders.factoryFolderCandidates(), juce::StringArray (expectedFactory.getFullPathName()));
+    // The expected path even when nothing is installed, and the folder once it is.
+    EXPECT_EQ (folders.factoryFolder(), expectedFactory);
+    ASSERT_TRUE (expectedFactory.createDirectory());
+    EXPECT_EQ (folders.factoryFolder(), expectedFactory);
+}
+
+TEST (ProductFolders, DefaultsAreTheUsersAndTheSystemsApplicationDataFolders)
+{
+    const ProductFolders folders ("SorrelwickAmp");
+    EXPECT_EQ (folders.userProductFolder(),
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Velmora/Amps/Sorrelwick Amp"));
+    EXPECT_EQ (folders.factoryFolderCandidates()[0],
+               juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+                   .getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory").getFullPathName());
+}
+
+TEST (ProductFolders, ArtOverrideFolderWinsOnlyWhenItHoldsTheFile)
+{
+    test::TemporaryFolder factory, user, art;
+    const ProductFolders folders ("SorrelwickAmp", factory.get(), user.get());
+    const auto factoryArt = folders.factoryFolder().getChildFile ("Faces/SorrelwickAmp/midi.txt");
+
+    EXPECT_EQ (findArtFile (folders, "midi.txt", "SORRELWICK_ART_DIR_TEST"), factoryArt);
+
+    const ScopedEnvironmentVariable variable ("SORRELWICK_ART_DIR_TEST", art.get().getFullPathName());
+    EXPECT_EQ (findArtFile (folders, "midi.txt", "SORRELWICK_ART_DIR_TEST"), factoryArt);
+
+    ASSERT_TRUE ((art / "midi.txt").replaceWithText ("x"));
+    EXPECT_EQ (findArtFile (folders, "midi.txt", "SORRELWICK_ART_DIR_TEST"), art / "midi.txt");
+}
+
+TEST (ProductFolders, LoadsWebpAndPngArt)
+{
+    test::TemporaryFolder factory, user, art;
+    const ProductFolders folders ("SorrelwickAmp", factory.get(), user.get());
+    const ScopedEnvironmentVariable variable ("SORRELWICK_ART_DIR_TEST", art.get().getFullPathName());
+
+    const auto webp = encodeWebp (3, 2, 10, 20, 30, 255);
+    ASSERT_TRUE ((art / "dashboard.WEBP").replaceWithData (webp.getData(), webp.getSize()));
+
+    juce::Image png (juce::Image::ARGB, 4, 5, true);
+    juce::MemoryOutputStream pngBytes;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (png, pngBytes));
+    ASSERT_TRUE ((art / "knob.png").replaceWithData (pngBytes.getData(), pngBytes.getDataSize()));
+    ASSERT_TRUE ((art / "broken.webp").replaceWithText ("RIFF not really"));
+
+    const auto dashboard = loadArtImage (folders, "dashboard.WEBP", "SORRELWICK_ART_DIR_TEST");
+    ASSERT_TRUE (dashboard.isValid());
+    EXPECT_EQ (dashboard.getWidth(), 3);
+    EXPECT_EQ (dashboard.getHeight(), 2);
+    EXPECT_EQ (dashboard.getPixelAt (2, 1), juce::Colour (10, 20, 30));
+
+    EXPECT_EQ (loadArtImage (folders, "knob.png", "SORRELWICK_ART_DIR_TEST").getWidth(), 4);
+    EXPECT_FALSE (loadArtImage (folders, "broken.webp", "SORRELWICK_ART_DIR_TEST").isValid());
+    EXPECT_FALSE (loadArtImage (folders, "missing.png", "SORRELWICK_ART_DIR_TEST").isValid());
+}
+
+TEST (WebpDecoder, PremultipliesTranslucentPixelsAndKeepsOpaqueOnes)
+{
+    struct Case
+    {
+        juce::uint8 r, g, b, a, expectedR, expectedG, expectedB;
+    };
+
+    const Case cases[] = {
+        { 255, 0, 0, 128, 128, 0, 0 },
+        { 200, 100, 50, 255, 200, 100, 50 },
+        { 255, 255, 255, 1, 1, 1, 1 },
+        { 90, 180, 255, 0, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = encodeWebp (2, 2, c.r, c.g, c.b, c.a);
+        const auto image = decodeWebp (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (image.isValid());
+        ASSERT_EQ (image.getFormat(), juce::Image::ARGB);
+
+        const auto pixel = rawPixel (image, 1, 1);
+        EXPECT_EQ (pixel.getAlpha(), c.a);
+        EXPECT_EQ (pixel.getRed(), c.expectedR) << "alpha " << (int) c.a;
+        EXPECT_EQ (pixel.getGreen(), c.expectedG);
+        EXPECT_EQ (pixel.getBlue(), c.expectedB);
+    }
+}
+
+TEST (WebpDecoder, RefusesEmptyCorruptAndOversizedPictures)
+{
+    EXPECT_FALSE (decodeWebp (nullptr, 10).isValid());
+
+    const auto widest = encodeWebp (16383, 1, 1, 2, 3, 255);
+    EXPECT_EQ (decodeWebp (widest.getData(), widest.getSize()).getWidth(), 16383);
+    EXPECT_FALSE (decodeWebp (widest.getData(), 0).isValid());
+
+    // The lossless header keeps width - 1 in the low 14 bits after its signature byte.
+    auto tooWide = widest;
+    auto* header = static_cast<juce::uint8*> (tooWide.getData()) + 20;
+    ASSERT_EQ (header[0], 0x2f);
+    header[1] = 0xff;
+    header[2] |= 0x3f;
+    EXPECT_FALSE (decodeWebp (tooWide.getData(), tooWide.getSize()).isValid());
+
+    juce::Random random (12);
+    for (int round = 0; round < 200; ++round)
+    {
+        auto mutated = encodeWebp (8, 8, 1, 2, 3, 200);
+        auto* data = static_cast<juce::uint8*> (mutated.getData());
+
+        for (int flips = 0; flips < 4; ++flips)
+            data[random.nextInt ((int) mutated.getSize())] = (juce::uint8) random.nextInt (256);
+
+        const auto image = decodeWebp (mutated.getData(), (size_t) random.nextInt ((int) mutated.getSize() + 1));
+        if (image.isValid())
+        {
+            EXPECT_LE (image.getWidth(), 16383);
+        }
+    }
+}
+
+TEST (ParameterIdHelpers, FormOneBasedIds)
+{
+    EXPECT_EQ (measureParamId (0), "preamp_meas1");
+    EXPECT_EQ (measureParamId (5), "preamp_meas6");
+    EXPECT_EQ (eqParamId ("lo_db"), "preamp_eq_lo_db");
+    EXPECT_EQ (eqBandGainId (2), "preamp_eq_b3_db");
+}
