@@ -1,5 +1,7 @@
 #include "TestFolders.h"
 
+#include <unistd.h>
+
 namespace tamsvik::test
 {
 juce::File sharedFolder()
@@ -12,9 +14,10 @@ juce::File sourceFolder()
     return juce::File (SORRELWICK_SOURCE_DIR);
 }
 
+// ctest runs tests in parallel processes: the process id keeps their folders apart.
 TemporaryFolder::TemporaryFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("sorrelwick-test", "", false))
+                  .getNonexistentChildFile ("sorrelwick-test-" + juce::String ((int) getpid()), "", false))
 {
     folder.createDirectory();
 }
