@@ -1,0 +1,328 @@
+#include "core/AmpProcessor.h"
+
+#include "core/Choices.h"
+#include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
+#include "core/folders/ProductFolders.h"
+
+namespace tamsvik
+{
+namespace
+{
+/** Guards of these ids keep the last finite value rather than the reset value. */
+bool isSpecialGuard (const juce::String& id)
+{
+    for (const auto* special : { "octave", "filter", "chorus", "comp", "comp_threshold", "comp_ratio" })
+        if (id == special)
+            return true;
+
+    return false;
+}
+
+template <size_t n>
+void lookUp (juce::AudioProcessorValueTreeState& state, std::array<std::atomic<float>*, n>& values,
+             const std::array<const char*, n>& ids)
+{
+    for (size_t i = 0; i < n; ++i)
+        values[i] = state.getRawParameterValue (ids[i]);
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties AmpProcessor::stereoBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+const std::array<const char*, 31> AmpProcessor::bassParameterIds {
+    "comp", "comp_attack", "comp_release", "comp_character", "amp_blend_wet", "amp_blend_hz", "amp_blend_invert",
+    "cab_mix", "bass_hpf", "bass_hpf_hz_4", "bass_hpf_hz_5", "bass_lpf", "bass_lpf_hz_fingers", "bass_lpf_hz_slap",
+    "octave", "octave_tone_hz", "filter", "filter_mode", "filter_direction", "filter_resonance", "filter_range",
+    "filter_keep_lows", "filter_keep_hz", "filter_release_ms", "chorus", "chorus_rate_hz", "chorus_crossover_hz",
+    "bass_hpf_on", "bass_lpf_on", "comp_ratio", "comp_threshold"
+};
+const std::array<const char*, 6> AmpProcessor::compParameterIds {
+    "comp", "comp_attack", "comp_release", "comp_character", "comp_ratio", "comp_threshold"
+};
+const std::array<const char*, 2> AmpProcessor::octaveParameterIds { "octave", "octave_tone_hz" };
+const std::array<const char*, 3> AmpProcessor::driveParameterIds { "drive_gain", "drive_tone", "drive_volume" };
+const std::array<const char*, 6> AmpProcessor::phaserParameterIds {
+    "phaser_mix", "phaser_rate", "phaser_depth", "phaser_feedback", "phaser_stages", "phaser_place"
+};
+
+AmpProcessor::AmpProcessor (const Product& productToUse)
+    : AudioProcessor (stereoBuses()),
+      product (&productToUse),
+      parameters (*this, nullptr, "state",
+                  createLayout (productToUse, defaultStereoMode (productToUse, wrapperType, getTotalNumInputChannels()))),
+      snapshots (4, 64, 12,
+                 [this] { return parameters.copyState(); },
+                 [this] (const juce::ValueTree& tree) { parameters.replaceState (tree.createCopy()); }),
+      updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
+      updateChecker ({ productFolderName (productToUse.name), productToUse.version,
+                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } })
+{
+    // Outside the tree, so the saved state never holds it.
+    addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { ids::bypass, 1 }, "Bypass", false));
+
+    levelCount.exchange (11);
+
+    for (auto& slot : midiControllers)
+        slot.exchange (-1);
+
+    cacheParameters();
+    setupDevices();
+    buildGuards();
+
+    if (product->makeEngine != nullptr)
+        engine = product->makeEngine (*this);
+
+    // The factory impulse response that opens a new project.
+    parameters.state.setProperty ("cab_opening", 29, nullptr);
+
+    snapshots.reset();
+    parameters.state.addListener (this);
+    startTimerHz (30);
+}
+
+AmpProcessor::~AmpProcessor()
+{
+    parameters.state.removeListener (this);
+    stopTimer();
+
+    // No job may outlive the members it can reach.
+    cabinetPool.removeAllJobs (true, -1);
+    modelPool.removeAllJobs (true, -1);
+
+    masterReference.clear();
+    engine.reset();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout AmpProcessor::createLayout (const Product& product, int stereoMode)
+{
+    LayoutDefaults defaults;
+
+    if (product.fillDefaults != nullptr)
+        product.fillDefaults (product, defaults);
+
+    defaults.stereoMode = stereoMode;
+    defaults.isBass = product.isBass();
+
+    auto layout = buildParameterLayout (product.name, defaults);
+
+    if (product.addParameters != nullptr)
+        product.addParameters (product, layout);
+
+    return layout;
+}
+
+int AmpProcessor::defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept
+{
+    if (product.isBass())
+        return 0;
+
+    if (wrapper == wrapperType_Standalone)
+        return 2;
+
+    return totalInputChannels >= 2 ? 1 : 0;
+}
+
+void AmpProcessor::cacheParameters()
+{
+    auto value = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    auto& c = cached;
+
+    c.eqHpfOn = value (ids::preampEqHpfOn);
+    c.eqHpfHz = value (ids::preampEqHpfHz);
+    c.eqHpfSlope = value (ids::preampEqHpfSlope);
+    c.eqLoDb = value (ids::preampEqLoDb);
+    c.eqLoHz = value (ids::preampEqLoHz);
+    c.eqHiDb = value (ids::preampEqHiDb);
+    c.eqHiHz = value (ids::preampEqHiHz);
+    c.eqLpfOn = value (ids::preampEqLpfOn);
+    c.eqLpfHz = value (ids::preampEqLpfHz);
+    c.eqLpfSlope = value (ids::preampEqLpfSlope);
+    c.eqMode = value (ids::preampEqMode);
+    c.eqB3On = value (ids::preampEqB3On);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto band = "preamp_eq_b" + juce::String (i + 1);
+        c.eqBands[(size_t) i] = { parameters.getRawParameterValue (band + "_db"),
+                                  parameters.getRawParameterValue (band + "_hz"),
+                                  parameters.getRawParameterValue (band + "_q") };
+    }
+
+    c.inTrim = value (ids::inTrim);
+    c.outTrim = value (ids::outTrim);
+    c.tunerMute = value (ids::tunerMute);
+    c.stereoMode = value (ids::stereoMode);
+    c.preampSmooth = value (ids::preampSmooth);
+
+    c.cabHpfOn = value (ids::cabHpfOn);
+    c.cabHpfHz = value (ids::cabHpfHz);
+    c.cabHpfSlope = value (ids::cabHpfSlope);
+    c.cabLpfOn = value (ids::cabLpfOn);
+    c.cabLpfHz = value (ids::cabLpfHz);
+    c.cabLpfSlope = value (ids::cabLpfSlope);
+    c.cabTrimOn = value (ids::cabTrimOn);
+    c.cabTrim = value (ids::cabTrim);
+    c.cabPhase = value (ids::cabPhase);
+
+    c.limiterCeiling = value (ids::limiterCeiling);
+    c.outBoost = value (ids::outBoost);
+    c.preampBoost = value (ids::preampBoost);
+    c.preampSel1 = value (ids::preampSel1);
+    c.preampSel2 = value (ids::preampSel2);
+
+    for (size_t i = 0; i < stageTable.size(); ++i)
+    {
+        c.stageOn[i] = stageTable[i].onId != nullptr ? value (stageTable[i].onId) : nullptr;
+        c.stagePresent[i] = stageTable[i].presentId != nullptr ? value (stageTable[i].presentId) : nullptr;
+    }
+
+    if (product->isBass())
+    {
+        lookUp (parameters, c.bass, bassParameterIds);
+    }
+    else
+    {
+        if (product->hasComp)
+            lookUp (parameters, c.comp, compParameterIds);
+        if (product->hasOctave)
+            lookUp (parameters, c.octave, octaveParameterIds);
+        if (product->hasDrive)
+            lookUp (parameters, c.drive, driveParameterIds);
+        if (product->hasPhaser)
+            lookUp (parameters, c.phaser, phaserParameterIds);
+    }
+
+    c.gateThreshold = value (ids::gateThreshold);
+    c.gatePos = value (ids::gatePos);
+    c.gateDecay = value (ids::gateDecay);
+    c.delaySync = value (ids::delaySync);
+    c.delayTimeMs = value (ids::delayTimeMs);
+    c.delayDiv = value (ids::delayDiv);
+    c.delayBpm = value (ids::delayBpm);
+    c.delayHostTempo = value (ids::delayHostTempo);
+    c.delayRepeats = value (ids::delayRepeats);
+    c.delayDark = value (ids::delayDark);
+    c.delayOffset = value (ids::delayOffset);
+    c.delayMix = value (ids::delayMix);
+    c.reverbType = value (ids::reverbType);
+    c.reverbMix = value (ids::reverbMix);
+    c.reverbDecay = value (ids::reverbDecay);
+    c.reverbPredelay = value (ids::reverbPredelay);
+    c.delayPlace = value (ids::delayPlace);
+    c.reverbPlace = value (ids::reverbPlace);
+    c.reverbHpfHz = value (ids::reverbHpfHz);
+    c.packLevelComp = value (ids::packLevelComp);
+    c.preampGain = value (ids::preampGain);
+
+    if (! product->tunerSwitch)
+        c.stageOn[stageTuner] = nullptr;
+}
+
+void AmpProcessor::setupDevices()
+{
+    capturedBlock.devices = device::DeviceLibrary::scan (product->name, 2);
+
+    defaultDevice = -1;
+
+    for (size_t i = 0; i < capturedBlock.devices.size(); ++i)
+    {
+        if (capturedBlock.devices[i].displayName() == namedDefaultDevice)
+        {
+            defaultDevice = (int) i;
+            break;
+        }
+    }
+}
+
+void AmpProcessor::buildGuards()
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        auto* value = parameters.getRawParameterValue (ranged->getParameterID());
+
+        if (value == nullptr)
+            continue;
+
+        ParameterGuard guard;
+        guard.value = value;
+        guard.resetValue = ranged->convertFrom0to1 (resetValueFor (*ranged));
+        guard.special = isSpecialGuard (ranged->getParameterID());
+        guard.lastGood = guard.resetValue;
+        guards.push_back (guard);
+    }
+}
+
+float AmpProcessor::resetValueFor (const juce::RangedAudioParameter& parameter) const
+{
+    const auto id = parameter.getParameterID();
+
+    if (id == ids::preampDevice)
+        return parameter.convertTo0to1 ((float) juce::jmax (0, defaultDevice));
+    if (id == ids::stereoMode)
+        return parameter.convertTo0to1 (0.0f);
+    if (id == ids::reverbType)
+        return parameter.convertTo0to1 ((float) juce::jmax (0, choices::reverbTypes.indexOf ("Plate")));
+    if (id == ids::reverbMix)
+        return parameter.convertTo0to1 (30.0f);
+    if (id == ids::delayMix)
+        return parameter.convertTo0to1 (0.0f);
+
+    return parameter.getDefaultValue();
+}
+
+//==============================================================================
+const juce::String AmpProcessor::getName() const
+{
+    return productFolderName (product->name);
+}
+
+double AmpProcessor::tailSeconds (bool bass, double delayTail, double reverbTail, double cabinetSeconds) noexcept
+{
+    const auto delayPart = delayTail + (bass ? 0.17101265341043473 : 0.1);
+    return juce::jlimit (8.0, 30.0, delayPart + reverbTail + cabinetSeconds);
+}
+
+double AmpProcessor::getTailLengthSeconds() const
+{
+    return tailSeconds (product->isBass(), delay.tailSeconds.load(), reverb.tailSeconds.load(),
+                        cabinet.irSeconds.load());
+}
+
+juce::AudioProcessorEditor* AmpProcessor::createEditor()
+{
+    return product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;
+}
+
+juce::String AmpProcessor::editorCaption() const
+{
+    const auto format = wrapperType == wrapperType_Undefined ? juce::String ("CLAP")
+                                                             : juce::String (getWrapperTypeDescription (wrapperType));
+    const auto caption = getName() + "  " + format;
+
+    if (wrapperType == wrapperType_Standalone)
+        return caption;
+
+    const juce::PluginHostType host;
+
+    if (host.type != juce::PluginHostType::UnknownHost)
+        return caption + " in " + host.getHostDescription();
+
+    const auto hostName = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension();
+    return hostName.isNotEmpty() ? caption + " in " + hostName : caption;
+}
+
+void AmpProcessor::timerCallback()
+{
+}
+} // namespace tamsvik

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/ParameterGuard.h"
+#include "core/Product.h"
+#include "core/ProductEngine.h"
+#include "core/StageTable.h"
+
+#include "appkit/UpdateChecker.h"
+#include "capture/block/CapturedBlock.h"
+#include "core/settings/UpdateStore.h"
+#include "core/state/SnapshotManager.h"
+#include "dsp/convolution/CabConvolver.h"
+#include "dsp/units/Delay.h"
+#include "dsp/units/InputFilter.h"
+#include "dsp/units/Limiter.h"
+#include "dsp/units/NoiseGate.h"
+#include "dsp/units/PreampEq.h"
+#include "dsp/units/Reverb.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tamsvik
+{
+/** The amp's plug-in processor, built from a product descriptor. It owns
+    every DSP member in place (so the audio path never allocates for them),
+    the parameter tree, the snapshot manager, the update checker, the
+    channel engine and two single-worker pools.
+
+    Create it with plain `new`: the class is 64-byte aligned, so the
+    allocation and the deleting destructor use that alignment. The
+    constructor and destructor run on the message thread. */
+class alignas (64) AmpProcessor : public juce::AudioProcessor,
+                                  public juce::Timer,
+                                  public juce::ValueTree::Listener
+{
+public:
+    explicit AmpProcessor (const Product& product);
+    ~AmpProcessor() override;
+
+    /** The tree's parameters: the common layout, then the product's own. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout (const Product& product, int stereoMode);
+
+    /** "stereo_mode" for a new processor: 0 for a bass product, 2 in the
+        stand-alone program, else 1 with a stereo main input and 0 with a mono one. */
+    static int defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept;
+
+    /** The normalised value a parameter is reset to (guards, reset gestures). */
+    float resetValueFor (const juce::RangedAudioParameter& parameter) const;
+
+    /** The editor's title line: product, format and, in a plug-in, the host. */
+    juce::String editorCaption() const;
+
+    const Product& getProduct() const noexcept { return *product; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    ProductEngine* getEngine() const noexcept { return engine.get(); }
+    juce::ThreadPool& getModelPool() noexcept { return modelPool; }
+    juce::ThreadPool& getCabinetPool() noexcept { return cabinetPool; }
+    const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
+    int getDefaultDevice() const noexcept { return defaultDevice; }
+
+    /** The last MIDI program change and controller values; -1 when empty. */
+    std::atomic<int>& midiProgramSlot() noexcept { return midiProgram; }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept { return midiControllers[(size_t) controller]; }
+
+    //==============================================================================
+    // Host interface
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool canAddBus (bool) const override { return false; }
+    bool canRemoveBus (bool) const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    void memoryWarningReceived() override {}
+    void reset() override {}
+    void refreshParameterList() override {}
+    void numChannelsChanged() override {}
+    void numBusesChanged() override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    // State (AmpProcessorState.cpp)
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Audio (AmpProcessorAudio.cpp)
+    using AudioProcessor::processBlock;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
+
+    /** The host tail for the stage tails in seconds, clamped to 8 .. 30 s. */
+    static double tailSeconds (bool bass, double delayTail, double reverbTail, double cabinetSeconds) noexcept;
+
+    /** Raw values of the parameters that the audio core reads, looked up once
+        by id; null where the layout lacks the id. */
+    struct CachedParameters
+    {
+        using Value = std::atomic<float>*;
+
+        struct Band
+        {
+            Value db = nullptr, hz = nullptr, q = nullptr;
+        };
+
+        Value eqHpfOn = nullptr, eqHpfHz = nullptr, eqHpfSlope = nullptr, eqLoDb = nullptr, eqLoHz = nullptr,
+              eqHiDb = nullptr, eqHiHz = nullptr, eqLpfOn = nullptr, eqLpfHz = nullptr, eqLpfSlope = nullptr,
+              eqMode = nullptr, eqB3On = nullptr;
+        std::array<Band, 3> eqBands;
+
+        Value inTrim = nullptr, outTrim = nullptr, tunerMute = nullptr, stereoMode = nullptr, preampSmooth = nullptr;
+
+        Value cabHpfOn = nullptr, cabHpfHz = nullptr, cabHpfSlope = nullptr, cabLpfOn = nullptr, cabLpfHz = nullptr,
+              cabLpfSlope = nullptr, cabTrimOn = nullptr, cabTrim = nullptr, cabPhase = nullptr;
+
+        Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr, preampSel1 = nullptr,
+              preampSel2 = nullptr;
+
+        std::array<Value, stageCount> stageOn {};
+        std::array<Value, stageCount> stagePresent {};
+
+        // Groups of the optional stages and of bass products, in the order of their id lists.
+        std::array<Value, 31> bass {};
+        std::array<Value, 6> comp {};
+        std::array<Value, 2> octave {};
+        std::array<Value, 3> drive {};
+        std::array<Value, 6> phaser {};
+
+        Value gateThreshold = nullptr, gatePos = nullptr, gateDecay = nullptr, delaySync = nullptr,
+              delayTimeMs = nullptr, delayDiv = nullptr, delayBpm = nullptr, delayHostTempo = nullptr,
+              delayRepeats = nullptr, delayDark = nullptr, delayOffset = nullptr, delayMix = nullptr,
+              reverbType = nullptr, reverbMix = nullptr, reverbDecay = nullptr, reverbPredelay = nullptr,
+              delayPlace = nullptr, reverbPlace = nullptr, reverbHpfHz = nullptr, packLevelComp = nullptr,
+              preampGain = nullptr;
+    };
+
+    const CachedParameters& getCachedParameters() const noexcept { return cached; }
+
+    static const std::array<const char*, 31> bassParameterIds;
+    static const std::array<const char*, 6> compParameterIds;
+    static const std::array<const char*, 2> octaveParameterIds;
+    static const std::array<const char*, 3> driveParameterIds;
+    static const std::array<const char*, 6> phaserParameterIds;
+
+private:
+    static BusesProperties stereoBuses();
+    void timerCallback() override;
+    void cacheParameters();
+    void setupDevices();
+    void buildGuards();
+
+    int maxBlock = 0;
+    std::vector<ParameterGuard> guards;
+    const Product* product;
+    juce::AudioProcessorValueTreeState parameters;
+    SnapshotManager snapshots;
+    std::shared_ptr<prefs::UpdateStore> updateStore;
+    quorvane::appkit::UpdateChecker updateChecker;
+    juce::ThreadPool modelPool { 1 };
+    juce::ThreadPool cabinetPool { 1 };
+    std::shared_ptr<int> cabGeneration = std::make_shared<int> (0);
+
+    dsp::PreampEq preampEq;
+    dsp::Delay delay;
+    dsp::Reverb reverb;
+    bool delayReady = false;
+    std::atomic<int> midiProgram { -1 };
+    std::array<std::atomic<int>, 128> midiControllers;
+    dsp::NoiseGate noiseGate;
+    core::CapturedBlock capturedBlock;
+    dsp::Limiter limiter;
+    CabConvolver cabinet;
+    dsp::InputFilter inputFilter;
+
+    int defaultDevice = -1;
+    std::unique_ptr<ProductEngine> engine;
+    juce::AudioParameterBool* bypass = nullptr;
+    std::atomic<int> levelCount { 0 };
+    CachedParameters cached;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AmpProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpProcessor)
+};
+} // namespace tamsvik

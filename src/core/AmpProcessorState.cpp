@@ -1,0 +1,22 @@
+// Saving and restoring the processor's state. For now the state is the
+// parameter tree as XML; anything that does not read as one is ignored.
+#include "core/AmpProcessor.h"
+
+namespace tamsvik
+{
+void AmpProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void AmpProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+} // namespace tamsvik

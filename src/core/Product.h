@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace tamsvik
+{
+class AmpProcessor;
+class ProductEngine;
+struct LayoutDefaults;
+
+namespace lanternfell
+{
+struct Skin;
+}
+
+/** What makes a product of the amp framework. One constant instance per
+    process, read by the processor, the parameter layout, the channel engine
+    and the editor. */
+struct Product
+{
+    enum Kind : int { guitar = 0, bass = 1 };
+
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (AmpProcessor&)>;
+    using ParameterHook = void (*) (const Product&, juce::AudioProcessorValueTreeState::ParameterLayout&);
+    using EngineFactory = std::unique_ptr<ProductEngine> (*) (AmpProcessor&);
+    using DefaultsHook = void (*) (const Product&, LayoutDefaults&);
+    using RestoreHook = void (*) (AmpProcessor&, juce::ValueTree&);
+
+    /** Build name: the key of every folder and name lookup. */
+    const char* name = "";
+    /** Makes the editor; may return null. */
+    EditorFactory makeEditor;
+    /** Adds the product's own parameters after the common layout; may be null. */
+    ParameterHook addParameters = nullptr;
+    /** Makes the product's channel engine; may be null. */
+    EngineFactory makeEngine = nullptr;
+    const lanternfell::Skin* skin = nullptr;
+    /** An old per-state property that state migration removes; may be null. */
+    const char* inputZeroProperty = nullptr;
+    /** Fills the parameter defaults before the layout is built; may be null. */
+    DefaultsHook fillDefaults = nullptr;
+    /** When false the tuner ignores "tuner_on" and is always fed. */
+    bool tunerSwitch = true;
+    int kind = guitar;
+    bool hasComp = false;
+    bool hasOctave = false;
+    bool hasDrive = false;
+    bool hasPhaser = false;
+    bool blendFlag = false;
+    /** Lowest pitch the tuner searches, in Hz. */
+    double tunerMinHz = 40.0;
+    bool litByGuitarDefault = false;
+    /** Product-specific part of state restoring; may be null. */
+    RestoreHook restoreHook = nullptr;
+    const char* version = "1.0.0";
+
+    bool isBass() const noexcept { return kind == bass; }
+};
+} // namespace tamsvik

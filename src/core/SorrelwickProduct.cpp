@@ -1,0 +1,148 @@
+#include "core/SorrelwickProduct.h"
+
+#include "core/AmpProcessor.h"
+#include "core/ParameterLayout.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/folders/ProductFolders.h"
+
+namespace tamsvik::sorrelwick
+{
+namespace
+{
+const channels::ChannelSet* channelSetOf (const Product& product) noexcept
+{
+    return product.skin != nullptr ? product.skin->channelSet : nullptr;
+}
+
+juce::String readMidiText (const lanternfell::Skin& skin)
+{
+    const auto file = findArtFile (skin.name, "midi.txt", skin.artEnvironmentVariable);
+    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+}
+} // namespace
+
+int gearCount (const channels::ChannelSet& channelSet) noexcept
+{
+    return (int) channelSet.channels.size() / 2;
+}
+
+lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
+{
+    lanternfell::Skin skin;
+    skin.name = "SorrelwickAmp";
+    skin.channelSet = &channelSet;
+    skin.artEnvironmentVariable = "SORRELWICK_ART_DIR";
+    skin.faceColours[0] = juce::Colour (0xfff2f6ff);
+    skin.faceColours[1] = juce::Colour (0xffc9b8f5);
+    skin.faceColours[2] = juce::Colour (0xffece9f6);
+    skin.accentColour = juce::Colour (0xffff8a3d);
+    skin.shadeColour = juce::Colours::black.withAlpha (0.7f);
+    skin.midiText = readMidiText (skin);
+
+    skin.views = { "Titan (GPU)", "1993 (CPU)", "Still" };
+    skin.gainLabel = "GAIN";
+    skin.extraPlaces = true;
+    skin.inLabel = "IN";
+    skin.outLabel = "OUT";
+    skin.flagAfterLabels = false;
+    skin.number = 3;
+    skin.alternativeExtraPlaces = false;
+    skin.trimColours[0] = juce::Colour (0xffd48a45);
+    skin.trimColours[1] = juce::Colour (0xffa29fb0);
+    skin.trimColours[2] = juce::Colour (0xff5e5b6c);
+    skin.proportions[0] = 0.8f;
+    skin.proportions[1] = 0.28f;
+    skin.lastColour = juce::Colour (0xffd8d2ee);
+    skin.lastFlag = true;
+    return skin;
+}
+
+Product makeProduct (const lanternfell::Skin& skin, Product::EditorFactory editorFactory)
+{
+    Product product;
+    product.name = skin.name;
+    product.makeEditor = std::move (editorFactory);
+    product.addParameters = addChannelParameter;
+    product.makeEngine = makeChannelEngine;
+    product.skin = &skin;
+    product.inputZeroProperty = "zurer_input_zero";
+    product.fillDefaults = fillChannelDefaults;
+    product.tunerSwitch = true;
+    product.kind = Product::guitar;
+    product.blendFlag = false;
+    product.tunerMinHz = 40.0;
+    product.litByGuitarDefault = false;
+    product.restoreHook = nullptr;
+    product.version = "1.0.0";
+    return product;
+}
+
+void addChannelParameter (const Product& product, juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    const auto* set = channelSetOf (product);
+
+    if (set == nullptr)
+        return;
+
+    juce::StringArray names;
+
+    for (const auto& channel : set->channels)
+        names.add (channel.name);
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { set->parameterId, 1 }, "Channel",
+                                                              names, juce::jlimit (0, juce::jmax (0, names.size() - 1),
+                                                                                   set->defaultChannel)));
+}
+
+void fillChannelDefaults (const Product& product, LayoutDefaults& defaults)
+{
+    const auto* set = channelSetOf (product);
+    const auto* channel = set != nullptr ? set->defaultChannelSpec() : nullptr;
+
+    if (channel == nullptr)
+        return;
+
+    defaults.deviceId = channel->captureId;
+    defaults.reverbType = channel->reverbType;
+    defaults.delayMix = channel->delayMix;
+
+    if (channel->reverbMix)
+        defaults.reverbMix = *channel->reverbMix;
+
+    if (set->boostDb)
+        defaults.boostDb = *set->boostDb;
+
+    if (channel->ampBlend)
+        defaults.ampBlend = *channel->ampBlend;
+
+    for (const auto& preset : set->parameterPresets)
+    {
+        const auto on = preset.value > 0.5f;
+
+        if (preset.id == "comp")
+            defaults.comp = preset.value;
+        else if (preset.id == "bass_lpf_on")
+            defaults.bassLpfOn = on;
+        else if (preset.id == "comp_on")
+            defaults.compOn = on;
+        else if (preset.id == "filter_present")
+            defaults.filterPresent = on;
+        else if (preset.id == "reverb_present")
+            defaults.reverbPresent = on;
+        else if (preset.id == "comp_present")
+            defaults.compPresent = on;
+        else if (preset.id == "octave_present")
+            defaults.octavePresent = on;
+    }
+}
+
+std::unique_ptr<ProductEngine> makeChannelEngine (AmpProcessor& processor)
+{
+    const auto* set = channelSetOf (processor.getProduct());
+
+    if (set == nullptr)
+        return {};
+
+    return std::make_unique<channels::Engine> (processor, *set);
+}
+} // namespace tamsvik::sorrelwick

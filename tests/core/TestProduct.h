@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/AmpProcessor.h"
+#include "core/SorrelwickProduct.h"
+
+namespace tamsvik::test
+{
+/** This product's descriptor without an editor or scene, built once per test program. */
+inline const Product& sorrelwickProduct()
+{
+    static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+    static const Product product = sorrelwick::makeProduct (skin, nullptr);
+    return product;
+}
+
+/** Creates processors as a given plug-in wrapper would, restoring the type afterwards. */
+inline std::unique_ptr<AmpProcessor> makeProcessor (const Product& product = sorrelwickProduct(),
+                                                    juce::AudioProcessor::WrapperType wrapper
+                                                    = juce::AudioProcessor::wrapperType_Undefined)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<AmpProcessor> (product);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+} // namespace tamsvik::test
