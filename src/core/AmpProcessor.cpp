@@ -295,7 +295,7 @@ double AmpProcessor::tailSeconds (bool bass, double delayTail, double reverbTail
 
 double AmpProcessor::getTailLengthSeconds() const
 {
-    return tailSeconds (product->isBass(), delay.tailSeconds.load(), reverb.tailSeconds.load(),
+    return tailSeconds (product->isBass(), delay.tailSeconds(), reverb.tailSeconds(),
                         cabinet.irSeconds.load());
 }
 
