@@ -1,0 +1,148 @@
+#include "dsp/convolution/Convolver.h"
+
+#include "dsp/fft/RadixTwoFft.h"
+#include "dsp/util/DspUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane::rigplayer
+{
+
+bool Convolver::prepare (double sampleRate, int maxBlockSize, int numChannels, double maxSeconds)
+{
+    prepared = waiting = false;
+    kernelChannels = 0;
+
+    if ((numChannels != 1 && numChannels != 2) || ! (sampleRate > 0.0 && sampleRate <= maxRate))
+        return false;
+
+    rate = sampleRate;
+    channels = numChannels;
+    maxBlock = std::max (maxBlockSize, 1);
+    normalise = false;
+
+    if (! (maxSeconds >= 0.0))
+        return false;
+
+    const auto samples = std::ceil (rate * maxSeconds);
+    const auto capacity = samples > 0.0 ? (int) std::min (samples, (double) tamsvik::PartitionedConvolver::maxIrLength) : 0;
+    const auto fadeLength = std::max (1L, std::lround (rate * crossfadeSeconds));
+
+    prepared = engine.plan (tamsvik::PartitionedConvolver::headLength, capacity, (int) fadeLength, channels);
+    waiting = false;
+    kernelChannels = 0;
+    return prepared;
+}
+
+void Convolver::setImpulse (const float* const* channelArrays, int /*numArrays*/, int length, double impulseRate)
+{
+    if (channelArrays == nullptr || length < 1 || channelArrays[0] == nullptr)
+        return;
+
+    const auto* source = channelArrays[0];
+    const auto resample = impulseRate >= 8000.0 && std::isfinite (impulseRate)
+                          && std::abs (impulseRate - rate) > 1.0e-6 * std::max (impulseRate, rate);
+
+    auto next = resample ? resampleImpulse (source, length, impulseRate, rate, { 32, 8.0, 0.95 })
+                         : std::vector<float> (source, source + length);
+
+    if (next.empty())
+        return;
+
+    auto newGain = 1.0f;
+
+    if (normalise)
+    {
+        newGain = loudnessGain (next, rate);
+    }
+    else if (resample)
+    {
+        // Fewer samples per second carry more energy each: keep the level the same.
+        const auto ratio = impulseRate / rate;
+        newGain = std::isfinite (ratio) && ratio > 0.0 ? (float) ratio : 1.0f;
+    }
+
+    for (auto& sample : next)
+        sample *= newGain;
+
+    kernel = std::move (next);
+    gain = newGain;
+    gainDb = std::isfinite (gain) ? 20.0f * std::log10 (std::max (gain, 1.0e-20f)) : gain;
+    kernelChannels = 1;
+    kernelLength = (int) kernel.size();
+    waiting = true;
+
+    if (prepared && stageKernel())
+        waiting = false;
+}
+
+bool Convolver::applyPending()
+{
+    if (! waiting)
+        return true;
+
+    if (! prepared)
+        return false;
+
+    if (stageKernel())
+        waiting = false;
+
+    return ! waiting;
+}
+
+bool Convolver::stageKernel()
+{
+    const float* arrays[2] = { kernel.data(), kernel.data() };
+    return engine.stageIr (arrays, engine.getChannelCount(), kernelLength);
+}
+
+bool Convolver::process (float* const* channelData, int numChannels, int numSamples) noexcept
+{
+    if (! prepared || numChannels < 0 || numSamples < 0 || ! engine.isReady() || numChannels != engine.getChannelCount())
+        return false;
+
+    if (numSamples > 0)
+        engine.process (channelData, numSamples);
+
+    return true;
+}
+
+float Convolver::loudnessGain (const std::vector<float>& samples, double sampleRate)
+{
+    const auto rateSamples = (long) std::lround (sampleRate);
+    const auto length = (long) samples.size();
+    long m = 256;
+
+    while (m < 2 * std::min (rateSamples, length) && m < 2097152)
+        m *= 2;
+
+    const auto used = (size_t) std::max (0L, std::min ({ m, rateSamples, length }));
+    std::vector<float> padded ((size_t) m), spectrum ((size_t) m);
+    std::copy (samples.begin(), samples.begin() + (std::ptrdiff_t) used, padded.begin());
+
+    tamsvik::RadixTwoFft fft ((int) m);
+    fft.forwardReal (padded.data(), spectrum.data());
+
+    double weighted = 0.0, weights = 0.0;
+
+    for (long k = 1; k <= m / 2; ++k)
+    {
+        const auto re = k == m / 2 ? (double) spectrum[1] : (double) spectrum[(size_t) (2 * k)];
+        const auto im = k == m / 2 ? 0.0 : (double) spectrum[(size_t) (2 * k + 1)];
+        const auto f = (double) k * sampleRate / (double) m / 2000.0;
+        const auto w = 1.0 / (f * f + 1.0);
+        weighted += w * (re * re + im * im);
+        weights += w;
+    }
+
+    const auto mean = weights > 0.0 ? weighted / weights : 0.0;
+
+    if (! (mean >= 1.0e-6))
+        return 1.0f;
+
+    const auto db = std::clamp (-10.0 * std::log10 (mean), -30.0, 30.0);
+    return (float) std::pow (10.0, db / 20.0);
+}
+
+} // namespace quorvane::rigplayer

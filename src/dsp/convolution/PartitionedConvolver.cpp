@@ -1,0 +1,723 @@
+#include "dsp/convolution/PartitionedConvolver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace tamsvik
+{
+
+namespace
+{
+    // y[t] = sum over k of taps[k] x[t - k], where x points at the first new sample
+    // and the 127 samples before it are history. Looping over taps outside and
+    // samples inside keeps the inner loop contiguous, so it vectorises.
+    void headFir (const float* taps, const float* x, float* __restrict out, int n) noexcept
+    {
+        std::fill (out, out + n, 0.0f);
+
+        for (int k = 0; k < PartitionedConvolver::headLength; ++k)
+        {
+            const auto h = taps[k];
+            const auto* source = x - k;
+
+            for (int t = 0; t < n; ++t)
+                out[t] += h * source[t];
+        }
+    }
+
+    void addInto (float* destination, const float* source, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            destination[i] += source[i];
+    }
+}
+
+//==============================================================================
+bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requestedFadeLength, int channels)
+{
+    prepared = false;
+    stageCount = 0;
+    tailStage = -1;
+
+    if (channels < 1 || channels > 2 || irCapacity > maxIrLength)
+        return false;
+
+    channelCount = channels;
+    capacity = std::max (irCapacity, 0);
+
+    try
+    {
+        // Stage layout: blocks double from 128 until 2048; the last takes as many
+        // partitions as the capacity needs.
+        int offset = headLength, block = firstBlock, count = 0;
+
+        if (capacity > headLength)
+        {
+            while (count < maxStages)
+            {
+                const auto partitions = block < tailBlock ? 1 : std::max (1, (capacity - offset + block - 1) / block);
+                layout[(size_t) count] = { block, partitions, offset, 2 * block };
+                offset += block * partitions;
+                ++count;
+
+                if (block >= tailBlock || offset >= capacity)
+                    break;
+
+                block *= 2;
+            }
+
+            if (offset < capacity)
+            {
+                stageCount = -1;
+                return false;
+            }
+        }
+
+        stageCount = count;
+        coverage = std::max (offset, headLength);
+        fadeLength = std::max (1, requestedFadeLength);
+
+        int largestFft = 0;
+
+        for (int i = 0; i < stageCount; ++i)
+            largestFft = std::max (largestFft, layout[(size_t) i].fftSize);
+
+        spectrumScratch.resize ((size_t) largestFft);
+        accumulatorScratch.resize ((size_t) largestFft);
+        inverseScratch.resize ((size_t) largestFft);
+        stagingBlock.resize ((size_t) largestFft);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            headHistory[(size_t) c].resize (c < channelCount ? (size_t) (headLength - 1 + maxChunk) : 0);
+
+            for (auto& slotOut : chunkOutput)
+                slotOut[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
+        }
+
+        for (int i = 0; i < maxStages; ++i)
+        {
+            auto& stage = stages[(size_t) i];
+            const auto used = i < stageCount;
+            const auto& s = layout[(size_t) i];
+
+            if (used)
+            {
+                if (! stage.audioFft.init (s.fftSize) || ! stage.stagingFft.init (s.fftSize))
+                    return false;
+            }
+            else
+            {
+                stage.audioFft.release();
+                stage.stagingFft.release();
+            }
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto inUse = used && c < channelCount;
+                stage.input[(size_t) c].resize (inUse ? (size_t) s.fftSize : 0);
+                stage.ring[(size_t) c].resize (inUse ? (size_t) s.partitions * (size_t) s.fftSize : 0);
+            }
+
+            stage.position = stage.ringIndex = 0;
+        }
+
+        for (auto& slot : slots)
+        {
+            slot.stagedChannels = 0;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& path = slot.paths[(size_t) c];
+                path.head.resize (c < channelCount ? (size_t) headLength : 0);
+
+                for (auto& spectra : path.spectra)
+                    spectra.release();
+
+                path.count.fill (0);
+
+                for (int i = 0; i < maxStages; ++i)
+                    slot.output[(size_t) i][(size_t) c].resize (i < stageCount && c < channelCount ? (size_t) layout[(size_t) i].block : 0);
+            }
+        }
+
+        if (stageCount > 0)
+        {
+            const auto& last = layout[(size_t) stageCount - 1];
+            const auto products = channelCount == 1 ? last.partitions - 1 : 4 * (last.partitions - 1);
+
+            if (last.partitions >= 2 && products >= spreadThreshold)
+                tailStage = stageCount - 1;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto size = tailStage >= 0 && c < channelCount ? (size_t) layout[(size_t) tailStage].fftSize : 0;
+
+            for (auto& slot : slots)
+                slot.tailAccumulator[(size_t) c].resize (size);
+
+            catchUp.accumulator[(size_t) c].resize (size);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        stageCount = 0;
+        tailStage = -1;
+        return false;
+    }
+
+    for (auto& slot : slots)
+        slot.spreadCount = slot.doneCount = slot.remainder = 0;
+
+    catchUp.done = catchUp.remainder = catchUp.ringIndex = catchUp.countdown = 0;
+    runningFadeLength = fadeLength;
+    catchingUp = newSlotSpreading = false;
+    firstTailBlock = true;
+    activeSlot = 0;
+    fadePosition = 0;
+    state.store (idle, std::memory_order_release);
+    prepared = true;
+    return true;
+}
+
+//==============================================================================
+bool PartitionedConvolver::stageIr (const float* const* channelData, int count, int length)
+{
+    if (! prepared || channelData == nullptr || state.load (std::memory_order_acquire) != idle)
+        return false;
+
+    const auto n = channelCount;
+
+    if (count < n)
+        return false;
+
+    for (int c = 0; c < n; ++c)
+        if (channelData[c] == nullptr && length > 0)
+            return false;
+
+    length = std::clamp (length, 0, std::max (capacity, headLength));
+    auto& slot = slots[(size_t) (1 - activeSlot)];
+
+    try
+    {
+        for (int c = 0; c < n; ++c)
+        {
+            auto& path = slot.paths[(size_t) c];
+
+            for (int i = 0; i < stageCount; ++i)
+            {
+                const auto& s = layout[(size_t) i];
+                const auto reach = s.irOffset < length ? std::min (s.partitions, (length - s.irOffset + s.block - 1) / s.block) : 0;
+                path.spectra[(size_t) i].grow ((size_t) reach * (size_t) s.fftSize);
+                path.count[(size_t) i] = 0;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    slot.stagedChannels = n;
+
+    for (int c = 0; c < n; ++c)
+    {
+        auto& path = slot.paths[(size_t) c];
+        const auto* ir = channelData[c];
+        const auto headTaps = std::min (length, headLength);
+        path.head.clear();
+        std::copy (ir, ir + headTaps, path.head.data());
+
+        for (int i = 0; i < stageCount; ++i)
+        {
+            const auto& s = layout[(size_t) i];
+            const auto reach = s.irOffset < length ? std::min (s.partitions, (length - s.irOffset + s.block - 1) / s.block) : 0;
+
+            for (int j = 0; j < reach; ++j)
+            {
+                const auto start = s.irOffset + j * s.block;
+                const auto taken = std::min (s.block, length - start);
+                std::fill (stagingBlock.data(), stagingBlock.data() + s.fftSize, 0.0f);
+                std::copy (ir + start, ir + start + taken, stagingBlock.data());
+                stages[(size_t) i].stagingFft.forward (stagingBlock.data(), path.spectra[(size_t) i].data() + (size_t) j * (size_t) s.fftSize);
+            }
+
+            path.count[(size_t) i] = reach;
+        }
+    }
+
+    // Publishes every write above to the audio thread.
+    state.store (staged, std::memory_order_release);
+    return true;
+}
+
+int PartitionedConvolver::getPartitionCount (int slot, int stageIndex) const noexcept
+{
+    if (slot < 0 || slot > 1 || stageIndex < 0 || stageIndex >= stageCount)
+        return 0;
+
+    return slots[(size_t) slot].paths[0].count[(size_t) stageIndex];
+}
+
+int PartitionedConvolver::getSpanSamples() const noexcept
+{
+    return coverage + (tailStage >= 0 ? tailBlock : 0);
+}
+
+//==============================================================================
+void PartitionedConvolver::reset() noexcept
+{
+    if (! prepared)
+        return;
+
+    for (auto& history : headHistory)
+        history.clear();
+
+    for (int i = 0; i < stageCount; ++i)
+    {
+        auto& stage = stages[(size_t) i];
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            stage.input[(size_t) c].clear();
+            stage.ring[(size_t) c].clear();
+        }
+
+        stage.position = stage.ringIndex = 0;
+    }
+
+    for (auto& slot : slots)
+    {
+        for (int i = 0; i < stageCount; ++i)
+            for (auto& out : slot.output[(size_t) i])
+                out.clear();
+
+        for (auto& accumulator : slot.tailAccumulator)
+            accumulator.clear();
+
+        slot.doneCount = slot.spreadCount;
+        slot.remainder = 0;
+    }
+
+    for (auto& accumulator : catchUp.accumulator)
+        accumulator.clear();
+
+    catchingUp = newSlotSpreading = false;
+    firstTailBlock = true;
+}
+
+//==============================================================================
+int PartitionedConvolver::wrapRing (int index, int stageIndex) const noexcept
+{
+    const auto partitions = layout[(size_t) stageIndex].partitions;
+    return index < 0 ? index + partitions : (index >= partitions ? index - partitions : index);
+}
+
+int PartitionedConvolver::spreadCountFor (int slot) const noexcept
+{
+    if (tailStage < 0)
+        return 0;
+
+    const auto& s = slots[(size_t) slot];
+    const auto c = s.paths[0].count[(size_t) tailStage];
+    const auto multiplier = channelCount == 1 ? 1 : s.stagedChannels;
+    return (c <= 1 || (c - 1) * multiplier < spreadThreshold) ? 0 : c - 1;
+}
+
+int PartitionedConvolver::chunkLimit() const noexcept
+{
+    return stageCount > 0 ? firstBlock - stages[0].position : maxChunk;
+}
+
+void PartitionedConvolver::beginSwitch() noexcept
+{
+    const auto next = 1 - activeSlot;
+    auto& slot = slots[(size_t) next];
+    runningFadeLength = fadeLength;
+    fadePosition = 0;
+    slot.spreadCount = spreadCountFor (next);
+    catchingUp = newSlotSpreading = false;
+
+    if (slot.spreadCount == 0 || firstTailBlock)
+    {
+        // Nothing long to redo: every stage's output for the current block period
+        // comes from the newest input spectrum at once.
+        for (int i = 0; i < stageCount; ++i)
+        {
+            if (i == tailStage && slot.spreadCount > 0)
+            {
+                for (int c = 0; c < channelCount; ++c)
+                    slot.output[(size_t) i][(size_t) c].clear();
+            }
+            else
+            {
+                accumulateStage (next, i, wrapRing (stages[(size_t) i].ringIndex - 1, i));
+            }
+        }
+
+        if (slot.spreadCount > 0)
+        {
+            clearAccumulator (next);
+            slot.doneCount = slot.spreadCount;
+        }
+    }
+    else
+    {
+        // The tail's partition sums are rebuilt over one tail block while the old
+        // slot keeps playing alone.
+        catchingUp = true;
+        catchUp.ringIndex = stages[(size_t) tailStage].ringIndex;
+        catchUp.done = catchUp.remainder = 0;
+        catchUp.countdown = tailBlock;
+
+        for (auto& accumulator : catchUp.accumulator)
+            accumulator.clear();
+    }
+
+    state.store (switching, std::memory_order_relaxed);
+}
+
+void PartitionedConvolver::finishCatchUp() noexcept
+{
+    const auto next = 1 - activeSlot;
+
+    for (int i = 0; i < stageCount; ++i)
+    {
+        if (i == tailStage)
+        {
+            accumulatePartition (next, 0, catchUp.ringIndex, catchUp.accumulator);
+
+            for (int c = 0; c < channelCount; ++c)
+                inverseToOutput (catchUp.accumulator[(size_t) c].data(), slots[(size_t) next].output[(size_t) i][(size_t) c].data(), i);
+        }
+        else
+        {
+            accumulateStage (next, i, wrapRing (stages[(size_t) i].ringIndex - 1, i));
+        }
+    }
+
+    catchingUp = false;
+    fadePosition = 0;
+}
+
+//==============================================================================
+void PartitionedConvolver::process (float* const* channels, int numSamples) noexcept
+{
+    if (! prepared || channels == nullptr)
+        return;
+
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        if (state.load (std::memory_order_acquire) == staged)
+            beginSwitch();
+
+        const auto switchingNow = state.load (std::memory_order_relaxed) == switching;
+
+        if (switchingNow && catchingUp && catchUp.countdown <= 0)
+            finishCatchUp();
+
+        auto n = std::min (numSamples - done, chunkLimit());
+        const auto crossfading = switchingNow && ! catchingUp;
+
+        if (switchingNow && catchingUp)
+            n = std::min (n, catchUp.countdown);
+        else if (crossfading)
+            n = std::min (n, runningFadeLength - fadePosition);
+
+        const auto next = 1 - activeSlot;
+
+        // Spread tail work is due before the chunk's samples.
+        advanceSpread (activeSlot, n);
+
+        if (crossfading || (catchingUp && newSlotSpreading))
+            advanceSpread (next, n);
+
+        if (catchingUp)
+            advanceCatchUp (n);
+
+        pushInput (channels, done, n);
+
+        std::array<float*, 2> active { chunkOutput[(size_t) activeSlot][0].data(), chunkOutput[(size_t) activeSlot][1].data() };
+        slotOutput (activeSlot, n, active);
+
+        if (crossfading)
+        {
+            std::array<float*, 2> incoming { chunkOutput[(size_t) next][0].data(), chunkOutput[(size_t) next][1].data() };
+            slotOutput (next, n, incoming);
+
+            const auto span = runningFadeLength > 1 ? 1.0 / (double) (runningFadeLength - 1) : 1.0;
+
+            for (int t = 0; t < n; ++t)
+            {
+                const auto x = (float) ((fadePosition + t) * span);
+                const auto w = x * x * (3.0f - 2.0f * x);
+
+                for (int c = 0; c < channelCount; ++c)
+                    active[(size_t) c][t] = active[(size_t) c][t] * (1.0f - w) + incoming[(size_t) c][t] * w;
+            }
+        }
+
+        for (int c = 0; c < channelCount; ++c)
+            std::copy (active[(size_t) c], active[(size_t) c] + n, channels[c] + done);
+
+        const auto tailWasDue = catchingUp && tailStage >= 0
+                                && stages[(size_t) tailStage].position + n == layout[(size_t) tailStage].block;
+
+        advanceStagePositions (n, crossfading);
+
+        if (catchingUp)
+        {
+            if (tailWasDue)
+            {
+                clearAccumulator (next);
+                newSlotSpreading = true;
+            }
+
+            catchUp.countdown -= n;
+        }
+
+        if (crossfading)
+        {
+            fadePosition += n;
+
+            if (fadePosition >= runningFadeLength)
+            {
+                activeSlot = next;
+                state.store (idle, std::memory_order_release);
+            }
+        }
+
+        done += n;
+    }
+}
+
+void PartitionedConvolver::pushInput (float* const* channels, int offset, int n) noexcept
+{
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const auto* source = channels[c] + offset;
+        auto* history = headHistory[(size_t) c].data();
+        std::copy (source, source + n, history + headLength - 1);
+
+        for (int i = 0; i < stageCount; ++i)
+        {
+            auto& stage = stages[(size_t) i];
+            std::copy (source, source + n, stage.input[(size_t) c].data() + layout[(size_t) i].block + stage.position);
+        }
+    }
+}
+
+void PartitionedConvolver::slotOutput (int slotIndex, int n, std::array<float*, 2> out) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        headFir (slot.paths[(size_t) c].head.data(), headHistory[(size_t) c].data() + headLength - 1, out[(size_t) c], n);
+
+        for (int i = 0; i < stageCount; ++i)
+            addInto (out[(size_t) c], slot.output[(size_t) i][(size_t) c].data() + stages[(size_t) i].position, n);
+    }
+}
+
+void PartitionedConvolver::advanceStagePositions (int n, bool bothSlots) noexcept
+{
+    // Slide the head history: the newest 127 samples move to the front.
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto* history = headHistory[(size_t) c].data();
+        std::memmove (history, history + n, sizeof (float) * (size_t) (headLength - 1));
+    }
+
+    for (int i = 0; i < stageCount; ++i)
+    {
+        auto& stage = stages[(size_t) i];
+        stage.position += n;
+
+        if (stage.position >= layout[(size_t) i].block)
+        {
+            stage.position = 0;
+            completeBlock (i, bothSlots);
+        }
+    }
+}
+
+void PartitionedConvolver::completeBlock (int i, bool bothSlots) noexcept
+{
+    auto& stage = stages[(size_t) i];
+    const auto& s = layout[(size_t) i];
+
+    for (int c = 0; c < channelCount; ++c)
+        stage.audioFft.forward (stage.input[(size_t) c].data(), stage.ring[(size_t) c].data() + (size_t) stage.ringIndex * (size_t) s.fftSize);
+
+    const auto other = 1 - activeSlot;
+
+    if (i == tailStage)
+    {
+        completeTailForSlot (activeSlot, stage.ringIndex);
+
+        if (bothSlots)
+            completeTailForSlot (other, stage.ringIndex);
+
+        firstTailBlock = false;
+    }
+    else
+    {
+        accumulateStage (activeSlot, i, stage.ringIndex);
+
+        if (bothSlots)
+            accumulateStage (other, i, stage.ringIndex);
+    }
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto* input = stage.input[(size_t) c].data();
+        std::copy (input + s.block, input + 2 * s.block, input);
+    }
+
+    stage.ringIndex = wrapRing (stage.ringIndex + 1, i);
+
+    if (i == tailStage)
+    {
+        if (slots[(size_t) activeSlot].spreadCount > 0)
+            clearAccumulator (activeSlot);
+
+        if (bothSlots && slots[(size_t) other].spreadCount > 0)
+            clearAccumulator (other);
+    }
+}
+
+void PartitionedConvolver::completeTailForSlot (int slotIndex, int ringIndex) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    if (slot.spreadCount < 1)
+    {
+        accumulateStage (slotIndex, tailStage, ringIndex);
+        return;
+    }
+
+    // The older partitions were summed during the block; only the newest remains.
+    accumulatePartition (slotIndex, 0, ringIndex, slot.tailAccumulator);
+
+    for (int c = 0; c < channelCount; ++c)
+        inverseToOutput (slot.tailAccumulator[(size_t) c].data(), slot.output[(size_t) tailStage][(size_t) c].data(), tailStage);
+}
+
+void PartitionedConvolver::accumulateStage (int slotIndex, int i, int ringIndex) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+    const auto& s = layout[(size_t) i];
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const auto& path = slot.paths[(size_t) c];
+        const auto count = c < slot.stagedChannels ? path.count[(size_t) i] : 0;
+        auto* destination = slot.output[(size_t) i][(size_t) c].data();
+
+        if (count == 0)
+        {
+            std::fill (destination, destination + s.block, 0.0f);
+            continue;
+        }
+
+        auto* accumulator = accumulatorScratch.data();
+        std::fill (accumulator, accumulator + s.fftSize, 0.0f);
+        const auto* ring = stages[(size_t) i].ring[(size_t) c].data();
+        const auto* spectra = path.spectra[(size_t) i].data();
+
+        for (int j = 0; j < count; ++j)
+        {
+            auto index = ringIndex - j;
+
+            if (index < 0)
+                index += s.partitions;
+
+            RealFft::multiplyAccumulate (ring + (size_t) index * (size_t) s.fftSize, spectra + (size_t) j * (size_t) s.fftSize, accumulator, s.fftSize);
+        }
+
+        inverseToOutput (accumulator, destination, i);
+    }
+}
+
+void PartitionedConvolver::accumulatePartition (int slotIndex, int partition, int spectrumIndex, std::array<AlignedBuffer, 2>& accumulators) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+    const auto& s = layout[(size_t) tailStage];
+    const auto index = wrapRing (spectrumIndex, tailStage);
+
+    for (int c = 0; c < std::min (channelCount, slot.stagedChannels); ++c)
+    {
+        const auto& path = slot.paths[(size_t) c];
+
+        if (partition >= path.count[(size_t) tailStage])
+            continue;
+
+        RealFft::multiplyAccumulate (stages[(size_t) tailStage].ring[(size_t) c].data() + (size_t) index * (size_t) s.fftSize,
+                                     path.spectra[(size_t) tailStage].data() + (size_t) partition * (size_t) s.fftSize,
+                                     accumulators[(size_t) c].data(), s.fftSize);
+    }
+}
+
+void PartitionedConvolver::inverseToOutput (const float* accumulator, float* destination, int i) noexcept
+{
+    // Overlap-save: the second half of the circular result is the new block.
+    const auto& s = layout[(size_t) i];
+    stages[(size_t) i].audioFft.inverse (accumulator, inverseScratch.data());
+    std::copy (inverseScratch.data() + s.block, inverseScratch.data() + s.fftSize, destination);
+}
+
+void PartitionedConvolver::advanceSpread (int slotIndex, int n) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    if (tailStage < 0 || slot.doneCount >= slot.spreadCount)
+        return;
+
+    const auto acc = slot.spreadCount * n + slot.remainder;
+    slot.remainder = acc % tailBlock;
+    const auto steps = std::min (slot.spreadCount - slot.doneCount, acc / tailBlock);
+    const auto ringIndex = stages[(size_t) tailStage].ringIndex;
+
+    for (int step = 0; step < steps; ++step)
+    {
+        const auto u = ++slot.doneCount;
+        accumulatePartition (slotIndex, u, ringIndex - u, slot.tailAccumulator);
+    }
+}
+
+void PartitionedConvolver::advanceCatchUp (int n) noexcept
+{
+    const auto next = 1 - activeSlot;
+    const auto spread = slots[(size_t) next].spreadCount;
+
+    if (catchUp.done >= spread)
+        return;
+
+    const auto acc = spread * n + catchUp.remainder;
+    catchUp.remainder = acc % tailBlock;
+    const auto steps = std::min (spread - catchUp.done, acc / tailBlock);
+
+    for (int step = 0; step < steps; ++step)
+    {
+        const auto u = ++catchUp.done;
+        accumulatePartition (next, u, catchUp.ringIndex - u, catchUp.accumulator);
+    }
+}
+
+void PartitionedConvolver::clearAccumulator (int slotIndex) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    for (auto& accumulator : slot.tailAccumulator)
+        accumulator.clear();
+
+    slot.doneCount = 0;
+    slot.remainder = 0;
+}
+
+} // namespace tamsvik
