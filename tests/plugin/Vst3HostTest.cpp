@@ -1,0 +1,291 @@
+// Hosts the built VST3 bundle: once through the plain VST3 module interface
+// to read the identity it publishes, and once through JUCE's VST3 hosting as
+// an audio host would use it.
+#include "support/ExpectedParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+using namespace tamsvik::test::expected;
+
+juce::File bundle()
+{
+    return juce::File (SORRELWICK_VST3_BUNDLE);
+}
+
+juce::File moduleFile()
+{
+    return bundle().getChildFile ("Contents/x86_64-linux").getChildFile (bundle().getFileNameWithoutExtension() + ".so");
+}
+
+juce::String fromUtf16 (const Steinberg::char16* text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+}
+
+std::vector<juce::uint8> bytesOf (const Steinberg::TUID id)
+{
+    return { reinterpret_cast<const juce::uint8*> (id), reinterpret_cast<const juce::uint8*> (id) + 16 };
+}
+
+/** The module loaded with the platform's loader and entered as a host enters it. */
+class LoadedModule
+{
+public:
+    LoadedModule() : handle (dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle == nullptr)
+            return;
+
+        entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+        exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
+        getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
+        entered = entry != nullptr && entry (handle);
+    }
+
+    ~LoadedModule()
+    {
+        if (entered && exit != nullptr)
+            exit();
+
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    void* handle;
+    bool (*entry) (void*) = nullptr;
+    bool (*exit)() = nullptr;
+    Steinberg::IPluginFactory* (*getFactory)() = nullptr;
+    bool entered = false;
+};
+
+template <typename Interface>
+Interface* query (Steinberg::FUnknown* object, const Steinberg::TUID iid)
+{
+    void* result = nullptr;
+    return object->queryInterface (iid, &result) == Steinberg::kResultOk ? static_cast<Interface*> (result) : nullptr;
+}
+
+TEST (Vst3Module, PublishesTheProductsIdentity)
+{
+    ASSERT_TRUE (moduleFile().existsAsFile()) << moduleFile().getFullPathName();
+
+    LoadedModule module;
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_NE (module.getFactory, nullptr);
+    ASSERT_NE (module.exit, nullptr);
+    ASSERT_TRUE (module.entered);
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Velmora");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
+    ASSERT_EQ (factory->countClasses(), 2);
+
+    auto* factory2 = query<Steinberg::IPluginFactory2> (factory, Steinberg::IPluginFactory2_iid);
+    auto* factory3 = query<Steinberg::IPluginFactory3> (factory, Steinberg::IPluginFactory3_iid);
+    ASSERT_NE (factory2, nullptr);
+    ASSERT_NE (factory3, nullptr);
+
+    struct Class
+    {
+        const char* category;
+        std::vector<juce::uint8> id;
+    };
+
+    // Hosts keep these ids in their projects.
+    const Class classes[] = {
+        { "Audio Module Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 'V', 'l', 'm', 'r', 'S', 'r', 'w', 'k' } },
+        { "Component Controller Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 'V', 'l', 'm', 'r', 'S', 'r', 'w', 'k' } },
+    };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (classes[i].category);
+
+        Steinberg::PClassInfo2 info2;
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info2), Steinberg::kResultOk);
+        EXPECT_EQ (bytesOf (info2.cid), classes[i].id);
+        EXPECT_EQ (info2.cardinality, 0x7fffffff);
+        EXPECT_STREQ (info2.category, classes[i].category);
+        EXPECT_STREQ (info2.name, "Sorrelwick Amp");
+        EXPECT_EQ (info2.classFlags, 0u);
+        EXPECT_STREQ (info2.subCategories, "Fx|Distortion");
+        EXPECT_STREQ (info2.vendor, "Velmora");
+        EXPECT_STREQ (info2.version, "1.0.0");
+        EXPECT_STREQ (info2.sdkVersion, kVstVersionString);
+
+        Steinberg::PClassInfoW infoW;
+        ASSERT_EQ (factory3->getClassInfoUnicode (i, &infoW), Steinberg::kResultOk);
+        EXPECT_EQ (bytesOf (infoW.cid), classes[i].id);
+        EXPECT_EQ (infoW.cardinality, 0x7fffffff);
+        EXPECT_EQ (fromUtf16 (infoW.name), "Sorrelwick Amp");
+        EXPECT_EQ (fromUtf16 (infoW.vendor), "Velmora");
+        EXPECT_EQ (fromUtf16 (infoW.version), "1.0.0");
+        EXPECT_EQ (fromUtf16 (infoW.sdkVersion), kVstVersionString);
+        EXPECT_STREQ (infoW.subCategories, "Fx|Distortion");
+    }
+
+    factory3->release();
+    factory2->release();
+    factory->release();
+}
+
+//==============================================================================
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+};
+
+TEST_F (Vst3Host, ScanFindsOneStereoEffect)
+{
+    const auto& description = *found[0];
+    EXPECT_EQ (description.name, "Sorrelwick Amp");
+    EXPECT_EQ (description.manufacturerName, "Velmora");
+    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.category, "Fx|Distortion");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (Vst3Host, ListsTheProductsParametersFirstInLayoutOrder)
+{
+    const auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), "Sorrelwick Amp");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+
+    const auto& parameters = instance->getParameters();
+    const auto expected = expectedLayout();
+    ASSERT_GE (parameters.size(), (int) expected.size() + 1);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        auto* parameter = parameters[(int) i];
+        SCOPED_TRACE (expected[i].id);
+        EXPECT_EQ (parameter->getName (100), expected[i].name);
+        EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault (expected[i]), 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), normalisedDefault (expected[i]), 1.0e-6f);
+    }
+
+    auto* bypass = parameters[(int) expected.size()];
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (bypass->getDefaultValue(), 0.0f);
+    EXPECT_EQ (instance->getBypassParameter(), bypass);
+
+    // What follows is the wrapper's own controller emulation for the MIDI input.
+    for (int i = (int) expected.size() + 1; i < parameters.size(); ++i)
+        EXPECT_TRUE (parameters[i]->getName (100).startsWith ("MIDI CC ")) << parameters[i]->getName (100);
+}
+
+struct PlayCase
+{
+    double rate;
+    int block;
+};
+
+class Vst3HostPlays : public Vst3Host, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P (Vst3HostPlays, PreparesAndProcessesFiniteAudio)
+{
+    const auto [rate, block] = GetParam();
+    const auto instance = instantiate (rate, block);
+    ASSERT_NE (instance, nullptr);
+
+    instance->setPlayConfigDetails (2, 2, rate, block);
+    instance->prepareToPlay (rate, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    auto phase = 0.0;
+
+    for (int run = 0; run < 8; ++run)
+    {
+        for (int i = 0; i < block; ++i, phase += juce::MathConstants<double>::twoPi * 110.0 / rate)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.5f * (float) std::sin (phase));
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 0);
+        instance->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "sample " << i << " of run " << run;
+    }
+
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3Host, Vst3HostPlays, ::testing::Values (
+    PlayCase { 44100.0, 1 }, PlayCase { 44100.0, 64 }, PlayCase { 44100.0, 4096 },
+    PlayCase { 48000.0, 1 }, PlayCase { 48000.0, 64 }, PlayCase { 48000.0, 4096 },
+    PlayCase { 96000.0, 1 }, PlayCase { 96000.0, 64 }, PlayCase { 96000.0, 4096 }));
+
+TEST_F (Vst3Host, StateSavedByOneInstanceRestoresAnother)
+{
+    const auto expected = expectedLayout();
+    const auto indexOf = [&] (const char* id)
+    {
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (juce::String (expected[i].id) == id)
+                return (int) i;
+
+        return -1;
+    };
+
+    const auto gain = indexOf ("preamp_gain");
+    const auto channel = indexOf ("zurer_channel");
+
+    juce::MemoryBlock state;
+    {
+        const auto source = instantiate();
+        ASSERT_NE (source, nullptr);
+        source->getParameters()[gain]->setValueNotifyingHost (0.8f);
+        source->getParameters()[channel]->setValueNotifyingHost (1.0f);
+        source->getStateInformation (state);
+    }
+
+    ASSERT_GT (state.getSize(), 0u);
+
+    const auto target = instantiate();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_NEAR (target->getParameters()[gain]->getValue(), 0.8f, 1.0e-3f);
+    EXPECT_NEAR (target->getParameters()[channel]->getValue(), 1.0f, 1.0e-6f);
+}
+} // namespace
