@@ -1,0 +1,232 @@
+#pragma once
+
+#include "dsp/convolution/CabConvolver.h"
+#include "dsp/engine/BypassWire.h"
+#include "dsp/engine/DelayLine.h"
+#include "dsp/engine/EngineHooks.h"
+#include "dsp/engine/EngineMeters.h"
+#include "dsp/engine/EngineParameters.h"
+#include "dsp/engine/InputRouter.h"
+#include "dsp/engine/MidiSlots.h"
+#include "dsp/engine/StageFade.h"
+#include "dsp/engine/StageTable.h"
+#include "dsp/units/Delay.h"
+#include "dsp/units/InputFilter.h"
+#include "dsp/units/Limiter.h"
+#include "dsp/units/NoiseGate.h"
+#include "dsp/units/PreampEq.h"
+#include "dsp/units/Reverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tamsvik::dsp
+{
+
+/** The audio side of the amplifier: takes host blocks, cuts them into chunks
+    of at most the prepared size and runs the fixed stage order on each chunk,
+    with 15 ms fades for every switch, a latency-true host bypass and
+    lock-free meters. The processor owns one, binds its parameters and wires
+    in the captured amp and the tuner. */
+class AmpEngine
+{
+public:
+    explicit AmpEngine (const ProductStages& product = {});
+
+    //==========================================================================
+    // Set-up, message thread, before audio runs.
+
+    EngineParameters& parameters() noexcept { return params; }
+    void bindParameters (const EngineParameters::Lookup& find) { params.bind (find, product); }
+    void setAmpModelStage (AmpModelStage* stage) noexcept { ampModel = stage; }
+    void setTunerFeed (TunerFeed* feed) noexcept { tuner = feed; }
+
+    /** The channel counts of the processor's current layout. */
+    void setChannelCounts (int totalInputs, int totalOutputs) noexcept;
+
+    /** Readies every member for a rate and a largest block; ends by computing
+        the latency (read it with getReportedLatency). */
+    void prepare (double sampleRate, int samplesPerBlock);
+
+    /** Computes the latency, grows the amp stage's bypass wire when a model
+        needs more delay than it carries, logs a shortfall once. Returns the
+        latency that the host must be told. Message thread. */
+    int sizeBypassWire();
+
+    //==========================================================================
+    // Audio thread.
+
+    /** The host block: MIDI slots, chunking, the scratch path for narrow
+        buffers. The MIDI buffer is left as it came. */
+    void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    /** One chunk of at most the prepared block size, in place. */
+    void processCore (juce::AudioBuffer<float>& chunk) noexcept;
+
+    /** Host tempo for the delay's sync (0 = none), read by the processor from
+        the play head before each block. */
+    void setHostBpm (double bpm) noexcept { hostBpm.store (bpm, std::memory_order_relaxed); }
+
+    //==========================================================================
+    // Shared with the message thread.
+
+    MidiSlots& midiSlots() noexcept { return midi; }
+    EngineMeters& meters() noexcept { return meter; }
+    const EngineMeters& meters() const noexcept { return meter; }
+    InputRouter& inputRouter() noexcept { return router; }
+
+    int getReportedLatency() const noexcept { return reportedLatency.load (std::memory_order_relaxed); }
+    int getChunkSize() const noexcept { return chunkSize.load (std::memory_order_relaxed); }
+    int getEngineChannels() const noexcept { return engineChannels; }
+    int getLimiterLatency() const noexcept { return limiterLatency.load (std::memory_order_relaxed); }
+    double getSampleRate() const noexcept { return rate; }
+    double getReverbTailSeconds() const noexcept { return reverbTailSeconds.load (std::memory_order_relaxed); }
+    bool isLimiterPrepared() const noexcept { return limiterPrepared; }
+    bool isDelayPrepared() const noexcept { return delayPrepared; }
+    bool isReverbPrepared() const noexcept { return reverbPrepared; }
+
+    /** 0 = left, 1 = right, 2 = both (the state's "input" choice). */
+    void setInputChoice (int choice) noexcept { inputChoice.store (choice, std::memory_order_relaxed); }
+    void setCabinetMissing (bool missing) noexcept { cabMissing.store (missing, std::memory_order_relaxed); }
+    /** 0 or 1: that amp slot's selector decides the boost; else preamp_boost. */
+    void setActiveAmpSlot (int slot) noexcept { activeAmpSlot.store (slot, std::memory_order_relaxed); }
+    void setSnapshotLevel (int level) noexcept { snapshotLevel.store (level, std::memory_order_relaxed); }
+    bool levelCompensationOn() const noexcept { return levelCompensation.load (std::memory_order_relaxed); }
+
+    /** The measurement job's running figures: channel-0 peak before the amp,
+        and sum and count after it, kept while measuring is on. */
+    struct Measurement
+    {
+        std::atomic<bool> on { false };
+        std::atomic<float> peak { 0.0f };
+        std::atomic<double> sum { 0.0 };
+        std::atomic<std::int64_t> count { 0 };
+    };
+    Measurement& measurement() noexcept { return measure; }
+
+    /** Replaces the looped demo clip (message thread; spins only against the
+        audio thread's short try-lock). */
+    void setDemoClip (juce::AudioBuffer<float>&& clip, double clipRate);
+    void setDemoClipOn (bool on) noexcept { demoOn.store (on, std::memory_order_relaxed); }
+
+    /** The units, for the processor and for tests. */
+    NoiseGate& gate() noexcept { return noiseGate; }
+    Limiter& limiter() noexcept { return outputLimiter; }
+    Delay& delay() noexcept { return echo; }
+    Reverb& reverb() noexcept { return room; }
+    CabConvolver& cabinet() noexcept { return cab; }
+    PreampEq& preampEq() noexcept { return eq; }
+    BypassWire& ampBypassWire() noexcept { return ampWire; }
+
+    /** The three tests of the stage table, on any thread. */
+    bool stageNeedsPrepare (int stage) const noexcept { return product.has (stage); }
+    bool stageActive (int stage) const noexcept;
+    bool hasStage (int stage) const noexcept;
+
+    /** Carries parameters into the units; each touches a unit only when a value
+        is finite and changed. */
+    void applyDelayParameters (double bpm) noexcept;
+    void applyReverbParameters() noexcept;
+    void updatePreampEq() noexcept;
+    PreampEq::Settings readPreampEqSettings() const noexcept;
+    float boostGain() const noexcept;
+
+    /** How often the preamp EQ was redesigned since construction. */
+    int getPreampEqUpdates() const noexcept { return preampEqUpdates; }
+
+    /** The "lit by the guitar" setting (null: off); read every chunk. */
+    void setLitByGuitar (const std::atomic<bool>* setting) noexcept { litByGuitar = setting; }
+
+private:
+    using Clock = std::int64_t;
+    struct Timers;
+
+    void routeInputs (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
+    void playDemoClip (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
+    void processAmpStage (juce::AudioBuffer<float>& preView, int preCh, int numSamples, Timers& timers) noexcept;
+    void runDelayStage (float* const* channels, int postCh, int numSamples) noexcept;
+    void runReverbStage (float* const* channels, int postCh, int numSamples) noexcept;
+    void processCabStage (float* const* channels, int postCh, int numSamples) noexcept;
+    void muteMissingCab (float* const* channels, int numChannels, int numSamples, bool run) noexcept;
+    void processLimiter (float* const* channels, int postCh, int numSamples) noexcept;
+    void processHostBypass (juce::AudioBuffer<float>& chunk, int nCh, int numSamples) noexcept;
+    void publishLoad (const Timers& timers, int numSamples) noexcept;
+    bool fitsDryBuffer (int numChannels, int numSamples) const noexcept;
+    void copyToDry (const float* const* channels, int numChannels, int numSamples) noexcept;
+    const float* const* dryPointers() const noexcept { return stageDry.getArrayOfReadPointers(); }
+    int snapshotInterval() const noexcept;
+    void tapRing (HistoryRing& ring, const float* samples, int count, int level) noexcept;
+
+    ProductStages product;
+    EngineParameters params;
+    AmpModelStage* ampModel = nullptr;
+    TunerFeed* tuner = nullptr;
+
+    // Preparation.
+    double rate = 0.0;
+    int totalInputs = 2, totalOutputs = 2;
+    int preparedBlock = 0;
+    std::atomic<int> chunkSize { 0 };
+    int engineChannels = 0;
+    juce::AudioBuffer<float> scratch;
+
+    // Processing core.
+    std::array<StageFade, numStages> stageFade {};
+    StageFade bypassFade;
+    juce::AudioBuffer<float> stageDry;
+    quorvane::rigplayer::DelayLine hostDryDelay;
+    int hostDryChannels = 1;
+    std::atomic<int> reportedLatency { 0 };
+    std::atomic<int> limiterLatency { 0 };
+
+    float inGain = 1.0f, outGain = 1.0f, muteGain = 1.0f, cabMuteGain = 1.0f;
+    float lastGateDecay = std::numeric_limits<float>::quiet_NaN();
+    float lastCeiling = 1.0e9f;
+    juce::SmoothedValue<float> boost { 1.0f };
+
+    Limiter::DryDelay limiterDry;
+
+    InputRouter router;
+    juce::AudioBuffer<float> routerBuffer;
+    bool routerConfigured = false;
+    std::atomic<int> inputChoice { 2 };
+
+    NoiseGate noiseGate;
+    InputFilter inputFilter;
+    TransientFollower litFollower;
+    const std::atomic<bool>* litByGuitar = nullptr;
+    int preampEqUpdates = 0;
+    PreampEq eq;
+    BypassWire ampWire;
+    Delay echo;
+    Reverb room;
+    CabConvolver cab;
+    Limiter outputLimiter;
+    bool limiterPrepared = false, delayPrepared = false, reverbPrepared = false;
+    bool loggedShortfall = false;
+
+    std::atomic<double> hostBpm { 0.0 };
+    std::atomic<double> reverbTailSeconds { 0.0 };
+    std::atomic<bool> cabMissing { false };
+    std::atomic<int> activeAmpSlot { -1 };
+    std::atomic<int> snapshotLevel { 11 };
+    std::atomic<bool> levelCompensation { false };
+    Measurement measure;
+
+    // Demo clip: the audio thread only try-locks; a failed try keeps the live input.
+    std::atomic<int> demoLock { 0 };
+    std::atomic<bool> demoOn { false };
+    juce::AudioBuffer<float> demoClip;
+    double demoRate = 0.0, demoPosition = 0.0;
+
+    MidiSlots midi;
+    EngineMeters meter;
+    float loadWindowMax = 0.0f;
+    int loadWindowCount = 0;
+};
+
+} // namespace tamsvik::dsp

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dsp/engine/StageTable.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace juce { class AudioProcessorParameter; }
+
+namespace tamsvik::dsp
+{
+
+/** The live parameter values that the audio engine reads, resolved once by
+    id. A missing parameter stays null: a null switch counts as on and present,
+    and every other value takes its fixed default. */
+struct EngineParameters
+{
+    using Value = std::atomic<float>*;
+    using Lookup = std::function<Value (const char* id)>;
+
+    std::array<Value, numStages> stageOn {}, stagePresent {};
+
+    Value inTrim = nullptr, outTrim = nullptr, tunerMute = nullptr, stereoMode = nullptr;
+    Value gateThreshold = nullptr, gatePos = nullptr, gateDecay = nullptr;
+    Value delayPlace = nullptr, reverbPlace = nullptr, packLevelComp = nullptr;
+    Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr;
+    std::array<Value, 2> ampSelect {};
+    Value driveGain = nullptr;
+
+    Value delaySync = nullptr, delayHostTempo = nullptr, delayDivision = nullptr, delayBpm = nullptr;
+    Value delayTimeMs = nullptr, delayRepeats = nullptr, delayDark = nullptr, delayOffset = nullptr, delayMix = nullptr;
+    Value reverbType = nullptr, reverbMix = nullptr, reverbDecay = nullptr, reverbPredelay = nullptr, reverbHpfHz = nullptr;
+
+    struct Eq
+    {
+        Value hpfOn = nullptr, hpfHz = nullptr, hpfSlope = nullptr, loDb = nullptr, loHz = nullptr;
+        std::array<Value, 3> bandDb {}, bandHz {}, bandQ {};
+        Value b3On = nullptr, hiDb = nullptr, hiHz = nullptr, lpfOn = nullptr, lpfHz = nullptr, lpfSlope = nullptr;
+        Value mode = nullptr;
+    } eq;
+
+    /** The host's bypass switch (kept outside the parameter tree). */
+    juce::AudioProcessorParameter* bypass = nullptr;
+
+    /** Resolves every id through find (null when the layout lacks it) and
+        builds the guard list. Message thread, before audio starts. */
+    void bind (const Lookup& find, const ProductStages& product);
+
+    /** Puts back the last good value of any parameter that reads Inf or NaN. */
+    void guard() noexcept;
+
+    static float read (const Value p, float fallback) noexcept
+    {
+        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+    }
+
+    /** A null switch counts as on. */
+    static bool isOn (const Value p) noexcept { return p == nullptr || p->load (std::memory_order_relaxed) > 0.5f; }
+
+    /** The present and on tests of a row, without the product test. */
+    bool rowOn (int stage) const noexcept
+    {
+        return isOn (stagePresent[(size_t) stage]) && isOn (stageOn[(size_t) stage]);
+    }
+
+    float bypassValue() const noexcept;
+
+private:
+    struct GuardEntry
+    {
+        Value value;
+        float fallback;
+        bool remembers;
+        float lastGood;
+    };
+
+    std::vector<GuardEntry> guarded;
+};
+
+} // namespace tamsvik::dsp
