@@ -18,6 +18,9 @@ void DelayLine::prepare (int numChannels, int maximumBlock, int ringLength)
 
 void DelayLine::process (const float* const* inputs, int numChannels, int numSamples, int delay) noexcept
 {
+    if (ring.empty())
+        return;   // not prepared
+
     const int used = std::clamp (numChannels, 0, channels);
     const int samples = std::clamp (numSamples, 0, maxBlock);
     const int d = std::clamp (delay, 0, length - 1);

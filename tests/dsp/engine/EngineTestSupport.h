@@ -69,8 +69,11 @@ private:
 class SpyAmp final : public dsp::AmpModelStage
 {
 public:
+    SpyAmp() { prepareStage (0.0, 0, 0); }
+
     float gain = 1.0f;
-    int latency = 0;
+    std::atomic<int> latency { 0 };
+    float lastInputPeak = 0.0f;
     bool ownEq = false;
     std::array<int, 64> chunkSizes {};
     std::array<int, 64> chunkChannels {};
@@ -91,6 +94,8 @@ public:
             chunkChannels[(size_t) calls] = b.getNumChannels();
         }
         ++calls;
+        lastInputPeak = b.getMagnitude (0, b.getNumSamples());
+        const int d = latency.load();
 
         const int mask = (1 << 16) - 1;
         int p = position;
@@ -100,7 +105,7 @@ public:
             {
                 auto& line = lines[(size_t) c];
                 line[(size_t) p] = b.getSample (c, i);
-                b.setSample (c, i, gain * line[(size_t) ((p - latency) & mask)]);
+                b.setSample (c, i, gain * line[(size_t) ((p - d) & mask)]);
             }
 
         position = p;
