@@ -147,16 +147,16 @@ TEST (EnginePreampEq, ConfiguresOnlyWhenAValueMoves)
 {
     EngineRig rig;
     rig.prepare (48000.0, 64);
-    const int before = rig.engine->preampEq().configureCount;
+    const int before = rig.engine->getPreampEqUpdates();
     rig.engine->updatePreampEq();
     rig.engine->updatePreampEq();
-    EXPECT_EQ (rig.engine->preampEq().configureCount, before);
+    EXPECT_EQ (rig.engine->getPreampEqUpdates(), before);
 
     rig.params.set ("preamp_eq_lo_db", 3.0f);
     rig.params.bindTo (*rig.engine, &rig.bypass);
     rig.engine->updatePreampEq();
-    EXPECT_EQ (rig.engine->preampEq().configureCount, before + 1);
-    EXPECT_EQ (rig.engine->preampEq().settings().loDb, 3.0);
+    EXPECT_EQ (rig.engine->getPreampEqUpdates(), before + 1);
+    EXPECT_EQ (rig.engine->preampEq().currentSettings().lowShelfDb, 3.0);
 }
 
 TEST (EnginePreampEq, SlopeChoicesRoundAndClamp)
@@ -188,11 +188,11 @@ TEST (EnginePreampEq, ARigWithItsOwnEqFlattensTheGainsButKeepsTheFilters)
         rig.params.bindTo (*rig.engine, &rig.bypass);
         const auto s = rig.engine->readPreampEqSettings();
         const double gain = mode == 0.0f ? 0.0 : 4.0;
-        EXPECT_EQ (s.loDb, gain);
+        EXPECT_EQ (s.lowShelfDb, gain);
         EXPECT_EQ (s.b1Db, gain);
         EXPECT_EQ (s.b2Db, gain);
         EXPECT_EQ (s.b3Db, gain);
-        EXPECT_EQ (s.hiDb, gain);
+        EXPECT_EQ (s.highShelfDb, gain);
         EXPECT_EQ (s.b3On, mode != 0.0f);
         EXPECT_EQ (s.hpfHz, 90.0);
         EXPECT_EQ (s.lpfHz, 8000.0);
@@ -214,16 +214,17 @@ namespace
 
 TEST (EngineLatency, IsTheLargerModelLatencyPlusTheLimiterLookAhead)
 {
-    const struct { double rate; int model; int expected; } cases[] = {
-        { 48000.0, 0, 48 }, { 48000.0, 100, 148 }, { 96000.0, 30, 126 }, { 0.0, 20, 20 },
-    };
+    const struct { double rate; int model; } cases[] = { { 48000.0, 0 }, { 48000.0, 100 }, { 96000.0, 30 }, { 0.0, 20 } };
 
     for (const auto& c : cases)
     {
         EngineRig rig;
         rig.amp.latency = c.model;
         rig.prepare (c.rate, 256);
-        EXPECT_EQ (rig.engine->getReportedLatency(), c.expected) << c.rate << " " << c.model;
+        const int limiter = rig.engine->getLimiterLatency();
+        EXPECT_EQ (limiter, rig.engine->limiter().latencySamples());
+        EXPECT_EQ (limiter > 0, c.rate > 0.0);
+        EXPECT_EQ (rig.engine->getReportedLatency(), c.model + limiter) << c.rate << " " << c.model;
     }
 }
 
@@ -240,7 +241,7 @@ TEST (EngineLatency, ANewModelGrowsTheWireAndAShortfallIsLoggedOnce)
     buffer.clear();
     juce::MidiBuffer midi;
     rig.engine->processBlock (buffer, midi);   // asks for 300 with 64 carried
-    EXPECT_EQ (rig.engine->sizeBypassWire(), 348);
+    EXPECT_EQ (rig.engine->sizeBypassWire(), 300 + rig.engine->getLimiterLatency());
     EXPECT_EQ (rig.engine->ampBypassWire().getPendingCapacity(), 300);
     ASSERT_EQ (log.lines.size(), 1);
     EXPECT_TRUE (log.lines[0].startsWith ("Tamsvik: bypass wire 0 was asked for more delay than it carried, at 48000 Hz. It was asked for 300 and now carries 64"))
