@@ -61,19 +61,19 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
                  [this] (const juce::ValueTree& tree) { parameters.replaceState (tree.createCopy()); }),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
       updateChecker ({ productFolderName (productToUse.name), productToUse.version,
-                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } })
+                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
+      audio (stagesOf (productToUse))
 {
     // Outside the tree, so the saved state never holds it.
     addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { ids::bypass, 1 }, "Bypass", false));
 
     levelCount.exchange (11);
-
-    for (auto& slot : midiControllers)
-        slot.exchange (-1);
+    lastDerivedStereoMode = defaultStereoMode (productToUse, wrapperType, getTotalNumInputChannels());
 
     cacheParameters();
     setupDevices();
     buildGuards();
+    bindAudioEngine();
 
     if (product->makeEngine != nullptr)
         engine = product->makeEngine (*this);
@@ -295,8 +295,8 @@ double AmpProcessor::tailSeconds (bool bass, double delayTail, double reverbTail
 
 double AmpProcessor::getTailLengthSeconds() const
 {
-    return tailSeconds (product->isBass(), delay.tailSeconds(), reverb.tailSeconds(),
-                        cabinet.irSeconds.load());
+    return tailSeconds (product->isBass(), audio.delay().tailSeconds(), audio.reverb().tailSeconds(),
+                        audio.cabinet().irSeconds.load());
 }
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
@@ -324,5 +324,6 @@ juce::String AmpProcessor::editorCaption() const
 
 void AmpProcessor::timerCallback()
 {
+    syncLatency();
 }
 } // namespace tamsvik

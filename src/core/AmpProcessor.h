@@ -9,13 +9,7 @@
 #include "capture/block/CapturedBlock.h"
 #include "core/settings/UpdateStore.h"
 #include "core/state/SnapshotManager.h"
-#include "dsp/convolution/CabConvolver.h"
-#include "dsp/units/Delay.h"
-#include "dsp/units/InputFilter.h"
-#include "dsp/units/Limiter.h"
-#include "dsp/units/NoiseGate.h"
-#include "dsp/units/PreampEq.h"
-#include "dsp/units/Reverb.h"
+#include "dsp/engine/AmpEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,8 +58,12 @@ public:
     int getDefaultDevice() const noexcept { return defaultDevice; }
 
     /** The last MIDI program change and controller values; -1 when empty. */
-    std::atomic<int>& midiProgramSlot() noexcept { return midiProgram; }
-    std::atomic<int>& midiControllerSlot (int controller) noexcept { return midiControllers[(size_t) controller]; }
+    std::atomic<int>& midiProgramSlot() noexcept { return audio.midiSlots().programSlot(); }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept { return audio.midiSlots().controllerSlot (controller); }
+
+    /** The audio engine: chunking, the stage chain, meters and latency. */
+    dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
+    const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
 
     //==============================================================================
     // Host interface
@@ -168,6 +166,9 @@ private:
     void cacheParameters();
     void setupDevices();
     void buildGuards();
+    void bindAudioEngine();
+    void syncLatency();
+    static dsp::ProductStages stagesOf (const Product& product) noexcept;
 
     int maxBlock = 0;
     std::vector<ParameterGuard> guards;
@@ -180,17 +181,11 @@ private:
     juce::ThreadPool cabinetPool { 1 };
     std::shared_ptr<int> cabGeneration = std::make_shared<int> (0);
 
-    dsp::PreampEq preampEq;
-    dsp::Delay delay;
-    dsp::Reverb reverb;
-    bool delayReady = false;
-    std::atomic<int> midiProgram { -1 };
-    std::array<std::atomic<int>, 128> midiControllers;
-    dsp::NoiseGate noiseGate;
+    // Every DSP unit lives in place inside the engine.
+    dsp::AmpEngine audio;
     core::CapturedBlock capturedBlock;
-    dsp::Limiter limiter;
-    CabConvolver cabinet;
-    dsp::InputFilter inputFilter;
+    std::atomic<bool> stateLoaded { false };
+    int lastDerivedStereoMode = 0;
 
     int defaultDevice = -1;
     std::unique_ptr<ProductEngine> engine;

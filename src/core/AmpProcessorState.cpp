@@ -12,6 +12,7 @@ void AmpProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AmpProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    stateLoaded = true;   // from now on the bus layout no longer sets "stereo_mode"
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))

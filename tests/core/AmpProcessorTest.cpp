@@ -205,7 +205,8 @@ TEST (AmpProcessorHost, AcceptsMonoAndStereoMainBuses)
     const auto stereo = juce::AudioChannelSet::stereo();
 
     EXPECT_TRUE (processor->checkBusesLayoutSupported ({ { stereo }, { stereo } }));
-    EXPECT_TRUE (processor->checkBusesLayoutSupported ({ { mono }, { stereo } }));
+    EXPECT_TRUE (processor->checkBusesLayoutSupported ({ { mono }, { mono } }));
+    EXPECT_FALSE (processor->checkBusesLayoutSupported ({ { mono }, { stereo } })) << "input and output must match";
     EXPECT_FALSE (processor->checkBusesLayoutSupported ({ { juce::AudioChannelSet::create5point1() }, { stereo } }));
 }
 

@@ -119,6 +119,9 @@ public:
     Delay& delay() noexcept { return echo; }
     Reverb& reverb() noexcept { return room; }
     CabConvolver& cabinet() noexcept { return cab; }
+    const Delay& delay() const noexcept { return echo; }
+    const Reverb& reverb() const noexcept { return room; }
+    const CabConvolver& cabinet() const noexcept { return cab; }
     PreampEq& preampEq() noexcept { return eq; }
     BypassWire& ampBypassWire() noexcept { return ampWire; }
 

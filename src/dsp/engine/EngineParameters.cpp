@@ -108,6 +108,15 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
             addGuard (v);
 }
 
+void EngineParameters::setGuards (std::vector<std::tuple<std::atomic<float>*, float, bool>> entries)
+{
+    guarded.clear();
+
+    for (const auto& [value, fallback, remembers] : entries)
+        if (value != nullptr)
+            guarded.push_back ({ value, fallback, remembers, fallback });
+}
+
 void EngineParameters::guard() noexcept
 {
     for (auto& g : guarded)

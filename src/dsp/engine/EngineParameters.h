@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace juce { class AudioProcessorParameter; }
@@ -48,6 +49,10 @@ struct EngineParameters
     /** Resolves every id through find (null when the layout lacks it) and
         builds the guard list. Message thread, before audio starts. */
     void bind (const Lookup& find, const ProductStages& product);
+
+    /** Replaces the guard list that bind built: each entry puts back its
+        fallback (or, when it remembers, its last good value). */
+    void setGuards (std::vector<std::tuple<std::atomic<float>*, float, bool>> entries);
 
     /** Puts back the last good value of any parameter that reads Inf or NaN. */
     void guard() noexcept;

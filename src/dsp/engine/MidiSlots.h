@@ -26,6 +26,10 @@ public:
     int takeProgram() noexcept                 { return program.exchange (empty); }
     int takeController (int number) noexcept   { return controllers[(size_t) (number & 0x7f)].exchange (empty); }
 
+    /** The slots themselves, for readers that exchange them directly. */
+    std::atomic<int>& programSlot() noexcept                 { return program; }
+    std::atomic<int>& controllerSlot (int number) noexcept   { return controllers[(size_t) (number & 0x7f)]; }
+
     int peekProgram() const noexcept                { return program.load(); }
     int peekController (int number) const noexcept  { return controllers[(size_t) (number & 0x7f)].load(); }
 
