@@ -142,6 +142,12 @@ void InputFilter::processCorner (Corner& corner, bool on, double target,
             if (! std::isfinite (s.s1) || ! std::isfinite (s.s2))
                 s.s1 = s.s2 = 0.0;
 
+            // A fading tail must not linger in the denormal range.
+            if (std::abs (s.s1) < 1.0e-15)
+                s.s1 = 0.0;
+            if (std::abs (s.s2) < 1.0e-15)
+                s.s2 = 0.0;
+
             endMix = mix;
         }
 
