@@ -1,5 +1,7 @@
 #include "nam/Activations.h"
 
+#include "nam/Kernels.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -37,6 +39,18 @@ std::unique_ptr<Activation> elementWise (Function f)
 {
     return std::make_unique<ElementWise<Function>> (f);
 }
+
+/** An activation computed a row at a time by a vector kernel. */
+template <void (*function) (float*, int) noexcept>
+class RowWise final : public Activation
+{
+public:
+    void apply (float* data, int rows, std::ptrdiff_t stride, int n) const noexcept override
+    {
+        for (int r = 0; r < rows; ++r)
+            function (data + r * stride, n);
+    }
+};
 
 class ChannelLeakyRelu final : public Activation
 {
@@ -136,7 +150,7 @@ std::unique_ptr<Activation> make_activation (const ActivationSpec& spec, int cha
     const auto& type = spec.type;
 
     if (type == "Tanh" && ! fast_tanh_enabled())
-        return elementWise ([] (float x) { return std::tanh (x); });
+        return std::make_unique<RowWise<kernels::tanhInPlace>>();
 
     if (type == "Tanh" || type == "Fasttanh")
         return elementWise ([] (float x) { return fast_tanh (x); });
@@ -157,10 +171,10 @@ std::unique_ptr<Activation> make_activation (const ActivationSpec& spec, int cha
     }
 
     if (type == "Sigmoid")
-        return elementWise ([] (float x) { return 1.0f / (1.0f + std::exp (-x)); });
+        return std::make_unique<RowWise<kernels::sigmoidInPlace>>();
 
     if (type == "SiLU")
-        return elementWise ([] (float x) { return x * (1.0f / (1.0f + std::exp (-x))); });
+        return std::make_unique<RowWise<kernels::siluInPlace>>();
 
     if (type == "Hardswish")
         return elementWise ([] (float x) { return x * std::min (6.0f, std::max (0.0f, x + 3.0f)) * (1.0f / 6.0f); });

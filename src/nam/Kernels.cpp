@@ -1,5 +1,6 @@
 #include "nam/Kernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,6 +31,28 @@ void accumulatePortable (const float* w, int rows, int cols, const float* x, con
                 out[t] += weight * in[t];
         }
     }
+}
+
+using Map = void (*) (float*, int) noexcept;
+
+void tanhPortable (float* data, int n) noexcept
+{
+    for (int t = 0; t < n; ++t)
+        data[t] = std::tanh (data[t]);
+}
+
+float sigmoid (float x) noexcept { return 1.0f / (1.0f + std::exp (-x)); }
+
+void sigmoidPortable (float* data, int n) noexcept
+{
+    for (int t = 0; t < n; ++t)
+        data[t] = sigmoid (data[t]);
+}
+
+void siluPortable (float* data, int n) noexcept
+{
+    for (int t = 0; t < n; ++t)
+        data[t] = data[t] * sigmoid (data[t]);
 }
 
 #if NAM_HAS_X86_DISPATCH
@@ -147,6 +170,89 @@ __attribute__ ((target ("avx2,fma"))) void accumulateAvx2 (const float* w, int r
     }
 }
 
+// exp (x) for x in [-88, 88]: x = n ln 2 + r, e^r by the classic degree-6 polynomial.
+__attribute__ ((target ("avx2,fma"))) inline __m256 expAvx2 (__m256 x) noexcept
+{
+    // Bound first in each pair, so a NaN passes through.
+    x = _mm256_min_ps (_mm256_set1_ps (88.0f), _mm256_max_ps (_mm256_set1_ps (-88.0f), x));
+    const __m256 n = _mm256_round_ps (_mm256_mul_ps (x, _mm256_set1_ps (1.44269504088896341f)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.693359375f), x);
+    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-2.12194440e-4f), r);
+
+    __m256 p = _mm256_set1_ps (1.9875691500e-4f);
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.3981999507e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (8.3334519073e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (4.1665795894e-2f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.6666665459e-1f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (5.0000001201e-1f));
+    p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), _mm256_add_ps (r, _mm256_set1_ps (1.0f)));
+
+    const __m256i scale = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
+    return _mm256_mul_ps (p, _mm256_castsi256_ps (scale));
+}
+
+// Small |x|: the Taylor series to x^15; otherwise 1 - 2 / (e^2|x| + 1). Sign restored at the end.
+__attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 ax = _mm256_min_ps (_mm256_set1_ps (9.0f), _mm256_andnot_ps (signBit, x));
+    const __m256 x2 = _mm256_mul_ps (ax, ax);
+
+    __m256 p = _mm256_set1_ps (-929569.0f / 638512875.0f);
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (21844.0f / 6081075.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1382.0f / 155925.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (62.0f / 2835.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-17.0f / 315.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (2.0f / 15.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1.0f / 3.0f));
+    const __m256 small = _mm256_fmadd_ps (_mm256_mul_ps (p, x2), ax, ax);
+
+    const __m256 e = expAvx2 (_mm256_add_ps (ax, ax));
+    const __m256 large = _mm256_sub_ps (_mm256_set1_ps (1.0f),
+                                        _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, _mm256_set1_ps (1.0f))));
+
+    const __m256 result = _mm256_blendv_ps (large, small, _mm256_cmp_ps (ax, _mm256_set1_ps (0.5f), _CMP_LT_OQ));
+    return _mm256_or_ps (result, _mm256_and_ps (x, signBit));
+}
+
+__attribute__ ((target ("avx2,fma"))) inline __m256 sigmoidAvx2 (__m256 x) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    return _mm256_div_ps (one, _mm256_add_ps (one, expAvx2 (_mm256_sub_ps (_mm256_setzero_ps(), x))));
+}
+
+enum class Function { tanh, sigmoid, silu };
+
+template <Function function>
+__attribute__ ((target ("avx2,fma"))) inline __m256 applyAvx2 (__m256 x) noexcept
+{
+    if constexpr (function == Function::tanh)
+        return tanhAvx2 (x);
+    else if constexpr (function == Function::sigmoid)
+        return sigmoidAvx2 (x);
+    else
+        return _mm256_mul_ps (x, sigmoidAvx2 (x));
+}
+
+template <Function function>
+__attribute__ ((target ("avx2,fma"))) void mapAvx2 (float* data, int n) noexcept
+{
+    int t = 0;
+
+    for (; t + 8 <= n; t += 8)
+        _mm256_storeu_ps (data + t, applyAvx2<function> (_mm256_loadu_ps (data + t)));
+
+    if (t < n)
+    {
+        // The tail goes through the same vector code, so no sample depends on the block size.
+        alignas (32) float tail[8] = {};
+        std::copy (data + t, data + n, tail);
+        _mm256_store_ps (tail, applyAvx2<function> (_mm256_load_ps (tail)));
+        std::copy (tail, tail + (n - t), data + t);
+    }
+}
+
 bool processorHasAvx2() noexcept
 {
     __builtin_cpu_init();
@@ -155,9 +261,15 @@ bool processorHasAvx2() noexcept
 
 const bool haveAvx2 = processorHasAvx2();
 const Kernel kernel = haveAvx2 ? accumulateAvx2 : accumulatePortable;
+const Map tanhMap = haveAvx2 ? mapAvx2<Function::tanh> : tanhPortable;
+const Map sigmoidMap = haveAvx2 ? mapAvx2<Function::sigmoid> : sigmoidPortable;
+const Map siluMap = haveAvx2 ? mapAvx2<Function::silu> : siluPortable;
 #else
 const bool haveAvx2 = false;
 const Kernel kernel = accumulatePortable;
+const Map tanhMap = tanhPortable;
+const Map sigmoidMap = sigmoidPortable;
+const Map siluMap = siluPortable;
 #endif
 } // namespace
 
@@ -166,6 +278,10 @@ void accumulateProduct (const float* w, int rows, int cols, const float* x, cons
 {
     kernel (w, rows, cols, x, xOffsets, y, yStride, n);
 }
+
+void tanhInPlace (float* data, int n) noexcept { tanhMap (data, n); }
+void sigmoidInPlace (float* data, int n) noexcept { sigmoidMap (data, n); }
+void siluInPlace (float* data, int n) noexcept { siluMap (data, n); }
 
 bool usesAvx2() noexcept { return haveAvx2; }
 

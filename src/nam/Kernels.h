@@ -18,6 +18,13 @@ void accumulateProduct (const float* w, int rows, int cols,
                         const float* x, const std::ptrdiff_t* xOffsets,
                         float* y, std::ptrdiff_t yStride, int n) noexcept;
 
+/** In-place element-wise functions. Where AVX2 is present they use polynomial
+    forms within a few units in the last place of the library functions
+    (tanhf, expf); elsewhere they call those. */
+void tanhInPlace (float* data, int n) noexcept;
+void sigmoidInPlace (float* data, int n) noexcept;
+void siluInPlace (float* data, int n) noexcept;
+
 /** True when accumulateProduct runs its AVX2 form on this processor. */
 bool usesAvx2() noexcept;
 
