@@ -286,8 +286,8 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
         inGain = target;
     }
 
-    if (params.rowOn (stageTuner) && nCh > 0 && tuner != nullptr)
-        timers.time (1, [&] { tuner->write (chunk.getReadPointer (0), N); });
+    if (params.rowOn (stageTuner) && nCh > 0)
+        timers.time (1, [&] { tuner.write (chunk.getReadPointer (0), N); });
 
     updatePreampEq();
 

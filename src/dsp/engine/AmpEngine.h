@@ -10,6 +10,7 @@
 #include "dsp/engine/MidiSlots.h"
 #include "dsp/engine/StageFade.h"
 #include "dsp/engine/StageTable.h"
+#include "dsp/tuner/TunerRing.h"
 #include "dsp/units/Delay.h"
 #include "dsp/units/InputFilter.h"
 #include "dsp/units/Limiter.h"
@@ -43,7 +44,6 @@ public:
     EngineParameters& parameters() noexcept { return params; }
     void bindParameters (const EngineParameters::Lookup& find) { params.bind (find, product); }
     void setAmpModelStage (AmpModelStage* stage) noexcept { ampModel = stage; }
-    void setTunerFeed (TunerFeed* feed) noexcept { tuner = feed; }
 
     /** The channel counts of the processor's current layout. */
     void setChannelCounts (int totalInputs, int totalOutputs) noexcept;
@@ -78,6 +78,9 @@ public:
     EngineMeters& meters() noexcept { return meter; }
     const EngineMeters& meters() const noexcept { return meter; }
     InputRouter& inputRouter() noexcept { return router; }
+
+    /** The tuner's feed: channel 0 of every chunk while the tuner is on. */
+    TunerRing& tunerRing() noexcept { return tuner; }
 
     int getReportedLatency() const noexcept { return reportedLatency.load (std::memory_order_relaxed); }
     int getChunkSize() const noexcept { return chunkSize.load (std::memory_order_relaxed); }
@@ -167,7 +170,6 @@ private:
     ProductStages product;
     EngineParameters params;
     AmpModelStage* ampModel = nullptr;
-    TunerFeed* tuner = nullptr;
 
     // Preparation.
     double rate = 0.0;
@@ -226,6 +228,7 @@ private:
     juce::AudioBuffer<float> demoClip;
     double demoRate = 0.0, demoPosition = 0.0;
 
+    TunerRing tuner;
     MidiSlots midi;
     EngineMeters meter;
     float loadWindowMax = 0.0f;

@@ -25,12 +25,4 @@ public:
     virtual bool bringsOwnEq() const noexcept = 0;
 };
 
-/** Where the tuner feed goes (the tuner's lock-free ring). */
-class TunerFeed
-{
-public:
-    virtual ~TunerFeed() = default;
-    virtual void write (const float* samples, int count) noexcept = 0;
-};
-
 } // namespace tamsvik::dsp

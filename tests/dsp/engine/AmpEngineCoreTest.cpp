@@ -381,3 +381,21 @@ TEST (EngineCore, StereoSpaceRunsTheAmpOnOneChannelAndSpreadsIt)
     for (int i = 0; i < 640; ++i)
         ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
 }
+
+TEST (EngineCore, TheTunerIsFedChannelZeroWhileItIsOn)
+{
+    EngineRig rig;
+    rig.prepare (48000.0, 64);
+    const auto signal = testSignal (256, 48000.0);
+    playThrough (*rig.engine, signal, 2, 64);
+    EXPECT_EQ (rig.engine->tunerRing().written(), 0);
+
+    rig.params.set ("tuner_on", 1.0f);
+    playThrough (*rig.engine, signal, 2, 64);
+    ASSERT_EQ (rig.engine->tunerRing().written(), 256);
+
+    std::vector<float> fed (256);
+    int32_t position = 0, skipped = 0;
+    EXPECT_EQ (rig.engine->tunerRing().read (position, fed.data(), 256, skipped), 256);
+    EXPECT_EQ (fed[100], signal[100]) << "channel 0 after the 0 dB input trim";
+}
