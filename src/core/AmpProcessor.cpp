@@ -176,10 +176,11 @@ void AmpProcessor::cacheParameters()
     c.preampSel1 = value (ids::preampSel1);
     c.preampSel2 = value (ids::preampSel2);
 
-    for (size_t i = 0; i < stageTable.size(); ++i)
+    for (size_t i = 0; i < dsp::stageTable.size(); ++i)
     {
-        c.stageOn[i] = stageTable[i].onId != nullptr ? value (stageTable[i].onId) : nullptr;
-        c.stagePresent[i] = stageTable[i].presentId != nullptr ? value (stageTable[i].presentId) : nullptr;
+        const auto& row = dsp::stageTable[i];
+        c.stageOn[i] = row.onParameter != nullptr ? value (row.onParameter) : nullptr;
+        c.stagePresent[i] = row.presentParameter != nullptr ? value (row.presentParameter) : nullptr;
     }
 
     if (product->isBass())
@@ -221,7 +222,7 @@ void AmpProcessor::cacheParameters()
     c.preampGain = value (ids::preampGain);
 
     if (! product->tunerSwitch)
-        c.stageOn[stageTuner] = nullptr;
+        c.stageOn[dsp::stageTuner] = nullptr;
 }
 
 void AmpProcessor::setupDevices()

@@ -134,8 +134,8 @@ public:
         Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr, preampSel1 = nullptr,
               preampSel2 = nullptr;
 
-        std::array<Value, stageCount> stageOn {};
-        std::array<Value, stageCount> stagePresent {};
+        std::array<Value, dsp::numStages> stageOn {};
+        std::array<Value, dsp::numStages> stagePresent {};
 
         // Groups of the optional stages and of bass products, in the order of their id lists.
         std::array<Value, 31> bass {};

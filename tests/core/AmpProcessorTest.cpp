@@ -74,11 +74,11 @@ TEST (AmpProcessor, StageSwitchesAbsentFromTheLayoutAreNotCached)
     const auto processor = test::makeProcessor();
     const auto& cached = processor->getCachedParameters();
 
-    for (auto stage : { stageComp, stageOctave, stageEnvelope, stageDrive, stageChorus, stagePhaser })
-        EXPECT_EQ (cached.stageOn[(size_t) stage], nullptr) << stageTable[(size_t) stage].label;
+    for (auto stage : { dsp::stageComp, dsp::stageOctave, dsp::stageEnvelope, dsp::stageDrive, dsp::stageChorus, dsp::stagePhaser })
+        EXPECT_EQ (cached.stageOn[(size_t) stage], nullptr) << dsp::stageTable[(size_t) stage].label;
 
-    for (auto stage : { stageTuner, stageGate, stageAmp, stageDelay, stageReverb, stageCab, stageLimit })
-        EXPECT_NE (cached.stageOn[(size_t) stage], nullptr) << stageTable[(size_t) stage].label;
+    for (auto stage : { dsp::stageTuner, dsp::stageGate, dsp::stageAmp, dsp::stageDelay, dsp::stageReverb, dsp::stageCab, dsp::stageLimit })
+        EXPECT_NE (cached.stageOn[(size_t) stage], nullptr) << dsp::stageTable[(size_t) stage].label;
 
     for (const auto* present : cached.stagePresent)
         EXPECT_EQ (present, nullptr);
@@ -94,7 +94,7 @@ TEST (AmpProcessor, TunerWithoutSwitchIgnoresItsOnParameter)
 {
     auto product = test::sorrelwickProduct();
     product.tunerSwitch = false;
-    EXPECT_EQ (test::makeProcessor (product)->getCachedParameters().stageOn[stageTuner], nullptr);
+    EXPECT_EQ (test::makeProcessor (product)->getCachedParameters().stageOn[dsp::stageTuner], nullptr);
 }
 
 TEST (AmpProcessor, GuardsCoverEveryTreeParameterWithItsResetValue)
