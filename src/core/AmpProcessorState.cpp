@@ -19,5 +19,9 @@ void AmpProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The input choice that the audio engine's routing follows.
+    const auto input = parameters.state.getProperty ("input").toString();
+    audio.setInputChoice (input == "left" ? 0 : input == "right" ? 1 : 2);
 }
 } // namespace tamsvik

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <thread>
 
 namespace
@@ -238,5 +240,45 @@ TEST (AmpProcessorThreads, MetersAreReadWhileAudioRuns)
 
     audio.join();
     EXPECT_TRUE (std::isfinite (sum));
+}
+} // namespace
+
+namespace
+{
+TEST (AmpProcessorAudio, TheStatesInputChoiceSteersTheRoutingInMono)
+{
+    const auto source = test::makeProcessor();
+    auto* mode = source->getParameterState().getParameter (ids::stereoMode);
+    mode->setValueNotifyingHost (mode->convertTo0to1 (0.0f));
+    source->getParameterState().getParameter (ids::limiterOn)->setValueNotifyingHost (0.0f);
+
+    // The chain's default gains scale all three alike; the ratios show the routing.
+    std::map<std::string, float> levels;
+
+    for (const auto* choice : { "left", "right", "both" })
+    {
+        source->getParameterState().state.setProperty ("input", choice, nullptr);
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+
+        const auto processor = test::makeProcessor();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, 0.8f);
+            buffer.setSample (1, i, 0.2f);
+        }
+
+        processor->processBlock (buffer, midi);
+        levels[choice] = buffer.getSample (0, 100);
+    }
+
+    ASSERT_GT (levels["both"], 0.1f);
+    EXPECT_NEAR (levels["left"] / levels["both"], 0.8f / 0.5f, 0.02f);
+    EXPECT_NEAR (levels["right"] / levels["both"], 0.2f / 0.5f, 0.02f);
 }
 } // namespace

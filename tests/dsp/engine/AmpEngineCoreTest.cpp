@@ -399,3 +399,52 @@ TEST (EngineCore, TheTunerIsFedChannelZeroWhileItIsOn)
     EXPECT_EQ (rig.engine->tunerRing().read (position, fed.data(), 256, skipped), 256);
     EXPECT_EQ (fed[100], signal[100]) << "channel 0 after the 0 dB input trim";
 }
+
+TEST (EngineCore, OutsideStereoTheChosenInputsAreFoldedIntoChannelZero)
+{
+    const struct { int choice; float mode; float expected; } cases[] = {
+        { 2, 0.0f, 0.6f }, { 1, 0.0f, 0.4f }, { 0, 2.0f, 0.8f }, { 1, 1.0f, 0.8f },   // "Stereo" routes nothing
+    };
+
+    // The input filter's 50 Hz corner lets a constant droop a little within the chunk.
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.params.set ("stereo_mode", c.mode);
+        rig.engine->setInputChoice (c.choice);
+        rig.prepare (48000.0, 64);
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        for (int i = 0; i < 64; ++i)
+        {
+            buffer.setSample (0, i, 0.8f);
+            buffer.setSample (1, i, 0.4f);
+        }
+
+        juce::MidiBuffer midi;
+        rig.engine->processBlock (buffer, midi);
+        EXPECT_NEAR (rig.amp.lastInputPeak, c.expected, 1.0e-2f) << "choice " << c.choice << " mode " << c.mode;
+    }
+}
+
+TEST (EngineCore, TheDemoClipReplacesTheInputWhileItIsOn)
+{
+    EngineRig rig;
+    rig.prepare (48000.0, 64);
+    juce::AudioBuffer<float> clip (1, 10);
+    for (int i = 0; i < 10; ++i)
+        clip.setSample (0, i, 0.05f * (float) (i + 1));
+    rig.engine->setDemoClip (std::move (clip), 48000.0);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    rig.engine->processBlock (buffer, midi);
+    EXPECT_EQ (rig.amp.lastInputPeak, 0.0f);
+
+    rig.engine->setDemoClipOn (true);
+    buffer.clear();
+    rig.engine->processBlock (buffer, midi);
+    EXPECT_GT (rig.amp.lastInputPeak, 0.3f) << "the looped clip plays into both channels";
+}
