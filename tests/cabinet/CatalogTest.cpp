@@ -64,6 +64,14 @@ TEST (CabCatalog, HelpTextsHaveTheCombSection)
     }
 }
 
+TEST (CabCatalog, HelpParagraphsJoinLinesAndSkipNotes)
+{
+    const std::string text = "# notes\r\n[other]\r\nnot this\r\n[comb]\r\none\r\n# a note inside\r\ntwo\r\nthree\r\n\r\nnext\r\n[after]\r\nno\r\n";
+    EXPECT_EQ (CabCatalog::helpParagraphs (text, "comb"), (std::vector<std::string> { "one two three", "next" }));
+    EXPECT_TRUE (CabCatalog::helpParagraphs (text, "missing").empty());
+    EXPECT_EQ (CabCatalog::helpParagraphs (CabCatalog::guitar().helpText, "comb").size(), 2u);
+}
+
 //==============================================================================
 TEST (EmbeddedResources, SetsKeepTheirNamesOrderAndCounts)
 {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace cabir::synth;
 using tamsvik::CabCatalog;
@@ -414,4 +415,25 @@ TEST (FactoryPresetsSlow, EveryPresetRenders)
         }
     }
     EXPECT_EQ (rendered, 139);
+}
+
+TEST (PairRendererThreads, TwoJobsOnOneRendererTakeTurns)
+{
+    // Two cabinet jobs may call one renderer at once; each gets the result of its own pair.
+    auto first = pairState();
+    auto second = bassState();
+    second.mic_a.x = 0.6;
+
+    PairRenderer reference;
+    const auto firstAlone = reference.renderFiltered (bassTable(), first.box, pairOf (first), 8192, rate).mix;
+    const auto secondAlone = reference.renderFiltered (bassTable(), second.box, pairOf (second), 8192, rate).mix;
+
+    PairRenderer shared;
+    std::vector<float> fromA, fromB;
+    std::thread a ([&] { fromA = shared.renderFiltered (bassTable(), first.box, pairOf (first), 8192, rate).mix; });
+    std::thread b ([&] { fromB = shared.renderFiltered (bassTable(), second.box, pairOf (second), 8192, rate).mix; });
+    a.join();
+    b.join();
+    EXPECT_EQ (fromA, firstAlone);
+    EXPECT_EQ (fromB, secondAlone);
 }

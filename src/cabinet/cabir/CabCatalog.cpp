@@ -147,6 +147,50 @@ const cabir::synth::Table& CabCatalog::helpFor (int kind)
     return table;
 }
 
+std::vector<std::string> CabCatalog::helpParagraphs (std::string_view text, std::string_view key)
+{
+    std::vector<std::string> paragraphs;
+    bool inSection = false, paragraphOpen = false;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        auto end = text.find ('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        auto line = text.substr (start, end - start);
+        start = end + 1;
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
+
+        if (! line.empty() && line.front() == '#')
+            continue;
+
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+        {
+            if (inSection)
+                break;
+            inSection = line.substr (1, line.size() - 2) == key;
+            continue;
+        }
+
+        if (! inSection)
+            continue;
+
+        if (line.find_first_not_of (" \t") == std::string_view::npos)
+        {
+            paragraphOpen = false;
+            continue;
+        }
+
+        if (paragraphOpen)
+            paragraphs.back() += " " + std::string (line);
+        else
+            paragraphs.emplace_back (line);
+        paragraphOpen = true;
+    }
+    return paragraphs;
+}
+
 bool CabCatalog::allowed (const std::vector<std::string>& list, std::string_view value)
 {
     return value.empty() || std::find (list.begin(), list.end(), value) != list.end();

@@ -66,6 +66,12 @@ struct CabCatalog
     /** The parsed cabinet model table: guitar for kind 2, bass for every other kind. */
     static const cabir::synth::Table& helpFor (int kind);
 
+    /** The paragraphs of one section of a help text: the lines under "[key]" up
+        to the next section line, a blank line starting a new paragraph and the
+        lines of a paragraph joined by a blank; "#" lines are authors' notes and
+        left out. Empty when the text has no such section. */
+    static std::vector<std::string> helpParagraphs (std::string_view helpText, std::string_view key);
+
     /** True when value is empty or equals an entry of list. */
     static bool allowed (const std::vector<std::string>& list, std::string_view value);
 };
