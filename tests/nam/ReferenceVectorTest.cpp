@@ -17,6 +17,8 @@ struct VectorCase
     int blockSize = 64;
 };
 
+void PrintTo (const VectorCase& c, std::ostream* out) { *out << c.vector << " in blocks of " << c.blockSize; }
+
 std::string caseName (const testing::TestParamInfo<VectorCase>& info)
 {
     if (info.param.vector.empty())
