@@ -1,35 +1,50 @@
 #pragma once
 
-#include "core/ChannelSet.h"
 #include "core/ProductEngine.h"
+#include "core/channels/Channels.h"
 
 #include <functional>
 
-namespace tamsvik
-{
-class AmpProcessor;
-}
-
 namespace tamsvik::channels
 {
-/** The product's channel engine over its channel store.
-    Stand-in: it reports the first channel and changes nothing. */
+
+/** The product's engine: keeps the channel choice parameter, the channel
+    store's active channel and the values a channel implies in agreement.
+    Message thread only, except ampBlend. */
 class Engine : public ProductEngine
 {
 public:
-    Engine (AmpProcessor& owner, const ChannelSet& set) : processor (&owner), channelSet (&set) {}
+    Engine (ChannelHost& host, const ChannelSet& channelSet);
 
-    int sync() override { return lastApplied; }
-    int markApplied() override { return lastApplied; }
-    void forgetCabinet() override {}
-    bool drawsCabinets() const override { return channelSet->drawnCabinets; }
-    std::optional<float> ampBlend() const override { return {}; }
+    int sync() override;
+    int markApplied() override;
+    void forgetCabinet() override;
+    bool drawsCabinets() const override;
+    std::optional<float> ampBlend() const override;
 
+    /** The channel the parameter names, rounded and clamped to the rows; the
+        store's active channel when the layout has no channel parameter. */
+    int currentChannel() const;
+
+    /** Writes the parameters that every channel implies; `full` also resets
+        the tuner, reverb, cabinet, boost, delay mix and selectors. */
+    void writeSwitches (bool full);
+
+    void setParam (const juce::String& id, float value);
+
+    Channels& getChannels() noexcept { return channels; }
+
+    Channels channels;
+    /** Called at the end of a sync that did work; the editor sets and clears it. */
     std::function<void()> onApplied;
 
 private:
-    AmpProcessor* processor;
-    const ChannelSet* channelSet;
+    void pushChannelToParameter();
+    int finishSync();
+
+    ChannelHost* host;
+    juce::RangedAudioParameter* channelParam = nullptr;
     int lastApplied = 0;
 };
+
 } // namespace tamsvik::channels

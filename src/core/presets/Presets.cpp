@@ -1,0 +1,280 @@
+#include "core/presets/Presets.h"
+
+namespace tamsvik::channels
+{
+namespace
+{
+const juce::Identifier presetProperty ("preset"), presetSoundProperty ("presetSound"), productProperty ("product"),
+    chainProperty ("chain");
+
+constexpr int deepestState = 64;
+constexpr juce::int64 largestBinaryBytes = 8 * 1024 * 1024 + 65536;
+
+/** Brackets of elements, counted before the recursive parser runs. */
+bool nestsTooDeep (const juce::String& text)
+{
+    int depth = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+
+        const auto next = *(p + 1);
+
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!' && ++depth > deepestState)
+            return true;
+    }
+
+    return false;
+}
+
+/** Every "base64:" value names its byte count first; the tree reader trusts it. */
+bool hasPlausibleBinaries (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+        {
+            const auto& value = element->getAttributeValue (i);
+
+            if (! value.startsWith ("base64:"))
+                continue;
+
+            const auto count = value.substring (7).upToFirstOccurrenceOf (".", false, false);
+
+            if (count.isEmpty() || ! count.containsOnly ("0123456789") || count.length() > 10
+                || count.getLargeIntValue() > largestBinaryBytes)
+                return false;
+        }
+
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return true;
+}
+
+bool writeTextAtomically (const juce::File& file, const juce::String& text)
+{
+    juce::TemporaryFile temporary (file);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+juce::ValueTree stateTreeFromXml (const juce::String& text)
+{
+    if (text.isEmpty() || nestsTooDeep (text))
+        return {};
+
+    const auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! hasPlausibleBinaries (*xml))
+        return {};
+
+    try
+    {
+        return juce::ValueTree::fromXml (*xml);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+Presets::Presets (ChannelHost& ch, PresetHost& ph, Channels& store) : channelHost (ch), presetHost (ph), channels (store)
+{
+}
+
+juce::File Presets::folder() const
+{
+    const auto presets = channelHost.productFolders().userProductFolder().getChildFile ("Presets");
+
+    if (! presets.isDirectory())
+        presets.createDirectory();
+
+    return presets;
+}
+
+Presets::Extension Presets::extension() const
+{
+    const auto name = presetHost.productName();
+    return { name, "." + name.toLowerCase() };
+}
+
+juce::File Presets::fileFor (const juce::String& name) const
+{
+    const auto presets = folder();
+    const auto file = presets.getChildFile (juce::File::createLegalFileName (name) + extension().extension);
+
+    // The legal name holds no separator, but a preset name comes from outside: check the result.
+    return file.getParentDirectory() == presets ? file : juce::File();
+}
+
+bool Presets::exists (const juce::String& name) const
+{
+    const auto file = fileFor (name);
+    return name.isNotEmpty() && file != juce::File() && file.existsAsFile();
+}
+
+juce::StringArray Presets::list() const
+{
+    juce::StringArray names;
+
+    for (const auto& file : folder().findChildFiles (juce::File::findFiles, false, "*" + extension().extension))
+        if (! file.getFileName().startsWithChar ('.'))
+            names.add (file.getFileNameWithoutExtension());
+
+    names.sortNatural();
+    return names;
+}
+
+juce::String Presets::currentName() const
+{
+    return channels.setNode().getProperty (presetProperty).toString();
+}
+
+void Presets::setValueProperty (juce::ValueTree& tree, const juce::String& parameterId, const juce::var& value)
+{
+    auto child = tree.getChildWithProperty ("id", parameterId);
+
+    if (child.isValid())
+        child.setProperty ("value", value, nullptr);
+}
+
+juce::String Presets::soundOf() const
+{
+    auto copy = channelHost.parameterState().copyState();
+    setValueProperty (copy, "in_trim", 0);
+    setValueProperty (copy, "preamp_smooth", 1);
+    setValueProperty (copy, "preamp_device", 0);
+
+    if (const auto zero = presetHost.inputZeroProperty(); zero.isNotEmpty())
+        copy.removeProperty (zero, nullptr);
+
+    const auto& set = channels.getChannelSet();
+    copy.removeChild (copy.getChildWithProperty ("id", juce::String (set.parameterId)), nullptr);
+    copy.removeChild (copy.getChildWithName (set.treeType), nullptr);
+    copy.appendChild (channels.soundTree(), nullptr);
+
+    return juce::String::toHexString (copy.toXmlString().hashCode64());
+}
+
+bool Presets::isChanged() const
+{
+    return currentName().isNotEmpty() && channels.setNode().getProperty (presetSoundProperty).toString() != soundOf();
+}
+
+void Presets::setPresetProperties (const juce::var& name, const juce::var& sound)
+{
+    auto node = channels.setNode();
+
+    if (! node.isValid())
+        return;
+
+    const ScopedChangeBatch batch (channelHost);
+
+    if (node.getProperty (presetProperty) != name)
+        node.setProperty (presetProperty, name, nullptr);
+
+    if (node.getProperty (presetSoundProperty) != sound)
+        node.setProperty (presetSoundProperty, sound, nullptr);
+}
+
+void Presets::markCurrent (const juce::String& name)
+{
+    if (channels.setNode().isValid())
+        setPresetProperties (name, name.isEmpty() ? juce::String() : soundOf());
+}
+
+bool Presets::save (const juce::String& name)
+{
+    const auto file = fileFor (name);
+    auto node = channels.setNode();
+
+    if (name.isEmpty() || ! node.isValid() || file == juce::File())
+        return false;
+
+    // The marks go into the saved file; a failed write takes them back.
+    const auto previousName = node.getProperty (presetProperty);
+    const auto previousSound = node.getProperty (presetSoundProperty);
+    markCurrent (name);
+
+    const auto tree = presetHost.presetState();
+    const auto xml = tree.createXml();
+
+    if (xml != nullptr && writeTextAtomically (file, xml->toString()))
+        return true;
+
+    setPresetProperties (previousName, previousSound);
+    return false;
+}
+
+bool Presets::load (const juce::String& name)
+{
+    const auto file = fileFor (name);
+
+    if (name.isEmpty() || file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    auto tree = stateTreeFromXml (file.loadFileAsString());
+    auto& state = channelHost.parameterState();
+
+    if (! tree.isValid() || ! tree.hasType (state.state.getType()))
+        return false;
+
+    if ((tree.getProperty (chainProperty).toString() == "bass") != channelHost.isBassProduct())
+        return false;
+
+    tree.removeProperty (productProperty, nullptr);
+    tree.removeProperty (chainProperty, nullptr);
+    presetHost.prepareLoadedState (tree);
+
+    setValueProperty (tree, "in_trim", realValue (state, "in_trim", 0.0f));
+    setValueProperty (tree, "preamp_smooth", realValue (state, "preamp_smooth", 1.0f));
+
+    presetHost.loadAsCurrent (tree, "Load " + name);
+    markCurrent (name);
+    return true;
+}
+
+bool Presets::renameCurrent (const juce::String& newName)
+{
+    const auto current = currentName();
+
+    if (newName.isEmpty() || newName == current || ! exists (current))
+        return false;
+
+    const auto from = fileFor (current);
+    const auto to = fileFor (newName);
+
+    if (to == juce::File() || to.exists() || ! from.moveFileTo (to))
+        return false;
+
+    auto node = channels.setNode();
+    const ScopedChangeBatch batch (channelHost);
+    node.setProperty (presetProperty, newName, nullptr);
+    return true;
+}
+
+} // namespace tamsvik::channels
