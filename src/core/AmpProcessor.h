@@ -52,6 +52,8 @@ public:
     const Product& getProduct() const noexcept { return *product; }
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     ProductEngine* getEngine() const noexcept { return engine.get(); }
+    core::CapturedBlock& getCapturedBlock() noexcept { return capturedBlock; }
+    SnapshotManager& getSnapshots() noexcept { return snapshots; }
     juce::ThreadPool& getModelPool() noexcept { return modelPool; }
     juce::ThreadPool& getCabinetPool() noexcept { return cabinetPool; }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }

@@ -1,4 +1,5 @@
 #include "ChannelFixture.h"
+#include "TestProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,20 @@ TEST_F (ChannelEngineTest, ForgettingTheCabinetDrawsItAgain)
     host.state.state.setProperty ("cab_ir_from", "", nullptr);
     engine.channels.applyChannel();
     EXPECT_EQ (host.renders.size(), renders + 2);
+}
+
+TEST (ChannelEngineInProcessor, TheProcessorsEngineKeepsParameterAndStoreTogether)
+{
+    const auto processor = test::makeProcessor();
+    auto* engine = dynamic_cast<channels::Engine*> (processor->getEngine());
+    ASSERT_NE (engine, nullptr);
+
+    auto& state = processor->getParameterState();
+    EXPECT_TRUE (state.state.getChildWithName ("zurer").isValid());
+    EXPECT_EQ (engine->currentChannel(), 0);
+
+    channels::setParam (state, "zurer_channel", 3);
+    EXPECT_EQ (engine->sync(), 3);
+    EXPECT_EQ ((int) state.state.getChildWithName ("zurer")["active"], 3);
+    EXPECT_FLOAT_EQ (channels::realValue (state, "reverb_mix"), 15.0f) << "the pair's row value";
 }

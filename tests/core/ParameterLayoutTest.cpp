@@ -119,10 +119,17 @@ TEST (ParameterLayout, WithoutTheDefaultsHookTheCommonDefaultsApply)
     const auto processor = test::makeProcessor (product);
     auto& state = processor->getParameterState();
 
-    EXPECT_FLOAT_EQ (state.getRawParameterValue ("reverb_mix")->load(), 30.0f);
-    EXPECT_FLOAT_EQ (state.getRawParameterValue ("delay_mix")->load(), 0.0f);
-    EXPECT_FLOAT_EQ (state.getRawParameterValue ("reverb_type")->load(), 3.0f);
-    EXPECT_FLOAT_EQ (state.getRawParameterValue ("out_boost")->load(), 3.0f);
+    // The defaults, not the live values: the channel engine applies its channel at construction.
+    const auto defaultOf = [&state] (const char* id)
+    {
+        auto* parameter = state.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    };
+
+    EXPECT_FLOAT_EQ (defaultOf ("reverb_mix"), 30.0f);
+    EXPECT_FLOAT_EQ (defaultOf ("delay_mix"), 0.0f);
+    EXPECT_FLOAT_EQ (defaultOf ("reverb_type"), 3.0f);
+    EXPECT_FLOAT_EQ (defaultOf ("out_boost"), 3.0f);
 }
 
 struct StereoCase

@@ -1,14 +1,26 @@
 #include "core/channels/ChannelEngine.h"
 
+#include "core/channels/ProcessorChannelHost.h"
+
 #include <cmath>
 
 namespace tamsvik::channels
 {
 
-Engine::Engine (ChannelHost& owner, const ChannelSet& channelSet)
-    : channels (owner, channelSet),
-      host (&owner),
-      channelParam (owner.parameterState().getParameter (channelSet.parameterId))
+Engine::Engine (AmpProcessor& processor, const ChannelSet& channelSet)
+    : Engine (std::make_unique<ProcessorChannelHost> (processor), nullptr, channelSet)
+{
+}
+
+Engine::Engine (ChannelHost& owner, const ChannelSet& channelSet) : Engine (nullptr, &owner, channelSet)
+{
+}
+
+Engine::Engine (std::unique_ptr<ChannelHost> owned, ChannelHost* borrowed, const ChannelSet& channelSet)
+    : ownedHost (std::move (owned)),
+      channels (ownedHost != nullptr ? *ownedHost : *borrowed, channelSet),
+      host (ownedHost != nullptr ? ownedHost.get() : borrowed),
+      channelParam (host->parameterState().getParameter (channelSet.parameterId))
 {
     if (! channels.setNode().isValid())
         writeSwitches (channels.matchDeviceToChannel());

@@ -4,6 +4,12 @@
 #include "core/channels/Channels.h"
 
 #include <functional>
+#include <memory>
+
+namespace tamsvik
+{
+class AmpProcessor;
+}
 
 namespace tamsvik::channels
 {
@@ -14,6 +20,8 @@ namespace tamsvik::channels
 class Engine : public ProductEngine
 {
 public:
+    /** The engine of a processor, reaching it through its own host view. */
+    Engine (AmpProcessor& processor, const ChannelSet& channelSet);
     Engine (ChannelHost& host, const ChannelSet& channelSet);
 
     int sync() override;
@@ -33,7 +41,14 @@ public:
     void setParam (const juce::String& id, float value);
 
     Channels& getChannels() noexcept { return channels; }
+    ChannelHost& getHost() noexcept { return *host; }
 
+private:
+    Engine (std::unique_ptr<ChannelHost> ownedHost, ChannelHost* borrowedHost, const ChannelSet& channelSet);
+
+    std::unique_ptr<ChannelHost> ownedHost;
+
+public:
     Channels channels;
     /** Called at the end of a sync that did work; the editor sets and clears it. */
     std::function<void()> onApplied;
