@@ -76,7 +76,7 @@ TEST (DISABLED_SettingsChildProcess, RunsItsJob)
     }
     else if (job[0] == "hold")
     {
-        juce::InterProcessLock lock (quorvane::appkit::lockFilePathFor ("quorvane.settings.", store.path()));
+        quorvane::appkit::FileLock lock (quorvane::appkit::lockFileFor ("quorvane.settings.", store.path()));
         ASSERT_TRUE (lock.enter (5000));
         std::cout << "locked" << std::endl;
 

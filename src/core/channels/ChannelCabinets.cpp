@@ -259,7 +259,8 @@ bool Channels::renameCab (int n, const juce::String& newName)
     const auto dot = name.lastIndexOfChar ('.');
     const auto base = dot < 0 ? name : name.substring (0, dot);
 
-    if (base.isEmpty() || ! file.existsAsFile() || file == user || ! file.isAChildOf (user))
+    // A dot-led name would hide the file from every list.
+    if (base.isEmpty() || base.startsWithChar ('.') || ! file.existsAsFile() || file == user || ! file.isAChildOf (user))
         return false;
 
     const auto target = file.getSiblingFile (base + file.getFileExtension());

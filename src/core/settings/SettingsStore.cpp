@@ -25,7 +25,7 @@ SettingsStore::SettingsStore (const juce::String& buildName, juce::File base)
     : productSubPath ("Amps/" + tamsvik::productFolderName (buildName)),
       baseFolder (std::move (base)),
       file (settingsFileOf (baseFolder, makerFolder, productSubPath)),
-      fileLock (lockFilePathFor (lockPrefix, file))
+      fileLock (lockFileFor (lockPrefix, file))
 {
 }
 
@@ -91,7 +91,7 @@ bool SettingsStore::set (std::function<void (juce::var& object)> modify)
     if (modify)
         modify (object);
 
-    if (! file.getParentDirectory().createDirectory())
+    if (! ensureFolder (file.getParentDirectory()))
         return false;
 
     // A hand-edited file with a typo still holds the user's keys: keep it aside.

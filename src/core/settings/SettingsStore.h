@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/settings/SettingsLock.h"
 
 #include <functional>
 
@@ -45,7 +45,7 @@ private:
     juce::String productSubPath;
     juce::File baseFolder;
     juce::File file;
-    mutable juce::InterProcessLock fileLock;
+    mutable FileLock fileLock;
 };
 
 } // namespace quorvane::appkit

@@ -18,6 +18,16 @@ juce::File updateFileOf (const juce::File& base, const juce::String& buildName)
     return productFolderBelow (root, buildName).getChildFile ("update.settings");
 }
 
+/** JUCE's lock takes an absolute name as its file's path; its folder and
+    file must exist, since it counts a file it cannot open as locked. */
+juce::String preparedLockPath (const juce::File& lockFile)
+{
+    if (quorvane::appkit::ensureFolder (lockFile.getParentDirectory()) && ! lockFile.existsAsFile())
+        lockFile.create();
+
+    return lockFile.getFullPathName();
+}
+
 juce::PropertiesFile::Options optionsWith (juce::InterProcessLock& lock)
 {
     juce::PropertiesFile::Options options;
@@ -29,7 +39,7 @@ juce::PropertiesFile::Options optionsWith (juce::InterProcessLock& lock)
 UpdateStore::UpdateStore (const juce::String& buildName, juce::File baseFolder)
     : file (updateFileOf (baseFolder, buildName)),
       name (quorvane::appkit::lockNameFor (lockPrefix, file)),
-      lock (quorvane::appkit::lockFilePathFor (lockPrefix, file)),
+      lock (preparedLockPath (quorvane::appkit::lockFileFor (lockPrefix, file))),
       propertyFile (std::make_unique<juce::PropertiesFile> (file, optionsWith (lock)))
 {
 }

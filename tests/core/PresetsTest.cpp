@@ -1,0 +1,229 @@
+#include "ChannelFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tamsvik;
+using tamsvik::test::FakeChannelHost;
+
+namespace
+{
+struct PresetsTest : ::testing::Test
+{
+    PresetsTest() { store.channelNode(); }
+
+    const channels::ChannelSet& set = channels::sorrelwickChannels();
+    FakeChannelHost host { set };
+    channels::Channels store { host, set };
+    channels::Presets presets { host, host, store };
+
+    juce::File presetFolder() { return presets.folder(); }
+    juce::String marks() { return store.setNode()["preset"].toString() + "|" + store.setNode()["presetSound"].toString(); }
+};
+} // namespace
+
+TEST_F (PresetsTest, FilesLieInThePresetsFolderWithTheProductsExtension)
+{
+    EXPECT_EQ (presetFolder(), host.folders.userProductFolder().getChildFile ("Presets"));
+    EXPECT_EQ (presets.extension().extension, ".sorrelwickamp");
+
+    struct Case
+    {
+        const char *name, *fileName;
+    };
+
+    const Case cases[] = { { "Lead", "Lead.sorrelwickamp" },
+                           { "What? Now: yes", "What Now yes.sorrelwickamp" },
+                           { "../../escape", "....escape.sorrelwickamp" },
+                           { "a\\b/c", "abc.sorrelwickamp" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (presets.fileFor (c.name), presetFolder().getChildFile (c.fileName)) << c.name;
+
+    EXPECT_FALSE (presets.exists (""));
+}
+
+TEST_F (PresetsTest, SavedPresetsLoadBackAndCountAsUnchanged)
+{
+    host.set ("preamp_gain", 7);
+    ASSERT_TRUE (presets.save ("What? A: sound"));
+    EXPECT_TRUE (presetFolder().getChildFile ("What A sound.sorrelwickamp").existsAsFile());
+    EXPECT_EQ (presets.currentName(), "What? A: sound");
+    EXPECT_FALSE (presets.isChanged());
+
+    host.set ("preamp_gain", 2);
+    EXPECT_TRUE (presets.isChanged());
+
+    ASSERT_TRUE (presets.load ("What? A: sound"));
+    EXPECT_EQ (host.value ("preamp_gain"), 7.0f);
+    EXPECT_FALSE (presets.isChanged());
+    EXPECT_EQ (host.loadLabels, juce::StringArray ({ "Load What? A: sound" }));
+    EXPECT_EQ (host.preparedLoads, 1);
+    EXPECT_EQ (host.openBatches, 0);
+
+    const auto text = presetFolder().getChildFile ("What A sound.sorrelwickamp").loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_TRUE (text.contains ("chain=\"guitar\""));
+}
+
+TEST_F (PresetsTest, TrimSmoothingDeviceAndChannelDoNotCountAsChanges)
+{
+    ASSERT_TRUE (presets.save ("A"));
+
+    struct Case
+    {
+        const char* id;
+        float value;
+        bool changes;
+    };
+
+    const Case cases[] = { { "in_trim", 6, false }, { "preamp_smooth", 0, false }, { "preamp_device", 3, false },
+                           { "preamp_gain", 9, true }, { "reverb_mix", 77, true }, { "out_trim", -3, true } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets.load ("A"));
+        host.set (c.id, c.value);
+        EXPECT_EQ (presets.isChanged(), c.changes) << c.id;
+    }
+
+    ASSERT_TRUE (presets.load ("A"));
+    store.channelNode().setProperty ("bright", true, nullptr);
+    EXPECT_TRUE (presets.isChanged()) << "voicing flags are sound";
+}
+
+TEST_F (PresetsTest, LoadingKeepsTheLiveTrimAndSmoothing)
+{
+    host.set ("in_trim", 4);
+    ASSERT_TRUE (presets.save ("A"));
+    host.set ("in_trim", -9);
+    host.set ("preamp_smooth", 0);
+
+    ASSERT_TRUE (presets.load ("A"));
+    EXPECT_FLOAT_EQ (host.value ("in_trim"), -9.0f);
+    EXPECT_EQ (host.value ("preamp_smooth"), 0.0f);
+}
+
+TEST_F (PresetsTest, AFailedSaveKeepsThePreviousPresetCurrent)
+{
+    ASSERT_TRUE (presets.save ("First"));
+    const auto before = marks();
+
+    // A folder with contents where the file would go: the write cannot replace it.
+    ASSERT_TRUE (presetFolder().getChildFile ("Second.sorrelwickamp/inside").create());
+    host.set ("preamp_gain", 1);
+    EXPECT_FALSE (presets.save ("Second"));
+
+    EXPECT_EQ (marks(), before);
+    EXPECT_EQ (presets.currentName(), "First");
+    EXPECT_TRUE (presets.isChanged());
+    EXPECT_TRUE (presetFolder().getChildFile ("Second.sorrelwickamp").isDirectory());
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+
+    EXPECT_FALSE (presets.save (""));
+    EXPECT_EQ (marks(), before);
+}
+
+TEST_F (PresetsTest, RenamingMovesTheCurrentPresetUnlessTheNameIsTaken)
+{
+    ASSERT_TRUE (presets.save ("Other"));
+    ASSERT_TRUE (presets.save ("Mine"));
+
+    EXPECT_FALSE (presets.renameCurrent ("Other"));
+    EXPECT_FALSE (presets.renameCurrent ("Mine"));
+    EXPECT_FALSE (presets.renameCurrent (""));
+    EXPECT_TRUE (presets.exists ("Other"));
+    EXPECT_TRUE (presets.exists ("Mine"));
+
+    const auto sound = store.setNode()["presetSound"].toString();
+    EXPECT_TRUE (presets.renameCurrent ("mine"));
+    EXPECT_EQ (presets.currentName(), "mine");
+    EXPECT_EQ (store.setNode()["presetSound"].toString(), sound);
+    EXPECT_TRUE (presets.exists ("mine"));
+    EXPECT_FALSE (presets.exists ("Mine")) << "names compare exactly";
+    EXPECT_EQ (presets.list(), juce::StringArray ({ "mine", "Other" }));
+}
+
+TEST_F (PresetsTest, ListShowsOnlyThisProductsPresetsInNaturalOrder)
+{
+    for (auto name : { "Lead 10", "lead 9", "Clean", "b" })
+        ASSERT_TRUE (presets.save (name));
+    presetFolder().getChildFile ("foreign.otherproduct").replaceWithText ("x");
+    presetFolder().getChildFile (".hidden.sorrelwickamp").replaceWithText ("x");
+
+    EXPECT_EQ (presets.list(), juce::StringArray ({ "b", "Clean", "lead 9", "Lead 10" }));
+}
+
+TEST_F (PresetsTest, ANameFromALoadedStateIsOnlyALabel)
+{
+    test::TemporaryFolder outside;
+    const auto victim = presetFolder().getParentDirectory().getChildFile ("victim.sorrelwickamp");
+    ASSERT_TRUE (victim.replaceWithText ("keep me"));
+
+    // A state from elsewhere names a preset outside the folder.
+    store.channelNode().setProperty ("preset", "../victim", nullptr);
+    EXPECT_FALSE (presets.exists (presets.currentName()));
+    EXPECT_FALSE (presets.renameCurrent ("moved"));
+    EXPECT_FALSE (presets.load ("../victim"));
+    ASSERT_TRUE (presets.save ("../victim"));
+
+    EXPECT_EQ (victim.loadFileAsString(), "keep me");
+    EXPECT_TRUE (presetFolder().getChildFile ("..victim.sorrelwickamp").existsAsFile());
+    EXPECT_EQ (presetFolder().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (PresetsTest, HostileOrForeignFilesAreRefusedAndChangeNothing)
+{
+    host.set ("preamp_gain", 3);
+    ASSERT_TRUE (presets.save ("Good"));
+    const auto good = presetFolder().getChildFile ("Good.sorrelwickamp").loadFileAsString();
+
+    juce::Random random (77);
+    juce::String noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += juce::String::charToString ((juce::juce_wchar) (1 + random.nextInt (250)));
+
+    const juce::String contents[] = {
+        good.replace ("chain=\"guitar\"", "chain=\"bass\""),
+        good.replace ("<state", "<other").replace ("</state>", "</other>"),
+        juce::String::repeatedString ("<a>", 100000),
+        "<state><PARAM id=\"x\" value=\"base64:2000000000.AAAA\"/></state>",
+        "<state><PARAM id=\"x\" value=\"base64:-1.AAAA\"/></state>",
+        noise,
+        "",
+    };
+
+    host.set ("preamp_gain", 8);
+    const auto live = host.state.copyState().toXmlString();
+
+    for (const auto& content : contents)
+    {
+        ASSERT_TRUE (presetFolder().getChildFile ("Bad.sorrelwickamp").replaceWithText (content));
+        EXPECT_FALSE (presets.load ("Bad"));
+        EXPECT_EQ (host.state.copyState().toXmlString(), live);
+    }
+
+    EXPECT_FALSE (presets.load ("Missing"));
+    EXPECT_TRUE (host.loadLabels.isEmpty());
+}
+
+TEST_F (PresetsTest, MutatedPresetFilesNeverBreakLoading)
+{
+    ASSERT_TRUE (presets.save ("Seed"));
+    const auto seed = presetFolder().getChildFile ("Seed.sorrelwickamp").loadFileAsString();
+    juce::Random random (4);
+
+    for (int round = 0; round < 100; ++round)
+    {
+        auto text = seed;
+        for (int edits = 0; edits < 3; ++edits)
+        {
+            const auto at = random.nextInt (text.length());
+            text = text.substring (0, at) + juce::String::charToString ((juce::juce_wchar) (32 + random.nextInt (90))) + text.substring (at + 1);
+        }
+
+        ASSERT_TRUE (presetFolder().getChildFile ("Fuzz.sorrelwickamp").replaceWithText (text));
+        presets.load ("Fuzz");
+    }
+
+    EXPECT_TRUE (host.state.state.isValid());
+}
