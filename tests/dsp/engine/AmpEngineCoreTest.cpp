@@ -448,3 +448,29 @@ TEST (EngineCore, TheDemoClipReplacesTheInputWhileItIsOn)
     rig.engine->processBlock (buffer, midi);
     EXPECT_GT (rig.amp.lastInputPeak, 0.3f) << "the looped clip plays into both channels";
 }
+
+// The gate listens before the amp wherever it is applied: a quiet input under
+// the threshold stays gated after the amp, however loud the amp makes it.
+TEST (EngineCore, TheGateListensBeforeTheAmpInEitherPosition)
+{
+    for (const float position : { 0.0f, 1.0f })
+    {
+        EngineRig rig;
+        rig.amp.gain = 30.0f;
+        rig.params.set ("gate_on", 1.0f);
+        rig.params.set ("gate_threshold", -30.0f);
+        rig.params.set ("gate_pos", position);
+        rig.params.set ("limiter_on", 0.0f);
+        rig.prepare (48000.0, 256);
+
+        const auto quiet = testSignal (48000, 48000.0, 8, 0.003f);   // about -45 dB
+        const auto out = playThrough (*rig.engine, quiet, 2, 256);
+
+        float tail = 0.0f;
+        for (size_t i = out[0].size() - 4800; i < out[0].size(); ++i)
+            tail = std::max (tail, std::abs (out[0][i]));
+
+        EXPECT_LT (tail, 1.0e-3f) << "gate_pos " << position;
+        EXPECT_LT (rig.engine->meters().gateGainDb.load(), -40.0f);
+    }
+}
