@@ -53,12 +53,6 @@ namespace
     }
 
     template <typename Filter>
-    float stepBuffer (Filter& f) noexcept
-    {
-        return f.buffer[(size_t) f.index];
-    }
-
-    template <typename Filter>
     void advance (Filter& f) noexcept
     {
         if (++f.index >= (int64_t) f.buffer.size())
@@ -352,7 +346,7 @@ void Reverb::runNetwork (int numChannels, int numSamples) noexcept
 
     const auto allPassStep = [] (AllPass& allPass, float input) noexcept
     {
-        const auto buffered = stepBuffer (allPass);
+        const auto buffered = allPass.buffer[(size_t) allPass.index];
         allPass.buffer[(size_t) allPass.index] = undenormalise (input + buffered * 0.5f);
         advance (allPass);
         return buffered - input;

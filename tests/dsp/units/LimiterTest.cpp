@@ -94,27 +94,38 @@ TEST (Limiter, QuietSignalComesOutDelayedByTheReportedLatency)
     EXPECT_EQ (p.limiter.gainReductionDb(), 0.0f);
 }
 
-TEST (Limiter, OverdrivenSineIsHeldAtTheThreshold)
+struct Overdrive { double frequency; double filterLossDb; };   // loss of one pass of the oversampling filter
+class LimiterOverdriveTest : public ::testing::TestWithParam<Overdrive> {};
+
+TEST_P (LimiterOverdriveTest, SineTwentyDecibelsOverIsHeldAtTheThreshold)
 {
     const auto ceilingDb = -0.3;
     const auto thresholdDb = ceilingDb - 1.0;
+    const auto frequency = GetParam().frequency;
+    const auto loss = GetParam().filterLossDb;
     PreparedLimiter p (48000.0, ceilingDb);
 
     const auto length = 48000;
-    const auto input = sine (1000.0, 48000.0, length, fromDb (thresholdDb + 20.0));
+    const auto input = sine (frequency, 48000.0, length, fromDb (thresholdDb + 20.0));
     Channels io ({ input, input });
     p.run (io);
 
     // In steady state the gain takes the oversampled peak exactly down to the threshold.
     EXPECT_NEAR (p.limiter.gainReductionDb() + toDb (p.limiter.largestPeak()), thresholdDb, 0.01);
-    EXPECT_NEAR (p.limiter.gainReductionDb(), -20.0, 0.2);
+    EXPECT_NEAR (p.limiter.gainReductionDb(), -20.0 + loss, 0.2);
 
     const auto truePeak = truePeakDb (io.data[0], 4800);
-    std::cout << "[ limiter ] +20 dB sine, threshold " << thresholdDb << " dB: output true peak (4x) "
-              << truePeak << " dB, base-rate peak " << toDb (peakOf (io[0], 4800, length)) << " dB\n";
+    std::cout << "[ limiter ] " << frequency << " Hz sine at +20 dB, threshold " << thresholdDb
+              << " dB: output true peak (4x) " << truePeak << " dB, sample peak "
+              << toDb (peakOf (io[0], 4800, length)) << " dB\n";
     EXPECT_LT (truePeak, thresholdDb + 0.1);
-    EXPECT_GT (truePeak, thresholdDb - 0.5);
+    EXPECT_NEAR (truePeak, thresholdDb - loss, 0.2);
 }
+
+// Near the top of the band each pass of the oversampling filter loses a little level: the
+// detector sees less, and the output sits that much below the threshold.
+INSTANTIATE_TEST_SUITE_P (Limiter, LimiterOverdriveTest, ::testing::Values (
+    Overdrive { 1000.0, 0.0 }, Overdrive { 4999.0, 0.0 }, Overdrive { 11025.0, 0.0 }, Overdrive { 17000.0, 0.47 }));
 
 TEST (Limiter, ReductionStartsOneLookaheadBeforeTheOnsetReachesTheOutput)
 {
