@@ -56,9 +56,13 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
       product (&productToUse),
       parameters (*this, nullptr, "state",
                   createLayout (productToUse, defaultStereoMode (productToUse, wrapperType, getTotalNumInputChannels()))),
-      snapshots (4, 64, 12,
-                 [this] { return parameters.copyState(); },
-                 [this] (const juce::ValueTree& tree) { parameters.replaceState (tree.createCopy()); }),
+      snapshots ([this] { return parameters.copyState(); },
+                 [this] (const juce::ValueTree& tree)
+                 {
+                     parameters.replaceState (tree.createCopy());
+                     syncFromState();
+                 },
+                 { 4, 64, 12 }),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
       updateChecker ({ productFolderName (productToUse.name), productToUse.version,
                        wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
@@ -83,6 +87,7 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
 
     snapshots.reset();
     parameters.state.addListener (this);
+    refreshStateCache (true);
     startTimerHz (30);
 }
 
@@ -326,5 +331,8 @@ juce::String AmpProcessor::editorCaption() const
 void AmpProcessor::timerCallback()
 {
     syncLatency();
+    snapshots.tick();
+    // Last: at most one rebuild every ten ticks, and only after a change.
+    refreshStateCache (false);
 }
 } // namespace tamsvik

@@ -6,8 +6,10 @@
 #include "core/StageTable.h"
 
 #include "appkit/UpdateChecker.h"
+#include "cabinet/EmbeddedIrStore.h"
 #include "capture/block/CapturedBlock.h"
 #include "core/settings/UpdateStore.h"
+#include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
 #include "dsp/engine/AmpEngine.h"
 
@@ -30,7 +32,8 @@ namespace tamsvik
     constructor and destructor run on the message thread. */
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
                                   public juce::Timer,
-                                  public juce::ValueTree::Listener
+                                  public juce::ValueTree::Listener,
+                                  private StateOwner
 {
 public:
     explicit AmpProcessor (const Product& product);
@@ -96,8 +99,31 @@ public:
 
     //==============================================================================
     // State (AmpProcessorState.cpp)
+    /** Any thread: the cached state bytes, brought up to date first when
+        called on the message thread with no load pending. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Any thread: the tree is applied on the message thread, at once or posted. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Fresh state bytes from the workspace (message thread). */
+    juce::MemoryBlock writeState() { return savedState.writeState(); }
+    /** Rebuilds the state cache when due, or now when forced (message thread). */
+    void refreshStateCache (bool forced) { savedState.refreshStateCache (forced); }
+    /** A copy of the live parameter state; with strip, without the properties
+        that name files and devices (the editor's "Init"). */
+    juce::ValueTree copyStateWithoutFiles (bool strip);
+    /** Brings derived values in line with a new live state; runs after every
+        replacement of it (load, undo, redo, slot switch, preset). */
+    void syncFromState() override;
+
+    SnapshotManager& getSnapshots() noexcept { return snapshots; }
+    EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
+    /** Set by the first setStateInformation; a bus change then keeps "stereo_mode". */
+    bool wasStateReceived() const noexcept { return savedState.wasStateReceived(); }
+
+    /** The input routing's choice (0 left, 1 right, 2 both) that the state saves. */
+    int getInputMode() const override { return audio.getInputChoice(); }
+    void setInputMode (int mode) override { audio.setInputChoice (mode); }
 
     //==============================================================================
     // Audio (AmpProcessorAudio.cpp)
@@ -165,6 +191,23 @@ public:
 private:
     static BusesProperties stereoBuses();
     void timerCallback() override;
+
+    // Any change of the parameter tree makes the state cache due for a rebuild.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { savedState.markChanged(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { savedState.markChanged(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { savedState.markChanged(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { savedState.markChanged(); }
+    void valueTreeRedirected (juce::ValueTree&) override { savedState.markChanged(); }
+    void valueTreeParentChanged (juce::ValueTree&) override {}
+
+    // What the saved state asks of the processor.
+    bool isBassProduct() const override { return product->isBass(); }
+    juce::String getProductName() const override { return product->name; }
+    void prepareStateWrite() override;
+    void migrateLoadedTree (juce::ValueTree& tree) override;
+    void replaceLiveState (const juce::ValueTree& tree) override;
+    void pollDeviceRestore() override;
+
     void cacheParameters();
     void setupDevices();
     void buildGuards();
@@ -177,6 +220,8 @@ private:
     const Product* product;
     juce::AudioProcessorValueTreeState parameters;
     SnapshotManager snapshots;
+    EmbeddedIrStore embeddedIrs;
+    PluginState savedState { *this, snapshots, embeddedIrs };
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quorvane::appkit::UpdateChecker updateChecker;
     juce::ThreadPool modelPool { 1 };
@@ -186,7 +231,6 @@ private:
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;
     core::CapturedBlock capturedBlock;
-    std::atomic<bool> stateLoaded { false };
     int lastDerivedStereoMode = 0;
 
     int defaultDevice = -1;

@@ -78,7 +78,7 @@ bool AmpProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void AmpProcessor::processorLayoutsChanged()
 {
     // Keeps "stereo_mode" in line with the layout until the user or a loaded state owns it.
-    if (stateLoaded)
+    if (wasStateReceived())
         return;
 
     auto* mode = parameters.getParameter (ids::stereoMode);

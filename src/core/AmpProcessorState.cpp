@@ -1,27 +1,63 @@
-// Saving and restoring the processor's state. For now the state is the
-// parameter tree as XML; anything that does not read as one is ignored.
+// Saving and restoring the processor's state: the bytes, the cache and the
+// load protocol live in PluginState; here are the processor's own parts.
 #include "core/AmpProcessor.h"
+
+#include "core/state/StateIds.h"
 
 namespace tamsvik
 {
 void AmpProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    savedState.getStateInformation (destData);
 }
 
 void AmpProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    stateLoaded = true;   // from now on the bus layout no longer sets "stereo_mode"
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    savedState.setStateInformation (data, sizeInBytes);
+}
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
+juce::ValueTree AmpProcessor::copyStateWithoutFiles (bool strip)
+{
+    prepareStateWrite();
+    auto copy = parameters.copyState();
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (strip)
+    {
+        copy.removeProperty ("preamp_device_dev", nullptr);
 
-    // The input choice that the audio engine's routing follows.
-    const auto input = parameters.state.getProperty ("input").toString();
-    audio.setInputChoice (input == "left" ? 0 : input == "right" ? 1 : 2);
+        for (int n = 1; n <= 6; ++n)
+            copy.removeProperty ("preamp_meas" + juce::String (n) + "_pos", nullptr);
+
+        for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
+            copy.removeProperty (id, nullptr);
+    }
+
+    return copy;
+}
+
+void AmpProcessor::replaceLiveState (const juce::ValueTree& tree)
+{
+    parameters.replaceState (tree);
+}
+
+void AmpProcessor::syncFromState()
+{
+    // The capture device, the cabinet and the channel engine follow the new
+    // live state here as they are added to the processor.
+}
+
+void AmpProcessor::prepareStateWrite()
+{
+    // Model synchronisation and the device labels write into the tree here.
+}
+
+void AmpProcessor::migrateLoadedTree (juce::ValueTree&)
+{
+    // The migrations of older trees and the product's restore hook run here.
+}
+
+void AmpProcessor::pollDeviceRestore()
+{
+    // The saved device key and measurement labels are polled here.
 }
 } // namespace tamsvik

@@ -257,7 +257,8 @@ TEST (AmpProcessorAudio, TheStatesInputChoiceSteersTheRoutingInMono)
 
     for (const auto* choice : { "left", "right", "both" })
     {
-        source->getParameterState().state.setProperty ("input", choice, nullptr);
+        // The workspace saves the routing's choice as "input".
+        source->setInputMode (juce::StringArray { "left", "right", "both" }.indexOf (choice));
         juce::MemoryBlock state;
         source->getStateInformation (state);
 

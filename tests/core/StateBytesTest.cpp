@@ -1,3 +1,5 @@
+#include "StateTestSupport.h"
+
 #include "core/state/StateBytes.h"
 
 #include <gtest/gtest.h>
@@ -175,11 +177,7 @@ INSTANTIATE_TEST_SUITE_P (StateBytes, StateBytesHostile, ::testing::Values (
         static_cast<juce::uint32*> (bytes.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) bytes.getSize() - 9);
         return bytes;
     } }),
-    [] (const ::testing::TestParamInfo<HostileCase>& caseInfo)
-    {
-        return juce::String (caseInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
-            .replaceCharacter (' ', '_').toStdString();
-    });
+    [] (const ::testing::TestParamInfo<HostileCase>& caseInfo) { return tamsvik::test::caseName (caseInfo.param.name); });
 
 TEST (StateBytes, BinaryGuardCatchesSizesBeforeDecoding)
 {

@@ -255,6 +255,37 @@ INSTANTIATE_TEST_SUITE_P (Vst3Host, Vst3HostPlays, ::testing::Values (
     PlayCase { 48000.0, 1 }, PlayCase { 48000.0, 64 }, PlayCase { 48000.0, 4096 },
     PlayCase { 96000.0, 1 }, PlayCase { 96000.0, 64 }, PlayCase { 96000.0, 4096 }));
 
+/** The value of one parameter in the plug-in's own state inside a hosted
+    instance's saved bytes (the host wraps the component state as base64). */
+double savedValue (const juce::MemoryBlock& hostState, const char* id)
+{
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock inner;
+
+    if (component == nullptr || ! inner.fromBase64Encoding (component->getAllSubText()))
+        return -1.0;
+
+    const auto own = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+    const auto* live = own != nullptr ? own->getChildByName ("Live") : nullptr;
+    const auto* state = live != nullptr ? live->getFirstChildElement() : nullptr;
+    const auto* parameter = state != nullptr ? state->getChildByAttribute ("id", id) : nullptr;
+    return parameter != nullptr ? parameter->getDoubleAttribute ("value", -1.0) : -1.0;
+}
+
+/** With no run loop from the host, the plug-in's own message thread owns its
+    state: it folds changes into the saved bytes on its timer and applies the
+    loads posted to it. This waits, at most five seconds, for that thread. */
+template <typename Condition>
+bool eventually (Condition&& condition)
+{
+    for (int i = 0; i < 500; ++i, juce::Thread::sleep (10))
+        if (condition())
+            return true;
+
+    return false;
+}
+
 TEST_F (Vst3Host, StateSavedByOneInstanceRestoresAnother)
 {
     const auto expected = expectedLayout();
@@ -276,15 +307,25 @@ TEST_F (Vst3Host, StateSavedByOneInstanceRestoresAnother)
         ASSERT_NE (source, nullptr);
         source->getParameters()[gain]->setValueNotifyingHost (0.8f);
         source->getParameters()[channel]->setValueNotifyingHost (1.0f);
-        source->getStateInformation (state);
-    }
 
-    ASSERT_GT (state.getSize(), 0u);
+        // Gain 0 .. 10 at 0.8 of its travel; the last of the six channels.
+        ASSERT_TRUE (eventually ([&]
+        {
+            source->getStateInformation (state);
+            return std::abs (savedValue (state, "preamp_gain") - 8.0) < 1.0e-3
+                && std::abs (savedValue (state, "zurer_channel") - 5.0) < 1.0e-6;
+        }));
+    }
 
     const auto target = instantiate();
     ASSERT_NE (target, nullptr);
     target->setStateInformation (state.getData(), (int) state.getSize());
 
+    EXPECT_TRUE (eventually ([&]
+    {
+        return std::abs (target->getParameters()[gain]->getValue() - 0.8f) < 1.0e-3f
+            && std::abs (target->getParameters()[channel]->getValue() - 1.0f) < 1.0e-6f;
+    }));
     EXPECT_NEAR (target->getParameters()[gain]->getValue(), 0.8f, 1.0e-3f);
     EXPECT_NEAR (target->getParameters()[channel]->getValue(), 1.0f, 1.0e-6f);
 }

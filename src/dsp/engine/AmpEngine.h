@@ -94,6 +94,7 @@ public:
 
     /** 0 = left, 1 = right, 2 = both (the state's "input" choice). */
     void setInputChoice (int choice) noexcept { inputChoice.store (choice, std::memory_order_relaxed); }
+    int getInputChoice() const noexcept { return inputChoice.load (std::memory_order_relaxed); }
     void setCabinetMissing (bool missing) noexcept { cabMissing.store (missing, std::memory_order_relaxed); }
     /** 0 or 1: that amp slot's selector decides the boost; else preamp_boost. */
     void setActiveAmpSlot (int slot) noexcept { activeAmpSlot.store (slot, std::memory_order_relaxed); }
