@@ -116,7 +116,6 @@ public:
         replacement of it (load, undo, redo, slot switch, preset). */
     void syncFromState() override;
 
-    SnapshotManager& getSnapshots() noexcept { return snapshots; }
     EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
     /** Set by the first setStateInformation; a bus change then keeps "stereo_mode". */
     bool wasStateReceived() const noexcept { return savedState.wasStateReceived(); }

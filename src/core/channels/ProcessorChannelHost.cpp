@@ -30,8 +30,16 @@ float ProcessorChannelHost::resetValueOf (const juce::RangedAudioParameter& para
     return parameter.convertFrom0to1 (processor.resetValueFor (parameter));
 }
 
-void ProcessorChannelHost::beginChangeBatch() {}
-void ProcessorChannelHost::endChangeBatch() {}
+void ProcessorChannelHost::beginChangeBatch()
+{
+    batches.push_back (std::make_unique<SnapshotManager::Batch> (processor.getSnapshots()));
+}
+
+void ProcessorChannelHost::endChangeBatch()
+{
+    if (! batches.empty())
+        batches.pop_back();
+}
 
 const std::vector<device::DeviceLibrary::Pack>& ProcessorChannelHost::deviceRows() const
 {
@@ -92,14 +100,14 @@ bool ProcessorChannelHost::isMissingImpulseResponse (const juce::String&) const
     return false;
 }
 
-juce::String ProcessorChannelHost::impulseResponseKeyOf (const juce::MemoryBlock&) const
+juce::String ProcessorChannelHost::impulseResponseKeyOf (const juce::MemoryBlock& bytes) const
 {
-    return {};
+    return EmbeddedIrStore::keyOf (bytes);
 }
 
-juce::String ProcessorChannelHost::addEmbeddedImpulseResponse (const juce::MemoryBlock&)
+juce::String ProcessorChannelHost::addEmbeddedImpulseResponse (const juce::MemoryBlock& bytes)
 {
-    return {};
+    return processor.getEmbeddedIrs().add (bytes);
 }
 
 bool ProcessorChannelHost::isImpulseResponse (const juce::MemoryBlock&) const
@@ -138,9 +146,10 @@ juce::ValueTree ProcessorChannelHost::presetState()
 
 void ProcessorChannelHost::prepareLoadedState (juce::ValueTree&) {}
 
-void ProcessorChannelHost::loadAsCurrent (const juce::ValueTree& tree, const juce::String&)
+void ProcessorChannelHost::loadAsCurrent (const juce::ValueTree& tree, const juce::String& label)
 {
-    processor.getParameterState().replaceState (tree.createCopy());
+    auto& snapshots = processor.getSnapshots();
+    snapshots.loadAsCurrent (snapshots.getActiveSlot(), tree, label);
 }
 
 } // namespace tamsvik::channels

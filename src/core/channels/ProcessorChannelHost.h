@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/presets/Presets.h"
+#include "core/state/SnapshotManager.h"
+
+#include <memory>
+#include <vector>
 
 namespace tamsvik
 {
@@ -51,6 +55,7 @@ private:
     AmpProcessor& processor;
     ProductFolders folders;
     juce::String missingDeviceKey;
+    std::vector<std::unique_ptr<SnapshotManager::Batch>> batches;
 };
 
 } // namespace tamsvik::channels
