@@ -373,22 +373,34 @@ MicGeometry micGeometry (const Vec3& axis, const Vec3& v)
     return g;
 }
 
-Complex micResponse (const Cab& cab, const MicGeometry& g, double f)
+MicBin micBin (const Cab& cab, double f)
 {
+    MicBin bin;
+    bin.f = f;
     const double k = 2.0 * pi * f / c;
-    Complex p = 0.55 * cab.proximity_strength / (j * k * (g.distance + 0.02));
+    bin.proximity = 0.55 * cab.proximity_strength / (j * k);
     if (cab.proximity_corner_hz > 0.0)
     {
         const Complex x = j * (f / cab.proximity_corner_hz);
-        p *= x / (1.0 + x);
+        bin.proximity *= x / (1.0 + x);
     }
+    bin.offAxisSpread = std::clamp (std::log2 (f / 1000.0) / std::log2 (cab.mic_off_axis.full_hz / 1000.0), 0.0, 1.0);
+    return bin;
+}
 
+Complex micResponse (const Cab& cab, const MicGeometry& g, const MicBin& bin)
+{
+    const Complex p = bin.proximity / (g.distance + 0.02);
     if (cab.figure8)
         return (1.0 + p) * g.cosTheta;
 
-    const double spread = std::clamp (std::log2 (f / 1000.0) / std::log2 (cab.mic_off_axis.full_hz / 1000.0), 0.0, 1.0);
-    const double loss = (cab.mic_off_axis.loss_db / 4.0) * g.offAxisShape * spread;
+    const double loss = (cab.mic_off_axis.loss_db / 4.0) * g.offAxisShape * bin.offAxisSpread;
     return (0.5 + 0.5 * g.cosTheta * (1.0 + p)) * std::pow (10.0, -loss / 20.0);
+}
+
+Complex micResponse (const Cab& cab, const MicGeometry& g, double f)
+{
+    return micResponse (cab, g, micBin (cab, f));
 }
 
 Complex micResponse (const Cab& cab, const Vec3& axis, const Vec3& v, double f)
@@ -529,6 +541,7 @@ void binResponse (BinContext& ctx, size_t k)
     const double W = cab.baffle.width, H = cab.baffle.height, D = cab.baffle.depth;
     const Complex coil = ctx.coil.empty() ? Complex (1.0) : ctx.coil[k];
     const double wavenumber = 2.0 * pi * f / c;
+    const auto microphone = micBin (cab, f);
 
     // 1. The box.
     auto [cone, port] = boxResponse (cab, f);
@@ -645,7 +658,7 @@ void binResponse (BinContext& ctx, size_t k)
             for (int image = 0; image < ctx.imageCount; ++image)
             {
                 const auto& g = ctx.pointGeometry[K][i][(size_t) image];
-                G += imageGain (ctx, image) * micResponse (cab, g, f) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
+                G += imageGain (ctx, image) * micResponse (cab, g, microphone) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
             }
             s += p.w * u * G;
             if (ctx.roomOn)

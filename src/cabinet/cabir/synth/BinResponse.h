@@ -43,6 +43,14 @@ struct MicGeometry
     double offAxisShape = 0.0;   // u(theta) in dB
 };
 
+/** The frequency-dependent terms of the microphone model at one bin. */
+struct MicBin
+{
+    double f = 0.0;
+    Complex proximity;       // p at unit distance term, before the distance is applied
+    double offAxisSpread = 0.0;
+};
+
 /** Everything of one render that does not depend on frequency. Read-only while
     the bins run, except the spectrum, of which each bin writes its own element. */
 struct BinContext
@@ -87,6 +95,8 @@ double earliestArrival (const Cab& cab);
 std::pair<Complex, Complex> boxResponse (const Cab& cab, double f);
 std::pair<Complex, Complex> openBackLoad (const Cab& cab, double f);
 MicGeometry micGeometry (const Vec3& axis, const Vec3& v);
+MicBin micBin (const Cab& cab, double f);
+Complex micResponse (const Cab& cab, const MicGeometry& geometry, const MicBin& bin);
 Complex micResponse (const Cab& cab, const MicGeometry& geometry, double f);
 Complex micResponse (const Cab& cab, const Vec3& axis, const Vec3& v, double f);
 double besselJ1 (double x);
