@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using tamsvik::CabDescription;
 
@@ -263,4 +264,36 @@ TEST (CabDescription, EveryPresetParsesWritesAndParsesAlike)
         }
     }
     EXPECT_EQ (presets, 70 + 69);
+}
+
+TEST (CabDescription, FuzzedDescriptionsReadBackAlikeOrNotAtAll)
+{
+    auto s = withBox ("2x12-open");
+    s.mic_a.model = "md421";
+    s.mic_b.on = true;
+    s.eq.on = true;
+    s.eq.bells[2].db = 2.5;
+    const auto text = CabDescription::write (s);
+
+    const std::string alphabet = "0123456789.-+ \"=[]\n#abcxyz";
+    std::mt19937 engine (4103);
+    int read = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto mutated = text;
+        const int edits = 1 + (int) (engine() % 3);
+        for (int e = 0; e < edits; ++e)
+            mutated[engine() % mutated.size()] = alphabet[engine() % alphabet.size()];
+
+        const auto state = CabDescription::read (mutated);
+        if (! state)
+            continue;
+        ++read;
+        // Whatever reads also writes, and the writing reads back as the same cabinet.
+        const auto again = CabDescription::read (CabDescription::write (*state));
+        ASSERT_TRUE (again) << mutated;
+        EXPECT_EQ (CabDescription::write (*again), CabDescription::write (*state)) << mutated;
+        CabDescription::parse (mutated);
+    }
+    EXPECT_GT (read, 0);
 }

@@ -1,3 +1,4 @@
+#include "cabinet/cabir/CabCatalog.h"
 #include "cabinet/cabir/synth/Cab.h"
 #include "cabinet/cabir/synth/ModelTable.h"
 
@@ -190,4 +191,65 @@ TEST (ModelTable, DrawUniformUsesTwoOutputs)
     const double u1 = reference(), u2 = reference();
     EXPECT_EQ (drawUniform (engine, 0.0, 1.0), (u2 * 2097152.0 + std::floor (u1 / 2048.0)) / 9007199254740992.0);
     EXPECT_EQ (engine(), reference());
+}
+
+TEST (ModelTable, EmbeddedTablesCarryTheGivenSectionsAndOptions)
+{
+    const auto& guitar = tamsvik::CabCatalog::helpFor (2);
+    const auto closed = resolveSection (guitar, "4x12-closed cap");
+    EXPECT_EQ (closed.at ("seed"), "41214");
+    EXPECT_EQ (closed.at ("cap_top"), "-22/6500/11000/0.7");   // the air option replaces the default's
+    EXPECT_EQ (closed.at ("speaker_name"), "mid");
+    EXPECT_EQ (closed.at ("mic_presence_eq"), "5500/0.8/5");
+    EXPECT_EQ (closed.at ("mic_distance_m"), "0.03");
+    EXPECT_EQ (closed.count ("label"), 0u);
+    EXPECT_EQ (resolveSection (guitar, "speaker-dark").at ("top_eq"), "6300/2/2, 8000/2/2.5, 10000/2/1, 16000/1.2/-5");
+    EXPECT_EQ (resolveSection (guitar, "mic-ribbon").at ("proximity_strength"), "1.0");
+    EXPECT_EQ (resolveSection (guitar, "mic-ribbon").at ("mic_presence_eq"), "12000/1.6/-10.5, 16500/2.5/5.5");
+    EXPECT_EQ (resolveSection (guitar, "defaults").count ("mode_level_rel_piston_db_first3"), 0u);
+
+    const auto& bass = tamsvik::CabCatalog::helpFor (1);
+    const auto round = resolveSection (bass, "1x12-round offaxis");
+    EXPECT_EQ (round.at ("horn_at_mic_db"), "-12");
+    EXPECT_EQ (round.at ("mic_axis_tilt_deg"), "35");
+    EXPECT_EQ (round.at ("mic_highpass_hz"), "90");   // mic-sm57 laid over the cap's md421
+    EXPECT_EQ (resolveSection (bass, "1x12-round cap horn-off").at ("horn"), "absent");
+    EXPECT_EQ (resolveSection (bass, "8x10-plain cap").at ("chamber"), "115, 4, 2");
+
+    // The guitar speakers bring the level model; the cabinet record takes the whole chain.
+    const auto cab = cabFromKeys (closed);
+    EXPECT_EQ (cab.driver_xy.size(), 4u);
+    EXPECT_EQ (cab.driver_modes[0].size(), 28u);
+    EXPECT_EQ (std::fabs (cab.driver_modes[0][0].asymmetry), 0.2);
+    EXPECT_FALSE (cab.horn_present);
+    EXPECT_TRUE (cabFromKeys (resolveSection (bass, "1x12-round cap")).horn_at_mic);
+}
+
+TEST (ModelTable, FuzzedTablesReadWithoutFailing)
+{
+    const auto& source = tamsvik::CabCatalog::helpFor (2);
+    std::string text;
+    for (auto& section : source.sections)
+    {
+        text += "[" + section.name + "]\n";
+        for (auto& [key, value] : section.keys)
+            text += key + " = " + value + "\n";
+    }
+
+    const std::string alphabet = "[]=,./#:- \n0123456789.eE+-xinfa";
+    std::mt19937 engine (4107);
+    for (int round = 0; round < 300; ++round)
+    {
+        auto mutated = text;
+        for (int e = 0; e < 40; ++e)
+            mutated[engine() % mutated.size()] = alphabet[engine() % alphabet.size()];
+        const auto table = parseTable (mutated, {});
+        for (const char* name : { "4x12-closed cap", "2x12-open cap", "1x10-open distance" })
+        {
+            const auto cab = cabFromKeys (resolveSection (table, name));
+            ASSERT_EQ (cab.driver_modes.size(), cab.driver_xy.size());
+            ASSERT_EQ (cab.driver_gains.size(), cab.driver_xy.size());
+            ASSERT_GT (cab.chamber.volume_l, 0.0);
+        }
+    }
 }
