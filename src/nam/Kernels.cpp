@@ -259,30 +259,41 @@ bool processorHasAvx2() noexcept
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
 
-const bool haveAvx2 = processorHasAvx2();
-const Kernel kernel = haveAvx2 ? accumulateAvx2 : accumulatePortable;
-const Map tanhMap = haveAvx2 ? mapAvx2<Function::tanh> : tanhPortable;
-const Map sigmoidMap = haveAvx2 ? mapAvx2<Function::sigmoid> : sigmoidPortable;
-const Map siluMap = haveAvx2 ? mapAvx2<Function::silu> : siluPortable;
-#else
-const bool haveAvx2 = false;
-const Kernel kernel = accumulatePortable;
-const Map tanhMap = tanhPortable;
-const Map sigmoidMap = sigmoidPortable;
-const Map siluMap = siluPortable;
 #endif
+
+/** The kernels for this processor, chosen on first use (so also from static initialisers). */
+struct Table
+{
+    bool avx2 = false;
+    Kernel kernel = accumulatePortable;
+    Map tanh = tanhPortable, sigmoid = sigmoidPortable, silu = siluPortable;
+};
+
+const Table& table() noexcept
+{
+    static const Table chosen = [] {
+        Table t;
+#if NAM_HAS_X86_DISPATCH
+        if (processorHasAvx2())
+            t = { true, accumulateAvx2, mapAvx2<Function::tanh>, mapAvx2<Function::sigmoid>, mapAvx2<Function::silu> };
+#endif
+        return t;
+    }();
+
+    return chosen;
+}
 } // namespace
 
 void accumulateProduct (const float* w, int rows, int cols, const float* x, const std::ptrdiff_t* xOffsets,
                         float* y, std::ptrdiff_t yStride, int n) noexcept
 {
-    kernel (w, rows, cols, x, xOffsets, y, yStride, n);
+    table().kernel (w, rows, cols, x, xOffsets, y, yStride, n);
 }
 
-void tanhInPlace (float* data, int n) noexcept { tanhMap (data, n); }
-void sigmoidInPlace (float* data, int n) noexcept { sigmoidMap (data, n); }
-void siluInPlace (float* data, int n) noexcept { siluMap (data, n); }
+void tanhInPlace (float* data, int n) noexcept { table().tanh (data, n); }
+void sigmoidInPlace (float* data, int n) noexcept { table().sigmoid (data, n); }
+void siluInPlace (float* data, int n) noexcept { table().silu (data, n); }
 
-bool usesAvx2() noexcept { return haveAvx2; }
+bool usesAvx2() noexcept { return table().avx2; }
 
 } // namespace nam::kernels

@@ -182,6 +182,34 @@ TEST (ModelProcessing, ResetClearsTheFeedForwardState)
     }
 }
 
+TEST (ModelProcessing, CanProcessInPlace)
+{
+    NAM_REQUIRE_REFERENCE_DATA();
+    std::vector<float> input (1000);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (0.02f * (float) i);
+
+    for (const auto& name : referenceModelNames())
+    {
+        const auto file = referenceFolder() / "models" / (name + ".nam");
+        auto separate = get_dsp (file), inPlace = get_dsp (file);
+        separate->Reset (48000.0, 64);
+        inPlace->Reset (48000.0, 64);
+
+        const auto expected = processInBlocks (*separate, input, 64);
+        auto buffer = input;
+
+        for (size_t start = 0; start < buffer.size(); start += 64)
+        {
+            float* data = buffer.data() + start;
+            inPlace->process (&data, &data, (int) std::min<size_t> (64, buffer.size() - start));
+        }
+
+        EXPECT_EQ (buffer, expected) << name;
+    }
+}
+
 struct PrewarmCase
 {
     const char* model;
