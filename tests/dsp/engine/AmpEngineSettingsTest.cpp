@@ -288,3 +288,37 @@ TEST (EnginePrepare, WithoutARateTheLimiterIsNotPrepared)
     EXPECT_FALSE (rig.engine->isLimiterPrepared());
     EXPECT_EQ (rig.engine->getLimiterLatency(), 0);
 }
+
+TEST (EnginePrepare, MoreThanTwoChannelsLeaveTheAmpUnpreparedWhileTheChainRuns)
+{
+    EngineRig rig;
+    rig.prepare (48000.0, 64, 3);
+    EXPECT_EQ (rig.amp.prepares, 0);
+    EXPECT_TRUE (rig.engine->isLimiterPrepared());
+
+    EngineRig stereo;
+    stereo.prepare (48000.0, 64, 2);
+    EXPECT_EQ (stereo.amp.prepares, 1);
+}
+
+TEST (EnginePrepare, WithoutARateSwitchesActAtOnce)
+{
+    EngineRig rig;
+    rig.amp.gain = 0.0f;
+    rig.prepare (0.0, 64);
+    const auto signal = tamsvik::test::testSignal (64, 48000.0);
+    const auto on = tamsvik::test::playThrough (*rig.engine, signal, 2, 64);
+    EXPECT_EQ (*std::max_element (on[0].begin(), on[0].end()), 0.0f);
+
+    EngineRig dryRig;
+    dryRig.params.set ("preamp_on", 0.0f);
+    dryRig.prepare (0.0, 64);
+    tamsvik::test::playThrough (*dryRig.engine, signal, 2, 64);
+    const auto dry = tamsvik::test::playThrough (*dryRig.engine, signal, 2, 64);
+
+    rig.params.set ("preamp_on", 0.0f);
+    const auto off = tamsvik::test::playThrough (*rig.engine, signal, 2, 64);
+
+    for (size_t i = 1; i < 64; ++i)
+        ASSERT_EQ (off[0][i], dry[0][i]) << "already dry one sample after the switch, at " << i;
+}

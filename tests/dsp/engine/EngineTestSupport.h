@@ -69,7 +69,7 @@ private:
 class SpyAmp final : public dsp::AmpModelStage
 {
 public:
-    SpyAmp() { prepareStage (0.0, 0, 0); }
+    SpyAmp() { prepareStage (0.0, 0, 0); prepares = 0; }
 
     float gain = 1.0f;
     std::atomic<int> latency { 0 };
@@ -78,9 +78,11 @@ public:
     std::array<int, 64> chunkSizes {};
     std::array<int, 64> chunkChannels {};
     int calls = 0;
+    int prepares = 0;
 
     void prepareStage (double, int, int) override
     {
+        ++prepares;
         for (auto& line : lines)
             line.assign (1 << 16, 0.0f);
         position = 0;
