@@ -1,6 +1,7 @@
 // The processor's audio-thread side: preparation, the block callback, the
 // reported latency and the bus layouts. The work itself is the audio engine's.
 #include "core/AmpProcessor.h"
+#include "core/prefs/Preferences.h"
 
 #include "core/ParameterIds.h"
 
@@ -31,6 +32,7 @@ void AmpProcessor::bindAudioEngine()
 
     audio.parameters().setGuards (std::move (entries));
     audio.setSnapshotLevel (levelCount.load());
+    audio.setLitByGuitar (prefs::litByGuitar (*product));
 }
 
 void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -46,8 +46,10 @@ juce::File makeZip (const juce::File& zip, const std::vector<ZipEntry>& entries)
     juce::ZipFile::Builder builder;
     for (const auto& entry : entries)
     {
-        auto* stream = new juce::MemoryInputStream (juce::MemoryBlock ((size_t) entry.size, true), true);
-        builder.addEntry (stream, 9, entry.name, juce::Time());
+        // JUCE copies an empty block through a null pointer: give empty entries no block.
+        auto* stream = entry.size > 0 ? new juce::MemoryInputStream (juce::MemoryBlock ((size_t) entry.size, true), true)
+                                      : new juce::MemoryInputStream (nullptr, 0, false);
+        builder.addEntry (stream, 9, entry.name, juce::Time (2024, 0, 1, 12, 0));
     }
 
     juce::FileOutputStream out (zip);

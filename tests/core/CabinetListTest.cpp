@@ -167,8 +167,8 @@ TEST_F (FileCabinetTest, AddingFilesFoldersAndZipsCopiesIntoTheUserFolder)
     (source / "notes.txt").replaceWithText ("no");
 
     juce::ZipFile::Builder builder;
-    builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("RIFFzip", 7), true), 9, "Zipped/z.wav", {});
-    builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("RIFFesc", 7), true), 9, "../escape.wav", {});
+    builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("RIFFzip", 7), true), 9, "Zipped/z.wav", juce::Time (2024, 0, 1, 12, 0));
+    builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("RIFFesc", 7), true), 9, "../escape.wav", juce::Time (2024, 0, 1, 12, 0));
     {
         juce::FileOutputStream out (source / "set.zip");
         ASSERT_TRUE (builder.writeToStream (out, nullptr));

@@ -51,7 +51,7 @@ TEST (Preferences, CachesReadTheFileOnceAndKeepTheirCells)
     EXPECT_EQ (*reference, 440);
     EXPECT_EQ (prefs::tunerFloorDb (product), -80);
     EXPECT_EQ (prefs::tunerDisplay (product), 0);
-    EXPECT_TRUE (*prefs::litByGuitar (product, false));
+    EXPECT_TRUE (prefs::litByGuitar (product, false)->load());
     EXPECT_EQ (prefs::tunerTuningId (product), "drop-d");
 
     // Later changes to the file are not seen; writes through the cell are.
@@ -75,7 +75,7 @@ TEST (Preferences, AFileWithoutTheKeysGivesTheDefaults)
     EXPECT_EQ (prefs::tunerReferenceHz (product), 440);
     EXPECT_EQ (prefs::tunerFloorDb (product), -60);
     EXPECT_EQ (prefs::tunerDisplay (product), 0);
-    EXPECT_FALSE (*prefs::litByGuitar (product, false));
+    EXPECT_FALSE (prefs::litByGuitar (product, false)->load());
     EXPECT_TRUE (prefs::tunerTuningId (product).isEmpty());
 }
 

@@ -54,7 +54,8 @@ bool waitForWord (juce::ChildProcess& child, const juce::String& word)
 juce::String referenceLockName (const juce::String& prefix, const juce::String& path)
 {
     juce::uint64 hash = 0;
-    for (auto p = path.toLowerCase().getCharPointer(); ! p.isEmpty(); ++p)
+    const auto lower = path.toLowerCase();
+    for (auto p = lower.getCharPointer(); ! p.isEmpty(); ++p)
         hash = hash * 101 + (juce::uint64) *p;
 
     return prefix + juce::String::toHexString ((juce::int64) hash);

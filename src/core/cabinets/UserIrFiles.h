@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Product.h"
 #include "core/folders/ProductFolders.h"
 
 #include <vector>
@@ -20,6 +21,7 @@ struct IrFolderNode
 
 /** The product's user "IRs" folder, created when missing. */
 juce::File userIrFolder (const ProductFolders& folders);
+inline juce::File userIrFolder (const Product& product) { return userIrFolder (ProductFolders (product.name)); }
 
 /** A WAV or AIFF file (any letter case) whose name does not begin with ".". */
 bool isAudioFile (const juce::File& file);

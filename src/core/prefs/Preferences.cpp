@@ -67,9 +67,9 @@ int tunerDisplayFrom (const juce::var& stored)
     return isNumber (stored) && (int) stored == 1 && (double) stored == 1.0 ? 1 : 0;
 }
 
-bool* litByGuitar (const juce::String& productName, bool defaultValue)
+std::atomic<bool>* litByGuitar (const juce::String& productName, bool defaultValue)
 {
-    static PreferenceCache<bool> cache;
+    static PreferenceCache<std::atomic<bool>> cache;
     return &cache.get (productName, [defaultValue] (auto& store)
     {
         const auto stored = store.read (keys::litByGuitar, defaultValue);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/Product.h"
+
+#include <atomic>
 
 namespace tamsvik::prefs
 {
@@ -31,7 +33,8 @@ int tunerDisplayFrom (const juce::var& stored);
    later requests return the cached cell, whose address never changes; the
    editor writes a changed preference into the cell and then into the file. */
 
-bool* litByGuitar (const juce::String& productName, bool defaultValue);
+/** The flag is atomic: the audio thread reads it through this pointer. */
+std::atomic<bool>* litByGuitar (const juce::String& productName, bool defaultValue);
 int tunerFloorDb (const juce::String& productName);
 int* tunerReferenceHzSlot (const juce::String& productName);
 int tunerReferenceHz (const juce::String& productName);
@@ -40,6 +43,13 @@ int& tunerDisplay (const juce::String& productName);
 /** The id of the stored tuning ("tuner_tuning"); the tuner's tuning table
     maps it to its row, with its own fall-back for an unknown id. */
 const juce::String& tunerTuningId (const juce::String& productName);
+
+inline std::atomic<bool>* litByGuitar (const Product& p) { return litByGuitar (p.name, p.litByGuitarDefault); }
+inline int tunerFloorDb (const Product& p) { return tunerFloorDb (juce::String (p.name)); }
+inline int* tunerReferenceHzSlot (const Product& p) { return tunerReferenceHzSlot (juce::String (p.name)); }
+inline int tunerReferenceHz (const Product& p) { return tunerReferenceHz (juce::String (p.name)); }
+inline int& tunerDisplay (const Product& p) { return tunerDisplay (juce::String (p.name)); }
+inline const juce::String& tunerTuningId (const Product& p) { return tunerTuningId (juce::String (p.name)); }
 
 } // namespace tamsvik::prefs
 

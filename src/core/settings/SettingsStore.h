@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Product.h"
 #include "core/settings/SettingsLock.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
 
     /** The process-wide store of a product, created on first use. */
     static SettingsStore& forProduct (const juce::String& buildName);
+    static SettingsStore& forProduct (const tamsvik::Product& product) { return forProduct (juce::String (product.name)); }
 
     juce::File path() const { return file; }
     juce::String lockName() const;

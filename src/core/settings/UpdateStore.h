@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Product.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -18,6 +20,7 @@ public:
 
     /** The product's shared store, made anew when no holder keeps the last one. */
     static std::shared_ptr<UpdateStore> forProduct (const juce::String& buildName);
+    static std::shared_ptr<UpdateStore> forProduct (const Product& product) { return forProduct (juce::String (product.name)); }
 
     juce::PropertiesFile& properties() noexcept { return *propertyFile; }
     juce::String lockName() const { return name; }
