@@ -107,7 +107,7 @@ const StringFit::Component* StringFit::componentOf (int string, int partial) con
     return nullptr;
 }
 
-void StringFit::modelPartials (Candidate& c, double f, double noiseAmplitude)
+void StringFit::modelPartials (Candidate& c, double f, double noiseLevel)
 {
     const auto& a = analyser;
     c.partials = std::clamp (static_cast<int> (a.limitHz / f), 1, maxPartials);
@@ -143,7 +143,7 @@ void StringFit::modelPartials (Candidate& c, double f, double noiseAmplitude)
 
         const TunerAnalyser::Peak* best = nullptr;
         for (const auto& p : a.peaks)
-            if (p.amplitude > 3.0 * noiseAmplitude && std::abs (p.frequency - predicted) <= reach
+            if (p.amplitude > 3.0 * noiseLevel && std::abs (p.frequency - predicted) <= reach
                 && (best == nullptr || std::abs (p.frequency - predicted) < std::abs (best->frequency - predicted)))
                 best = &p;
 
@@ -159,19 +159,23 @@ void StringFit::modelPartials (Candidate& c, double f, double noiseAmplitude)
     }
 }
 
-void StringFit::findCandidates (double noiseAmplitude)
+void StringFit::findCandidates (double noiseLevel)
 {
     const auto& a = analyser;
     double strongest = 0.0;
     for (const auto& p : a.peaks)
         strongest = std::max (strongest, p.amplitude);
 
-    const auto counting = std::max (std::pow (10.0, -2.5) * strongest, 5.6 * noiseAmplitude);
+    counting = std::max (std::pow (10.0, -2.5) * strongest, 5.6 * noiseLevel);
 
     known.clear();
     for (int k = 1; k <= 20; ++k)
         if ((a.humHarmonics >> (k - 1)) & 1u)
             known.push_back (k * a.humHz);
+
+    for (auto f : remembered)
+        for (int k = 1; k * f <= a.limitHz && known.size() < 128; ++k)
+            known.push_back (k * f);
 
     const auto nearKnown = [&] (double f, double reach)
     {
@@ -258,7 +262,7 @@ void StringFit::findCandidates (double noiseAmplitude)
         if (c.state == 0)
             continue;
 
-        modelPartials (c, chosen, noiseAmplitude);
+        modelPartials (c, chosen, noiseLevel);
 
         for (int k = 0; k < c.partials && known.size() < 128; ++k)
             known.push_back (c.frequency[(size_t) k]);
@@ -617,6 +621,95 @@ bool StringFit::explainedByOther (const Component& c) const noexcept
     return false;
 }
 
+bool StringFit::lowerFundamentalShows (double f1) const noexcept
+{
+    const auto& a = analyser;
+
+    const auto offMains = [&] (double f)
+    {
+        for (const double mains : { 50.0, 60.0 })
+            for (int k = 1; k * mains <= a.limitHz + mains; ++k)
+                if (std::abs (f - k * mains) <= std::max (0.3 * k, 1.0 / T))
+                    return false;
+        return true;
+    };
+
+    for (const auto divisor : { 2, 3 })
+    {
+        int found = 0;
+
+        for (int i = 1; i <= (divisor == 2 ? 5 : 7); ++i)
+        {
+            if (i % divisor == 0)
+                continue;
+
+            const auto f = f1 * i / divisor;
+            if (f < 18.0 || f > a.limitHz || ! offMains (f))
+                continue;
+
+            const auto reach = std::max (f * (std::pow (2.0, 3.0 / 1200.0) - 1.0), 1.0 / T);
+            for (const auto& p : a.peaks)
+            {
+                if (p.amplitude <= counting || std::abs (p.frequency - f) > reach)
+                    continue;
+
+                Component probe;
+                probe.omega = 2.0 * pi * p.frequency / a.decimatedRate;
+                probe.string = -2;   // belongs to no string: any string's component explains it
+                bool explained = false;
+                for (const auto& o : components)
+                    if (o.string >= 0 && std::abs (o.omega - probe.omega) <= 3.5 * binOmega)
+                        explained = true;
+
+                if (! explained)
+                {
+                    ++found;
+                    break;
+                }
+            }
+        }
+
+        if (found >= 2)
+            return true;
+    }
+
+    return false;
+}
+
+void StringFit::reseedCoincidingStrings()
+{
+    const auto& a = analyser;
+
+    for (int s = 0; s < a.tuning.stringCount; ++s)
+    {
+        auto& model = candidates[(size_t) s];
+        const auto* fundamental = componentOf (s, 1);
+        if (model.state != 2 || fundamental == nullptr)
+            continue;
+
+        // Another string's component at the same frequency, ten times stronger, owns it.
+        const Component* owner = nullptr;
+        for (const auto& o : components)
+            if (o.string >= 0 && o.string != s && std::abs (o.omega - fundamental->omega) <= 3.5 * binOmega
+                && amplitudeOf (*fundamental) < 0.1 * amplitudeOf (o))
+                owner = &o;
+
+        if (owner == nullptr)
+            continue;
+
+        const auto f = owner->omega * a.decimatedRate / (2.0 * pi);
+        model.logF0 = std::log (f);
+        model.B = 1e-4;
+
+        for (auto& c : components)
+            if (c.string == s)
+            {
+                const auto k = c.partial;
+                c.omega = 2.0 * pi * k * f * std::sqrt ((1.0 + 1e-4 * k * k) / 1.0001) / a.decimatedRate;
+            }
+    }
+}
+
 double StringFit::residualOver (const std::vector<char>& bins) const noexcept
 {
     double energy = 0.0;
@@ -748,7 +841,16 @@ void StringFit::writeResults (double toleranceFactor, TunerAnalyser::Results& ou
             }
 
         if (onHum || (allSteady && steadyPartials >= 2))
-            continue;   // mains hum or a steady electronic tone, not a string
+        {
+            // Mains hum or a steady electronic tone, not a string: on the first look at
+            // a whole window, its series is set aside and the window analysed again.
+            if (remember && slow && remembered.size() < 3)
+                remembered.push_back (f1);
+            continue;
+        }
+
+        if (model.state == 1 && lowerFundamentalShows (f1))
+            continue;   // the candidate is a partial of a lower tone
 
         // The fundamental must agree with the string's own partial series.
         const auto modelF1 = std::exp (model.logF0) * std::sqrt (1.0 + model.B);
@@ -815,14 +917,35 @@ void StringFit::run (double noisePowerIn, double toleranceFactor, TunerAnalyser:
     const auto ridgeRoot = std::max (2.0 * largest / (0.5 * n), 1e-30);
     ridge = 1.0 / (ridgeRoot * ridgeRoot);
 
-    const auto noiseAmplitude = 4.0 * std::sqrt (noisePower) / n;
+    noiseAmplitude = 4.0 * std::sqrt (noisePower) / n;
+    remembered.clear();
+
+    // A whole window is looked at again (at most three times) while steady tones turn up.
+    const auto wholeWindow = sharedOut != nullptr;
+    for (int look = 0; look < 4; ++look)
+    {
+        const auto rememberedBefore = remembered.size();
+        remember = wholeWindow && look < 3;
+        analyseWindow (toleranceFactor, out, decayRates, sharedOut);
+
+        if (remembered.size() == rememberedBefore)
+            break;
+    }
+}
+
+void StringFit::analyseWindow (double toleranceFactor, TunerAnalyser::Results& out,
+                               std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut)
+{
     findCandidates (noiseAmplitude);
     makeComponents();
 
     for (int pass = 0; pass < 3; ++pass)
     {
         if (pass > 0)
+        {
+            reseedCoincidingStrings();
             refitModels();
+        }
 
         makeGroups();
         setPriors();

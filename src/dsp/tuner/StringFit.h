@@ -59,13 +59,17 @@ private:
         double cost = 0.0;
     };
 
-    void findCandidates (double noiseAmplitude);
-    void modelPartials (Candidate& c, double f, double noiseAmplitude);
+    void findCandidates (double noiseLevel);
+    void modelPartials (Candidate& c, double f, double noiseLevel);
     void makeComponents();
     void makeGroups();
     void setPriors();
     void fitGroup (Group& g, int maxIterations);
     void refitModels();
+    void reseedCoincidingStrings();
+    bool lowerFundamentalShows (double f1) const noexcept;
+    void analyseWindow (double toleranceFactor, TunerAnalyser::Results& out,
+                        std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut);
     void writeResults (double toleranceFactor, TunerAnalyser::Results& out,
                        std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut);
 
@@ -83,6 +87,10 @@ private:
     double T = 0.0, binOmega = 0.0, noisePower = 1e-30, ridge = 0.0;
     std::array<Candidate, 6> candidates {};
     std::vector<double> known;
+    std::vector<double> remembered;   // slowly decaying tones found in this window
+    bool remember = false;
+    double noiseAmplitude = 0.0;
+    double counting = 0.0;   // the level a peak must pass to count
     std::vector<Component> components, trial;
     std::vector<int> order;
     std::vector<Component> saved;

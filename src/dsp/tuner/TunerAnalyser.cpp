@@ -464,14 +464,13 @@ void TunerAnalyser::estimateHum()
         return;
 
     int bestCount = 0;
-    double bestEnergy = 0.0;
+    double bestEnergy = 0.0, bestFundamental = 0.0;
     uint32_t bestMask = 0;
-    double bestMains = 0.0;
 
     for (const double mains : { 50.0, 60.0 })
     {
         int found = 0;
-        double foundEnergy = 0.0;
+        double foundEnergy = 0.0, weightedSum = 0.0, weights = 0.0;
         uint32_t mask = 0;
 
         for (int k = 1; k <= 20 && k * mains <= limitHz; ++k)
@@ -492,12 +491,23 @@ void TunerAnalyser::estimateHum()
                 energy += peak * peak;
             }
 
-            if (inBoth)
-            {
-                ++found;
-                foundEnergy += energy;
-                mask |= 1u << (k - 1);
-            }
+            if (! inBoth)
+                continue;
+
+            ++found;
+            foundEnergy += energy;
+            mask |= 1u << (k - 1);
+
+            // Where the harmonic really lies, from a parabola through three nearby tones.
+            const auto delta = 0.25 / length;
+            const auto offset = std::clamp (0.5 * (toneMagnitude (stretch.data(), length, f - delta) - toneMagnitude (stretch.data(), length, f + delta))
+                                                / std::min (-1e-30, toneMagnitude (stretch.data(), length, f - delta) - 2.0 * toneMagnitude (stretch.data(), length, f)
+                                                                        + toneMagnitude (stretch.data(), length, f + delta)),
+                                            -1.0, 1.0);
+            const auto measured = (f + offset * delta) * decimatedRate;
+            const auto weight = (double) k * k * energy;
+            weightedSum += weight * measured / k;
+            weights += weight;
         }
 
         if (found > bestCount || (found == bestCount && found > 0 && foundEnergy > bestEnergy))
@@ -505,11 +515,11 @@ void TunerAnalyser::estimateHum()
             bestCount = found;
             bestEnergy = foundEnergy;
             bestMask = mask;
-            bestMains = mains;
+            bestFundamental = weights > 0.0 ? weightedSum / weights : mains;
         }
     }
 
-    humHz = bestCount > 0 ? bestMains : 0.0;
+    humHz = bestCount > 0 ? bestFundamental : 0.0;
     humHarmonics = bestMask;
 }
 
