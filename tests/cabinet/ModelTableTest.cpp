@@ -216,6 +216,17 @@ TEST (ModelTable, EmbeddedTablesCarryTheGivenSectionsAndOptions)
     EXPECT_EQ (resolveSection (bass, "1x12-round cap horn-off").at ("horn"), "absent");
     EXPECT_EQ (resolveSection (bass, "8x10-plain cap").at ("chamber"), "115, 4, 2");
 
+    // A sealed box has no horn and no port.
+    for (auto* table : { &bass, &guitar })
+        for (auto& section : table->sections)
+        {
+            const auto alignment = section.keys.find ("alignment");
+            if (alignment == section.keys.end() || alignment->second != "sealed")
+                continue;
+            EXPECT_EQ (textOf (section.keys, "horn", ""), "absent") << section.name;
+            EXPECT_EQ (section.keys.count ("fb_hz") + section.keys.count ("equivalent_port_xy"), 0u) << section.name;
+        }
+
     // The guitar speakers bring the level model; the cabinet record takes the whole chain.
     const auto cab = cabFromKeys (closed);
     EXPECT_EQ (cab.driver_xy.size(), 4u);

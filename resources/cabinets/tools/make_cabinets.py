@@ -46,7 +46,7 @@ BASS_BOXES = [
     ("1x15-classic", 0.61, 0.56, 0.44, "ported", True),
     ("2x10-classic-tall", 0.33, 0.61, 0.36, "sealed", False),
     ("2x10-classic", 0.61, 0.46, 0.36, "ported", False),
-    ("4x10-classic", 0.61, 0.66, 0.40, "sealed", True),
+    ("4x10-classic", 0.61, 0.66, 0.40, "ported", True),
     ("4x10-classic-tall", 0.61, 0.76, 0.40, "ported", False),
     ("6x10-classic", 0.61, 1.02, 0.42, "ported", True),
     ("8x10-classic", 0.61, 1.22, 0.45, "sealed", False),
@@ -54,7 +54,7 @@ BASS_BOXES = [
     ("1x15-plain", 0.56, 0.60, 0.42, "ported", False),
     ("2x10-plain", 0.58, 0.44, 0.36, "ported", False),
     ("4x10-plain", 0.60, 0.64, 0.40, "ported", False),
-    ("8x10-plain", 0.61, 1.22, 0.45, "sealed", True),
+    ("8x10-plain", 0.61, 1.22, 0.45, "ported", True),
     ("4x10-neo", 0.58, 0.62, 0.38, "ported", True),
     ("2x10-neo", 0.56, 0.42, 0.36, "ported", True),
     ("1x15-neo", 0.52, 0.58, 0.40, "ported", True),
@@ -210,7 +210,10 @@ def bass_table():
             volume = w * h * d * 1000.0 * 0.8
             chambers = 2 if count == 8 else 1
             per_chamber = count // chambers
-            add(f"chamber = {round(volume / chambers)}, {per_chamber}, {chambers}")
+            if name == "8x10-plain":
+                add("chamber = 115, 4, 2")
+            else:
+                add(f"chamber = {round(volume / chambers)}, {per_chamber}, {chambers}")
             if alignment == "ported":
                 add(f"fb_hz = {max(35, min(55, round(0.95 * fs)))}")
             add(f"baffle = {num(w, 2)}, {num(h, 2)}, {num(d, 2)}")
@@ -238,7 +241,6 @@ def bass_table():
             else:
                 add("body_eq = 300/0.8/-1.5, 900/1/1.5")
             if name == "8x10-plain":
-                add("chamber = 115, 4, 2")
                 add("cavity_modes_per_chamber = " + cavity_modes(w, h / 2, d, (0.12, -0.08, 0.08, 0.05)))
             else:
                 add("cavity_modes = " + cavity_modes(w, h, d, (0.10, -0.08, 0.06, 0.04)))
