@@ -3,6 +3,9 @@
 #include "nam/Activations.h"
 #include "nam/ConfigReading.h"
 #include "nam/Convolution.h"
+#include "nam/Kernels.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <stdexcept>
@@ -11,8 +14,6 @@ namespace nam::lstm
 {
 namespace
 {
-float sigmoid (float x) noexcept { return 1.0f / (1.0f + std::exp (-x)); }
-
 /** One LSTM cell layer: gates i, f, g, o from [input; hidden]. */
 struct Cell
 {
@@ -28,6 +29,7 @@ struct Cell
         inputAndHidden.assign ((size_t) (inputs + hidden), 0.0f);
         std::copy (h0, h0 + hidden, inputAndHidden.begin() + inputs);
         cell.assign (c0, c0 + hidden);
+        cellTanh.assign ((size_t) hidden, 0.0f);
         gates.assign (rows, 0.0f);
     }
 
@@ -50,30 +52,41 @@ struct Cell
             gates[(size_t) r] = sum;
         }
 
-        const float* gi = gates.data();
-        const float* gf = gi + numHidden;
-        const float* gg = gf + numHidden;
-        const float* go = gg + numHidden;
+        const int H = numHidden;
+        float* gi = gates.data();
+        float* gf = gi + H;
+        float* gg = gf + H;
+        float* go = gg + H;
         float* h = inputAndHidden.data() + numInputs;
 
-        for (int k = 0; k < numHidden; ++k)
+        if constexpr (fast)
         {
-            if constexpr (fast)
+            for (int k = 0; k < H; ++k)
             {
                 cell[(size_t) k] = activations::fast_sigmoid (gf[k]) * cell[(size_t) k]
                                  + activations::fast_sigmoid (gi[k]) * activations::fast_tanh (gg[k]);
                 h[k] = activations::fast_sigmoid (go[k]) * activations::fast_tanh (cell[(size_t) k]);
             }
-            else
-            {
-                cell[(size_t) k] = sigmoid (gf[k]) * cell[(size_t) k] + sigmoid (gi[k]) * std::tanh (gg[k]);
-                h[k] = sigmoid (go[k]) * std::tanh (cell[(size_t) k]);
-            }
+        }
+        else
+        {
+            kernels::sigmoidInPlace (gi, 2 * H);  // i and f
+            kernels::tanhInPlace (gg, H);
+            kernels::sigmoidInPlace (go, H);
+
+            for (int k = 0; k < H; ++k)
+                cell[(size_t) k] = gf[k] * cell[(size_t) k] + gi[k] * gg[k];
+
+            std::copy (cell.begin(), cell.end(), cellTanh.begin());
+            kernels::tanhInPlace (cellTanh.data(), H);
+
+            for (int k = 0; k < H; ++k)
+                h[k] = go[k] * cellTanh[(size_t) k];
         }
     }
 
     int numInputs, numHidden;
-    std::vector<float> weights, biases, inputAndHidden, cell, gates;
+    std::vector<float> weights, biases, inputAndHidden, cell, cellTanh, gates;
 };
 
 class Lstm final : public DSP
