@@ -102,6 +102,32 @@ INSTANTIATE_TEST_SUITE_P (CabRender, RenderLength, ::testing::Values (
     LengthCase { "longer than the spectrum", "1000", "30", 16384, 16384 },
     LengthCase { "no fade", "100", "0", 8192, 4800 }));
 
+TEST (CabRender, ResponsesHaveTheShapeOfTheirBoxes)
+{
+    const auto levelsOf = [] (int kind, const char* box, const char* mic)
+    {
+        MicTake take;
+        take.model = mic;
+        const auto ir = render (cabOf (CabCatalog::helpFor (kind), box, take, rate), 16384);
+        std::vector<Complex> x (16384);
+        std::copy (ir.begin(), ir.end(), x.begin());
+        fft (x, false);
+        return [x] (double f) { return 20.0 * std::log10 (std::abs (x[(size_t) std::lround (f * 16384.0 / rate)])); };
+    };
+
+    // A closed guitar 4x12: little below 80 Hz, a presence rise, no output above the cone's break-up.
+    const auto guitar = levelsOf (2, "4x12-closed", "sm57");
+    EXPECT_LT (guitar (50.0), guitar (250.0) - 15.0);
+    EXPECT_GT (guitar (3500.0), guitar (1000.0));
+    EXPECT_LT (guitar (12000.0), guitar (3500.0) - 25.0);
+
+    // A bass 8x10 reaches far lower, and its top falls away earlier.
+    const auto bass = levelsOf (1, "8x10-classic", "re20");
+    EXPECT_GT (bass (50.0), bass (250.0) - 15.0);
+    EXPECT_GT (bass (50.0), guitar (50.0) + 10.0);
+    EXPECT_LT (bass (8000.0), bass (250.0) - 25.0);
+}
+
 TEST (CabRender, WithoutDriversGivesZeros)
 {
     const auto ir = render (cabFromKeys ({}), 8192);
@@ -200,6 +226,25 @@ TEST (CabModel, RoomImagesAndFloor)
     EXPECT_EQ (BinContext (oneDriver(), 256).imageCount, 1);
     EXPECT_EQ (BinContext (oneDriver ({ { "floor_reflection", "0.9" } }), 256).imageCount, 2);
     EXPECT_TRUE (BinContext (oneDriver(), 256).roomTailLow.empty());
+}
+
+TEST (CabModel, OpenBackDropsTheDepthResonance)
+{
+    // c / 2D is 428.75 Hz for a depth of 0.4 m; a cavity mode within 8 % of it
+    // is left out by a fully open back only.
+    const auto binAt = [] (const char* alignment, const char* modes)
+    {
+        const auto cab = oneDriver ({ { "alignment", alignment }, { "cavity_modes", modes }, { "baffle", "0.6, 0.6, 0.4" } });
+        BinContext context (cab, 4096);
+        const auto k = (size_t) std::lround (430.0 * 4096 / rate);
+        binResponse (context, k);
+        return context.spectrum[k];
+    };
+
+    EXPECT_EQ (binAt ("open", "430/5/0.5"), binAt ("open", "none"));
+    EXPECT_NE (binAt ("half", "430/5/0.5"), binAt ("half", "none"));
+    EXPECT_NE (binAt ("sealed", "430/5/0.5"), binAt ("sealed", "none"));
+    EXPECT_NE (binAt ("open", "500/5/0.5"), binAt ("open", "none"));
 }
 
 TEST (CabModel, BesselAndShares)
