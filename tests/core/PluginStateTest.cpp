@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 namespace
@@ -234,6 +235,16 @@ juce::MemoryBlock workspaceWithIrs (int count, int size)
     });
 }
 
+/** A saved workspace whose one impulse response has the given base64 text. */
+juce::MemoryBlock binaryAttributeState (const juce::String& value)
+{
+    const auto saved = workspaceWithIrs (1, 16);
+    auto text = test::xmlTextOf (saved);
+    const auto start = text.indexOf ("base64:data=\"") + 13;
+    text = text.replaceSection (start, text.indexOfChar (start, '"') - start, value);
+    return test::wrapXmlText (text);
+}
+
 INSTANTIATE_TEST_SUITE_P (PluginState, PluginStateRefuses, ::testing::Values (
     RefusedCase { "bass chain", [] { return savedWith ([] (juce::ValueTree& tree) { tree.setProperty ("chain", "bass", nullptr); }); } },
     RefusedCase { "empty Live", [] { return savedWith ([] (juce::ValueTree& tree) { tree.getChildWithName ("Live").removeAllChildren (nullptr); }); } },
@@ -248,23 +259,47 @@ INSTANTIATE_TEST_SUITE_P (PluginState, PluginStateRefuses, ::testing::Values (
     RefusedCase { "bare state of a bass product", [] { return StateBytes::write (juce::ValueTree ("state").setProperty ("chain", "bass", nullptr)); } },
     RefusedCase { "thousands of IR children", [] { return workspaceWithIrs (3000, 16); } },
     RefusedCase { "IR over 8 MiB", [] { return workspaceWithIrs (1, (int) EmbeddedIrStore::maxFileBytes + 1); } },
+    RefusedCase { "length word cuts the text", [] { auto b = savedWith ([] (juce::ValueTree&) {}); static_cast<juce::uint32*> (b.getData())[1] = 60; return b; } },
+    RefusedCase { "random bytes", []
+    {
+        juce::MemoryBlock b (2048);
+        juce::Random random (99);
+        random.fillBitsRandomly (b.getData(), b.getSize());
+        return b;
+    } },
+    RefusedCase { "negative binary length", [] { return binaryAttributeState ("-1.AAAA"); } },
+    RefusedCase { "huge binary length", [] { return binaryAttributeState ("2000000000.AAAA"); } },
     RefusedCase { "truncated", [] { auto b = savedWith ([] (juce::ValueTree&) {}); b.setSize (b.getSize() - 20); return b; } },
     RefusedCase { "wrong magic", [] { auto b = savedWith ([] (juce::ValueTree&) {}); static_cast<char*> (b.getData())[3] = '?'; return b; } },
     RefusedCase { "nested 10,000 levels", []
     {
         // Written as text: a tree that deep would strain JUCE's own recursive writer.
         const auto saved = savedWith ([] (juce::ValueTree&) {});
-        auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+        auto text = test::xmlTextOf (saved);
         text = text.replace ("<Snaps", juce::String::repeatedString ("<n>", 10000) + juce::String::repeatedString ("</n>", 10000) + "<Snaps");
-        juce::MemoryBlock bytes;
-        juce::MemoryOutputStream out (bytes, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return bytes;
+        return test::wrapXmlText (text);
     } }),
     [] (const ::testing::TestParamInfo<RefusedCase>& caseInfo) { return tamsvik::test::caseName (caseInfo.param.name); });
+
+TEST (PluginState, FuzzedLoadsLeaveAWorkingState)
+{
+    const auto seed = workspaceWithIrs (2, 64);
+    std::mt19937 random (7);
+    Rig rig;
+
+    for (int round = 0; round < 1500; ++round)
+    {
+        juce::MemoryBlock bytes (seed);
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+        for (int e = 0; e < 4; ++e)
+            data[8 + random() % (bytes.getSize() - 9)] = (juce::uint8) "<>/\"=.019aZ-"[random() % 13];
+
+        rig.load (bytes);
+        ASSERT_FALSE (rig.state.isLoadPending());
+        ASSERT_TRUE (treeOf (rig.save()).hasType ("Workspace")) << round;
+    }
+}
 
 TEST (PluginState, LoadNamingFewerIrsThanItCarriesKeepsOnlyTheNamed)
 {

@@ -41,13 +41,7 @@ juce::ValueTree sampleTree()
 
 juce::MemoryBlock wrap (const juce::String& xmlText)
 {
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return block;
+    return tamsvik::test::wrapXmlText (xmlText);
 }
 
 juce::String header() { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
@@ -73,7 +67,7 @@ TEST (StateBytes, WritesJuceBinaryWrapperAndReadsItBack)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (raw + 4), (juce::uint32) bytes.getSize() - 9);
     EXPECT_EQ (raw[bytes.getSize() - 1], 0);
 
-    const auto text = juce::String::fromUTF8 (raw + 8, (int) bytes.getSize() - 9);
+    const auto text = tamsvik::test::xmlTextOf (bytes);
     EXPECT_TRUE (text.startsWith (header()));
     EXPECT_FALSE (text.containsChar ('\n'));
     EXPECT_TRUE (text.contains ("base64:data=\"1000."));
@@ -216,7 +210,13 @@ TEST (StateBytes, FuzzedStatesNeverCrash)
                 case 0: data[at] = (juce::uint8) random(); break;
                 case 1: data[at] = (juce::uint8) "<>/\"'&=.#;!?-0123456789"[random() % 24]; break;
                 case 2: bytes.setSize (std::max<size_t> (1, at)); break;
-                case 3: bytes.insert (data + at, std::min<size_t> (64, bytes.getSize() - at), random() % bytes.getSize()); break;
+                case 3:
+                {
+                    // Repeats a stretch of the state somewhere else in it.
+                    const juce::MemoryBlock stretch (data + at, std::min<size_t> (64, bytes.getSize() - at));
+                    bytes.insert (stretch.getData(), stretch.getSize(), random() % bytes.getSize());
+                    break;
+                }
                 default: bytes.removeSection (at, random() % 16); break;
             }
 

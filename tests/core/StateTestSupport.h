@@ -15,6 +15,24 @@ inline void deliverPostedMessages()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
+/** The XML text inside state bytes in JUCE's binary wrapper. */
+inline juce::String xmlTextOf (const juce::MemoryBlock& bytes)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + 8, (int) bytes.getSize() - 9);
+}
+
+/** XML text in JUCE's binary wrapper, as a state would hold it, however odd the text. */
+inline juce::MemoryBlock wrapXmlText (const juce::String& text)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return bytes;
+}
+
 /** A case description as a test name: letters and digits, spaces as '_'. */
 inline std::string caseName (const char* description)
 {
