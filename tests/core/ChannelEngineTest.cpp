@@ -1,6 +1,9 @@
 #include "ChannelFixture.h"
 #include "TestProduct.h"
 
+#include "cabinet/FactoryCabinets.h"
+#include "cabinet/cabir/CabDescription.h"
+
 #include <gtest/gtest.h>
 
 using namespace tamsvik;
@@ -194,4 +197,19 @@ TEST (ChannelEngineInProcessor, TheProcessorsEngineKeepsParameterAndStoreTogethe
     EXPECT_EQ (engine->sync(), 3);
     EXPECT_EQ ((int) state.state.getChildWithName ("zurer")["active"], 3);
     EXPECT_FLOAT_EQ (channels::realValue (state, "reverb_mix"), 15.0f) << "the pair's row value";
+}
+
+TEST (ChannelEngineInProcessor, CabinetsComeFromTheFactoryCatalog)
+{
+    const auto processor = test::makeProcessor();
+    auto* engine = dynamic_cast<channels::Engine*> (processor->getEngine());
+    ASSERT_NE (engine, nullptr);
+    auto& store = engine->channels;
+    const auto& catalog = face::factoryCabinets (2);
+    ASSERT_EQ (catalog.size(), 12u);
+
+    EXPECT_EQ (store.cabinetTitle (11), juce::String (catalog[11].label));
+    EXPECT_EQ (store.cabinetTitle (12), "");
+    EXPECT_TRUE (CabDescription::parse (store.cabinetDescription (0).toStdString()).has_value());
+    EXPECT_TRUE (store.cabFiles().isEmpty());
 }

@@ -2,10 +2,12 @@
 
 #include "core/AmpProcessor.h"
 
-// The processor's model synchronisation, device mapping, cabinet renders and
-// embedded impulse-response store are still to come; until they do, the
-// calls that need them change nothing here and the store's own work
-// (parameters, channel node, files) goes on regardless.
+#include "cabinet/FactoryCabinets.h"
+#include "cabinet/cabir/CabDescription.h"
+
+// The processor's model synchronisation, device mapping and cabinet renders
+// are still to come; until they do, the calls that need them change nothing
+// here and the store's own work (parameters, channel node, files) goes on.
 
 namespace tamsvik::channels
 {
@@ -78,19 +80,32 @@ void ProcessorChannelHost::forgetMissingDevice()
     missingDeviceKey.clear();
 }
 
-std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (int) const
+std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (int kind) const
 {
-    return {};
+    std::vector<CatalogCabinet> catalog;
+
+    for (const auto& entry : face::factoryCabinets (kind))
+        catalog.push_back ({ juce::String (entry.label), juce::String (CabDescription::write (entry.cabinet)) });
+
+    return catalog;
 }
 
-bool ProcessorChannelHost::isCabinetDescription (const juce::String&) const
+bool ProcessorChannelHost::isCabinetDescription (const juce::String& text) const
 {
-    return false;
+    return text.isNotEmpty() && CabDescription::parse (text.toStdString()).has_value();
 }
 
-juce::String ProcessorChannelHost::defaultCabinetDescription (const juce::String&, bool, const juce::String&) const
+juce::String ProcessorChannelHost::defaultCabinetDescription (const juce::String& box, bool flag, const juce::String& mic) const
 {
-    return {};
+    // No cabinet entry of this product lacks a preset; the flag stands for a box against a wall.
+    cabir::State state;
+    state.box = box.toStdString();
+    state.wall = flag;
+
+    if (mic.isNotEmpty())
+        state.mic_a.model = mic.toStdString();
+
+    return CabDescription::write (state);
 }
 
 void ProcessorChannelHost::requestCabSynth (const juce::String&) {}
