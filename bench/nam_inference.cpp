@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 
 #include "nam/GetDsp.h"
+#include "nam/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ int main (int argc, char** argv)
             files.push_back (entry.path());
 
     std::sort (files.begin(), files.end());
+    std::cerr << "convolution kernels: " << (nam::kernels::usesAvx2() ? "AVX2 + FMA" : "portable") << "\n";
 
     for (const auto& file : files)
         for (const int blockSize : { 64, 512 })

@@ -56,8 +56,8 @@ class Layer
 public:
     Layer (const LayerArraySettings& a, const LayerSettings& s, WeightReader& reader)
         : channels (a.channels), bottleneck (a.bottleneck), headWidth (a.headWidth()), gating (s.gating),
-          conv (a.channels, gatedWidth (a, s), s.kernelSize, s.dilation, true, a.groupsInput, reader),
-          mixin (a.conditionSize, gatedWidth (a, s), false, a.groupsInputMixin, reader)
+          conv (a.channels, gated_width (a, s), s.kernelSize, s.dilation, true, a.groupsInput, reader),
+          mixin (a.conditionSize, gated_width (a, s), false, a.groupsInputMixin, reader)
     {
         if (a.layer1x1Active)
             layer1x1 = std::make_unique<Conv1x1> (a.bottleneck, a.channels, true, a.layer1x1Groups, reader);
@@ -65,15 +65,12 @@ public:
         if (a.head1x1Active)
             head1x1 = std::make_unique<Conv1x1> (a.bottleneck, a.head1x1OutChannels, true, a.head1x1Groups, reader);
 
-        const int widths[numFilmSlots] = { a.channels,   gatedWidth (a, s), a.conditionSize, gatedWidth (a, s),
-                                           gatedWidth (a, s), a.bottleneck, a.channels,    a.headWidth() };
-
         for (int f = 0; f < numFilmSlots; ++f)
         {
             const auto& film = a.films[(size_t) f];
 
             if (film.active)
-                films[(size_t) f] = std::make_unique<Film> (a.conditionSize, widths[f], film.shift, film.groups, reader);
+                films[(size_t) f] = std::make_unique<Film> (a.conditionSize, film_width (a, s, f), film.shift, film.groups, reader);
         }
 
         activation = activations::make_activation (s.activation, a.bottleneck);
@@ -81,13 +78,6 @@ public:
         if (gating != GatingMode::none)
             secondary = activations::make_activation (s.secondary, a.bottleneck);
     }
-
-    static int gatedWidth (const LayerArraySettings& a, const LayerSettings& s)
-    {
-        return (s.gating == GatingMode::none ? 1 : 2) * a.bottleneck;
-    }
-
-    int historyFloats() const noexcept { return channels * conv.getLookback(); }
 
     void prepare (int maxFrames)
     {
@@ -197,8 +187,6 @@ public:
         }
     }
 
-    int maxWidth() const noexcept { return std::max ({ conv.getOutChannels(), channels, headWidth }); }
-
 private:
     const int channels, bottleneck, headWidth;
     const GatingMode gating;
@@ -268,7 +256,6 @@ public:
 
     const float* output() const noexcept { return residual.get(); }
     float* headOut() noexcept { return headOutput.get(); }
-    const std::vector<Layer>& getLayers() const noexcept { return layers; }
 
 private:
     const LayerArraySettings settings;

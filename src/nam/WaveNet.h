@@ -53,6 +53,12 @@ struct LayerArraySettings
     int headWidth() const noexcept { return head1x1Active ? head1x1OutChannels : bottleneck; }
 };
 
+/** Rows of a layer's dilated convolution: twice the bottleneck for gated and blended layers. */
+int gated_width (const LayerArraySettings& array, const LayerSettings& layer) noexcept;
+
+/** The number of channels a FiLM in the given slot modulates. */
+int film_width (const LayerArraySettings& array, const LayerSettings& layer, int slot) noexcept;
+
 /** The optional head after the last layer array: activation then convolution, per block. */
 struct PostHeadSettings
 {

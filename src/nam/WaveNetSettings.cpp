@@ -243,21 +243,6 @@ LayerArraySettings parseLayerArray (const json& array, const std::string& contex
     return s;
 }
 
-int filmWidth (const LayerArraySettings& a, const LayerSettings& layer, int slot)
-{
-    const int gatedWidth = (layer.gating == GatingMode::none ? 1 : 2) * a.bottleneck;
-
-    switch (slot)
-    {
-        case convPre:        return a.channels;
-        case inputMixinPre:  return a.conditionSize;
-        case activationPost: return a.bottleneck;
-        case layer1x1Post:   return a.channels;
-        case head1x1Post:    return a.headWidth();
-        default:             return gatedWidth;
-    }
-}
-
 void checkShapes (const Settings& s, bool hasConditionDsp)
 {
     const auto& arrays = s.arrays;
@@ -300,7 +285,7 @@ void checkShapes (const Settings& s, bool hasConditionDsp)
 
         for (const auto& layer : a.layers)
         {
-            const int gatedWidth = (layer.gating == GatingMode::none ? 1 : 2) * a.bottleneck;
+            const int gatedWidth = gated_width (a, layer);
             checkDivisible (a.channels, a.groupsInput, context + " groups_input");
             checkDivisible (gatedWidth, a.groupsInput, context + " groups_input");
             checkDivisible (a.conditionSize, a.groupsInputMixin, context + " groups_input_mixin");
@@ -313,7 +298,7 @@ void checkShapes (const Settings& s, bool hasConditionDsp)
                 if (film.active)
                 {
                     checkDivisible (a.conditionSize, film.groups, context + " " + filmKeys[f]);
-                    checkDivisible ((film.shift ? 2 : 1) * filmWidth (a, layer, f), film.groups,
+                    checkDivisible ((film.shift ? 2 : 1) * film_width (a, layer, f), film.groups,
                                     context + " " + filmKeys[f]);
                 }
             }
@@ -352,6 +337,24 @@ PostHeadSettings parsePostHead (const json& head, int lastHeadSize)
     return p;
 }
 } // namespace
+
+int gated_width (const LayerArraySettings& a, const LayerSettings& layer) noexcept
+{
+    return (layer.gating == GatingMode::none ? 1 : 2) * a.bottleneck;
+}
+
+int film_width (const LayerArraySettings& a, const LayerSettings& layer, int slot) noexcept
+{
+    switch (slot)
+    {
+        case convPre:        return a.channels;
+        case inputMixinPre:  return a.conditionSize;
+        case activationPost: return a.bottleneck;
+        case layer1x1Post:   return a.channels;
+        case head1x1Post:    return a.headWidth();
+        default:             return gated_width (a, layer);
+    }
+}
 
 Settings parse_settings (const json& config)
 {
@@ -455,7 +458,7 @@ std::vector<BlockShape> weight_layout (const Settings& s)
 
         for (const auto& layer : a.layers)
         {
-            const int gatedWidth = (layer.gating == GatingMode::none ? 1 : 2) * a.bottleneck;
+            const int gatedWidth = gated_width (a, layer);
             blocks.push_back ({ gatedWidth, a.channels, layer.kernelSize, a.groupsInput, true });
             blocks.push_back ({ gatedWidth, a.conditionSize, 1, a.groupsInputMixin, false });
 
@@ -470,7 +473,7 @@ std::vector<BlockShape> weight_layout (const Settings& s)
                 const auto& film = a.films[(size_t) f];
 
                 if (film.active)
-                    blocks.push_back ({ (film.shift ? 2 : 1) * filmWidth (a, layer, f), a.conditionSize, 1, film.groups,
+                    blocks.push_back ({ (film.shift ? 2 : 1) * film_width (a, layer, f), a.conditionSize, 1, film.groups,
                                         true });
             }
         }
