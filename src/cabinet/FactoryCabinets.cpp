@@ -58,17 +58,23 @@ std::string fullCabinetName (std::string_view text)
     return std::string (text.substr (from, end == std::string_view::npos ? std::string_view::npos : end - from));
 }
 
+juce::String factoryCabinetText (int kind, const juce::String& stem)
+{
+    const auto text = EmbeddedResources::fileText (kind, (stem + ".toml").toStdString());
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 std::vector<FactoryCabinet> buildFactoryCabinets (int kind, const std::vector<std::string>& stems)
 {
     std::vector<FactoryCabinet> list;
     for (auto& stem : stems)
     {
-        const auto text = EmbeddedResources::fileText (kind, stem + ".toml");
+        const auto text = factoryCabinetText (kind, stem).toStdString();
         auto cabinet = CabDescription::parse (text);
         if (! cabinet)
             continue;
         const auto label = std::to_string (list.size() + 1) + ": " + shortCabinetName (fullCabinetName (text));
-        list.push_back ({ label, std::move (*cabinet), {}, {} });
+        list.push_back ({ juce::String::fromUTF8 (label.data(), (int) label.size()), std::move (*cabinet), {}, {} });
     }
     return list;
 }

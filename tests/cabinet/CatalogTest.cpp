@@ -193,7 +193,11 @@ TEST (FactoryCabinets, TwelvePerKindInOrder)
     EXPECT_EQ (guitar[7].label, "8: 1x10 BEAGLE 2");
 
     for (size_t i = 0; i < guitar.size(); ++i)
-        EXPECT_EQ (guitar[i].label.substr (0, guitar[i].label.find (':')), std::to_string (i + 1));
+        EXPECT_EQ (guitar[i].label.upToFirstOccurrenceOf (":", false, false), juce::String ((int) i + 1));
+
+    EXPECT_TRUE (tamsvik::face::factoryCabinetText (1, "top12-01-4x12-selfish-gene").isEmpty());
+    EXPECT_TRUE (tamsvik::face::factoryCabinetText (2, "top12-01-4x12-selfish-gene").startsWith ("name = \"TOP 12: 4x12 SELFISH GENE\"\r\n"));
+    EXPECT_TRUE (tamsvik::face::factoryCabinetText (1, "rock-03-8x10-stack").contains (juce::CharPointer_UTF8 ("ROCK \xC2\xB7 8x10 STACK")));
 }
 
 TEST (FactoryCabinets, MissingFilesCloseUpTheNumbering)
