@@ -5,6 +5,9 @@
 #include "cabinet/FactoryCabinets.h"
 #include "cabinet/cabir/CabDescription.h"
 
+#include "cabinet/FactoryCabinets.h"
+#include "cabinet/cabir/CabDescription.h"
+
 // The processor's model synchronisation, device mapping and cabinet renders
 // are still to come; until they do, the calls that need them change nothing
 // here and the store's own work (parameters, channel node, files) goes on.
