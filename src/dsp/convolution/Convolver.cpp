@@ -1,6 +1,5 @@
 #include "dsp/convolution/Convolver.h"
 
-#include "dsp/fft/RadixTwoFft.h"
 #include "dsp/util/DspUtilities.h"
 
 #include <algorithm>
@@ -110,39 +109,7 @@ bool Convolver::process (float* const* channelData, int numChannels, int numSamp
 
 float Convolver::loudnessGain (const std::vector<float>& samples, double sampleRate)
 {
-    const auto rateSamples = (long) std::lround (sampleRate);
-    const auto length = (long) samples.size();
-    long m = 256;
-
-    while (m < 2 * std::min (rateSamples, length) && m < 2097152)
-        m *= 2;
-
-    const auto used = (size_t) std::max (0L, std::min ({ m, rateSamples, length }));
-    std::vector<float> padded ((size_t) m), spectrum ((size_t) m);
-    std::copy (samples.begin(), samples.begin() + (std::ptrdiff_t) used, padded.begin());
-
-    tamsvik::RadixTwoFft fft ((int) m);
-    fft.forwardReal (padded.data(), spectrum.data());
-
-    double weighted = 0.0, weights = 0.0;
-
-    for (long k = 1; k <= m / 2; ++k)
-    {
-        const auto re = k == m / 2 ? (double) spectrum[1] : (double) spectrum[(size_t) (2 * k)];
-        const auto im = k == m / 2 ? 0.0 : (double) spectrum[(size_t) (2 * k + 1)];
-        const auto f = (double) k * sampleRate / (double) m / 2000.0;
-        const auto w = 1.0 / (f * f + 1.0);
-        weighted += w * (re * re + im * im);
-        weights += w;
-    }
-
-    const auto mean = weights > 0.0 ? weighted / weights : 0.0;
-
-    if (! (mean >= 1.0e-6))
-        return 1.0f;
-
-    const auto db = std::clamp (-10.0 * std::log10 (mean), -30.0, 30.0);
-    return (float) std::pow (10.0, db / 20.0);
+    return tamsvik::loudnessNormalisationGain (samples, sampleRate, false);
 }
 
 } // namespace quorvane::rigplayer

@@ -75,6 +75,45 @@ std::vector<float> toMinimumPhase (const std::vector<float>& magnitudes, float b
     return result;
 }
 
+float loudnessNormalisationGain (const std::vector<float>& ir, double irRate, bool bassWeighting)
+{
+    if (ir.empty() || ! (irRate > 0.0))
+        return 1.0f;
+
+    const auto length = (size_t) std::min ((long long) ir.size(), std::llround (irRate));
+    int n = 256;
+
+    while ((size_t) n < 2 * length && n < (1 << 21))
+        n *= 2;
+
+    std::vector<float> padded ((size_t) n, 0.0f), spectrum ((size_t) n);
+    std::copy (ir.begin(), ir.begin() + (std::ptrdiff_t) std::min (length, (size_t) n), padded.begin());
+    RadixTwoFft fft (n);
+    fft.forwardReal (padded.data(), spectrum.data());
+
+    double weighted = 0.0, weights = 0.0;
+    const auto lastBin = bassWeighting ? n / 2 - 1 : n / 2;
+
+    for (int k = 1; k <= lastBin; ++k)
+    {
+        const auto f = (double) k * irRate / (double) n;
+        const auto power = k == n / 2 ? (double) spectrum[1] * spectrum[1]
+                                      : std::pow ((double) spectrum[(size_t) (2 * k)], 2.0) + std::pow ((double) spectrum[(size_t) (2 * k + 1)], 2.0);
+        const auto w = bassWeighting ? 1.0 / ((1.0 + std::pow (40.0 / f, 4.0)) * (1.0 + std::pow (f / 120.0, 4.0)))
+                                     : 1.0 / (1.0 + std::pow (f / 2000.0, 2.0));
+        weighted += w * power;
+        weights += w;
+    }
+
+    const auto energy = weights > 0.0 ? weighted / weights : 0.0;
+
+    if (! (energy >= 1.0e-6))
+        return 1.0f;
+
+    const auto db = std::clamp (-10.0 * std::log10 (energy), -30.0, 30.0);
+    return (float) std::pow (10.0, db / 20.0);
+}
+
 } // namespace tamsvik
 
 namespace quorvane::rigplayer

@@ -19,6 +19,11 @@ double poleDecaySamples (double a, double b, double fallback) noexcept;
     or nothing when the size is not such an N. */
 std::vector<float> toMinimumPhase (const std::vector<float>& magnitudes, float blend);
 
+/** The gain that brings a response's weighted energy over its first second to
+    0 dB, limited to +-30 dB; 1 for a response too quiet to measure. The guitar
+    weighting falls off above 2 kHz; the bass one keeps 40 to 120 Hz. */
+float loudnessNormalisationGain (const std::vector<float>& ir, double irRate, bool bassWeighting);
+
 } // namespace tamsvik
 
 namespace quorvane::rigplayer
