@@ -302,7 +302,7 @@ double AmpProcessor::tailSeconds (bool bass, double delayTail, double reverbTail
 double AmpProcessor::getTailLengthSeconds() const
 {
     return tailSeconds (product->isBass(), audio.delay().tailSeconds(), audio.reverb().tailSeconds(),
-                        audio.cabinet().irSeconds.load());
+                        audio.cabinet().getIrSeconds());
 }
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()

@@ -121,7 +121,7 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     lastCeiling = 1.0e9f;
 
     {
-        const std::lock_guard<std::mutex> lock (cab.mutex);
+        const std::lock_guard<std::mutex> lock (cab.getIrMutex());
         cab.prepare (sampleRate, block, ch);
     }
 

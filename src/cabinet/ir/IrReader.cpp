@@ -1,0 +1,234 @@
+#include "cabinet/ir/IrReader.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tamsvik
+{
+
+namespace
+{
+    std::uint32_t readLittle32 (const std::uint8_t* p) noexcept
+    {
+        return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    }
+
+    std::uint16_t readLittle16 (const std::uint8_t* p) noexcept
+    {
+        return (std::uint16_t) (p[0] | (p[1] << 8));
+    }
+
+    /** JUCE 7 reads WAV up to 32 bits; this reads the 64-bit IEEE float kind. */
+    class Float64WavReader : public juce::AudioFormatReader
+    {
+    public:
+        static std::unique_ptr<Float64WavReader> open (const void* bytes, size_t size)
+        {
+            const auto* data = static_cast<const std::uint8_t*> (bytes);
+
+            if (size < 12 || std::memcmp (data, "RIFF", 4) != 0 || std::memcmp (data + 8, "WAVE", 4) != 0)
+                return nullptr;
+
+            int channels = 0;
+            double rate = 0.0;
+            bool float64 = false;
+            size_t dataStart = 0, dataBytes = 0;
+
+            for (size_t pos = 12; pos + 8 <= size;)
+            {
+                const auto* chunk = data + pos;
+                const auto chunkSize = (size_t) readLittle32 (chunk + 4);
+                const auto body = pos + 8;
+                const auto available = std::min (chunkSize, size - body);
+
+                if (std::memcmp (chunk, "fmt ", 4) == 0 && available >= 16)
+                {
+                    const auto tag = readLittle16 (data + body);
+                    channels = readLittle16 (data + body + 2);
+                    rate = (double) readLittle32 (data + body + 4);
+                    const auto bits = readLittle16 (data + body + 14);
+                    // Extensible format: the sub-format GUID begins with the format tag.
+                    const auto subTag = available >= 26 ? readLittle16 (data + body + 24) : 0;
+                    float64 = bits == 64 && (tag == 3 || (tag == 0xfffe && subTag == 3));
+                }
+                else if (std::memcmp (chunk, "data", 4) == 0)
+                {
+                    dataStart = body;
+                    dataBytes = available;
+                }
+
+                pos = body + chunkSize + (chunkSize & 1);
+
+                if (pos < body)   // wrapped around
+                    break;
+            }
+
+            if (! float64 || channels <= 0 || dataStart == 0)
+                return nullptr;
+
+            auto reader = std::unique_ptr<Float64WavReader> (new Float64WavReader (data + dataStart, dataBytes, channels));
+            reader->sampleRate = rate;
+            return reader;
+        }
+
+        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                          juce::int64 startSampleInFile, int numSamples) override
+        {
+            const auto frameBytes = (size_t) numChannels * sizeof (double);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto frame = startSampleInFile + i;
+                const auto inside = frame >= 0 && frame < lengthInSamples;
+
+                for (int c = 0; c < numDestChannels; ++c)
+                {
+                    if (destChannels[c] == nullptr)
+                        continue;
+
+                    double value = 0.0;
+
+                    if (inside && c < (int) numChannels)
+                    {
+                        std::uint64_t bits = 0;
+                        const auto* p = samples + (size_t) frame * frameBytes + (size_t) c * sizeof (double);
+
+                        for (int b = 7; b >= 0; --b)
+                            bits = (bits << 8) | p[b];
+
+                        std::memcpy (&value, &bits, sizeof value);
+                    }
+
+                    auto sample = (float) value;
+                    std::memcpy (destChannels[c] + startOffsetInDestBuffer + i, &sample, sizeof sample);
+                }
+            }
+
+            return true;
+        }
+
+    private:
+        Float64WavReader (const std::uint8_t* start, size_t bytes, int channelCount)
+            : juce::AudioFormatReader (nullptr, "WAV file"), samples (start)
+        {
+            numChannels = (unsigned int) channelCount;
+            bitsPerSample = 64;
+            usesFloatingPointData = true;
+            lengthInSamples = (juce::int64) (bytes / ((size_t) channelCount * sizeof (double)));
+        }
+
+        const std::uint8_t* samples;
+    };
+
+    void refuse (juce::String* error, const juce::String& why)
+    {
+        if (error != nullptr)
+            *error = why;
+    }
+}
+
+std::unique_ptr<juce::AudioFormatReader> decodeIrFile (const void* bytes, size_t size, juce::String* error)
+{
+    if (bytes == nullptr || size == 0)
+    {
+        refuse (error, "The impulse-response file is empty.");
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, size, false)));
+
+    if (reader == nullptr)
+        reader = Float64WavReader::open (bytes, size);
+
+    if (reader == nullptr)
+    {
+        refuse (error, "The impulse-response file is not a WAV or AIFF file that can be read.");
+        return nullptr;
+    }
+
+    const auto bits = reader->bitsPerSample;
+
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)
+    {
+        refuse (error, "The impulse-response file uses " + juce::String (bits) + "-bit samples, which cannot be read.");
+        return nullptr;
+    }
+
+    if (reader->numChannels < 1 || reader->numChannels > (unsigned int) IrFileLimits::mostChannels)
+    {
+        refuse (error, "The impulse-response file has " + juce::String (reader->numChannels) + " channels; it needs 1 to "
+                           + juce::String (IrFileLimits::mostChannels) + ".");
+        return nullptr;
+    }
+
+    const auto rate = reader->sampleRate;
+
+    if (! std::isfinite (rate) || rate < IrFileLimits::lowestRate || rate > IrFileLimits::highestRate)
+    {
+        refuse (error, "The impulse response's sample rate of " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz.");
+        return nullptr;
+    }
+
+    if (reader->lengthInSamples <= 0)
+    {
+        refuse (error, "The impulse-response file holds no samples.");
+        return nullptr;
+    }
+
+    if ((double) reader->lengthInSamples > IrFileLimits::longestSeconds * rate)
+    {
+        refuse (error, "The impulse response is longer than five seconds.");
+        return nullptr;
+    }
+
+    return reader;
+}
+
+bool readIrFile (const void* bytes, size_t size, DecodedIr& result, juce::String* error)
+{
+    auto reader = decodeIrFile (bytes, size, error);
+
+    if (reader == nullptr)
+        return false;
+
+    const auto length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> buffer (1, length);
+    buffer.clear();
+
+    if (! reader->read (&buffer, 0, length, 0, true, false))
+    {
+        refuse (error, "The impulse-response file could not be read.");
+        return false;
+    }
+
+    const auto* samples = buffer.getReadPointer (0);
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (! std::isfinite (samples[i]))
+        {
+            refuse (error, "The impulse response holds samples that are not numbers.");
+            return false;
+        }
+    }
+
+    result.samples.assign (samples, samples + length);
+    result.rate = reader->sampleRate;
+    return true;
+}
+
+juce::Result checkImportedIr (const void* bytes, size_t size)
+{
+    if (size > IrFileLimits::largestImportBytes)
+        return juce::Result::fail ("The impulse-response file is larger than 8 MiB.");
+
+    DecodedIr decoded;
+    juce::String error;
+    return readIrFile (bytes, size, decoded, &error) ? juce::Result::ok() : juce::Result::fail (error);
+}
+
+} // namespace tamsvik
