@@ -1,5 +1,6 @@
 #include "TestProduct.h"
 
+#include "cabinet/ir/RenderedIrWriter.h"
 #include "core/ParameterIds.h"
 #include "support/AllocationGuard.h"
 
@@ -54,6 +55,10 @@ std::unique_ptr<AmpProcessor> preparedProcessor (double rate, int block)
     auto processor = test::makeProcessor();
     processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
+
+    // A prepared cabinet holds no response until one is loaded: give it a unit impulse.
+    const auto unitImpulse = cabir::writeWav ({ 1.0f });
+    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
     return processor;
 }
 
@@ -268,6 +273,18 @@ TEST (AmpProcessorAudio, TheStatesInputChoiceSteersTheRoutingInMono)
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
+
+        // A prepared cabinet holds no response: give it a unit impulse and play
+        // silence until its 50 ms switch to it is over.
+        const auto unitImpulse = cabir::writeWav ({ 1.0f });
+        processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+
+        for (int i = 0; i < 6; ++i)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+
         for (int i = 0; i < 512; ++i)
         {
             buffer.setSample (0, i, 0.8f);

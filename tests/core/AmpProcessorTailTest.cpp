@@ -44,7 +44,7 @@ TEST (AmpProcessorAudio, HostTailFollowsTheDelayAndReverbSettings)
     setParameter (*processor, ids::reverbPredelay, 0.0f);
     playSilence (*processor, 2);
 
-    const auto cabinet = processor->getAudioEngine().cabinet().irSeconds.load();
+    const auto cabinet = processor->getAudioEngine().cabinet().getIrSeconds();
     // 1 s echoes halving until -60 dB: 1 x (log2 (1000) + 1); a "Room" at decay 1 rings 1.176 s.
     const auto delayTail = std::log2 (1000.0) + 1.0;
     EXPECT_NEAR (processor->getTailLengthSeconds(), delayTail + 0.1 + 1.176 + cabinet, 0.01);

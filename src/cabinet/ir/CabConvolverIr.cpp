@@ -13,11 +13,6 @@
 namespace tamsvik
 {
 
-namespace
-{
-    constexpr float silenceLevel = 1.0e-4f;
-}
-
 bool CabConvolver::hasIr() const
 {
     const std::lock_guard<std::mutex> lock (irMutex);
@@ -116,16 +111,7 @@ void CabConvolver::prepareIr()
     for (auto& sample : work)
         sample *= gain;
 
-    const auto audible = [] (float s) { return std::abs (s) >= silenceLevel; };
-    const auto first = std::find_if (work.begin(), work.end(), audible);
-    const auto end = std::find_if (work.rbegin(), work.rend(), audible).base();
-
-    std::vector<float> kept = first < end ? std::vector<float> (first, end) : std::vector<float> (1, 0.0f);
-    const float* arrays[1] = { kept.data() };
-    convolver.setImpulse (arrays, 1, (int) kept.size(), rate);
-
-    if (! convolver.isWaiting())
-        irChanged.store (true);
+    playPreparedIr (work);
 }
 
 void CabConvolver::shapeIr (std::vector<float>& ir, double irSampleRate) const

@@ -30,6 +30,21 @@ void CabConvolver::prepare (double sampleRate, int maxBlock, int numChannels)
     resampledIr.clear();
 }
 
+void CabConvolver::playPreparedIr (const std::vector<float>& ir)
+{
+    constexpr float silenceLevel = 1.0e-4f;
+    const auto audible = [] (float s) { return std::abs (s) >= silenceLevel; };
+    const auto first = std::find_if (ir.begin(), ir.end(), audible);
+    const auto end = std::find_if (ir.rbegin(), ir.rend(), audible).base();
+
+    const auto kept = first < end ? std::vector<float> (first, end) : std::vector<float> (1, 0.0f);
+    const float* arrays[1] = { kept.data() };
+    convolver.setImpulse (arrays, 1, (int) kept.size(), rate);
+
+    if (! convolver.isWaiting())
+        irChanged.store (true);
+}
+
 void CabConvolver::process (float* const* channelData, int numChannels, int numSamples, bool on) noexcept
 {
     if (! on || numSamples <= 0 || channelData == nullptr)

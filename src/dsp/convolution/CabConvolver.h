@@ -68,6 +68,12 @@ public:
     /** Runs the convolver on silence and drops its output. */
     void flush (int numSamples) noexcept;
 
+    /** Plays a response that is ready at the playback rate: leading and trailing
+        samples below 1e-4 are dropped (one zero sample when nothing is left), the
+        response is staged in the convolver, and the new-response flag is raised
+        when it was. Off the audio thread; the caller holds getIrMutex(). */
+    void playPreparedIr (const std::vector<float>& ir);
+
     bool isReady() const noexcept { return ready; }
     bool isSettled() const noexcept { return settled; }
     int getChannels() const noexcept { return channels; }

@@ -20,6 +20,7 @@ struct EngineRig
     {
         engine->setChannelCounts (channels, channels);
         engine->prepare (rate, block);
+        playThroughCabinet (*engine, block);
     }
 
     void setBypass (bool on) { static_cast<juce::AudioProcessorParameter&> (bypass).setValue (on ? 1.0f : 0.0f); }

@@ -14,6 +14,28 @@
 namespace tamsvik::test
 {
 
+/** Gives the cabinet a unit impulse and lets its switch to it end on silence, so the
+    stage passes the signal as it is. A prepared cabinet holds no response. */
+inline void playThroughCabinet (dsp::AmpEngine& engine, int block)
+{
+    auto& cabinet = engine.cabinet();
+    {
+        const std::lock_guard<std::mutex> lock (cabinet.getIrMutex());
+        cabinet.playPreparedIr ({ 1.0f });
+    }
+
+    block = std::max (1, block);
+    std::vector<float> left ((size_t) block), right ((size_t) block);
+    float* channels[2] = { left.data(), right.data() };
+
+    for (int done = 0; done <= (int) std::lround (cabinet.getRate() * 0.05); done += block)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        cabinet.process (channels, cabinet.getChannels(), block, true);
+    }
+}
+
 /** A set of live parameter values, looked up by id like the processor's
     parameter tree; ids that were never set are missing. */
 class ParameterSet
