@@ -48,7 +48,13 @@ void DSP::prewarm()
 void DSP::runSilence (int frames)
 {
     if (maxBlock == 0)
+    {
+        // Never reset: size for the default block first, without a prewarm of its own.
+        const bool shouldPrewarm = prewarmOnReset;
+        prewarmOnReset = false;
         Reset (modelRate > 0.0 ? modelRate : 48000.0, 4096);
+        prewarmOnReset = shouldPrewarm;
+    }
 
     for (int done = 0; done < frames; done += maxBlock)
         processBlock (silencePointers.data(), discardPointers.data(), maxBlock);

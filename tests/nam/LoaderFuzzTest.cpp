@@ -60,9 +60,13 @@ void mutateStructure (nlohmann::json& document, std::mt19937& random)
 
 void mutateBytes (std::string& text, std::mt19937& random)
 {
+    // Half of the time edit only the text before the top-level weights, where the configuration is.
+    const auto weights = text.rfind ("\"weights\"");
+    const size_t span = random() % 2 == 0 && weights != std::string::npos && weights > 0 ? weights : text.size();
+
     for (int edits = 1 + (int) (random() % 4); edits > 0 && ! text.empty(); --edits)
     {
-        const size_t at = random() % text.size();
+        const size_t at = random() % std::min (span, text.size());
 
         switch (random() % 3)
         {
@@ -107,14 +111,15 @@ TEST (NamLoaderFuzz, MutatedModelsLoadOrFailCleanly)
     NAM_REQUIRE_REFERENCE_DATA();
     std::mt19937 random (20240611);
     const char* seeds[] = { "wavenet.nam", "lstm.nam", "synth_convnet_nobn.nam", "synth_linear_direct.nam",
-                            "synth_wavenet_l1x1film_blended.nam", "wavenet_condition_dsp.nam", "slimmable_wavenet.nam" };
+                            "synth_wavenet_l1x1film_blended.nam", "wavenet_condition_dsp.nam", "slimmable_wavenet.nam",
+                            "slimmable_container.nam" };
 
     for (const char* seed : seeds)
     {
         const auto text = readText (referenceFolder() / "models" / seed);
         const auto original = nlohmann::json::parse (text);
 
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0; round < 150; ++round)
         {
             auto document = original;
 
