@@ -394,8 +394,9 @@ Complex micResponse (const Cab& cab, const MicGeometry& g, const MicBin& bin)
     if (cab.figure8)
         return (1.0 + p) * g.cosTheta;
 
+    // 10^(-loss / 20) as an exponential: this runs for every cone point of every bin.
     const double loss = (cab.mic_off_axis.loss_db / 4.0) * g.offAxisShape * bin.offAxisSpread;
-    return (0.5 + 0.5 * g.cosTheta * (1.0 + p)) * std::pow (10.0, -loss / 20.0);
+    return (0.5 + 0.5 * g.cosTheta * (1.0 + p)) * std::exp (-loss * (2.302585092994046 / 20.0));
 }
 
 Complex micResponse (const Cab& cab, const MicGeometry& g, double f)
