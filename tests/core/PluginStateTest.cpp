@@ -320,6 +320,46 @@ TEST (PluginState, LoadNamingFewerIrsThanItCarriesKeepsOnlyTheNamed)
     EXPECT_TRUE (rig.store.contains (EmbeddedIrStore::keyOf (irBytes (100, 1))));
 }
 
+TEST (PluginState, ChainDecidesBetweenGuitarAndBassProducts)
+{
+    const auto bassState = savedWith ([] (juce::ValueTree& tree) { tree.setProperty ("chain", "bass", nullptr); });
+    const auto untagged = savedWith ([] (juce::ValueTree& tree) { tree.removeProperty ("chain", nullptr); });
+
+    Rig guitar;
+    guitar.load (untagged);
+    EXPECT_EQ (guitar.gain(), 0.75);
+
+    Rig bass;
+    bass.owner.bass = true;
+    bass.load (untagged);
+    EXPECT_EQ (bass.gain(), 0.25);
+    bass.load (bassState);
+    EXPECT_EQ (bass.gain(), 0.75);
+    EXPECT_EQ (treeOf (bass.save())["chain"].toString(), "bass");
+}
+
+TEST (PluginState, OverlappingHostLoadsLeaveTheLastOne)
+{
+    Rig rig;
+    const auto first = savedWith ([] (juce::ValueTree& tree) { tree.getChildWithName ("Live").getChild (0).setProperty ("gain", 0.5, nullptr); });
+    const auto second = savedWith ([] (juce::ValueTree&) {});
+    juce::MemoryBlock returned;
+
+    std::thread host ([&]
+    {
+        rig.load (first);
+        rig.load (second);
+        rig.state.getStateInformation (returned);
+    });
+    host.join();
+
+    EXPECT_EQ (returned, second);
+    test::deliverPostedMessages();
+    EXPECT_FALSE (rig.state.isLoadPending());
+    EXPECT_EQ (rig.gain(), 0.75);
+    EXPECT_EQ (rig.owner.polls, 2);
+}
+
 TEST (PluginState, FailedApplicationReleasesTheCache)
 {
     Rig rig;
