@@ -66,15 +66,18 @@ void ContainerModel::SetSlimmableSize (double size)
         }
     }
 
-    activeIndex = index;
+    // Ready the new model before it plays, so a failure leaves the old one active.
+    auto& next = *submodels[index].model;
 
     if (GetMaxBufferSize() > 0)
     {
-        active().Reset (GetSampleRate(), GetMaxBufferSize());
+        next.Reset (GetSampleRate(), GetMaxBufferSize());
 
         if (GetPrewarmOnReset())
-            active().prewarm();
+            next.prewarm();
     }
+
+    activeIndex = index;
 }
 
 std::vector<double> ContainerModel::GetSlimmableBreakpoints() const
