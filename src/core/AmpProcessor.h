@@ -117,6 +117,14 @@ public:
     void syncFromState() override;
 
     EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
+
+    /** The live state as a user preset keeps it: derived values brought in,
+        the embedded impulse responses it names and the product tags added. */
+    juce::ValueTree presetStateTree();
+
+    /** Takes a tree read from a user preset into use: its embedded impulse
+        responses go into the store and older properties are migrated. */
+    void prepareLoadedPreset (juce::ValueTree& tree);
     /** Set by the first setStateInformation; a bus change then keeps "stereo_mode". */
     bool wasStateReceived() const noexcept { return savedState.wasStateReceived(); }
 

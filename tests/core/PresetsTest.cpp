@@ -1,4 +1,5 @@
 #include "ChannelFixture.h"
+#include "TestProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,8 @@ TEST_F (PresetsTest, HostileOrForeignFilesAreRefusedAndChangeNothing)
         good.replace ("chain=\"guitar\"", "chain=\"bass\""),
         good.replace ("<state", "<other").replace ("</state>", "</other>"),
         juce::String::repeatedString ("<a>", 100000),
-        "<state><PARAM id=\"x\" value=\"base64:2000000000.AAAA\"/></state>",
-        "<state><PARAM id=\"x\" value=\"base64:-1.AAAA\"/></state>",
+        "<state><PARAM id=\"x\" base64:value=\"2000000000.AAAA\"/></state>",
+        "<state><PARAM id=\"x\" base64:value=\"-1.AAAA\"/></state>",
         noise,
         "",
     };
@@ -198,7 +199,7 @@ TEST_F (PresetsTest, HostileOrForeignFilesAreRefusedAndChangeNothing)
     for (const auto& content : contents)
     {
         ASSERT_TRUE (presetFolder().getChildFile ("Bad.sorrelwickamp").replaceWithText (content));
-        EXPECT_FALSE (presets.load ("Bad"));
+        EXPECT_FALSE (presets.load ("Bad")) << content.substring (0, 80);
         EXPECT_EQ (host.state.copyState().toXmlString(), live);
     }
 
@@ -226,4 +227,40 @@ TEST_F (PresetsTest, MutatedPresetFilesNeverBreakLoading)
     }
 
     EXPECT_TRUE (host.state.state.isValid());
+}
+
+TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor)
+{
+    const auto name = "Embedded " + juce::String (juce::Random::getSystemRandom().nextInt64());
+    const juce::MemoryBlock bytes ("RIFF user response", 18);
+    juce::String key;
+    juce::File saved;
+
+    {
+        const auto processor = test::makeProcessor();
+        auto* engine = dynamic_cast<channels::Engine*> (processor->getEngine());
+        ASSERT_NE (engine, nullptr);
+        auto* presetHost = dynamic_cast<channels::PresetHost*> (&engine->getHost());
+        ASSERT_NE (presetHost, nullptr);
+        channels::Presets presets (engine->getHost(), *presetHost, engine->channels);
+
+        key = processor->getEmbeddedIrs().add (bytes);
+        ASSERT_TRUE (key.isNotEmpty());
+        processor->getParameterState().state.setProperty ("cab_ir_user", key, nullptr);
+        ASSERT_TRUE (presets.save (name));
+        saved = presets.fileFor (name);
+        EXPECT_TRUE (saved.loadFileAsString().contains ("EmbeddedIRs"));
+    }
+
+    const auto other = test::makeProcessor();
+    auto* engine = dynamic_cast<channels::Engine*> (other->getEngine());
+    auto* presetHost = dynamic_cast<channels::PresetHost*> (&engine->getHost());
+    channels::Presets presets (engine->getHost(), *presetHost, engine->channels);
+
+    EXPECT_FALSE (other->getEmbeddedIrs().contains (key));
+    EXPECT_TRUE (presets.load (name));
+    EXPECT_TRUE (other->getEmbeddedIrs().contains (key));
+    EXPECT_EQ (other->getParameterState().state["cab_ir_user"].toString(), key);
+    EXPECT_FALSE (presets.isChanged());
+    saved.deleteFile();
 }

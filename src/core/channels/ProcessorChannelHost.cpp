@@ -156,13 +156,13 @@ juce::String ProcessorChannelHost::inputZeroProperty() const
 
 juce::ValueTree ProcessorChannelHost::presetState()
 {
-    auto tree = processor.getParameterState().copyState();
-    tree.setProperty ("product", juce::String (processor.getProduct().name), nullptr);
-    tree.setProperty ("chain", isBassProduct() ? "bass" : "guitar", nullptr);
-    return tree;
+    return processor.presetStateTree();
 }
 
-void ProcessorChannelHost::prepareLoadedState (juce::ValueTree&) {}
+void ProcessorChannelHost::prepareLoadedState (juce::ValueTree& tree)
+{
+    processor.prepareLoadedPreset (tree);
+}
 
 void ProcessorChannelHost::loadAsCurrent (const juce::ValueTree& tree, const juce::String& label)
 {

@@ -1,66 +1,13 @@
 #include "core/presets/Presets.h"
 
+#include "core/state/StateBytes.h"
+
 namespace tamsvik::channels
 {
 namespace
 {
 const juce::Identifier presetProperty ("preset"), presetSoundProperty ("presetSound"), productProperty ("product"),
     chainProperty ("chain");
-
-constexpr int deepestState = 64;
-constexpr juce::int64 largestBinaryBytes = 8 * 1024 * 1024 + 65536;
-
-/** Brackets of elements, counted before the recursive parser runs. */
-bool nestsTooDeep (const juce::String& text)
-{
-    int depth = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-
-        const auto next = *(p + 1);
-
-        if (next == '/')
-            --depth;
-        else if (next != '?' && next != '!' && ++depth > deepestState)
-            return true;
-    }
-
-    return false;
-}
-
-/** Every "base64:" value names its byte count first; the tree reader trusts it. */
-bool hasPlausibleBinaries (const juce::XmlElement& root)
-{
-    std::vector<const juce::XmlElement*> pending { &root };
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-        {
-            const auto& value = element->getAttributeValue (i);
-
-            if (! value.startsWith ("base64:"))
-                continue;
-
-            const auto count = value.substring (7).upToFirstOccurrenceOf (".", false, false);
-
-            if (count.isEmpty() || ! count.containsOnly ("0123456789") || count.length() > 10
-                || count.getLargeIntValue() > largestBinaryBytes)
-                return false;
-        }
-
-        for (auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-
-    return true;
-}
 
 bool writeTextAtomically (const juce::File& file, const juce::String& text)
 {
@@ -84,12 +31,20 @@ bool writeTextAtomically (const juce::File& file, const juce::String& text)
 
 juce::ValueTree stateTreeFromXml (const juce::String& text)
 {
-    if (text.isEmpty() || nestsTooDeep (text))
+    // A preset file starts with the XML declaration; the rest must be a plain tree.
+    auto body = text.trimStart();
+
+    if (body.startsWith ("<?xml"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    const StateBytes::Limits limits;
+
+    if (body.isEmpty() || ! StateBytes::isPlainTreeText (body.toUTF8(), limits))
         return {};
 
-    const auto xml = juce::parseXML (text);
+    const auto xml = juce::parseXML (body);
 
-    if (xml == nullptr || ! hasPlausibleBinaries (*xml))
+    if (xml == nullptr || ! StateBytes::hasSaneBinaryValues (*xml, limits))
         return {};
 
     try
