@@ -4,6 +4,8 @@
 #include "cabinet/cabir/synth/BinResponse.h"
 #include "cabinet/cabir/synth/PairRenderer.h"
 #include "cabinet/cabir/synth/Render.h"
+#include "cabinet/ir/IrReader.h"
+#include "cabinet/ir/RenderedIrWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -481,4 +483,22 @@ TEST (PairRendererThreads, TwoJobsOnOneRendererTakeTurns)
     b.join();
     EXPECT_EQ (fromA, firstAlone);
     EXPECT_EQ (fromB, secondAlone);
+}
+
+TEST (PairRenderer, RenderWritesAndReadsBackAsAWaveFile)
+{
+    auto s = pairState();
+    s.eq.on = true;
+    s.eq.low_pass = 9000;
+    PairRenderer renderer;
+    const auto parts = renderer.renderFiltered (bassTable(), s.box, pairOf (s), 8192, rate);
+
+    const auto bytes = cabir::writeWav (parts.mix);
+    tamsvik::DecodedIr decoded;
+    juce::String error;
+    ASSERT_TRUE (tamsvik::readIrFile (bytes.data(), bytes.size(), decoded, &error)) << error;
+    EXPECT_EQ (decoded.rate, rate);
+    ASSERT_EQ (decoded.samples.size(), parts.mix.size());
+    for (size_t i = 0; i < parts.mix.size(); ++i)
+        ASSERT_NEAR (decoded.samples[i], parts.mix[i], 1.0 / 8388608.0) << i;
 }
