@@ -27,6 +27,11 @@ function (sorrelwick_add_juce_library name)
     endforeach()
     target_link_libraries (${name} PUBLIC Threads::Threads PkgConfig::CURL ${CMAKE_DL_LIBS})
     target_compile_options (${name} PRIVATE -w)
+    if (SORRELWICK_SANITIZE STREQUAL "address")
+        # JUCE's own code has undefined-behaviour findings that are not ours to
+        # fix (shifts of negative values in its zip reader); address checks stay on.
+        target_compile_options (${name} PRIVATE -fno-sanitize=undefined)
+    endif()
 endfunction()
 
 set (SORRELWICK_JUCE_MODULES
