@@ -27,7 +27,7 @@ case "$mode" in
                     echo "the program ended before showing a window"
                     exit 1
                 fi
-                if xwininfo -root -tree | grep -q "\"Sorrelwick Amp\""; then
+                if xwininfo -root -tree | grep -q "\"Velmora Sorrelwick Amp\""; then
                     found=0
                     break
                 fi

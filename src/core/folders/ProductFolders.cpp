@@ -37,6 +37,16 @@ juce::String productFolderName (const juce::String& buildName)
     return buildName;
 }
 
+juce::String productTitle (const juce::String& buildName)
+{
+    for (const auto& row : productRows)
+        if (buildName == row.buildName)
+            return (juce::String (juce::CharPointer_UTF8 (row.maker)) + " " + juce::String (juce::CharPointer_UTF8 (row.displayName)))
+                .replace ("'", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x99")));
+
+    return productFolderName (buildName);
+}
+
 juce::File productFolderBelow (const juce::File& root, const juce::String& buildName)
 {
     return root.getChildFile (makerFolderName).getChildFile (ampsFolderName).getChildFile (productFolderName (buildName));

@@ -9,6 +9,10 @@ namespace tamsvik
     the build name itself when the product is unknown. */
 juce::String productFolderName (const juce::String& buildName);
 
+/** The product's title, maker and display name ("Velmora Sorrelwick Amp"),
+    ASCII apostrophes made typographic; the build name alone when unknown. */
+juce::String productTitle (const juce::String& buildName);
+
 /** Where one product keeps its files: the factory folder that the installer
     fills and the user folder that the program fills.
 

@@ -1,0 +1,108 @@
+#include "standalone/StandaloneApp.h"
+
+#include "core/folders/ProductFolders.h"
+
+namespace tamsvik
+{
+namespace
+{
+const juce::String buildName { "SorrelwickAmp" };
+} // namespace
+
+StandaloneApp::StandaloneApp (StandaloneHolder::ProcessorFactory factory)
+    : makeProcessor (std::move (factory))
+{
+}
+
+StandaloneApp::~StandaloneApp()
+{
+    pluginHolder = nullptr;
+    mainWindow = nullptr;
+    settings = nullptr;
+}
+
+const juce::String StandaloneApp::getApplicationName() { return productFolderName (buildName); }
+const juce::String StandaloneApp::getApplicationVersion() { return "1.0.0"; }
+
+juce::File StandaloneApp::settingsFile()
+{
+    return productFolderBelow (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), buildName)
+        .getChildFile ("standalone.settings");
+}
+
+juce::String StandaloneApp::windowTitle()
+{
+    return productTitle (buildName);
+}
+
+std::unique_ptr<StandaloneHolder> StandaloneApp::createPluginHolder()
+{
+    if (settings == nullptr)
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = "";
+
+        const auto file = settingsFile();
+        file.getParentDirectory().createDirectory();
+        settings = std::make_unique<juce::PropertiesFile> (file, options);
+    }
+
+    return std::make_unique<StandaloneHolder> (settings.get(), makeProcessor);
+}
+
+std::unique_ptr<StandaloneWindow> StandaloneApp::createWindow()
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return nullptr;
+
+    return std::make_unique<StandaloneWindow> (
+        windowTitle(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        createPluginHolder());
+}
+
+void StandaloneApp::initialise (const juce::String&)
+{
+    mainWindow = createWindow();
+
+    if (mainWindow != nullptr)
+        mainWindow->setVisible (true);
+    else
+        pluginHolder = createPluginHolder();
+}
+
+void StandaloneApp::shutdown()
+{
+    pluginHolder = nullptr;
+    mainWindow = nullptr;
+
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+}
+
+void StandaloneApp::systemRequestedQuit()
+{
+    if (pluginHolder != nullptr)
+        pluginHolder->savePluginState();
+
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
+
+    // While a modal window shows, it is closed and the quit is asked again shortly.
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    quit();
+}
+} // namespace tamsvik
