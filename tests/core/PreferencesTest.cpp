@@ -79,6 +79,26 @@ TEST (Preferences, AFileWithoutTheKeysGivesTheDefaults)
     EXPECT_TRUE (prefs::tunerTuningId (product).isEmpty());
 }
 
+TEST (Preferences, TheStoredTuningPicksARowOfTheProductsKind)
+{
+    const auto* guitarId = tuningTable()[1].id;
+
+    Product guitar, bass;
+    guitar.name = "PreferencesTuningGuitarTest";
+    bass.name = "PreferencesTuningBassTest";
+    bass.kind = Product::bass;
+
+    for (const auto* product : { &guitar, &bass })
+    {
+        auto& store = quorvane::appkit::SettingsStore::forProduct (*product);
+        store.path().deleteFile();
+        ASSERT_TRUE (store.set (prefs::keys::tunerTuning, guitarId));
+    }
+
+    EXPECT_STREQ (prefs::tunerTuning (guitar).id, guitarId);
+    EXPECT_EQ (&prefs::tunerTuning (bass), &findTuning ("", true)) << "a guitar tuning is not a bass row";
+}
+
 TEST (PresetSets, ListsTrimmedNamesWithoutCommentsOrBlankLines)
 {
     test::TemporaryFolder factory;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Product.h"
+#include "dsp/tuner/TunerAnalyser.h"
 
 #include <atomic>
 
@@ -50,6 +51,9 @@ inline int* tunerReferenceHzSlot (const Product& p) { return tunerReferenceHzSlo
 inline int tunerReferenceHz (const Product& p) { return tunerReferenceHz (juce::String (p.name)); }
 inline int& tunerDisplay (const Product& p) { return tunerDisplay (juce::String (p.name)); }
 inline const juce::String& tunerTuningId (const Product& p) { return tunerTuningId (juce::String (p.name)); }
+
+/** The stored tuning's row of the tuning table for the product's kind. */
+inline const Tuning& tunerTuning (const Product& p) { return findTuning (tunerTuningId (p).toStdString(), p.isBass()); }
 
 } // namespace tamsvik::prefs
 
