@@ -29,7 +29,7 @@ struct Cab
 {
     Cab();
 
-    std::vector<Pair2> driver_xy;
+    std::vector<XY> driver_xy;
     double effective_radius_m = 0.105;
     double cone_depth_fraction_of_radius = 0.25;
     struct { double width = 0.6, height = 0.6, depth = 0.4; } baffle;
@@ -57,7 +57,7 @@ struct Cab
     double proximity_corner_hz = 0.0;
     double mic_top_corner_hz = 12000.0;
     bool figure8 = false;
-    Pair2 equivalent_port_xy;
+    XY equivalent_port_xy;
     double equivalent_port_area_cm2 = 150.0;
     double port_high_frequency_leakage_lowpass_hz = 700.0;
     double woofer_lowpass_hz = 5000.0;
@@ -76,7 +76,7 @@ struct Cab
     std::vector<Triple> cavity_modes;
     std::vector<Triple> panel_modes;
     bool horn_present = false;
-    Pair2 horn_xy;
+    XY horn_xy;
     double horn_crossover_hz = 4000.0;
     double horn_filter_Q = 0.707;
     double horn_level_db = 0.0;

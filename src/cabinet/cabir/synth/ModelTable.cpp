@@ -171,9 +171,9 @@ std::vector<double> numbersIn (std::string_view value)
     return numbers;
 }
 
-std::vector<Pair2> pairsOf (const KeyMap& keys, std::string_view key)
+std::vector<XY> pairsOf (const KeyMap& keys, std::string_view key)
 {
-    std::vector<Pair2> pairs;
+    std::vector<XY> pairs;
     const auto it = keys.find (key);
     if (it == keys.end())
         return pairs;

@@ -24,10 +24,10 @@ struct Table
     std::vector<Section> sections;
 };
 
-struct Pair2
+struct XY
 {
     double x = 0.0, y = 0.0;
-    bool operator== (const Pair2& o) const noexcept { return x == o.x && y == o.y; }
+    bool operator== (const XY& o) const noexcept { return x == o.x && y == o.y; }
 };
 
 struct Triple
@@ -54,7 +54,7 @@ double leadingNumber (std::string_view text);
 double numberOf (const KeyMap& keys, std::string_view key, double fallback);
 std::string textOf (const KeyMap& keys, std::string_view key, std::string_view fallback);
 std::vector<double> numbersIn (std::string_view value);
-std::vector<Pair2> pairsOf (const KeyMap& keys, std::string_view key);
+std::vector<XY> pairsOf (const KeyMap& keys, std::string_view key);
 std::vector<Triple> triplesOf (const KeyMap& keys, std::string_view key);
 Range rangeOf (const KeyMap& keys, std::string_view key, Range fallback);
 
