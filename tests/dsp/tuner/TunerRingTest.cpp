@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -126,8 +127,10 @@ TEST (TunerRingThreads, ReaderNeverReturnsSamplesTheWriterReused)
     int32_t position = 0;
     int64_t checked = 0;
 
-    // Bounded: stops once enough samples were checked against a running writer.
-    for (int round = 0; round < 1000000 && checked < 4000000; ++round)
+    // Bounded in time: stops once enough samples were checked against a running writer,
+    // however slowly a loaded machine schedules the two threads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    for (int round = 0; checked < 4000000 && std::chrono::steady_clock::now() < deadline; ++round)
     {
         const auto before = position;
         int32_t skipped = 0;
@@ -138,6 +141,8 @@ TEST (TunerRingThreads, ReaderNeverReturnsSamplesTheWriterReused)
             ASSERT_EQ (out[(size_t) i], valueAt (start + (uint32_t) i)) << "round " << round << " sample " << i;
 
         checked += n;
+        if (n == 0)
+            std::this_thread::yield();
     }
 
     stop.store (true);
