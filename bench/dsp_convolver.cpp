@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "dsp/convolution/CabConvolver.h"
 #include "dsp/convolution/PartitionedConvolver.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -130,6 +131,35 @@ void BM_Direct (benchmark::State& state)
 
     tamsvik::bench::reportRealTimeFactor (state, block);
 }
+
+// The cabinet stage as the engine runs it: stereo, five seconds' capacity.
+void BM_CabinetStageStereo (benchmark::State& state)
+{
+    const auto taps = (int) state.range (0);
+    const auto block = (int) state.range (1);
+    tamsvik::CabConvolver cabinet;
+    {
+        const std::lock_guard<std::mutex> lock (cabinet.getIrMutex());
+        cabinet.prepare (sampleRate, block, 2);
+        cabinet.playPreparedIr (seededNoise (taps, 1, 5.0f));
+    }
+
+    auto left = seededNoise (block, 2, 0.0f), right = seededNoise (block, 3, 0.0f);
+    float* channels[2] = { left.data(), right.data() };
+
+    for (int i = 0; i < (int) sampleRate / block; ++i)   // past the switch
+        cabinet.process (channels, 2, block, true);
+
+    for (auto _ : state)
+    {
+        cabinet.process (channels, 2, block, true);
+        benchmark::ClobberMemory();
+    }
+
+    tamsvik::bench::reportRealTimeFactor (state, block);
+}
+
+BENCHMARK (BM_CabinetStageStereo)->Args ({ 240000, 64 })->Args ({ 240000, 512 })->Unit (benchmark::kMicrosecond);
 
 const std::vector<std::vector<int64_t>> cases { { 2048, 8192, 240000 }, { 32, 64, 128, 512 } };
 
