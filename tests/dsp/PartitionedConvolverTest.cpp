@@ -193,6 +193,36 @@ TEST (PartitionedConvolver, CrossfadeTakesItsLengthWithSmoothstepWeights)
     EXPECT_EQ (engine.getHandoverState(), PartitionedConvolver::idle);
 }
 
+TEST (PartitionedConvolver, ResetDuringASwitchLetsItFinish)
+{
+    constexpr int fadeLength = 1000;
+    PartitionedConvolver engine;
+    ASSERT_TRUE (engine.plan (128, 240000, fadeLength, 1));
+    const std::vector<float> unit { 1.0f }, doubled { 2.0f };
+    const float* first[1] = { unit.data() };
+    const float* second[1] = { doubled.data() };
+    ASSERT_TRUE (engine.stageIr (first, 1, 1));
+
+    std::vector<std::vector<float>> ones { std::vector<float> (fadeLength + 10, 1.0f) };
+    processInBlocks (engine, ones, 64);
+    ASSERT_TRUE (engine.stageIr (second, 1, 1));
+
+    std::vector<std::vector<float>> firstPart { std::vector<float> (400, 1.0f) }, rest { std::vector<float> (700, 1.0f) };
+    processInBlocks (engine, firstPart, 64);
+    engine.reset();
+    EXPECT_EQ (engine.getHandoverState(), PartitionedConvolver::switching);
+    processInBlocks (engine, rest, 64);
+
+    for (int i = 0; i < 600; ++i)
+    {
+        const auto t = (double) (400 + i) / (fadeLength - 1);
+        ASSERT_NEAR (rest[0][(size_t) i], 1.0 + t * t * (3.0 - 2.0 * t), 1.0e-6) << "sample " << i;
+    }
+
+    EXPECT_EQ (rest[0].back(), 2.0f);
+    EXPECT_EQ (engine.getHandoverState(), PartitionedConvolver::idle);
+}
+
 TEST (PartitionedConvolver, StagingIsRefusedUntilTheSwitchEnds)
 {
     PartitionedConvolver engine;
