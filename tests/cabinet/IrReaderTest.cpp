@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P (IrReader, IrFormats, ::testing::Values (
     FormatCase { "AIFF 8 bit", [] (const Channels& s, double r) { return aiffBytes (s, r, 8); }, 1.0 / 64 },
     FormatCase { "AIFF 16 bit", [] (const Channels& s, double r) { return aiffBytes (s, r, 16); }, 1.0e-4 },
     FormatCase { "AIFF 24 bit", [] (const Channels& s, double r) { return aiffBytes (s, r, 24); }, 1.0e-6 },
-    FormatCase { "AIFC 32 bit float", [] (const Channels& s, double r) { return aifcFloat32Bytes (s[0], r); }, 0.0 }),
+    FormatCase { "AIFC 32 bit float", [] (const Channels& s, double r) { return aifcFloatBytes (s[0], r, 32); }, 0.0 },
+    FormatCase { "AIFC 64 bit float", [] (const Channels& s, double r) { return aifcFloatBytes (s[0], r, 64); }, 0.0 }),
     caseName<FormatCase>);
 
 struct LimitCase
@@ -191,7 +192,8 @@ TEST (IrReader, SurvivesMutatedFiles)
         wavBytes ({ ramp (300) }, 48000.0, 32),
         float64WavBytes ({ ramp (300) }, 96000),
         aiffBytes ({ ramp (300) }, 48000.0, 16),
-        aifcFloat32Bytes (ramp (300), 48000.0),
+        aifcFloatBytes (ramp (300), 48000.0, 32),
+        aifcFloatBytes (ramp (300), 44100.0, 64),
     };
 
     std::mt19937 random (1234);

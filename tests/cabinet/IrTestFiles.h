@@ -73,13 +73,14 @@ inline juce::MemoryBlock float64WavBytes (const Channels& channels, std::uint32_
     return out.getMemoryBlock();
 }
 
-/** An AIFF-C file of 32-bit big-endian floats ("fl32"), which JUCE 7 reads but does not write. */
-inline juce::MemoryBlock aifcFloat32Bytes (const std::vector<float>& samples, double rate)
+/** An AIFF-C file of big-endian floats: "fl32" (which JUCE 7 reads but does not
+    write) or "fl64" (which it does not read). */
+inline juce::MemoryBlock aifcFloatBytes (const std::vector<float>& samples, double rate, int sampleBits)
 {
     juce::MemoryOutputStream comm, out;
     comm.writeShortBigEndian (1);
     comm.writeIntBigEndian ((int) samples.size());
-    comm.writeShortBigEndian (32);
+    comm.writeShortBigEndian ((short) sampleBits);
 
     // The rate as an 80-bit extended float.
     int exponent = 0;
@@ -88,11 +89,11 @@ inline juce::MemoryBlock aifcFloat32Bytes (const std::vector<float>& samples, do
     const auto bits = (std::uint64_t) std::ldexp (mantissa, 64);
     comm.writeIntBigEndian ((int) (bits >> 32));
     comm.writeIntBigEndian ((int) (bits & 0xffffffffu));
-    comm.write ("fl32", 4);
+    comm.write (sampleBits == 64 ? "fl64" : "fl32", 4);
     comm.writeByte (0);
     comm.writeByte (0);
 
-    const auto soundBytes = (int) (8 + 4 * samples.size());
+    const auto soundBytes = (int) (8 + (size_t) sampleBits / 8 * samples.size());
     out.write ("FORM", 4);
     out.writeIntBigEndian (4 + 12 + 8 + (int) comm.getDataSize() + 8 + soundBytes);
     out.write ("AIFC", 4);
@@ -108,7 +109,12 @@ inline juce::MemoryBlock aifcFloat32Bytes (const std::vector<float>& samples, do
     out.writeIntBigEndian (0);
 
     for (const auto s : samples)
-        out.writeFloatBigEndian (s);
+    {
+        if (sampleBits == 64)
+            out.writeDoubleBigEndian ((double) s);
+        else
+            out.writeFloatBigEndian (s);
+    }
 
     return out.getMemoryBlock();
 }

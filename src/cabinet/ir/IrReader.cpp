@@ -18,57 +18,40 @@ namespace
         return (std::uint16_t) (p[0] | (p[1] << 8));
     }
 
-    /** JUCE 7 reads WAV up to 32 bits; this reads the 64-bit IEEE float kind. */
-    class Float64WavReader : public juce::AudioFormatReader
+    std::uint32_t readBig32 (const std::uint8_t* p) noexcept
+    {
+        return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | (std::uint32_t) p[3];
+    }
+
+    /** The 80-bit extended float that AIFF stores its rate in; 0 when out of range. */
+    double readExtended (const std::uint8_t* p) noexcept
+    {
+        const auto exponent = (((int) p[0] & 0x7f) << 8) | p[1];
+        std::uint64_t mantissa = 0;
+
+        for (int i = 2; i < 10; ++i)
+            mantissa = (mantissa << 8) | p[i];
+
+        if (exponent == 0x7fff || mantissa == 0)
+            return 0.0;
+
+        const auto value = std::ldexp ((double) mantissa, exponent - 16383 - 63);
+        return (p[0] & 0x80) != 0 ? -value : value;
+    }
+
+    /** JUCE 7 reads WAV and AIFF only up to 32 bits; this reads interleaved 64-bit
+        IEEE floats from memory, in either byte order. */
+    class Float64Reader : public juce::AudioFormatReader
     {
     public:
-        static std::unique_ptr<Float64WavReader> open (const void* bytes, size_t size)
+        Float64Reader (const std::uint8_t* start, size_t bytes, int channelCount, double rate, bool bigEndianData, const char* name)
+            : juce::AudioFormatReader (nullptr, name), samples (start), bigEndian (bigEndianData)
         {
-            const auto* data = static_cast<const std::uint8_t*> (bytes);
-
-            if (size < 12 || std::memcmp (data, "RIFF", 4) != 0 || std::memcmp (data + 8, "WAVE", 4) != 0)
-                return nullptr;
-
-            int channels = 0;
-            double rate = 0.0;
-            bool float64 = false;
-            size_t dataStart = 0, dataBytes = 0;
-
-            for (size_t pos = 12; pos + 8 <= size;)
-            {
-                const auto* chunk = data + pos;
-                const auto chunkSize = (size_t) readLittle32 (chunk + 4);
-                const auto body = pos + 8;
-                const auto available = std::min (chunkSize, size - body);
-
-                if (std::memcmp (chunk, "fmt ", 4) == 0 && available >= 16)
-                {
-                    const auto tag = readLittle16 (data + body);
-                    channels = readLittle16 (data + body + 2);
-                    rate = (double) readLittle32 (data + body + 4);
-                    const auto bits = readLittle16 (data + body + 14);
-                    // Extensible format: the sub-format GUID begins with the format tag.
-                    const auto subTag = available >= 26 ? readLittle16 (data + body + 24) : 0;
-                    float64 = bits == 64 && (tag == 3 || (tag == 0xfffe && subTag == 3));
-                }
-                else if (std::memcmp (chunk, "data", 4) == 0)
-                {
-                    dataStart = body;
-                    dataBytes = available;
-                }
-
-                pos = body + chunkSize + (chunkSize & 1);
-
-                if (pos < body)   // wrapped around
-                    break;
-            }
-
-            if (! float64 || channels <= 0 || dataStart == 0)
-                return nullptr;
-
-            auto reader = std::unique_ptr<Float64WavReader> (new Float64WavReader (data + dataStart, dataBytes, channels));
-            reader->sampleRate = rate;
-            return reader;
+            numChannels = (unsigned int) channelCount;
+            sampleRate = rate;
+            bitsPerSample = 64;
+            usesFloatingPointData = true;
+            lengthInSamples = (juce::int64) (bytes / ((size_t) channelCount * sizeof (double)));
         }
 
         bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -93,8 +76,8 @@ namespace
                         std::uint64_t bits = 0;
                         const auto* p = samples + (size_t) frame * frameBytes + (size_t) c * sizeof (double);
 
-                        for (int b = 7; b >= 0; --b)
-                            bits = (bits << 8) | p[b];
+                        for (int b = 0; b < 8; ++b)
+                            bits = (bits << 8) | p[bigEndian ? b : 7 - b];
 
                         std::memcpy (&value, &bits, sizeof value);
                     }
@@ -108,17 +91,102 @@ namespace
         }
 
     private:
-        Float64WavReader (const std::uint8_t* start, size_t bytes, int channelCount)
-            : juce::AudioFormatReader (nullptr, "WAV file"), samples (start)
+        const std::uint8_t* samples;
+        bool bigEndian;
+    };
+
+    /** A WAV file of 64-bit IEEE floats (format tag 3, plain or extensible). */
+    std::unique_ptr<juce::AudioFormatReader> openFloat64Wav (const std::uint8_t* data, size_t size)
+    {
+        if (size < 12 || std::memcmp (data, "RIFF", 4) != 0 || std::memcmp (data + 8, "WAVE", 4) != 0)
+            return nullptr;
+
+        int channels = 0;
+        double rate = 0.0;
+        bool float64 = false;
+        size_t dataStart = 0, dataBytes = 0;
+
+        for (size_t pos = 12; pos + 8 <= size;)
         {
-            numChannels = (unsigned int) channelCount;
-            bitsPerSample = 64;
-            usesFloatingPointData = true;
-            lengthInSamples = (juce::int64) (bytes / ((size_t) channelCount * sizeof (double)));
+            const auto* chunk = data + pos;
+            const auto chunkSize = (size_t) readLittle32 (chunk + 4);
+            const auto body = pos + 8;
+            const auto available = std::min (chunkSize, size - body);
+
+            if (std::memcmp (chunk, "fmt ", 4) == 0 && available >= 16)
+            {
+                const auto tag = readLittle16 (data + body);
+                channels = readLittle16 (data + body + 2);
+                rate = (double) readLittle32 (data + body + 4);
+                const auto bits = readLittle16 (data + body + 14);
+                // Extensible format: the sub-format GUID begins with the format tag.
+                const auto subTag = available >= 26 ? readLittle16 (data + body + 24) : 0;
+                float64 = bits == 64 && (tag == 3 || (tag == 0xfffe && subTag == 3));
+            }
+            else if (std::memcmp (chunk, "data", 4) == 0)
+            {
+                dataStart = body;
+                dataBytes = available;
+            }
+
+            pos = body + chunkSize + (chunkSize & 1);
+
+            if (pos < body)   // wrapped around
+                break;
         }
 
-        const std::uint8_t* samples;
-    };
+        if (! float64 || channels <= 0 || dataStart == 0)
+            return nullptr;
+
+        return std::make_unique<Float64Reader> (data + dataStart, dataBytes, channels, rate, false, "WAV file");
+    }
+
+    /** An AIFF-C file of 64-bit big-endian floats (compression "fl64"). */
+    std::unique_ptr<juce::AudioFormatReader> openFloat64Aifc (const std::uint8_t* data, size_t size)
+    {
+        if (size < 12 || std::memcmp (data, "FORM", 4) != 0 || std::memcmp (data + 8, "AIFC", 4) != 0)
+            return nullptr;
+
+        int channels = 0;
+        double rate = 0.0;
+        bool float64 = false;
+        size_t dataStart = 0, dataBytes = 0;
+
+        for (size_t pos = 12; pos + 8 <= size;)
+        {
+            const auto* chunk = data + pos;
+            const auto chunkSize = (size_t) readBig32 (chunk + 4);
+            const auto body = pos + 8;
+            const auto available = std::min (chunkSize, size - body);
+
+            if (std::memcmp (chunk, "COMM", 4) == 0 && available >= 22)
+            {
+                channels = (int) (((unsigned) data[body] << 8) | data[body + 1]);
+                rate = readExtended (data + body + 8);
+                float64 = std::memcmp (data + body + 18, "fl64", 4) == 0 || std::memcmp (data + body + 18, "FL64", 4) == 0;
+            }
+            else if (std::memcmp (chunk, "SSND", 4) == 0 && available >= 8)
+            {
+                const auto offset = (size_t) readBig32 (data + body);
+
+                if (offset <= available - 8)
+                {
+                    dataStart = body + 8 + offset;
+                    dataBytes = available - 8 - offset;
+                }
+            }
+
+            pos = body + chunkSize + (chunkSize & 1);
+
+            if (pos < body)   // wrapped around
+                break;
+        }
+
+        if (! float64 || channels <= 0 || dataStart == 0)
+            return nullptr;
+
+        return std::make_unique<Float64Reader> (data + dataStart, dataBytes, channels, rate, true, "AIFF file");
+    }
 
     void refuse (juce::String* error, const juce::String& why)
     {
@@ -142,7 +210,10 @@ std::unique_ptr<juce::AudioFormatReader> decodeIrFile (const void* bytes, size_t
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, size, false)));
 
     if (reader == nullptr)
-        reader = Float64WavReader::open (bytes, size);
+        reader = openFloat64Wav (static_cast<const std::uint8_t*> (bytes), size);
+
+    if (reader == nullptr)
+        reader = openFloat64Aifc (static_cast<const std::uint8_t*> (bytes), size);
 
     if (reader == nullptr)
     {
