@@ -322,3 +322,89 @@ TEST (PartitionedConvolver, ProcessDoesNotAllocateDuringASwitch)
     engine.reset();
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+struct RoutingCase
+{
+    const char* name;
+    int routing;
+    int irLength;
+};
+
+class ConvolverRouting : public ::testing::TestWithParam<RoutingCase> {};
+
+TEST_P (ConvolverRouting, MidSideAndMatrixMatchTheirDirectForms)
+{
+    using namespace tamsvik::test;
+    const auto& c = GetParam();
+    const std::vector<std::vector<float>> irs { noise ((size_t) c.irLength, 3, 4.0f), noise ((size_t) c.irLength, 5, 4.0f),
+                                                noise ((size_t) c.irLength, 7, 4.0f), noise ((size_t) c.irLength, 9, 4.0f) };
+    const auto length = (size_t) c.irLength + 6000;
+    std::vector<std::vector<float>> io { noise (length, 11), noise (length, 13) };
+    const auto left = io[0], right = io[1];
+
+    tamsvik::PartitionedConvolver engine;
+    ASSERT_TRUE (engine.plan (128, c.irLength, 1, 2));
+    const float* arrays[4] { irs[0].data(), irs[1].data(), irs[2].data(), irs[3].data() };
+    ASSERT_TRUE (engine.stageIr (arrays, 4, c.irLength, c.routing));
+    std::vector<float> silence (2, 0.0f);
+    float* pointers[2] { silence.data(), silence.data() + 1 };
+    engine.process (pointers, 1);
+    engine.reset();
+    ASSERT_EQ (engine.getHandoverState(), tamsvik::PartitionedConvolver::idle);
+
+    processInBlocks (engine, io, 97);
+
+    std::vector<double> expected0 (length), expected1 (length);
+    if (c.routing == tamsvik::PartitionedConvolver::matrix)
+    {
+        const auto a = convolveDirect (left, irs[0], length), b = convolveDirect (right, irs[1], length);
+        const auto d = convolveDirect (left, irs[2], length), e = convolveDirect (right, irs[3], length);
+        for (size_t i = 0; i < length; ++i)
+        {
+            expected0[i] = a[i] + b[i];
+            expected1[i] = d[i] + e[i];
+        }
+    }
+    else
+    {
+        std::vector<float> mid (length), side (length);
+        for (size_t i = 0; i < length; ++i)
+        {
+            mid[i] = 0.5f * (left[i] + right[i]);
+            side[i] = 0.5f * (left[i] - right[i]);
+        }
+        const auto m = convolveDirect (mid, irs[0], length), s = convolveDirect (side, irs[1], length);
+        for (size_t i = 0; i < length; ++i)
+        {
+            expected0[i] = m[i] + s[i];
+            expected1[i] = m[i] - s[i];
+        }
+    }
+
+    EXPECT_LT (relativeError (io[0], expected0), 1e-5) << c.name;
+    EXPECT_LT (relativeError (io[1], expected1), 1e-5) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (PartitionedConvolver, ConvolverRouting, ::testing::Values (
+    RoutingCase { "mid side short", tamsvik::PartitionedConvolver::midSide, 129 },
+    RoutingCase { "mid side with a spread tail", tamsvik::PartitionedConvolver::midSide, 48000 },
+    RoutingCase { "matrix short", tamsvik::PartitionedConvolver::matrix, 2048 },
+    RoutingCase { "matrix with a spread tail", tamsvik::PartitionedConvolver::matrix, 48000 }),
+    tamsvik::test::caseName<RoutingCase>);
+
+TEST (PartitionedConvolver, RoutingNeedsItsArraysAndAKnownMode)
+{
+    tamsvik::PartitionedConvolver engine;
+    ASSERT_TRUE (engine.plan (128, 1000, 1, 2));
+    const std::vector<float> ir (1000, 0.01f);
+    const float* arrays[4] { ir.data(), ir.data(), ir.data(), ir.data() };
+
+    EXPECT_FALSE (engine.stageIr (arrays, 2, 1000, tamsvik::PartitionedConvolver::matrix));
+    EXPECT_FALSE (engine.stageIr (arrays, 4, 1000, 3));
+    EXPECT_FALSE (engine.stageIr (arrays, 4, 1000, -1));
+    EXPECT_TRUE (engine.stageIr (arrays, 2, 1000, tamsvik::PartitionedConvolver::midSide));
+
+    tamsvik::PartitionedConvolver mono;
+    ASSERT_TRUE (mono.plan (128, 1000, 1, 1));
+    EXPECT_TRUE (mono.stageIr (arrays, 1, 1000, tamsvik::PartitionedConvolver::matrix)) << "a mono engine uses path 0 whatever the mode";
+}

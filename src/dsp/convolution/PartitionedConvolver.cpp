@@ -84,7 +84,12 @@ bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requested
             largestFft = std::max (largestFft, layout[(size_t) i].fftSize);
 
         spectrumScratch.resize ((size_t) largestFft);
-        accumulatorScratch.resize ((size_t) largestFft);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            stageAccumulators[(size_t) c].resize (c < channelCount ? (size_t) largestFft : 0);
+            routeScratch[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
+        }
         inverseScratch.resize ((size_t) largestFft);
         stagingBlock.resize ((size_t) largestFft);
 
@@ -125,18 +130,22 @@ bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requested
 
         for (auto& slot : slots)
         {
-            slot.stagedChannels = 0;
+            slot.stagedChannels = slot.pathCount = 0;
+            slot.routing = perChannel;
 
-            for (int c = 0; c < 2; ++c)
+            for (int p = 0; p < (int) slot.paths.size(); ++p)
             {
-                auto& path = slot.paths[(size_t) c];
-                path.head.resize (c < channelCount ? (size_t) headLength : 0);
+                auto& path = slot.paths[(size_t) p];
+                path.head.resize (p == 0 || channelCount == 2 ? (size_t) headLength : 0);
 
                 for (auto& spectra : path.spectra)
                     spectra.release();
 
                 path.count.fill (0);
+            }
 
+            for (int c = 0; c < 2; ++c)
+            {
                 for (int i = 0; i < maxStages; ++i)
                     slot.output[(size_t) i][(size_t) c].resize (i < stageCount && c < channelCount ? (size_t) layout[(size_t) i].block : 0);
             }
@@ -183,12 +192,18 @@ bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requested
 }
 
 //==============================================================================
-bool PartitionedConvolver::stageIr (const float* const* channelData, int count, int length)
+bool PartitionedConvolver::stageIr (const float* const* channelData, int count, int length, int routing)
 {
     if (! prepared || channelData == nullptr || state.load (std::memory_order_acquire) != idle)
         return false;
 
-    const auto n = channelCount;
+    if (routing < midSide || routing > matrix)
+        return false;
+
+    if (channelCount == 1)
+        routing = perChannel;
+
+    const auto n = channelCount == 1 ? 1 : (routing == matrix ? 4 : 2);
 
     if (count < n)
         return false;
@@ -220,7 +235,12 @@ bool PartitionedConvolver::stageIr (const float* const* channelData, int count, 
         return false;
     }
 
-    slot.stagedChannels = n;
+    slot.stagedChannels = channelCount;
+    slot.routing = routing;
+    slot.pathCount = n;
+
+    for (auto p = (size_t) n; p < slot.paths.size(); ++p)
+        slot.paths[p].count.fill (0);
 
     for (int c = 0; c < n; ++c)
     {
@@ -322,7 +342,7 @@ int PartitionedConvolver::spreadCountFor (int slot) const noexcept
 
     const auto& s = slots[(size_t) slot];
     const auto c = s.paths[0].count[(size_t) tailStage];
-    const auto multiplier = channelCount == 1 ? 1 : s.stagedChannels;
+    const auto multiplier = channelCount == 1 ? 1 : s.pathCount;
     return (c <= 1 || (c - 1) * multiplier < spreadThreshold) ? 0 : c - 1;
 }
 
@@ -388,9 +408,7 @@ void PartitionedConvolver::finishCatchUp() noexcept
         if (i == tailStage)
         {
             accumulatePartition (next, 0, catchUp.ringIndex, catchUp.accumulator);
-
-            for (int c = 0; c < channelCount; ++c)
-                inverseToOutput (catchUp.accumulator[(size_t) c].data(), slots[(size_t) next].output[(size_t) i][(size_t) c].data(), i);
+            invertAccumulators (next, i, catchUp.accumulator);
         }
         else
         {
@@ -514,14 +532,47 @@ void PartitionedConvolver::pushInput (float* const* channels, int offset, int n)
 void PartitionedConvolver::slotOutput (int slotIndex, int n, std::array<float*, 2> out) noexcept
 {
     auto& slot = slots[(size_t) slotIndex];
+    const auto history = [this] (int c) { return headHistory[(size_t) c].data() + headLength - 1; };
+    const auto head = [&slot] (int p) { return slot.paths[(size_t) p].head.data(); };
+
+    if (channelCount == 1 || slot.routing == perChannel)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            headFir (head (c), history (c), out[(size_t) c], n);
+    }
+    else if (slot.routing == matrix)
+    {
+        auto* scratch = routeScratch[0].data();
+
+        for (int c = 0; c < 2; ++c)
+        {
+            headFir (head (2 * c), history (0), out[(size_t) c], n);
+            headFir (head (2 * c + 1), history (1), scratch, n);
+            addInto (out[(size_t) c], scratch, n);
+        }
+    }
+    else
+    {
+        // mid = h0 * (x0 + x1) / 2, side = h1 * (x0 - x1) / 2, by linearity.
+        auto* midRight = routeScratch[0].data();
+        auto* sideRight = routeScratch[1].data();
+        headFir (head (0), history (0), out[0], n);
+        headFir (head (0), history (1), midRight, n);
+        headFir (head (1), history (0), out[1], n);
+        headFir (head (1), history (1), sideRight, n);
+
+        for (int t = 0; t < n; ++t)
+        {
+            const auto mid = 0.5f * (out[0][t] + midRight[t]);
+            const auto side = 0.5f * (out[1][t] - sideRight[t]);
+            out[0][t] = mid + side;
+            out[1][t] = mid - side;
+        }
+    }
 
     for (int c = 0; c < channelCount; ++c)
-    {
-        headFir (slot.paths[(size_t) c].head.data(), headHistory[(size_t) c].data() + headLength - 1, out[(size_t) c], n);
-
         for (int i = 0; i < stageCount; ++i)
             addInto (out[(size_t) c], slot.output[(size_t) i][(size_t) c].data() + stages[(size_t) i].position, n);
-    }
 }
 
 void PartitionedConvolver::advanceStagePositions (int n, bool bothSlots) noexcept
@@ -603,64 +654,114 @@ void PartitionedConvolver::completeTailForSlot (int slotIndex, int ringIndex) no
 
     // The older partitions were summed during the block; only the newest remains.
     accumulatePartition (slotIndex, 0, ringIndex, slot.tailAccumulator);
-
-    for (int c = 0; c < channelCount; ++c)
-        inverseToOutput (slot.tailAccumulator[(size_t) c].data(), slot.output[(size_t) tailStage][(size_t) c].data(), tailStage);
+    invertAccumulators (slotIndex, tailStage, slot.tailAccumulator);
 }
 
 void PartitionedConvolver::accumulateStage (int slotIndex, int i, int ringIndex) noexcept
 {
     auto& slot = slots[(size_t) slotIndex];
     const auto& s = layout[(size_t) i];
+    int partitions = 0;
+
+    for (int p = 0; p < slot.pathCount; ++p)
+        partitions = std::max (partitions, slot.paths[(size_t) p].count[(size_t) i]);
+
+    if (partitions == 0 || slot.stagedChannels == 0)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            std::fill (slot.output[(size_t) i][(size_t) c].data(), slot.output[(size_t) i][(size_t) c].data() + s.block, 0.0f);
+
+        return;
+    }
 
     for (int c = 0; c < channelCount; ++c)
+        std::fill (stageAccumulators[(size_t) c].data(), stageAccumulators[(size_t) c].data() + s.fftSize, 0.0f);
+
+    for (int j = 0; j < partitions; ++j)
+        accumulatePaths (slot, i, j, ringIndex - j, stageAccumulators);
+
+    invertAccumulators (slotIndex, i, stageAccumulators);
+}
+
+void PartitionedConvolver::accumulatePaths (const Slot& slot, int i, int partition, int spectrumIndex,
+                                            std::array<AlignedBuffer, 2>& accumulators) noexcept
+{
+    const auto& s = layout[(size_t) i];
+    const auto size = (size_t) s.fftSize;
+    const auto index = (size_t) wrapRing (spectrumIndex, i);
+    const auto& stage = stages[(size_t) i];
+
+    const auto input = [&] (int c) { return stage.ring[(size_t) c].data() + index * size; };
+    const auto response = [&] (int p) -> const float*
     {
-        const auto& path = slot.paths[(size_t) c];
-        const auto count = c < slot.stagedChannels ? path.count[(size_t) i] : 0;
-        auto* destination = slot.output[(size_t) i][(size_t) c].data();
+        const auto& path = slot.paths[(size_t) p];
+        return partition < path.count[(size_t) i] ? path.spectra[(size_t) i].data() + (size_t) partition * size : nullptr;
+    };
+    const auto add = [&] (const float* x, int p, int output)
+    {
+        if (const auto* h = response (p))
+            RealFft::multiplyAccumulate (x, h, accumulators[(size_t) output].data(), s.fftSize);
+    };
 
-        if (count == 0)
+    if (channelCount == 1 || slot.routing == perChannel)
+    {
+        for (int c = 0; c < std::min (channelCount, slot.stagedChannels); ++c)
+            add (input (c), c, c);
+    }
+    else if (slot.routing == matrix)
+    {
+        add (input (0), 0, 0);
+        add (input (1), 1, 0);
+        add (input (0), 2, 1);
+        add (input (1), 3, 1);
+    }
+    else
+    {
+        // The packed spectrum is linear, so mid and side spectra are sums of the inputs'.
+        auto* routed = spectrumScratch.data();
+        const auto* left = input (0);
+        const auto* right = input (1);
+
+        for (int sign = 0; sign < 2; ++sign)
         {
-            std::fill (destination, destination + s.block, 0.0f);
-            continue;
+            if (response (sign) == nullptr)
+                continue;
+
+            for (size_t k = 0; k < size; ++k)
+                routed[k] = 0.5f * (sign == 0 ? left[k] + right[k] : left[k] - right[k]);
+
+            add (routed, sign, sign);
         }
+    }
+}
 
-        auto* accumulator = accumulatorScratch.data();
-        std::fill (accumulator, accumulator + s.fftSize, 0.0f);
-        const auto* ring = stages[(size_t) i].ring[(size_t) c].data();
-        const auto* spectra = path.spectra[(size_t) i].data();
+void PartitionedConvolver::invertAccumulators (int slotIndex, int i, std::array<AlignedBuffer, 2>& accumulators) noexcept
+{
+    auto& slot = slots[(size_t) slotIndex];
 
-        for (int j = 0; j < count; ++j)
+    for (int c = 0; c < channelCount; ++c)
+        inverseToOutput (accumulators[(size_t) c].data(), slot.output[(size_t) i][(size_t) c].data(), i);
+
+    if (channelCount == 2 && slot.routing == midSide)
+    {
+        auto* left = slot.output[(size_t) i][0].data();
+        auto* right = slot.output[(size_t) i][1].data();
+
+        for (int t = 0; t < layout[(size_t) i].block; ++t)
         {
-            auto index = ringIndex - j;
-
-            if (index < 0)
-                index += s.partitions;
-
-            RealFft::multiplyAccumulate (ring + (size_t) index * (size_t) s.fftSize, spectra + (size_t) j * (size_t) s.fftSize, accumulator, s.fftSize);
+            const auto mid = left[t], side = right[t];
+            left[t] = mid + side;
+            right[t] = mid - side;
         }
-
-        inverseToOutput (accumulator, destination, i);
     }
 }
 
 void PartitionedConvolver::accumulatePartition (int slotIndex, int partition, int spectrumIndex, std::array<AlignedBuffer, 2>& accumulators) noexcept
 {
-    auto& slot = slots[(size_t) slotIndex];
-    const auto& s = layout[(size_t) tailStage];
-    const auto index = wrapRing (spectrumIndex, tailStage);
+    const auto& slot = slots[(size_t) slotIndex];
 
-    for (int c = 0; c < std::min (channelCount, slot.stagedChannels); ++c)
-    {
-        const auto& path = slot.paths[(size_t) c];
-
-        if (partition >= path.count[(size_t) tailStage])
-            continue;
-
-        RealFft::multiplyAccumulate (stages[(size_t) tailStage].ring[(size_t) c].data() + (size_t) index * (size_t) s.fftSize,
-                                     path.spectra[(size_t) tailStage].data() + (size_t) partition * (size_t) s.fftSize,
-                                     accumulators[(size_t) c].data(), s.fftSize);
-    }
+    if (slot.stagedChannels > 0)
+        accumulatePaths (slot, tailStage, partition, spectrumIndex, accumulators);
 }
 
 void PartitionedConvolver::inverseToOutput (const float* accumulator, float* destination, int i) noexcept

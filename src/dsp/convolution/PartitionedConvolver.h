@@ -38,6 +38,14 @@ public:
 
     enum Handover { idle = 0, staged = 1, switching = 2 };
 
+    /** How a two-channel engine routes its paths. A mono engine always uses path 0. */
+    enum Routing
+    {
+        midSide = 0,      // mid (L+R)/2 through path 0, side (L-R)/2 through path 1; out = mid +/- side
+        perChannel = 1,   // output k = input k through path k
+        matrix = 2        // out 0 = L path 0 + R path 1; out 1 = L path 2 + R path 3
+    };
+
     struct StageLayout
     {
         int block = 0, partitions = 0, irOffset = 0, fftSize = 0;
@@ -52,11 +60,13 @@ public:
         capacity above 2^24 (or when memory runs out); the engine is then unusable. */
     bool plan (int headTaps, int irCapacity, int fadeLength, int channels);
 
-    /** Transforms a response into the spare slot and marks it staged. Refused (false,
-        nothing changed) when not planned, while a hand-over is running, or when
-        fewer than the engine's channel count of arrays are given. A response longer
-        than the capacity is cut at the capacity. Message thread. */
-    bool stageIr (const float* const* channelData, int count, int length);
+    /** Transforms a response into the spare slot and marks it staged. channelData
+        holds one array per path: one for a mono engine, two (per channel or mid/side)
+        or four (matrix) for a two-channel one. Refused (false, nothing changed) when
+        not planned, while a hand-over is running, for an unknown routing, or when
+        fewer arrays are given than the routing needs. A response longer than the
+        capacity is cut at the capacity. Message thread. */
+    bool stageIr (const float* const* channelData, int count, int length, int routing = perChannel);
 
     /** Convolves numSamples of the engine's channels in place, running any
         hand-over. Audio thread. */
@@ -103,8 +113,8 @@ private:
 
     struct Slot
     {
-        int stagedChannels = 0;
-        std::array<Path, 2> paths;
+        int stagedChannels = 0, routing = perChannel, pathCount = 0;
+        std::array<Path, 4> paths;
         std::array<std::array<AlignedBuffer, 2>, maxStages> output;   // d samples per channel
         std::array<AlignedBuffer, 2> tailAccumulator;
         int spreadCount = 0, doneCount = 0, remainder = 0;
@@ -129,6 +139,9 @@ private:
     void accumulateStage (int slot, int stageIndex, int ringIndex) noexcept;
     void accumulatePartition (int slot, int partition, int spectrumIndex, std::array<AlignedBuffer, 2>& accumulators) noexcept;
     void inverseToOutput (const float* accumulator, float* destination, int stageIndex) noexcept;
+    void invertAccumulators (int slot, int stageIndex, std::array<AlignedBuffer, 2>& accumulators) noexcept;
+    void accumulatePaths (const Slot& slot, int stageIndex, int partition, int spectrumIndex,
+                          std::array<AlignedBuffer, 2>& accumulators) noexcept;
     void advanceSpread (int slot, int n) noexcept;
     void advanceCatchUp (int n) noexcept;
     void clearAccumulator (int slot) noexcept;
@@ -141,7 +154,9 @@ private:
     CatchUp catchUp;
 
     std::array<AlignedBuffer, 2> headHistory;   // 127 past samples, then the chunk
-    AlignedBuffer spectrumScratch, accumulatorScratch, inverseScratch, stagingBlock;
+    AlignedBuffer spectrumScratch, inverseScratch, stagingBlock;
+    std::array<AlignedBuffer, 2> stageAccumulators;   // per output, largest FFT size
+    std::array<AlignedBuffer, 2> routeScratch;         // one chunk per output for mid/side and matrix heads
     std::array<std::array<AlignedBuffer, 2>, 2> chunkOutput;   // per slot, per channel
 
     std::atomic<int> state { idle };
