@@ -1,0 +1,447 @@
+#pragma once
+
+// Our declaration of the subset of the CLAP 1.2.7 plug-in ABI that the
+// plug-in uses: plain C records, laid out as the ABI documents them. The
+// checks at the end hold the x86-64 layout.
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C"
+{
+typedef uint32_t clap_id;
+static const clap_id CLAP_INVALID_ID = UINT32_MAX;
+
+enum { CLAP_NAME_SIZE = 256, CLAP_PATH_SIZE = 1024 };
+
+typedef struct clap_version
+{
+    uint32_t major;
+    uint32_t minor;
+    uint32_t revision;
+} clap_version_t;
+
+#define SORRELWICK_CLAP_VERSION { 1, 2, 7 }
+
+struct clap_host;
+struct clap_plugin;
+
+typedef struct clap_plugin_descriptor
+{
+    clap_version_t clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* manual_url;
+    const char* support_url;
+    const char* version;
+    const char* description;
+    const char* const* features;
+} clap_plugin_descriptor_t;
+
+typedef struct clap_host
+{
+    clap_version_t clap_version;
+    void* host_data;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    const void* (*get_extension) (const struct clap_host* host, const char* extension_id);
+    void (*request_restart) (const struct clap_host* host);
+    void (*request_process) (const struct clap_host* host);
+    void (*request_callback) (const struct clap_host* host);
+} clap_host_t;
+
+//==============================================================================
+// Events
+enum { CLAP_CORE_EVENT_SPACE_ID = 0 };
+
+enum
+{
+    CLAP_EVENT_IS_LIVE = 1 << 0,
+    CLAP_EVENT_DONT_RECORD = 1 << 1
+};
+
+enum
+{
+    CLAP_EVENT_NOTE_ON = 0,
+    CLAP_EVENT_NOTE_OFF = 1,
+    CLAP_EVENT_NOTE_CHOKE = 2,
+    CLAP_EVENT_NOTE_END = 3,
+    CLAP_EVENT_NOTE_EXPRESSION = 4,
+    CLAP_EVENT_PARAM_VALUE = 5,
+    CLAP_EVENT_PARAM_MOD = 6,
+    CLAP_EVENT_PARAM_GESTURE_BEGIN = 7,
+    CLAP_EVENT_PARAM_GESTURE_END = 8,
+    CLAP_EVENT_TRANSPORT = 9,
+    CLAP_EVENT_MIDI = 10,
+    CLAP_EVENT_MIDI_SYSEX = 11,
+    CLAP_EVENT_MIDI2 = 12
+};
+
+typedef struct clap_event_header
+{
+    uint32_t size;
+    uint32_t time;
+    uint16_t space_id;
+    uint16_t type;
+    uint32_t flags;
+} clap_event_header_t;
+
+typedef struct clap_event_note
+{
+    clap_event_header_t header;
+    int32_t note_id;
+    int16_t port_index;
+    int16_t channel;
+    int16_t key;
+    double velocity;
+} clap_event_note_t;
+
+typedef struct clap_event_param_value
+{
+    clap_event_header_t header;
+    clap_id param_id;
+    void* cookie;
+    int32_t note_id;
+    int16_t port_index;
+    int16_t channel;
+    int16_t key;
+    double value;
+} clap_event_param_value_t;
+
+typedef struct clap_event_param_gesture
+{
+    clap_event_header_t header;
+    clap_id param_id;
+} clap_event_param_gesture_t;
+
+typedef int64_t clap_beattime;
+typedef int64_t clap_sectime;
+static const int64_t CLAP_BEATTIME_FACTOR = 1LL << 31;
+static const int64_t CLAP_SECTIME_FACTOR = 1LL << 31;
+
+enum
+{
+    CLAP_TRANSPORT_HAS_TEMPO = 1 << 0,
+    CLAP_TRANSPORT_HAS_BEATS_TIMELINE = 1 << 1,
+    CLAP_TRANSPORT_HAS_SECONDS_TIMELINE = 1 << 2,
+    CLAP_TRANSPORT_HAS_TIME_SIGNATURE = 1 << 3,
+    CLAP_TRANSPORT_IS_PLAYING = 1 << 4,
+    CLAP_TRANSPORT_IS_RECORDING = 1 << 5,
+    CLAP_TRANSPORT_IS_LOOP_ACTIVE = 1 << 6,
+    CLAP_TRANSPORT_IS_WITHIN_PRE_ROLL = 1 << 7
+};
+
+typedef struct clap_event_transport
+{
+    clap_event_header_t header;
+    uint32_t flags;
+    clap_beattime song_pos_beats;
+    clap_sectime song_pos_seconds;
+    double tempo;
+    double tempo_inc;
+    clap_beattime loop_start_beats;
+    clap_beattime loop_end_beats;
+    clap_sectime loop_start_seconds;
+    clap_sectime loop_end_seconds;
+    clap_beattime bar_start;
+    int32_t bar_number;
+    uint16_t tsig_num;
+    uint16_t tsig_denom;
+} clap_event_transport_t;
+
+typedef struct clap_event_midi
+{
+    clap_event_header_t header;
+    uint16_t port_index;
+    uint8_t data[3];
+} clap_event_midi_t;
+
+typedef struct clap_input_events
+{
+    void* ctx;
+    uint32_t (*size) (const struct clap_input_events* list);
+    const clap_event_header_t* (*get) (const struct clap_input_events* list, uint32_t index);
+} clap_input_events_t;
+
+typedef struct clap_output_events
+{
+    void* ctx;
+    bool (*try_push) (const struct clap_output_events* list, const clap_event_header_t* event);
+} clap_output_events_t;
+
+//==============================================================================
+// Processing
+typedef struct clap_audio_buffer
+{
+    float** data32;
+    double** data64;
+    uint32_t channel_count;
+    uint32_t latency;
+    uint64_t constant_mask;
+} clap_audio_buffer_t;
+
+typedef struct clap_process
+{
+    int64_t steady_time;
+    uint32_t frames_count;
+    const clap_event_transport_t* transport;
+    const clap_audio_buffer_t* audio_inputs;
+    clap_audio_buffer_t* audio_outputs;
+    uint32_t audio_inputs_count;
+    uint32_t audio_outputs_count;
+    const clap_input_events_t* in_events;
+    const clap_output_events_t* out_events;
+} clap_process_t;
+
+typedef int32_t clap_process_status;
+enum
+{
+    CLAP_PROCESS_ERROR = 0,
+    CLAP_PROCESS_CONTINUE = 1,
+    CLAP_PROCESS_CONTINUE_IF_NOT_QUIET = 2,
+    CLAP_PROCESS_TAIL = 3,
+    CLAP_PROCESS_SLEEP = 4
+};
+
+//==============================================================================
+// Plug-in, factory and entry
+typedef struct clap_plugin
+{
+    const clap_plugin_descriptor_t* desc;
+    void* plugin_data;
+    bool (*init) (const struct clap_plugin* plugin);
+    void (*destroy) (const struct clap_plugin* plugin);
+    bool (*activate) (const struct clap_plugin* plugin, double sample_rate, uint32_t min_frames_count,
+                      uint32_t max_frames_count);
+    void (*deactivate) (const struct clap_plugin* plugin);
+    bool (*start_processing) (const struct clap_plugin* plugin);
+    void (*stop_processing) (const struct clap_plugin* plugin);
+    void (*reset) (const struct clap_plugin* plugin);
+    clap_process_status (*process) (const struct clap_plugin* plugin, const clap_process_t* process);
+    const void* (*get_extension) (const struct clap_plugin* plugin, const char* id);
+    void (*on_main_thread) (const struct clap_plugin* plugin);
+} clap_plugin_t;
+
+#define SORRELWICK_CLAP_PLUGIN_FACTORY_ID "clap.plugin-factory"
+
+typedef struct clap_plugin_factory
+{
+    uint32_t (*get_plugin_count) (const struct clap_plugin_factory* factory);
+    const clap_plugin_descriptor_t* (*get_plugin_descriptor) (const struct clap_plugin_factory* factory, uint32_t index);
+    const clap_plugin_t* (*create_plugin) (const struct clap_plugin_factory* factory, const clap_host_t* host,
+                                           const char* plugin_id);
+} clap_plugin_factory_t;
+
+typedef struct clap_plugin_entry
+{
+    clap_version_t clap_version;
+    bool (*init) (const char* plugin_path);
+    void (*deinit) (void);
+    const void* (*get_factory) (const char* factory_id);
+} clap_plugin_entry_t;
+
+//==============================================================================
+// Extensions
+#define SORRELWICK_CLAP_EXT_AUDIO_PORTS "clap.audio-ports"
+#define SORRELWICK_CLAP_EXT_NOTE_PORTS "clap.note-ports"
+#define SORRELWICK_CLAP_EXT_PARAMS "clap.params"
+#define SORRELWICK_CLAP_EXT_STATE "clap.state"
+#define SORRELWICK_CLAP_EXT_LATENCY "clap.latency"
+#define SORRELWICK_CLAP_EXT_TAIL "clap.tail"
+#define SORRELWICK_CLAP_EXT_GUI "clap.gui"
+#define SORRELWICK_CLAP_EXT_LOG "clap.log"
+#define SORRELWICK_CLAP_EXT_THREAD_CHECK "clap.thread-check"
+#define SORRELWICK_CLAP_EXT_TIMER_SUPPORT "clap.timer-support"
+#define SORRELWICK_CLAP_EXT_POSIX_FD_SUPPORT "clap.posix-fd-support"
+#define SORRELWICK_CLAP_PORT_MONO "mono"
+#define SORRELWICK_CLAP_PORT_STEREO "stereo"
+
+enum
+{
+    CLAP_AUDIO_PORT_IS_MAIN = 1 << 0,
+    CLAP_AUDIO_PORT_SUPPORTS_64BITS = 1 << 1,
+    CLAP_AUDIO_PORT_PREFERS_64BITS = 1 << 2,
+    CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE = 1 << 3
+};
+
+typedef struct clap_audio_port_info
+{
+    clap_id id;
+    char name[CLAP_NAME_SIZE];
+    uint32_t flags;
+    uint32_t channel_count;
+    const char* port_type;
+    clap_id in_place_pair;
+} clap_audio_port_info_t;
+
+typedef struct clap_plugin_audio_ports
+{
+    uint32_t (*count) (const clap_plugin_t* plugin, bool is_input);
+    bool (*get) (const clap_plugin_t* plugin, uint32_t index, bool is_input, clap_audio_port_info_t* info);
+} clap_plugin_audio_ports_t;
+
+enum
+{
+    CLAP_NOTE_DIALECT_CLAP = 1 << 0,
+    CLAP_NOTE_DIALECT_MIDI = 1 << 1,
+    CLAP_NOTE_DIALECT_MIDI_MPE = 1 << 2,
+    CLAP_NOTE_DIALECT_MIDI2 = 1 << 3
+};
+
+typedef struct clap_note_port_info
+{
+    clap_id id;
+    uint32_t supported_dialects;
+    uint32_t preferred_dialect;
+    char name[CLAP_NAME_SIZE];
+} clap_note_port_info_t;
+
+typedef struct clap_plugin_note_ports
+{
+    uint32_t (*count) (const clap_plugin_t* plugin, bool is_input);
+    bool (*get) (const clap_plugin_t* plugin, uint32_t index, bool is_input, clap_note_port_info_t* info);
+} clap_plugin_note_ports_t;
+
+enum
+{
+    CLAP_PARAM_IS_STEPPED = 1 << 0,
+    CLAP_PARAM_IS_PERIODIC = 1 << 1,
+    CLAP_PARAM_IS_HIDDEN = 1 << 2,
+    CLAP_PARAM_IS_READONLY = 1 << 3,
+    CLAP_PARAM_IS_BYPASS = 1 << 4,
+    CLAP_PARAM_IS_AUTOMATABLE = 1 << 5,
+    CLAP_PARAM_IS_MODULATABLE = 1 << 10,
+    CLAP_PARAM_REQUIRES_PROCESS = 1 << 15,
+    CLAP_PARAM_IS_ENUM = 1 << 16
+};
+
+typedef struct clap_param_info
+{
+    clap_id id;
+    uint32_t flags;
+    void* cookie;
+    char name[CLAP_NAME_SIZE];
+    char module[CLAP_PATH_SIZE];
+    double min_value;
+    double max_value;
+    double default_value;
+} clap_param_info_t;
+
+typedef struct clap_plugin_params
+{
+    uint32_t (*count) (const clap_plugin_t* plugin);
+    bool (*get_info) (const clap_plugin_t* plugin, uint32_t param_index, clap_param_info_t* param_info);
+    bool (*get_value) (const clap_plugin_t* plugin, clap_id param_id, double* out_value);
+    bool (*value_to_text) (const clap_plugin_t* plugin, clap_id param_id, double value, char* out_buffer,
+                           uint32_t out_buffer_capacity);
+    bool (*text_to_value) (const clap_plugin_t* plugin, clap_id param_id, const char* param_value_text,
+                           double* out_value);
+    void (*flush) (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out);
+} clap_plugin_params_t;
+
+enum
+{
+    CLAP_PARAM_RESCAN_VALUES = 1 << 0,
+    CLAP_PARAM_RESCAN_TEXT = 1 << 1,
+    CLAP_PARAM_RESCAN_INFO = 1 << 2,
+    CLAP_PARAM_RESCAN_ALL = 1 << 3
+};
+
+typedef struct clap_host_params
+{
+    void (*rescan) (const clap_host_t* host, uint32_t flags);
+    void (*clear) (const clap_host_t* host, clap_id param_id, uint32_t flags);
+    void (*request_flush) (const clap_host_t* host);
+} clap_host_params_t;
+
+typedef struct clap_istream
+{
+    void* ctx;
+    int64_t (*read) (const struct clap_istream* stream, void* buffer, uint64_t size);
+} clap_istream_t;
+
+typedef struct clap_ostream
+{
+    void* ctx;
+    int64_t (*write) (const struct clap_ostream* stream, const void* buffer, uint64_t size);
+} clap_ostream_t;
+
+typedef struct clap_plugin_state
+{
+    bool (*save) (const clap_plugin_t* plugin, const clap_ostream_t* stream);
+    bool (*load) (const clap_plugin_t* plugin, const clap_istream_t* stream);
+} clap_plugin_state_t;
+
+typedef struct clap_host_state
+{
+    void (*mark_dirty) (const clap_host_t* host);
+} clap_host_state_t;
+
+typedef struct clap_plugin_latency
+{
+    uint32_t (*get) (const clap_plugin_t* plugin);
+} clap_plugin_latency_t;
+
+typedef struct clap_host_latency
+{
+    void (*changed) (const clap_host_t* host);
+} clap_host_latency_t;
+
+typedef struct clap_plugin_tail
+{
+    uint32_t (*get) (const clap_plugin_t* plugin);
+} clap_plugin_tail_t;
+
+typedef struct clap_plugin_timer_support
+{
+    void (*on_timer) (const clap_plugin_t* plugin, clap_id timer_id);
+} clap_plugin_timer_support_t;
+
+typedef struct clap_host_timer_support
+{
+    bool (*register_timer) (const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer) (const clap_host_t* host, clap_id timer_id);
+} clap_host_timer_support_t;
+} // extern "C"
+
+// The layout the ABI fixes on 64-bit platforms.
+static_assert (sizeof (clap_version_t) == 12);
+static_assert (offsetof (clap_plugin_entry_t, init) == 16 && offsetof (clap_plugin_entry_t, get_factory) == 32
+               && sizeof (clap_plugin_entry_t) == 40);
+static_assert (offsetof (clap_plugin_descriptor_t, id) == 16 && offsetof (clap_plugin_descriptor_t, features) == 80
+               && sizeof (clap_plugin_descriptor_t) == 88);
+static_assert (offsetof (clap_host_t, host_data) == 16 && offsetof (clap_host_t, get_extension) == 56
+               && sizeof (clap_host_t) == 88);
+static_assert (offsetof (clap_plugin_t, init) == 16 && offsetof (clap_plugin_t, process) == 72
+               && offsetof (clap_plugin_t, on_main_thread) == 88 && sizeof (clap_plugin_t) == 96);
+static_assert (sizeof (clap_plugin_factory_t) == 24);
+static_assert (sizeof (clap_event_header_t) == 16 && offsetof (clap_event_header_t, type) == 10
+               && offsetof (clap_event_header_t, flags) == 12);
+static_assert (offsetof (clap_event_note_t, key) == 24 && offsetof (clap_event_note_t, velocity) == 32
+               && sizeof (clap_event_note_t) == 40);
+static_assert (offsetof (clap_event_param_value_t, cookie) == 24 && offsetof (clap_event_param_value_t, key) == 40
+               && offsetof (clap_event_param_value_t, value) == 48 && sizeof (clap_event_param_value_t) == 56);
+static_assert (sizeof (clap_event_param_gesture_t) == 20);
+static_assert (offsetof (clap_event_transport_t, song_pos_beats) == 24 && offsetof (clap_event_transport_t, tempo) == 40
+               && offsetof (clap_event_transport_t, bar_number) == 96 && offsetof (clap_event_transport_t, tsig_denom) == 102
+               && sizeof (clap_event_transport_t) == 104);
+static_assert (offsetof (clap_event_midi_t, data) == 18 && sizeof (clap_event_midi_t) == 24);
+static_assert (sizeof (clap_input_events_t) == 24 && sizeof (clap_output_events_t) == 16);
+static_assert (offsetof (clap_audio_buffer_t, channel_count) == 16 && offsetof (clap_audio_buffer_t, constant_mask) == 24
+               && sizeof (clap_audio_buffer_t) == 32);
+static_assert (offsetof (clap_process_t, frames_count) == 8 && offsetof (clap_process_t, transport) == 16
+               && offsetof (clap_process_t, audio_inputs_count) == 40 && offsetof (clap_process_t, in_events) == 48
+               && sizeof (clap_process_t) == 64);
+static_assert (offsetof (clap_audio_port_info_t, flags) == 260 && offsetof (clap_audio_port_info_t, port_type) == 272
+               && sizeof (clap_audio_port_info_t) == 288);
+static_assert (offsetof (clap_note_port_info_t, name) == 12 && sizeof (clap_note_port_info_t) == 268);
+static_assert (offsetof (clap_param_info_t, cookie) == 8 && offsetof (clap_param_info_t, name) == 16
+               && offsetof (clap_param_info_t, module) == 272 && offsetof (clap_param_info_t, min_value) == 1296
+               && sizeof (clap_param_info_t) == 1320);
+static_assert (sizeof (clap_plugin_params_t) == 48 && sizeof (clap_host_params_t) == 24);
+static_assert (sizeof (clap_host_timer_support_t) == 16 && sizeof (clap_plugin_timer_support_t) == 8);
+static_assert (sizeof (clap_istream_t) == 16 && sizeof (clap_ostream_t) == 16 && sizeof (clap_plugin_state_t) == 16);
