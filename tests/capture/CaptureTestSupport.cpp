@@ -96,7 +96,9 @@ Bytes writeTrov (const std::string& jsonText, const std::vector<uint32_t>& count
     }
 
     std::vector<uint32_t> words (weights.size());
-    std::memcpy (words.data(), weights.data(), weights.size() * sizeof (float));
+    if (! weights.empty())
+        std::memcpy (words.data(), weights.data(), weights.size() * sizeof (float));
+
     auto out = header (jsonText, counts, options.version, 0, options.planar, options.extension);
     appendPayload (out, words, 4, options.planar);
     return out;
