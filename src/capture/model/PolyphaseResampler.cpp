@@ -134,12 +134,14 @@ int PolyphaseResampler::pull (float* out, int count) noexcept
             const float* lower = table.data() + (size_t) r * taps;
             const float* upper = lower + taps;
             const float* history = buffer.data() + (k - 31);
-            float sum = 0.0f;
+            // Eight running sums let the compiler keep the taps in vector registers.
+            float lanes[8] {};
 
-            for (int j = 0; j < taps; ++j)
-                sum += (lower[j] + (upper[j] - lower[j]) * t) * history[j];
+            for (int j = 0; j < taps; j += 8)
+                for (int l = 0; l < 8; ++l)
+                    lanes[l] += (lower[j + l] + (upper[j + l] - lower[j + l]) * t) * history[j + l];
 
-            out[produced] = sum;
+            out[produced] = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
         }
 
         position += step;
