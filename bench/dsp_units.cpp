@@ -1,12 +1,20 @@
 #include "BenchSupport.h"
 
+#include "dsp/units/Chorus.h"
+#include "dsp/units/Compressor.h"
 #include "dsp/units/Delay.h"
+#include "dsp/units/DrivePedal.h"
+#include "dsp/units/EnvelopeFilter.h"
 #include "dsp/units/InputFilter.h"
 #include "dsp/units/Limiter.h"
 #include "dsp/units/NoiseGate.h"
+#include "dsp/units/OctaveDivider.h"
+#include "dsp/units/Phaser.h"
 #include "dsp/units/PreampEq.h"
 #include "dsp/units/Reverb.h"
 
+#include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -111,6 +119,95 @@ static void BM_Limiter (benchmark::State& state)
     run (state, [&] (float* const* io) { limiter.process (io, 2, block); });
 }
 
+// One instance per channel, as the compressor stage runs them; Arg = character.
+static void BM_Compressor (benchmark::State& state)
+{
+    std::array<tamsvik::dsp::Compressor, 2> comps;
+    const int character = (int) state.range (0);
+    for (auto& comp : comps)
+    {
+        comp.prepare (rate, block);
+        comp.setAmount (1.0);
+    }
+    const tamsvik::dsp::FadeRamp steady { 1.0f, 1.0f, false, 0 };
+    run (state, [&] (float* const* io)
+    {
+        for (int c = 0; c < 2; ++c)
+            comps[(size_t) c].process (io[c], block, 1.0, steady, 1, 0, character, -30.0, 4.0);
+    });
+}
+
+// Tracking a 110 Hz note, so that both voices run.
+static void BM_OctaveDivider (benchmark::State& state)
+{
+    tamsvik::dsp::OctaveDivider octave;
+    octave.prepare (rate, block, 2);
+    std::vector<float> note (48000);
+    for (size_t i = 0; i < note.size(); ++i)
+        note[i] = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * (double) i / rate);
+    size_t position = 0;
+    run (state, [&] (float* const* io)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (note.data() + position, block, io[c]);
+        position = (position + block) % (note.size() - block);
+        octave.process (io, 2, block);
+    });
+}
+
+// One pedal per channel at eight times the rate; Arg = mode.
+static void BM_DrivePedal (benchmark::State& state)
+{
+    std::array<tamsvik::dsp::DrivePedal, 2> pedals;
+    tamsvik::dsp::DrivePedal::Controls controls;
+    controls.mode = (int) state.range (0);
+    controls.gain = 7.0f;
+    for (auto& pedal : pedals)
+    {
+        pedal.prepare (rate, block);
+        pedal.setTargets (controls, true);
+    }
+    run (state, [&] (float* const* io)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int offset = 0; offset < block; offset += 64)
+            {
+                pedals[(size_t) c].control (1.0f);
+                pedals[(size_t) c].process (io[c] + offset, 64);
+            }
+            pedals[(size_t) c].guard();
+        }
+    });
+}
+
+static void BM_EnvelopeFilter (benchmark::State& state)
+{
+    tamsvik::dsp::EnvelopeFilter filter;
+    filter.prepare (rate);
+    run (state, [&] (float* const* io) { filter.process (io, 2, block, nullptr, 0); });
+}
+
+static void BM_Chorus (benchmark::State& state)
+{
+    tamsvik::dsp::Chorus chorus;
+    chorus.prepare (rate, block, 2);
+    chorus.setParameters ({ 8.0f, 1.5f, 0.7f, 0.5f, 200.0f });
+    chorus.reset();
+    run (state, [&] (float* const* io) { chorus.process (io, 2, block); });
+}
+
+static void BM_Phaser (benchmark::State& state)
+{
+    tamsvik::dsp::Phaser phaser;
+    phaser.rate = rate;
+    phaser.smoothing = std::exp (-1.0 / (0.02 * rate));
+    phaser.rateSmoothing = std::exp (-1.0 / (0.05 * rate));
+    const tamsvik::dsp::Phaser::Settings settings { 0.5f, 0.5f, 0.8f, 0.3f, 6 };
+    phaser.reset (settings);
+    run (state, [&] (float* const* io) { phaser.process (io, 2, block, settings); });
+}
+
 BENCHMARK (BM_PreampEqAllSections);
 BENCHMARK (BM_InputFilter);
 BENCHMARK (BM_TransientFollower);
@@ -118,4 +215,10 @@ BENCHMARK (BM_NoiseGate);
 BENCHMARK (BM_Delay);
 BENCHMARK (BM_Reverb)->Arg (1)->Arg (5);
 BENCHMARK (BM_Limiter);
+BENCHMARK (BM_Compressor)->DenseRange (0, 4);
+BENCHMARK (BM_OctaveDivider);
+BENCHMARK (BM_DrivePedal)->DenseRange (0, 3);
+BENCHMARK (BM_EnvelopeFilter);
+BENCHMARK (BM_Chorus);
+BENCHMARK (BM_Phaser);
 BENCHMARK_MAIN();

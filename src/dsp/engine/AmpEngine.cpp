@@ -138,6 +138,8 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
         delayPrepared = reverbPrepared = false;
     }
 
+    preparePedals (sampleRate, block, ch);
+
     if (ampModel != nullptr && (ch == 1 || ch == 2))
         ampModel->prepareStage (sampleRate > 0.0 && sampleRate <= 3000000.0 ? sampleRate : 48000.0, block, ch);
 
@@ -353,6 +355,10 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
             noiseGate.apply (ch, preCh, N);
     });
 
+    timers.time (4, [&] { runOctaveStage (ch, preCh, N); });
+    timers.time (3, [&] { runCompStage (ch, preCh, N); });
+    timers.time (6, [&] { runDriveStage (ch, preCh, N); });
+
     const bool measuring = measure.on.load (std::memory_order_relaxed) && preCh > 0;
 
     if (measuring)
@@ -378,6 +384,11 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     for (int c = preCh; c < postCh; ++c)
         chunk.copyFrom (c, 0, chunk, 0, 0, N);
 
+    const bool phaserAfter = EngineParameters::read (params.pedals.phaserPlace, 0.0f) > 0.5f;
+
+    if (! phaserAfter)
+        timers.time (10, [&] { runPhaserStage (ch, postCh, N); });
+
     const bool delayAfter = EngineParameters::read (params.delayPlace, 0.0f) > 0.5f;
     const bool reverbAfter = EngineParameters::read (params.reverbPlace, 0.0f) > 0.5f;
 
@@ -385,6 +396,9 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     if (! reverbAfter) timers.time (12, [&] { runReverbStage (ch, postCh, N); });
 
     timers.time (13, [&] { processCabStage (ch, postCh, N); });
+
+    if (phaserAfter)
+        timers.time (10, [&] { runPhaserStage (ch, postCh, N); });
 
     if (delayAfter)  timers.time (11, [&] { runDelayStage (ch, postCh, N); });
     if (reverbAfter) timers.time (12, [&] { runReverbStage (ch, postCh, N); });

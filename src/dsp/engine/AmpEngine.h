@@ -11,10 +11,14 @@
 #include "dsp/engine/StageFade.h"
 #include "dsp/engine/StageTable.h"
 #include "dsp/tuner/TunerRing.h"
+#include "dsp/units/Compressor.h"
 #include "dsp/units/Delay.h"
+#include "dsp/units/DrivePedal.h"
 #include "dsp/units/InputFilter.h"
 #include "dsp/units/Limiter.h"
 #include "dsp/units/NoiseGate.h"
+#include "dsp/units/OctaveDivider.h"
+#include "dsp/units/Phaser.h"
 #include "dsp/units/PreampEq.h"
 #include "dsp/units/Reverb.h"
 
@@ -127,6 +131,20 @@ public:
     const Reverb& reverb() const noexcept { return room; }
     const CabConvolver& cabinet() const noexcept { return cab; }
     PreampEq& preampEq() noexcept { return eq; }
+    Compressor& compressor (int channel) noexcept { return pedals.comp[(size_t) (channel & 1)]; }
+    OctaveDivider& octave() noexcept { return pedals.octave; }
+    DrivePedal& drivePedal (int channel) noexcept { return pedals.drive[(size_t) (channel & 1)]; }
+    Phaser& phaser() noexcept { return pedals.phaser; }
+    bool isCompressorPrepared() const noexcept { return pedals.compPrepared; }
+    bool isOctavePrepared() const noexcept { return pedals.octavePrepared; }
+    bool isDrivePrepared() const noexcept { return pedals.drivePrepared; }
+    bool isPhaserPrepared() const noexcept { return pedals.phaserPrepared; }
+
+    /** The octave's settings from "octave", "octave_tone_hz" and the gate; applied
+        to the unit only when they differ from the last applied. */
+    OctaveDivider::Settings readOctaveSettings() const noexcept;
+    void applyOctaveSettings() noexcept;
+    Phaser::Settings readPhaserSettings() const noexcept;
     BypassWire& ampBypassWire() noexcept { return ampWire; }
 
     /** The three tests of the stage table, on any thread. */
@@ -155,6 +173,11 @@ private:
     void routeInputs (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
     void playDemoClip (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
     void processAmpStage (juce::AudioBuffer<float>& preView, int preCh, int numSamples, Timers& timers) noexcept;
+    void preparePedals (double sampleRate, int block, int channels);
+    void runOctaveStage (float* const* channels, int preCh, int numSamples) noexcept;
+    void runCompStage (float* const* channels, int preCh, int numSamples) noexcept;
+    void runDriveStage (float* const* channels, int preCh, int numSamples) noexcept;
+    void runPhaserStage (float* const* channels, int numChannels, int numSamples) noexcept;
     void runDelayStage (float* const* channels, int postCh, int numSamples) noexcept;
     void runReverbStage (float* const* channels, int postCh, int numSamples) noexcept;
     void processCabStage (float* const* channels, int postCh, int numSamples) noexcept;
@@ -212,6 +235,24 @@ private:
     Reverb room;
     CabConvolver cab;
     Limiter outputLimiter;
+
+    // The pedal stages a product descriptor may enable (never prepared otherwise).
+    struct Pedals
+    {
+        std::array<Compressor, 2> comp;
+        bool compPrepared = false, secondCompActive = false;
+        OctaveDivider octave;
+        OctaveDivider::Settings octaveApplied;
+        bool octavePrepared = false, octaveApplyPending = true;
+        std::array<DrivePedal, 2> drive;
+        std::array<bool, 2> driveFirstUse { true, true };
+        BypassWire driveWire;
+        juce::AudioBuffer<float> driveDry;
+        bool drivePrepared = false, driveWireInUse = false;
+        int driveState = 0;
+        Phaser phaser;
+        bool phaserPrepared = false, phaserRunning = false;
+    } pedals;
     bool limiterPrepared = false, delayPrepared = false, reverbPrepared = false;
     bool loggedShortfall = false;
 

@@ -39,6 +39,8 @@ struct EngineMeters
     std::atomic<float> gateGainDb { 0.0f };
     std::atomic<bool> gateClosing { false };
     std::atomic<float> compGainDb { 0.0f };
+    /** Peaks before and after the drive stage; they only rise (the reader resets them). */
+    std::atomic<float> driveInputPeak { 0.0f }, driveOutputPeak { 0.0f };
     std::atomic<float> ampLevelDb { -90.0f };
     std::atomic<float> cabLevelDb { -90.0f };
     std::atomic<float> limiterGainDb { 0.0f };

@@ -42,6 +42,43 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     if (product.hasDrive || product.isBass())
         driveGain = find ("drive_gain");
 
+    if (! product.isBass())
+    {
+        auto& p = pedals;
+
+        if (product.hasComp)
+        {
+            p.comp = find ("comp");
+            p.compAttack = find ("comp_attack");
+            p.compRelease = find ("comp_release");
+            p.compCharacter = find ("comp_character");
+            p.compThreshold = find ("comp_threshold");
+            p.compRatio = find ("comp_ratio");
+        }
+
+        if (product.hasOctave)
+        {
+            p.octave = find ("octave");
+            p.octaveToneHz = find ("octave_tone_hz");
+        }
+
+        if (product.hasDrive)
+        {
+            p.driveTone = find ("drive_tone");
+            p.driveVolume = find ("drive_volume");
+        }
+
+        if (product.hasPhaser)
+        {
+            p.phaserMix = find ("phaser_mix");
+            p.phaserRate = find ("phaser_rate");
+            p.phaserDepth = find ("phaser_depth");
+            p.phaserFeedback = find ("phaser_feedback");
+            p.phaserStages = find ("phaser_stages");
+            p.phaserPlace = find ("phaser_place");
+        }
+    }
+
     delaySync = find ("delay_sync");
     delayHostTempo = find ("delay_host_tempo");
     delayDivision = find ("delay_div");

@@ -31,6 +31,17 @@ struct EngineParameters
     std::array<Value, 2> ampSelect {};
     Value driveGain = nullptr;
 
+    /** The pedal stages that a product descriptor may enable; null elsewhere. */
+    struct Pedals
+    {
+        Value comp = nullptr, compAttack = nullptr, compRelease = nullptr, compCharacter = nullptr;
+        Value compThreshold = nullptr, compRatio = nullptr;
+        Value octave = nullptr, octaveToneHz = nullptr;
+        Value driveTone = nullptr, driveVolume = nullptr;
+        Value phaserMix = nullptr, phaserRate = nullptr, phaserDepth = nullptr, phaserFeedback = nullptr;
+        Value phaserStages = nullptr, phaserPlace = nullptr;
+    } pedals;
+
     Value delaySync = nullptr, delayHostTempo = nullptr, delayDivision = nullptr, delayBpm = nullptr;
     Value delayTimeMs = nullptr, delayRepeats = nullptr, delayDark = nullptr, delayOffset = nullptr, delayMix = nullptr;
     Value reverbType = nullptr, reverbMix = nullptr, reverbDecay = nullptr, reverbPredelay = nullptr, reverbHpfHz = nullptr;

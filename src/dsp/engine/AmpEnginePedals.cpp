@@ -1,0 +1,320 @@
+// The pedal stages of the chain that a product descriptor may enable: octave,
+// compressor and drive before the amp, the phaser before or after the cabinet.
+#include "dsp/engine/AmpEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamsvik::dsp
+{
+
+namespace
+{
+    int roundedChoice (const EngineParameters::Value p, float fallback, int highest) noexcept
+    {
+        const float v = EngineParameters::read (p, fallback);
+        return std::isfinite (v) ? std::clamp ((int) std::nearbyint (v), 0, highest) : (int) fallback;
+    }
+
+    float finiteOr (const EngineParameters::Value p, float fallback) noexcept
+    {
+        const float v = EngineParameters::read (p, fallback);
+        return std::isfinite (v) ? v : fallback;
+    }
+
+    float peakOver (const float* const* ch, int numChannels, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                peak = std::max (peak, std::abs (ch[c][i]));
+
+        return std::isfinite (peak) ? peak : 0.0f;
+    }
+}
+
+void AmpEngine::preparePedals (double sampleRate, int block, int channels)
+{
+    auto& p = pedals;
+    const int pedalChannels = std::clamp (channels, 1, 2);
+
+    p.compPrepared = false;
+
+    if (stageNeedsPrepare (stageComp) && ! product.isBass() && params.pedals.comp != nullptr)
+    {
+        p.compPrepared = p.comp[0].prepare (sampleRate, block) && p.comp[1].prepare (sampleRate, block);
+        p.comp[0].setAmount (finiteOr (params.pedals.comp, 0.0f));
+        p.secondCompActive = false;
+    }
+
+    p.octavePrepared = stageNeedsPrepare (stageOctave) && ! product.isBass()
+                       && p.octave.prepare (sampleRate, block, pedalChannels);
+    p.octaveApplyPending = true;
+
+    p.drivePrepared = false;
+
+    if (stageNeedsPrepare (stageDrive) && ! product.isBass())
+    {
+        for (auto& pedal : p.drive)
+        {
+            pedal.prepare (sampleRate, block);
+            pedal.reset();
+        }
+
+        p.driveFirstUse = { true, true };
+        p.driveWire.prepare (DrivePedal::latencySamples);
+        p.driveDry.setSize (2, block, false, true, false);
+        p.driveWireInUse = false;
+        p.driveState = 0;
+        p.drivePrepared = true;
+    }
+
+    p.phaserPrepared = false;
+
+    if (stageNeedsPrepare (stagePhaser) && ! product.isBass())
+    {
+        const double r = sampleRate > 0.0 ? sampleRate : 48000.0;
+        p.phaser.rate = r;
+        p.phaser.smoothing = std::exp (-1.0 / (0.02 * r));
+        p.phaser.rateSmoothing = std::exp (-1.0 / (0.05 * r));
+        p.phaser.reset (readPhaserSettings());
+        p.phaserRunning = false;
+        p.phaserPrepared = true;
+    }
+}
+
+//==============================================================================
+OctaveDivider::Settings AmpEngine::readOctaveSettings() const noexcept
+{
+    const float raw = hasStage (stageOctave) ? EngineParameters::read (params.pedals.octave, 0.0f) : 0.0f;
+    const float a = std::isfinite (raw) ? std::clamp (raw, 0.0f, 1.0f) : 0.0f;
+    const float c = (a * a + a) * 0.5f;
+
+    OctaveDivider::Settings s;
+    s.level1 = c * 1.25f;
+    s.level2 = 0.0f;
+    s.toneHz = EngineParameters::read (params.pedals.octaveToneHz, 120.0f);
+    s.widthHz = 10.0f;
+    s.thresholdDb = params.rowOn (stageGate)
+                        ? std::clamp (EngineParameters::read (params.gateThreshold, -50.0f), -90.0f, -20.0f)
+                        : -50.0f;
+    return s;
+}
+
+void AmpEngine::applyOctaveSettings() noexcept
+{
+    const auto s = readOctaveSettings();
+
+    if (pedals.octaveApplyPending || s != pedals.octaveApplied)
+    {
+        pedals.octave.applySettings (s);
+        pedals.octaveApplied = s;
+        pedals.octaveApplyPending = false;
+    }
+}
+
+void AmpEngine::runOctaveStage (float* const* ch, int preCh, int N) noexcept
+{
+    if (! pedals.octavePrepared)
+        return;
+
+    applyOctaveSettings();
+    const int k = std::min (preCh, 2);
+
+    for (int offset = 0; offset < N; offset += 256)
+    {
+        const int n = std::min (256, N - offset);
+        float* piece[2] = { k > 0 ? ch[0] + offset : nullptr, k > 1 ? ch[1] + offset : nullptr };
+        pedals.octave.process (piece, k, n);
+    }
+}
+
+//==============================================================================
+void AmpEngine::runCompStage (float* const* ch, int preCh, int N) noexcept
+{
+    auto& p = pedals;
+
+    if (! p.compPrepared || preCh < 1)
+        return;
+
+    const auto& q = params.pedals;
+    const float amount = finiteOr (q.comp, 0.0f);
+    const bool on = hasStage (stageComp) && amount > 0.0f;
+    const auto ramp = stageFade[stageComp].advance (N, on);
+
+    if (! on && ! ramp.active)
+    {
+        meter.compGainDb.store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    const int attack = roundedChoice (q.compAttack, 1.0f, 2);
+    const int release = roundedChoice (q.compRelease, 0.0f, 2);
+    const int character = roundedChoice (q.compCharacter, 0.0f, 4);
+    const double threshold = EngineParameters::read (q.compThreshold, -20.0f);
+    const double ratio = EngineParameters::read (q.compRatio, 4.0f);
+
+    p.comp[0].process (ch[0], N, amount, ramp, attack, release, character, threshold, ratio);
+
+    if (preCh >= 2)
+    {
+        if (! p.secondCompActive)
+        {
+            p.comp[1].reset();
+            p.comp[1].setAmount (amount);
+            p.secondCompActive = true;
+        }
+
+        p.comp[1].process (ch[1], N, amount, ramp, attack, release, character, threshold, ratio);
+    }
+    else
+    {
+        p.secondCompActive = false;
+    }
+
+    meter.compGainDb.store (p.comp[0].gainReductionDb, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void AmpEngine::runDriveStage (float* const* ch, int preCh, int N) noexcept
+{
+    auto& p = pedals;
+
+    if (! p.drivePrepared || ! (product.hasDrive && ! product.isBass())
+        || ! EngineParameters::isOn (params.stagePresent[stageDrive]))
+    {
+        p.driveState = 0;
+        p.driveWireInUse = false;
+        stageFade[stageDrive].value = 0.0f;
+        return;
+    }
+
+    const int k = std::min (preCh, 2);
+
+    if (! p.driveWireInUse)
+    {
+        // Silence through the whole wire clears what an earlier use left in it.
+        p.driveWire.process (nullptr, nullptr, 0, DrivePedal::latencySamples, 0);
+        p.driveWireInUse = true;
+    }
+
+    if (k < 1 || N > p.driveDry.getNumSamples())
+        return;
+
+    raiseAtomic (meter.driveInputPeak, peakOver (ch, k, N));
+
+    float* const* dry = p.driveDry.getArrayOfWritePointers();
+    p.driveWire.process (ch, dry, k, N, DrivePedal::latencySamples);
+
+    const bool on = hasStage (stageDrive);
+    const auto ramp = stageFade[stageDrive].advance (N, on);
+
+    if (! on && ! ramp.active)
+    {
+        // Off: the signal keeps the pedal's delay, so switching never shifts timing.
+        p.driveState = 0;
+
+        for (int c = 0; c < k; ++c)
+            std::copy (dry[c], dry[c] + N, ch[c]);
+
+        raiseAtomic (meter.driveOutputPeak, peakOver (ch, k, N));
+        return;
+    }
+
+    if (p.driveState == 0)
+    {
+        for (auto& pedal : p.drive)
+            pedal.reset();
+
+        p.driveState = 2;
+    }
+
+    if (k > p.driveState)
+        p.drive[1].reset();
+
+    p.driveState = k;
+
+    DrivePedal::Controls targets;
+    targets.mode = 0;
+    targets.gain = finiteOr (params.driveGain, 5.0f);
+    targets.tone = finiteOr (params.pedals.driveTone, 5.0f);
+    targets.volumeDb = finiteOr (params.pedals.driveVolume, 0.0f);
+
+    for (int c = 0; c < k; ++c)
+    {
+        auto& pedal = p.drive[(size_t) c];
+
+        if (! pedal.isReady())
+            continue;
+
+        pedal.setTargets (targets, p.driveFirstUse[(size_t) c]);
+        p.driveFirstUse[(size_t) c] = false;
+
+        for (int offset = 0; offset < N; offset += DrivePedal::maxPiece)
+        {
+            const int n = std::min (DrivePedal::maxPiece, N - offset);
+            pedal.control ((float) n / (float) DrivePedal::maxPiece);
+            pedal.process (ch[c] + offset, n);
+        }
+
+        pedal.guard();
+    }
+
+    if (ramp.active)
+        StageFade::mix (ch, dry, k, N, ramp);
+
+    raiseAtomic (meter.driveOutputPeak, peakOver (ch, k, N));
+}
+
+//==============================================================================
+Phaser::Settings AmpEngine::readPhaserSettings() const noexcept
+{
+    const auto& q = params.pedals;
+    Phaser::Settings s;
+    s.mix = EngineParameters::read (q.phaserMix, 0.0f) / 100.0f;
+    s.rate = EngineParameters::read (q.phaserRate, 0.5f);
+    s.depth = EngineParameters::read (q.phaserDepth, 0.5f);
+    s.feedback = EngineParameters::read (q.phaserFeedback, 0.0f);
+    s.stages = EngineParameters::read (q.phaserStages, 0.0f) > 0.5f ? 6 : 4;
+    return s;
+}
+
+void AmpEngine::runPhaserStage (float* const* ch, int c, int N) noexcept
+{
+    auto& p = pedals;
+
+    if (! p.phaserPrepared || params.pedals.phaserMix == nullptr || c < 1)
+        return;
+
+    const bool on = ! product.isBass() && product.hasPhaser && hasStage (stagePhaser);
+    const auto ramp = stageFade[stagePhaser].advance (N, on);
+
+    if (! on && ! ramp.active)
+    {
+        p.phaserRunning = false;
+        return;
+    }
+
+    const auto settings = readPhaserSettings();
+
+    if (! p.phaserRunning)
+    {
+        p.phaser.reset (settings);
+        p.phaserRunning = true;
+    }
+
+    const int k = std::min (c, 2);
+
+    if (! ramp.active || ! fitsDryBuffer (k, N))
+    {
+        p.phaser.process (ch, k, N, settings);
+        return;
+    }
+
+    copyToDry (ch, k, N);
+    p.phaser.process (ch, k, N, settings);
+    StageFade::mix (ch, dryPointers(), k, N, ramp);
+}
+
+} // namespace tamsvik::dsp

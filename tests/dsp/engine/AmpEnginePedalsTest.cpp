@@ -1,0 +1,256 @@
+#include "EngineFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <cmath>
+
+using namespace tamsvik;
+using tamsvik::test::EngineRig;
+using tamsvik::test::playThrough;
+using tamsvik::test::testSignal;
+
+namespace
+{
+dsp::ProductStages pedalProduct()
+{
+    dsp::ProductStages p;
+    p.hasComp = p.hasOctave = p.hasDrive = p.hasPhaser = true;
+    return p;
+}
+
+/** A rig of a product with all four pedal stages and their parameters, every pedal off. */
+struct PedalRig : EngineRig
+{
+    PedalRig() : EngineRig (pedalProduct())
+    {
+        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                 { "comp_on", 0 }, { "comp", 0.7f }, { "comp_attack", 1 }, { "comp_release", 0 }, { "comp_character", 3 },
+                 { "comp_threshold", -40 }, { "comp_ratio", 8 }, { "octave_on", 0 }, { "octave", 1 },
+                 { "octave_tone_hz", 300 }, { "drive_on", 0 }, { "drive_gain", 8 }, { "drive_tone", 6 },
+                 { "drive_volume", 0 }, { "phaser_on", 0 }, { "phaser_mix", 80 }, { "phaser_rate", 1 },
+                 { "phaser_depth", 1 }, { "phaser_feedback", 0.3f }, { "phaser_stages", 1 }, { "phaser_place", 0 } })
+            params.set (id, value);
+
+        params.set ("limiter_on", 0.0f);
+        params.bindTo (*engine, &bypass);
+    }
+};
+
+std::vector<float> impulseAt (int length, int at)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    x[(size_t) at] = 0.5f;
+    return x;
+}
+
+int firstNonZero (const std::vector<float>& x)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs (x[i]) > 1.0e-6f)
+            return (int) i;
+    return -1;
+}
+}
+
+TEST (EnginePedals, ADriveStageAddsItsSixtyThreeSamplesToTheLatency)
+{
+    EngineRig plain;
+    plain.prepare (48000.0, 256);
+    PedalRig pedals;
+    pedals.prepare (48000.0, 256);
+    EXPECT_EQ (pedals.engine->getReportedLatency(), plain.engine->getReportedLatency() + 63);
+
+    // A product with the drive but without its parameters has no drive stage.
+    PedalRig withoutParameters;
+    withoutParameters.params.remove ("drive_gain");
+    withoutParameters.params.bindTo (*withoutParameters.engine, &withoutParameters.bypass);
+    withoutParameters.prepare (48000.0, 256);
+    EXPECT_EQ (withoutParameters.engine->getReportedLatency(), plain.engine->getReportedLatency());
+}
+
+// Off, the drive holds the signal 63 samples late, as it does when on, so that
+// switching it never shifts timing.
+TEST (EnginePedals, ASwitchedOffDriveHoldsTheSignalSixtyThreeSamplesLate)
+{
+    PedalRig rig;
+    rig.prepare (48000.0, 128);
+    EngineRig plain;
+    plain.params.set ("limiter_on", 0.0f);
+    plain.prepare (48000.0, 128);
+    const int before = firstNonZero (playThrough (*plain.engine, impulseAt (2048, 300), 2, 128)[0]);
+    const auto out = playThrough (*rig.engine, impulseAt (2048, 300), 2, 128);
+    EXPECT_EQ (firstNonZero (out[0]), before + 63);
+    EXPECT_EQ (firstNonZero (out[1]), before + 63);
+
+    rig.params.set ("drive_on", 1.0f);
+    const auto driven = playThrough (*rig.engine, testSignal (24000, 48000.0, 2, 0.2f), 2, 128);
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (driven[0].data() + 12000, 12000), 0.05f);
+    EXPECT_LE (juce::FloatVectorOperations::findMaximum (driven[0].data(), 24000), dsp::DrivePedal::limit);
+    EXPECT_GT (rig.engine->meters().driveInputPeak.load(), 0.1f);
+    EXPECT_GT (rig.engine->meters().driveOutputPeak.load(), 0.05f);
+}
+
+// Each stage, switched on alone, changes the signal; with every switch off the
+// pedal product sounds like the plain one delayed by the drive's wire.
+TEST (EnginePedals, EachStageRunsThroughTheProcessingCoreWhenSwitchedOn)
+{
+    const auto signal = testSignal (12000, 48000.0, 3, 0.3f);
+
+    EngineRig plain;
+    plain.params.set ("limiter_on", 0.0f);
+    plain.prepare (48000.0, 256);
+    const auto reference = playThrough (*plain.engine, signal, 2, 256)[0];
+
+    auto render = [&] (const char* switchOn)
+    {
+        PedalRig rig;
+        if (switchOn != nullptr)
+            rig.params.set (switchOn, 1.0f);
+        rig.prepare (48000.0, 256);
+        return playThrough (*rig.engine, signal, 2, 256)[0];
+    };
+
+    const auto allOff = render (nullptr);
+    for (size_t i = 63; i < allOff.size(); ++i)
+        ASSERT_NEAR (allOff[i], reference[i - 63], 1.0e-6f) << i;
+
+    for (const auto* id : { "comp_on", "octave_on", "drive_on", "phaser_on" })
+    {
+        const auto out = render (id);
+        double difference = 0.0;
+        for (size_t i = 6000; i < out.size(); ++i)
+            difference = std::max (difference, (double) std::abs (out[i] - allOff[i]));
+        EXPECT_GT (difference, 0.01) << id;
+    }
+}
+
+TEST (EnginePedals, TheCompressorPublishesItsGainReduction)
+{
+    PedalRig rig;
+    rig.params.set ("comp_on", 1.0f);
+    rig.prepare (48000.0, 256);
+    playThrough (*rig.engine, testSignal (24000, 48000.0, 4, 0.5f), 2, 256);
+    EXPECT_LT (rig.engine->meters().compGainDb.load(), -3.0f);
+    EXPECT_LT (rig.engine->compressor (1).gainReductionDb, -3.0f);
+
+    rig.params.set ("comp", 0.0f);
+    playThrough (*rig.engine, testSignal (2400, 48000.0, 4, 0.5f), 2, 256);
+    EXPECT_EQ (rig.engine->meters().compGainDb.load(), 0.0f);
+}
+
+// "octave" a maps to a voice level of 1.25 (a^2 + a) / 2; the tracking threshold
+// is the gate's while the gate is on (clamped to -90..-20 dB), else -50 dB.
+struct OctaveCase { float octave, gateOn, gateThreshold, level1, thresholdDb; };
+
+class EngineOctaveSettings : public ::testing::TestWithParam<OctaveCase> {};
+
+TEST_P (EngineOctaveSettings, FollowTheAmountAndTheGate)
+{
+    const auto c = GetParam();
+    PedalRig rig;
+    rig.params.set ("octave_on", 1.0f);
+    rig.params.set ("octave", c.octave);
+    rig.params.set ("gate_on", c.gateOn);
+    rig.params.set ("gate_threshold", c.gateThreshold);
+    const auto s = rig.engine->readOctaveSettings();
+    EXPECT_FLOAT_EQ (s.level1, c.level1);
+    EXPECT_EQ (s.level2, 0.0f);
+    EXPECT_EQ (s.widthHz, 10.0f);
+    EXPECT_EQ (s.toneHz, 300.0f);
+    EXPECT_EQ (s.thresholdDb, c.thresholdDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, EngineOctaveSettings, ::testing::Values (
+    OctaveCase { 1.0f, 0.0f, -30.0f, 1.25f, -50.0f }, OctaveCase { 0.5f, 0.0f, -30.0f, 0.46875f, -50.0f },
+    OctaveCase { 2.0f, 1.0f, -30.0f, 1.25f, -30.0f }, OctaveCase { 0.0f, 1.0f, -100.0f, 0.0f, -90.0f },
+    OctaveCase { 1.0f, 1.0f, -5.0f, 1.25f, -20.0f }));
+
+TEST (EnginePedals, PhaserSettingsComeFromItsParameters)
+{
+    PedalRig rig;
+    rig.params.set ("phaser_stages", 0.5f);
+    EXPECT_EQ (rig.engine->readPhaserSettings().stages, 4);
+    rig.params.set ("phaser_stages", 0.51f);
+    EXPECT_EQ (rig.engine->readPhaserSettings().stages, 6);
+    EXPECT_FLOAT_EQ (rig.engine->readPhaserSettings().mix, 0.8f);
+}
+
+// Before the cabinet the phaser runs ahead of a reverb placed before the
+// cabinet; after it, behind that reverb: the two places sound different.
+TEST (EnginePedals, ThePhaserRunsBeforeOrAfterTheCabinet)
+{
+    auto render = [] (float place)
+    {
+        PedalRig rig;
+        rig.params.set ("phaser_on", 1.0f);
+        rig.params.set ("phaser_place", place);
+        rig.params.set ("reverb_on", 1.0f);
+        rig.params.set ("reverb_mix", 60.0f);
+        rig.params.set ("reverb_place", 0.0f);
+        rig.prepare (48000.0, 256);
+        return playThrough (*rig.engine, testSignal (9600, 48000.0, 5, 0.3f), 2, 256)[0];
+    };
+
+    const auto before = render (0.0f), after = render (1.0f);
+    double difference = 0.0;
+    for (size_t i = 0; i < before.size(); ++i)
+        difference = std::max (difference, (double) std::abs (before[i] - after[i]));
+    EXPECT_GT (difference, 1.0e-3);
+}
+
+TEST (EnginePedals, ThisKindOfProductNeverPreparesOrRunsThem)
+{
+    EngineRig rig;
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "comp_on", 1 }, { "comp", 1 }, { "octave_on", 1 }, { "octave", 1 }, { "drive_on", 1 },
+             { "drive_gain", 10 }, { "phaser_on", 1 }, { "phaser_mix", 100 } })
+        rig.params.set (id, value);
+    rig.params.set ("limiter_on", 0.0f);
+    rig.params.bindTo (*rig.engine, &rig.bypass);
+    rig.prepare (48000.0, 256);
+
+    EXPECT_FALSE (rig.engine->isCompressorPrepared());
+    EXPECT_FALSE (rig.engine->isOctavePrepared());
+    EXPECT_FALSE (rig.engine->isDrivePrepared());
+    EXPECT_FALSE (rig.engine->isPhaserPrepared());
+    EXPECT_EQ (rig.engine->parameters().pedals.comp, nullptr);
+    EXPECT_EQ (rig.engine->parameters().driveGain, nullptr);
+
+    EngineRig plain;
+    plain.params.set ("limiter_on", 0.0f);
+    plain.prepare (48000.0, 256);
+    EXPECT_EQ (rig.engine->getReportedLatency(), plain.engine->getReportedLatency());
+
+    const auto signal = testSignal (4800, 48000.0, 6, 0.3f);
+    EXPECT_EQ (playThrough (*rig.engine, signal, 2, 256), playThrough (*plain.engine, signal, 2, 256));
+}
+
+TEST (EnginePedals, ProcessBlockWithEveryPedalOnDoesNotAllocate)
+{
+    PedalRig rig;
+    for (const auto* id : { "comp_on", "octave_on", "drive_on", "phaser_on", "gate_on" })
+        rig.params.set (id, 1.0f);
+    rig.prepare (48000.0, 256);
+
+    juce::AudioBuffer<float> stereo (2, 773), mono (1, 300);
+    const auto signal = testSignal (773, 48000.0);
+    for (int c = 0; c < 2; ++c)
+        stereo.copyFrom (c, 0, signal.data(), 773);
+    mono.copyFrom (0, 0, signal.data(), 300);
+    juce::MidiBuffer midi;
+    rig.engine->processBlock (stereo, midi);
+
+    const tamsvik::test::ScopedAllocationCount allocations;
+
+    for (int round = 0; round < 6; ++round)
+    {
+        rig.params.set ("phaser_place", (float) (round & 1));
+        rig.params.set ("drive_on", round == 3 ? 0.0f : 1.0f);
+        rig.params.set ("comp_character", (float) (round % 5));
+        rig.params.set ("stereo_mode", round == 4 ? 0.0f : 1.0f);
+        rig.engine->processBlock (stereo, midi);
+        rig.engine->processBlock (mono, midi);
+    }
+
+    EXPECT_EQ (allocations.count(), 0u);
+}
