@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -61,8 +62,11 @@ TEST (PedalProduct, ItsDriveStageAddsSixtyThreeSamplesOfLatency)
 // on, reaches the sound through the processor's block callback.
 TEST (PedalProduct, EveryPedalRunsThroughTheProcessor)
 {
+    // Without a cabinet file the cabinet stage mutes; these tests listen before it.
     const auto plain = prepared (test::pedalProduct());
+    set (*plain, "cab_on", 0.0f);
     const auto reference = play (*plain, 24064);
+    ASSERT_GT (*std::max_element (reference.begin() + 12000, reference.end()), 0.01f);
 
     EXPECT_TRUE (plain->getAudioEngine().isCompressorPrepared());
     EXPECT_TRUE (plain->getAudioEngine().isOctavePrepared());
@@ -72,6 +76,7 @@ TEST (PedalProduct, EveryPedalRunsThroughTheProcessor)
     for (const auto* id : { "comp_on", "octave_on", "drive_on", "phaser_on" })
     {
         const auto processor = prepared (test::pedalProduct());
+        set (*processor, "cab_on", 0.0f);
         set (*processor, id, 1.0f);
         const auto out = play (*processor, 24064);
         float difference = 0.0f;
