@@ -3,6 +3,7 @@
 #include "core/Choices.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
+#include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
 
 namespace tamsvik
@@ -232,7 +233,7 @@ void AmpProcessor::cacheParameters()
 
 void AmpProcessor::setupDevices()
 {
-    capturedBlock.devices = device::DeviceLibrary::scan (product->name, 2);
+    capturedBlock.devices = device::scanDevices (product->name, device::DeviceLibrary::keepAll).packs();
 
     defaultDevice = -1;
 

@@ -2,6 +2,7 @@
 
 #include "core/Choices.h"
 #include "core/ParameterIds.h"
+#include "core/devices/DeviceScan.h"
 
 #include <cmath>
 
@@ -312,6 +313,6 @@ DeviceDefaults findDefaultDevice (const std::vector<device::DeviceLibrary::Pack>
 DeviceDefaults findDefaultDevice (const juce::String& productName, const char* namedDevice,
                                   const char* preferredDevice, bool bass)
 {
-    return findDefaultDevice (device::DeviceLibrary::scan (productName, 2), namedDevice, preferredDevice, bass);
+    return findDefaultDevice (device::scanDevices (productName, device::DeviceLibrary::keepAll).packs(), namedDevice, preferredDevice, bass);
 }
 } // namespace tamsvik

@@ -244,7 +244,7 @@ TEST (ParameterLayout, DefaultDeviceIsThePreferredOneWithTheNamedDevicesControls
 {
     auto named = deviceWith ({ numeric (4, "1") }, { { "boost", 0, { "on", "off" } } });
     named.name = "";
-    named.secondName = namedDefaultDevice;
+    named.alias = namedDefaultDevice;
 
     auto preferred = deviceWith ({ numeric (4, "4") });
     preferred.key = "v4-copper-4ae0";

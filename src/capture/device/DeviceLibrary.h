@@ -1,54 +1,119 @@
 #pragma once
 
+#include "capture/rig/RigPackage.h"
+
 #include <juce_core/juce_core.h>
 
-#include <string>
 #include <vector>
 
 namespace tamsvik::device
 {
-/** The library of preamp devices (captures and rig packages) of a product.
-    Stand-in: the library has no folders to scan yet, so it lists nothing. */
+
+/** The catalogue of captured devices that the capture block can select: rig packages
+    (".tamsvikrig.zip" archives and folders holding a "rig.json") and loose model files
+    (".nam", ".trov") from the product's factory folder and the user's "Devices" folder,
+    freed of unusable and duplicate entries and put into display order. */
 class DeviceLibrary
 {
 public:
-    /** A labelled or numeric control of a capture stage. */
+    /** The channel store's view of a capture control: numeric (steps > 0) or with named
+        positions. */
     struct Control
     {
         std::string name;
-        int steps = 0;               // positive: numeric control; below 1: named positions
-        juce::String defaultLabel;   // the first of the two default labels
+        int steps = 0;
+        juce::String defaultLabel;
         juce::String secondDefaultLabel;
         std::vector<juce::String> labels;
     };
 
-    /** A switch record of a capture stage. */
+    /** The channel store's view of a switch; kind 1 is not a channel switch. */
     struct Selector
     {
         std::string name;
-        int kind = 0; // kind 1 is not a channel switch
+        int kind = 0;
         std::vector<std::string> labels;
     };
 
+    /** One stage of the rig as the channel store sees it; kind 0 is a capture stage. */
     struct Stage
     {
-        int kind = 0; // 0: a capture stage
+        int kind = 0;
         std::vector<Control> controls;
         std::vector<Selector> selectors;
     };
 
-    /** One device row. */
+    /** One device. */
     struct Pack
     {
-        juce::String name;
-        juce::String secondName;
+        juce::String name;        // display name
+        juce::String alias;       // second name
+        juce::File file;          // the archive, the rig folder or the model file
+        bool isZip = false;
+        bool isLooseModel = false;
+        bool isFactory = false;
+        int toneClass = 0;        // clean 0, edge 1, crunch 2, high-gain 3, modern 4
+        int gearClass = 2;        // pedal 0, preamp or amp 1, none 2, other 3
+        juce::String rigId;
+        juce::String familyId;
+        juce::StringArray groups; // folders below the user's "Devices" folder
+        juce::int64 modified = 0; // milliseconds since 1970, rigs only
+        quorvane::rigplayer::RigPackage rig;
+
+        /** What channels match their capture id against: the rig id, or a loose model's file
+            name without extension. */
         juce::String key;
+
+        /** The rig's stages as the channel store reads them (see stagesOf). */
         std::vector<Stage> stages;
 
-        const juce::String& displayName() const noexcept { return name.isNotEmpty() ? name : secondName; }
+        const juce::String& displayName() const noexcept { return name.isNotEmpty() ? name : alias; }
     };
 
-    /** The devices of the product, in list order. */
-    static std::vector<Pack> scan (const juce::String& productName, int mode) { return {}; }
+    /** Keeps every gear class. */
+    static constexpr int keepAll = 2;
+
+    /** Scans the factory folder (only the names in the set list, no sub-folders) and the
+        user's devices folder (eight levels of sub-folders). mode is the gear class to keep
+        besides devices of no class, or keepAll. */
+    DeviceLibrary (int mode, const juce::File& factory, const juce::File& userDevices, const juce::StringArray& setList);
+
+    DeviceLibrary() = default;
+
+    const std::vector<Pack>& packs() const noexcept { return entries; }
+    int size() const noexcept { return (int) entries.size(); }
+
+private:
+    void scanFolder (const juce::File& folder, bool isFactory, const juce::StringArray& groups, int depth,
+                     const juce::StringArray* setList);
+
+    std::vector<Pack> entries;
 };
+
+/** The channel store's view of a rig's stages: per stage its kind; a capture stage's gain and
+    generic controls become controls (steps = sweep, default label as the rig gives it,
+    positions = values), its channel, boost and topology controls become switches (topology of
+    kind 1, not a channel switch). */
+std::vector<DeviceLibrary::Stage> stagesOf (const quorvane::rigplayer::RigPackage& rig);
+
+/** The largest rig.json read. */
+constexpr juce::int64 maxRigJsonBytes = 4 * 1024 * 1024;
+
+/** The largest model file or package entry read. */
+constexpr juce::int64 maxEntryBytes = 67108864 + 4096;
+
+/** True for a relative name of a file inside a package: not empty, no root, drive or
+    ".." part. */
+bool isSafeEntryName (const juce::String& entryName);
+
+/** The bytes of one file of a device: a loose model's own file; in an archive the entry of
+    that name (case ignored); in a rig folder the file of that name inside the folder. Names
+    that could leave the package, files that resolve outside it and anything larger than
+    maxBytes give an empty block, as does anything missing or unreadable. */
+juce::MemoryBlock readPackageEntry (const DeviceLibrary::Pack& pack, const juce::String& entryName,
+                                    juce::int64 maxBytes = maxEntryBytes);
+
+/** "a2" before "a10", case ignored. */
+int compareNatural (const juce::String& a, const juce::String& b);
+
 } // namespace tamsvik::device

@@ -111,34 +111,4 @@ bool jsonValueText (const nlohmann::json& value, std::string& out)
     return true;
 }
 
-bool jsonDepthWithin (const std::string& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = text[i];
-
-        if (inString)
-        {
-            if (c == '\\')
-                ++i; // a backslash escapes exactly the next byte
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
-
 } // namespace quorvane::rigplayer

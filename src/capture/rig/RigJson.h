@@ -25,7 +25,4 @@ bool jsonNumberPair (const nlohmann::json& v, const char* key, double& a, double
 /** Strings as they stand, scalars as compact JSON text; false for objects and arrays. */
 bool jsonValueText (const nlohmann::json& value, std::string& out);
 
-/** True when no bracket nesting of the text goes deeper than maxDepth. */
-bool jsonDepthWithin (const std::string& text, int maxDepth);
-
 } // namespace quorvane::rigplayer

@@ -1,3 +1,4 @@
+#include "capture/model/TrovContainer.h"
 #include "capture/rig/RigJson.h"
 #include "capture/rig/RigPackage.h"
 
@@ -824,7 +825,7 @@ RigPackage readRigJson (const std::string& text, bool* isRig)
 
     RigPackage rig;
 
-    if (text.size() > maxRigTextBytes || ! jsonDepthWithin (text, maxRigNesting))
+    if (text.size() > maxRigTextBytes || ! quorvane::nam::jsonDepthWithin (text.data(), text.data() + text.size(), maxRigNesting))
         return rig;
 
     const auto document = Json::parse (text, nullptr, false);
