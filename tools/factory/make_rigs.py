@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Writes resources/rigs/<rig id>/rig.json for the three factory devices from the
+trained captures beside it. Each capture's output_db brings its loudness on the
+trainer's unseen riff to one level, the boosted capture a little hotter, so that
+the channels play at matched loudness. Run it after tools/captures/train_captures.py."""
+
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RIGS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources", "rigs")
+
+FAMILY = "sorrelwick-factory-v4"
+TARGET_DB = -18.0
+BOOST_LIFT_DB = 2.0
+
+DEVICES = [
+    ("v4-copper-4ae0", "Copper", "clean", "Clean voicing, one soft-clipping stage"),
+    ("v4-sheriff-ch1-82ab", "Sheriff", "crunch", "Crunch voicing, two cascaded stages"),
+    ("v4-kraken-ch1-f7fc", "Kraken", "hi-gain", "Hi-gain voicing, three cascaded stages"),
+]
+
+# Tone controls: swept shelf and bell bands, flat at the middle of the knob.
+TONES = [
+    ("Bass", {"type": "low_shelf", "hz": 120.0, "q": 0.7, "range_db": [-10.0, 10.0]}),
+    ("Mid", {"type": "bell", "hz": 700.0, "q": 0.8, "range_db": [-10.0, 10.0]}),
+    ("Treble", {"type": "high_shelf", "hz": 3200.0, "q": 0.7, "range_db": [-10.0, 10.0]}),
+]
+
+
+def model_file(rig, boost):
+    name = "boost-on" if boost else "boost-off"
+    with open(os.path.join(RIGS, rig, name + ".nam")) as f:
+        metadata = json.load(f)["metadata"]
+    target = TARGET_DB + (BOOST_LIFT_DB if boost else 0.0)
+    return {
+        "file": name + ".nam",
+        "settings": {"Boost": "on" if boost else "off"},
+        "output_db": round(target - metadata["loudness"], 2),
+        "esr": metadata["training"]["esr"],
+    }
+
+
+def rig_json(rig, title, tone_type, voicing):
+    stage = {
+        "kind": "nam",
+        "slot": "amp",
+        "gear": {"make": "Sorrelwick", "model": title, "type": "amp"},
+        "tone_type": tone_type,
+        "voicing": voicing,
+        "controls": [{"name": "Boost", "role": "boost", "values": ["off", "on"], "labels": ["Off", "On"]}],
+        "files": [model_file(rig, False), model_file(rig, True)],
+        "tone": [{"name": name, "sweep": 10, "reference": "5", "default": "5", "sections": [band]}
+                 for name, band in TONES],
+    }
+    return {
+        "format": "tamsvikrig",
+        "schema": 1,
+        "rig_id": rig,
+        "family_id": FAMILY,
+        "name": title,
+        "modeled_by": "Sorrelwick",
+        "chain": [stage],
+    }
+
+
+def main():
+    for rig, title, tone_type, voicing in DEVICES:
+        with open(os.path.join(RIGS, rig, "rig.json"), "w", newline="\n") as f:
+            json.dump(rig_json(rig, title, tone_type, voicing), f, indent=2)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
