@@ -96,6 +96,7 @@ Bytes writeTrov (const std::string& jsonText, const std::vector<uint32_t>& count
     }
 
     std::vector<uint32_t> words (weights.size());
+
     if (! weights.empty())
         std::memcpy (words.data(), weights.data(), weights.size() * sizeof (float));
 

@@ -227,3 +227,21 @@ TEST (ModelRunnerProcess, LongHostBlocksRunInPreparedChunksWithoutAllocating)
             ASSERT_TRUE (std::isfinite (v));
     }
 }
+
+TEST (ModelRunnerBuild, LoadJobSharesItsBytesAndRestoresThePrewarmSwitch)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    const auto bytes = std::make_shared<const std::vector<uint8_t>> (readSharedModel ("wavenet.nam"));
+    auto runner = buildRunnerForJob (bytes, 48000.0, 128, 1);
+    ASSERT_NE (runner, nullptr);
+    EXPECT_TRUE (runner->keepsBytes());
+    EXPECT_EQ (bytes.use_count(), 2) << "kept, not copied";
+    EXPECT_TRUE (runner->getModel (0)->GetPrewarmOnReset());
+
+    EXPECT_EQ (buildRunnerForJob (nullptr, 48000.0, 128, 1), nullptr);
+
+    // Once the right model exists the bytes are let go.
+    runner->prepare (48000.0, 128, 2);
+    EXPECT_TRUE (runner->isReady());
+    EXPECT_EQ (bytes.use_count(), 1);
+}
