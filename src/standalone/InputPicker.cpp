@@ -208,6 +208,82 @@ void Picker::ensureActive (std::uint64_t mask)
         activeMask = maskOf (device->getActiveInputChannels());
 }
 
+bool Picker::isPicked (int input) const noexcept
+{
+    return input == currentPick.first || (currentPick.mode != Pick::single && input == currentPick.second);
+}
+
+juce::String Picker::badgeOf (int input) const
+{
+    if (currentPick.mode == Pick::twoAmps)
+    {
+        if (currentPick.first == currentPick.second)
+            return input == currentPick.first ? "LR" : "";
+
+        return input == currentPick.first ? "L" : (input == currentPick.second ? "R" : "");
+    }
+
+    if (currentPick.mode == Pick::summed && isPicked (input))
+        return "+";
+
+    return {};
+}
+
+namespace
+{
+/** The popup item that shows the list at its top-left corner, sized to it. */
+class ListItem : public juce::PopupMenu::CustomComponent
+{
+public:
+    explicit ListItem (std::unique_ptr<quorvane::appkit::InputList> listToShow)
+        : juce::PopupMenu::CustomComponent (false), list (std::move (listToShow))
+    {
+        addAndMakeVisible (*list);
+        setSize (list->getWidth(), list->getHeight());
+    }
+
+    void getIdealSize (int& width, int& height) override
+    {
+        width = list->getWidth();
+        height = list->getHeight();
+    }
+
+    void resized() override { list->setTopLeftPosition (0, 0); }
+
+private:
+    std::unique_ptr<quorvane::appkit::InputList> list;
+};
+} // namespace
+
+void Picker::addTo (juce::PopupMenu& menu)
+{
+    auto* picker = getInstance();
+
+    if (picker == nullptr || picker->channelCount < 1)
+        return;
+
+    quorvane::appkit::InputList::Callbacks callbacks;
+    callbacks.picked = [] (int i) { auto* p = getInstance(); return p != nullptr && p->isPicked (i); };
+    callbacks.badge = [] (int i) { auto* p = getInstance(); return p != nullptr ? p->badgeOf (i) : juce::String(); };
+    callbacks.level = [] (int i) { auto* p = getInstance(); return p != nullptr ? p->displayLevel (i) : 0.0f; };
+    callbacks.click = [] (int i, const juce::ModifierKeys& mods)
+    {
+        if (auto* p = getInstance())
+            p->click (i, mods.isShiftDown());
+    };
+
+    juce::PopupMenu::Item list;
+    list.itemID = listItemId;
+    list.customComponent = new ListItem (std::make_unique<quorvane::appkit::InputList> (
+        picker->deviceName, picker->channelCount, quorvane::appkit::InputListStyle {}, std::move (callbacks)));
+    menu.addItem (std::move (list));
+
+    menu.addItem (hintItemId,
+                  picker->dualAmp ? "Click: the left amp's input, Shift-click: the right one's"
+                                  : "Shift-click adds a second input: the two together, which combs a DI with a mic",
+                  false);
+}
+
 void Picker::click (int input, bool shift)
 {
     if (input < 0 || input >= channelCount)

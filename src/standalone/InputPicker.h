@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/engine/InputRouter.h"
+#include "appkit/InputList.h"
 #include "standalone/InputPicks.h"
 #include "standalone/StandaloneHolder.h"
 
@@ -43,6 +44,14 @@ public:
     /** The decaying peak of input i shown by the list (0 outside 0..63). */
     float displayLevel (int input) const noexcept;
     const InputRouter& getRouter() const noexcept { return router; }
+
+    /** The menu items of the input list, added when a picker with at least one input exists. */
+    static void addTo (juce::PopupMenu& menu);
+    static constexpr int listItemId = 0x7f000000, hintItemId = 0x7f000001;
+
+    /** The list's badge of input i: "L", "R" or "LR" with two amps, "+" when summed. */
+    juce::String badgeOf (int input) const;
+    bool isPicked (int input) const noexcept;
 
     /** Called by the 30 Hz timer: takes the meters, then refreshes. */
     void tick();

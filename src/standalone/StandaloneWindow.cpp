@@ -13,6 +13,16 @@ public:
         settingsButton.onClick = [this] { holder.showAudioSettingsDialog (this); };
         addAndMakeVisible (settingsButton);
 
+        inputsButton.onClick = [this]
+        {
+            juce::PopupMenu menu;
+            standaloneInputs::Picker::addTo (menu);
+
+            if (menu.getNumItems() > 0)
+                menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputsButton));
+        };
+        addAndMakeVisible (inputsButton);
+
         muteButton.setToggleState (holder.getMuteInput(), juce::dontSendNotification);
         muteButton.onClick = [this] { holder.setMuteInput (muteButton.getToggleState()); };
         addAndMakeVisible (muteButton);
@@ -48,6 +58,8 @@ public:
         auto bar = getLocalBounds().removeFromTop (barHeight).reduced (4);
         settingsButton.setBounds (bar.removeFromLeft (90));
         bar.removeFromLeft (8);
+        inputsButton.setBounds (bar.removeFromLeft (80));
+        bar.removeFromLeft (8);
         muteButton.setBounds (bar.removeFromLeft (140));
 
         if (editor != nullptr)
@@ -64,6 +76,7 @@ private:
     static constexpr int barHeight = 30;
     StandaloneHolder& holder;
     juce::TextButton settingsButton { "Settings..." };
+    juce::TextButton inputsButton { "Inputs" };
     juce::ToggleButton muteButton { "Mute audio input" };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };

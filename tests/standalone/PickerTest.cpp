@@ -180,6 +180,47 @@ TEST_F (PickerFixture, TwoAmpsOnlyWithAStereoGuitarOnTwoMainInputs)
     EXPECT_TRUE (picker->getCurrentPick().sameAs ({ Pick::summed, 0, 1 }));
 }
 
+TEST_F (PickerFixture, TheInputMenuShowsTheListWithTheHintOfItsMode)
+{
+    juce::PopupMenu empty;
+    Picker::addTo (empty);
+    EXPECT_EQ (empty.getNumItems(), 0);
+
+    startAmp();
+    picker = std::make_unique<Picker> (*holder);
+    EXPECT_EQ (picker->badgeOf (0), "+");
+    EXPECT_EQ (picker->badgeOf (1), "+");
+    EXPECT_EQ (picker->badgeOf (2), "");
+
+    juce::PopupMenu menu;
+    Picker::addTo (menu);
+    ASSERT_EQ (menu.getNumItems(), 2);
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, Picker::listItemId);
+    EXPECT_NE (items.getItem().customComponent, nullptr);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, Picker::hintItemId);
+    EXPECT_FALSE (items.getItem().isEnabled);
+    EXPECT_EQ (items.getItem().text, "Shift-click adds a second input: the two together, which combs a DI with a mic");
+
+    auto* amp = dynamic_cast<AmpProcessor*> (holder->getProcessor());
+    auto* stereo = amp->getParameterState().getParameter ("stereo_mode");
+    stereo->setValueNotifyingHost (stereo->convertTo0to1 (1.0f));
+    picker->refresh();
+    picker->click (3, true);
+    EXPECT_EQ (picker->badgeOf (0), "L");
+    EXPECT_EQ (picker->badgeOf (3), "R");
+    picker->click (3, false);
+    EXPECT_EQ (picker->badgeOf (3), "LR");
+
+    juce::PopupMenu dual;
+    Picker::addTo (dual);
+    juce::PopupMenu::MenuItemIterator dualItems (dual);
+    ASSERT_TRUE (dualItems.next() && dualItems.next());
+    EXPECT_EQ (dualItems.getItem().text, "Click: the left amp's input, Shift-click: the right one's");
+}
+
 class PickedBufferBounds : public PickerFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P (PickedBufferBounds, RoutingNeverWritesPastThePickedChannels)
