@@ -136,6 +136,13 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     else
     {
         delayPrepared = reverbPrepared = false;
+        chainPrepared = chain.prepare (sampleRate, block, ch);
+        const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
+        chain.compressor().setAmount (settings.compAmount);
+        chain.applyDynamicsSettings (settings);
+        chain.applyEnvelopeSettings (settings);
+        chain.applyChorusSettings (settings);
+        chain.applySettings (settings);
     }
 
     preparePedals (sampleRate, block, ch);

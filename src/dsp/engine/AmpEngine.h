@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/chain/EffectsChain.h"
+#include "dsp/chain/StageSettings.h"
 #include "dsp/convolution/CabConvolver.h"
 #include "dsp/engine/BypassWire.h"
 #include "dsp/engine/DelayLine.h"
@@ -46,7 +48,11 @@ public:
     // Set-up, message thread, before audio runs.
 
     EngineParameters& parameters() noexcept { return params; }
-    void bindParameters (const EngineParameters::Lookup& find) { params.bind (find, product); }
+    void bindParameters (const EngineParameters::Lookup& find)
+    {
+        params.bind (find, product);
+        stageSettings.bind (find, product);
+    }
     void setAmpModelStage (AmpModelStage* stage) noexcept { ampModel = stage; }
 
     /** The channel counts of the processor's current layout. */
@@ -131,6 +137,12 @@ public:
     const Reverb& reverb() const noexcept { return room; }
     const CabConvolver& cabinet() const noexcept { return cab; }
     PreampEq& preampEq() noexcept { return eq; }
+
+    /** The snapshot of every effect setting that the second chain consumes. */
+    StageSettings readStageSettings (double bpm) const noexcept { return stageSettings.read (bpm); }
+    /** The framework's second effects chain: built with its defaults, prepared only for bass products. */
+    EffectsChain& effectsChain() noexcept { return chain; }
+    bool isEffectsChainPrepared() const noexcept { return chainPrepared; }
     Compressor& compressor (int channel) noexcept { return pedals.comp[(size_t) (channel & 1)]; }
     OctaveDivider& octave() noexcept { return pedals.octave; }
     DrivePedal& drivePedal (int channel) noexcept { return pedals.drive[(size_t) (channel & 1)]; }
@@ -235,6 +247,10 @@ private:
     Reverb room;
     CabConvolver cab;
     Limiter outputLimiter;
+
+    StageSettingsReader stageSettings;
+    EffectsChain chain;
+    bool chainPrepared = false;
 
     // The pedal stages a product descriptor may enable (never prepared otherwise).
     struct Pedals

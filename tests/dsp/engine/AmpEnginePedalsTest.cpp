@@ -254,3 +254,20 @@ TEST (EnginePedals, ProcessBlockWithEveryPedalOnDoesNotAllocate)
 
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+TEST (EnginePedals, OnlyABassProductPreparesTheSecondEffectsChain)
+{
+    EngineRig guitar;
+    guitar.prepare (48000.0, 256);
+    EXPECT_FALSE (guitar.engine->isEffectsChainPrepared());
+
+    dsp::ProductStages bass;
+    bass.kind = 1;
+    EngineRig bassRig (bass);
+    bassRig.params.set ("chorus_on", 1.0f);
+    bassRig.params.set ("chorus", 0.5f);
+    bassRig.params.bindTo (*bassRig.engine, &bassRig.bypass);
+    bassRig.prepare (48000.0, 256);
+    EXPECT_TRUE (bassRig.engine->isEffectsChainPrepared());
+    EXPECT_FLOAT_EQ (bassRig.engine->effectsChain().chorusSettings().mix, 0.5f);
+}
