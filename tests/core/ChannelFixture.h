@@ -7,6 +7,7 @@
 #include "support/TestFolders.h"
 
 #include <map>
+#include <vector>
 
 namespace tamsvik::test
 {
@@ -117,8 +118,9 @@ inline device::DeviceLibrary::Pack deviceRow (const juce::String& key)
 class FakeChannelHost : public channels::ChannelHost, public channels::PresetHost
 {
 public:
-    explicit FakeChannelHost (const channels::ChannelSet& set)
-        : folders ("SorrelwickAmp", factoryRoot.get(), userRoot.get()),
+    explicit FakeChannelHost (const channels::ChannelSet& set, bool bassProduct = false)
+        : bass (bassProduct),
+          folders ("SorrelwickAmp", factoryRoot.get(), userRoot.get()),
           state (processor, nullptr, "state", channelTestLayout (set))
     {
         for (auto key : { "other-device", "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" })
@@ -126,7 +128,7 @@ public:
     }
 
     juce::AudioProcessorValueTreeState& parameterState() override { return state; }
-    bool isBassProduct() const override { return false; }
+    bool isBassProduct() const override { return bass; }
     const ProductFolders& productFolders() const override { return folders; }
     float resetValueOf (const juce::RangedAudioParameter& p) const override
     {
@@ -142,8 +144,10 @@ public:
     void refreshDevice (bool forced) override { refreshes.add (forced ? "forced" : "plain"); }
     void forgetMissingDevice() override { ++forgets; }
 
-    std::vector<channels::CatalogCabinet> factoryCabinets (int kind) const override
+    std::vector<channels::CatalogCabinet> factoryCabinets (const channels::CatalogKey& key) const override
     {
+        askedCatalogs.push_back (&key);
+        const auto kind = key.kind;
         std::vector<channels::CatalogCabinet> catalog;
         for (int j = 0; j < 12; ++j)
             catalog.push_back ({ "Kind " + juce::String (kind) + " cabinet " + juce::String (j),
@@ -205,6 +209,7 @@ public:
     float value (const juce::String& id) { return channels::realValue (state, id, -1000.0f); }
     void set (const juce::String& id, float v) { channels::setParam (state, id, v); }
 
+    bool bass = false;
     TemporaryFolder factoryRoot, userRoot;
     ProductFolders folders;
     BareProcessor processor;
@@ -213,6 +218,7 @@ public:
     bool directCapture = false;
     juce::StringArray selectedByKey, refreshes, renders, loadLabels, missingKeys;
     std::map<juce::String, juce::MemoryBlock> embedded;
+    mutable std::vector<const channels::CatalogKey*> askedCatalogs;
     int mappings = 0, forgets = 0, openBatches = 0, stateChanges = 0, preparedLoads = 0;
 };
 

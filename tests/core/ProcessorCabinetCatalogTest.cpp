@@ -15,13 +15,13 @@ TEST (ProcessorChannelHost, OffersTheFactoryCabinetsOfEachKind)
 
     for (int kind : { 1, 2 })
     {
-        const auto list = host.factoryCabinets (kind);
+        const auto list = host.factoryCabinets (channels::catalogKey (kind));
         ASSERT_EQ (list.size(), 12u) << kind;
         for (const auto& entry : list)
             EXPECT_TRUE (host.isCabinetDescription (entry.description)) << entry.title;
     }
-    EXPECT_EQ (host.factoryCabinets (2).front().title, "1: 4x12 SELFISH GENE");
-    EXPECT_EQ (host.factoryCabinets (0).front().title, "1: 8x10 STACK");
+    EXPECT_EQ (host.factoryCabinets (channels::catalogKey (2)).front().title, "1: 4x12 SELFISH GENE");
+    EXPECT_EQ (host.factoryCabinets (channels::catalogKey (0)).front().title, "1: 8x10 STACK");
 
     EXPECT_FALSE (host.isCabinetDescription (""));
     EXPECT_FALSE (host.isCabinetDescription ("cabir = 1\nbox = \"no such box\"\n"));

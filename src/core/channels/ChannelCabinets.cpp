@@ -320,7 +320,9 @@ std::optional<CatalogCabinet> Channels::catalogCabinet (int n) const
         if (j < 0)
             continue;
 
-        const auto catalog = host->factoryCabinets (kind);
+        // The registry's lock is held only while the key is found, not while the catalog is read.
+        const auto& key = catalogKey (kind);
+        const auto catalog = host->factoryCabinets (key);
 
         if (j < (int) catalog.size())
             return catalog[(size_t) j];

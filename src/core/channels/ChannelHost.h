@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/device/DeviceLibrary.h"
+#include "core/channels/CatalogKeys.h"
 #include "core/folders/ProductFolders.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,8 +61,8 @@ public:
     //==============================================================================
     // Cabinets
 
-    /** The built-in cabinet catalog of a kind (1 bass, 2 guitar), in catalog order. */
-    virtual std::vector<CatalogCabinet> factoryCabinets (int kind) const = 0;
+    /** The built-in cabinet catalog that a key names, in catalog order. */
+    virtual std::vector<CatalogCabinet> factoryCabinets (const CatalogKey& key) const = 0;
 
     /** Whether a text parses as a cabinet description the catalogs know. */
     virtual bool isCabinetDescription (const juce::String& text) const = 0;

@@ -5,9 +5,6 @@
 #include "cabinet/FactoryCabinets.h"
 #include "cabinet/cabir/CabDescription.h"
 
-#include "cabinet/FactoryCabinets.h"
-#include "cabinet/cabir/CabDescription.h"
-
 // The processor's model synchronisation, device mapping and cabinet renders
 // are still to come; until they do, the calls that need them change nothing
 // here and the store's own work (parameters, channel node, files) goes on.
@@ -83,11 +80,11 @@ void ProcessorChannelHost::forgetMissingDevice()
     missingDeviceKey.clear();
 }
 
-std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (int kind) const
+std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (const CatalogKey& key) const
 {
     std::vector<CatalogCabinet> catalog;
 
-    for (const auto& entry : face::factoryCabinets (kind))
+    for (const auto& entry : face::factoryCabinets (key.kind))
         catalog.push_back ({ juce::String (entry.label), juce::String (CabDescription::write (entry.cabinet)) });
 
     return catalog;

@@ -34,7 +34,7 @@ public:
     void refreshDevice (bool forced) override;
     void forgetMissingDevice() override;
 
-    std::vector<CatalogCabinet> factoryCabinets (int kind) const override;
+    std::vector<CatalogCabinet> factoryCabinets (const CatalogKey& key) const override;
     bool isCabinetDescription (const juce::String& text) const override;
     juce::String defaultCabinetDescription (const juce::String& box, bool flag, const juce::String& mic) const override;
     void requestCabSynth (const juce::String& description) override;
