@@ -168,8 +168,8 @@ using Pack = device::DeviceLibrary::Pack;
 using Control = device::DeviceLibrary::Control;
 using Selector = device::DeviceLibrary::Selector;
 
-Control numeric (int steps, const char* label) { return { "n", steps, label, {}, {} }; }
-Control positions (std::vector<juce::String> labels, const char* label) { return { "p", 0, label, {}, std::move (labels) }; }
+Control numeric (int steps, const char* label) { return { "n", steps, label, {}, {}, {} }; }
+Control positions (std::vector<juce::String> labels, const char* label) { return { "p", 0, label, {}, std::move (labels), {} }; }
 
 Pack deviceWith (std::vector<Control> controls, std::vector<Selector> selectors = {})
 {

@@ -13,6 +13,19 @@ inline const Product& sorrelwickProduct()
     return product;
 }
 
+/** A bass product: this product's descriptor of the bass kind, under a build name of its own. */
+inline const Product& bassTestProduct()
+{
+    static const Product product = []
+    {
+        auto bass = sorrelwickProduct();
+        bass.name = "SorrelwickBassTest";
+        bass.kind = Product::bass;
+        return bass;
+    }();
+    return product;
+}
+
 /** Creates processors as a given plug-in wrapper would, restoring the type afterwards. */
 inline std::unique_ptr<AmpProcessor> makeProcessor (const Product& product = sorrelwickProduct(),
                                                     juce::AudioProcessor::WrapperType wrapper

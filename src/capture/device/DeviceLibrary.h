@@ -25,6 +25,9 @@ public:
         juce::String defaultLabel;
         juce::String secondDefaultLabel;
         std::vector<juce::String> labels;
+        /** The values of the control's captured positions, in order; empty for a
+            control without capture data. */
+        std::vector<double> captures;
     };
 
     /** The channel store's view of a switch; kind 1 is not a channel switch. */

@@ -48,6 +48,48 @@ float defaultPositionOf (const device::DeviceLibrary::Control& control)
     const auto value = parseShortDecimal (name);
     return value < 0 ? 0.5f : juce::jlimit (0.0f, 1.0f, (float) value / (float) control.steps);
 }
+
+/** A bass device's controls by role, as indices into its control list. */
+struct BassControls
+{
+    int level = -1;
+    std::vector<int> tones;
+    int withCaptureData = 0; // controls that are neither level nor tone but carry capture data
+
+    /** Without tone or other captured controls the preamp EQ stands in as the tone stack. */
+    bool usesPreampEq() const noexcept { return tones.empty() && withCaptureData == 0; }
+};
+
+BassControls classifyBassControls (const std::vector<device::DeviceLibrary::Control>& controls)
+{
+    BassControls roles;
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto& c = controls[i];
+
+        if (! c.captures.empty() && c.labels.empty() && c.captures.front() > 0.0)
+        {
+            roles.level = (int) i;
+            break;
+        }
+    }
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        if ((int) i == roles.level)
+            continue;
+
+        if (controls[i].steps >= 1)
+            roles.tones.push_back ((int) i);
+        else if (! controls[i].captures.empty())
+            ++roles.withCaptureData;
+    }
+
+    return roles;
+}
+
+const char* const preampEqIds[] = { "preamp_eq_lo_db", "preamp_eq_b1_db", "preamp_eq_hi_db" };
 } // namespace
 
 int parseShortDecimal (const juce::String& text)
@@ -84,6 +126,21 @@ Channels::Channels (ChannelHost& owner, const ChannelSet& set) : host (&owner), 
                 eqIds.addIfNotAlreadyThere (id);
 
     storedIds.addArray (eqIds);
+
+    if (host->isBassProduct())
+    {
+        for (int n = 0; n < rows; ++n)
+        {
+            const auto roles = classifyBassControls (deviceControls (n));
+
+            if (roles.level >= 0)
+                storedIds.addIfNotAlreadyThere (measureParamId (roles.level));
+
+            for (auto tone : roles.tones)
+                storedIds.addIfNotAlreadyThere (measureParamId (tone));
+        }
+    }
+
     storedIds.addArray ({ "preamp_sel1", "preamp_sel2", "cab_hpf_on", "cab_lpf_on", "reverb_mix", "reverb_type", "delay_mix", "delay_div" });
 
     for (const auto& id : channelSet->extraIds)
@@ -301,9 +358,12 @@ std::vector<device::DeviceLibrary::Control> Channels::deviceControls (int n) con
 
 juce::StringArray Channels::toneStackNames (int n) const
 {
+    if (host->isBassProduct() && classifyBassControls (deviceControls (n)).usesPreampEq())
+        return { "Bass", "Middle", "Treble" };
+
     juce::StringArray names;
 
-    for (const auto& control : deviceControls (n))
+    for (const auto& control : toneStackControls (n))
         names.add (juce::String (control.name).trim());
 
     return names;
@@ -311,12 +371,30 @@ juce::StringArray Channels::toneStackNames (int n) const
 
 std::vector<device::DeviceLibrary::Control> Channels::toneStackControls (int n) const
 {
-    return deviceControls (n);
+    auto controls = deviceControls (n);
+
+    if (! host->isBassProduct())
+        return controls;
+
+    std::vector<device::DeviceLibrary::Control> tones;
+
+    for (auto index : classifyBassControls (controls).tones)
+        tones.push_back (controls[(size_t) index]);
+
+    return tones;
 }
 
 juce::String Channels::eqParamId (int n, int k) const
 {
-    return k >= 0 && k < toneStackNames (n).size() ? measureParamId (k) : juce::String();
+    if (! host->isBassProduct())
+        return k >= 0 && k < toneStackNames (n).size() ? measureParamId (k) : juce::String();
+
+    const auto roles = classifyBassControls (deviceControls (n));
+
+    if (roles.usesPreampEq())
+        return juce::isPositiveAndBelow (k, 3) ? juce::String (preampEqIds[k]) : juce::String();
+
+    return juce::isPositiveAndBelow (k, (int) roles.tones.size()) ? measureParamId (roles.tones[(size_t) k]) : juce::String();
 }
 
 int Channels::knobIndexOf (int n, const juce::String& id) const
