@@ -1,15 +1,20 @@
 #include "support/FactoryFolder.h"
+#include "support/TestFolders.h"
 
 #include "cabinet/FactoryCabinets.h"
 #include "cabinet/cabir/CabCatalog.h"
 #include "cabinet/cabir/synth/PairRenderer.h"
 #include "cabinet/ir/IrReader.h"
+#include "capture/device/DeviceLibrary.h"
+#include "core/ChannelSet.h"
 #include "core/Choices.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
+#include "nam/GetDsp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -116,5 +121,135 @@ TEST (FactoryCabinetsSlow, TheTwelveGuitarCabinetsHaveTitlesAndRender)
         }
         EXPECT_GT (energy, 1.0e-3);
     }
+}
+} // namespace
+
+namespace
+{
+using namespace tamsvik;
+
+device::DeviceLibrary factoryLibrary (const juce::File& emptyUserFolder)
+{
+    return device::DeviceLibrary (device::DeviceLibrary::keepAll, factory(), emptyUserFolder,
+                                  readPresetSets (factory(), "SorrelwickAmp"));
+}
+
+const device::DeviceLibrary::Pack* findDevice (const device::DeviceLibrary& library, const juce::String& key)
+{
+    for (const auto& pack : library.packs())
+        if (pack.key == key)
+            return &pack;
+    return nullptr;
+}
+
+/** Two seconds of plucked strings (Karplus-Strong: a noise burst circulating in a
+    damped delay line) in the guitar's lower and middle register, at the level of a
+    guitar played into the input. */
+std::vector<float> testRiff()
+{
+    std::vector<float> riff (96000, 0.0f);
+    juce::Random random (17);
+    const double notes[] = { 82.41, 164.81, 110.0, 220.0, 146.83, 293.66, 196.0, 392.0 };
+    for (int n = 0; n < 8; ++n)
+    {
+        const auto period = (size_t) std::round (48000.0 / notes[n]);
+        std::vector<float> line (period);
+        float smoothed = 0.0f;
+        for (auto& v : line)
+            v = smoothed = 0.5f * smoothed + 0.5f * (random.nextFloat() * 2.0f - 1.0f);
+        for (size_t i = 0; i < 12000; ++i)
+        {
+            const auto k = i % period;
+            const auto next = line[(k + 1) % period];
+            riff[(size_t) n * 12000 + i] += 0.15f * line[k];
+            line[k] = 0.996f * 0.5f * (line[k] + next);
+        }
+    }
+    return riff;
+}
+
+double rmsDbOf (const std::vector<float>& signal, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < signal.size(); ++i)
+        sum += (double) signal[i] * signal[i];
+    return 10.0 * std::log10 (sum / (double) (signal.size() - from) + 1.0e-30);
+}
+
+TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
+{
+    test::TemporaryFolder user;
+    const auto library = factoryLibrary (user.get());
+    ASSERT_EQ (library.size(), 3);
+
+    const char* const keys[] = { "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& pack = library.packs()[(size_t) i];
+        SCOPED_TRACE (keys[i]);
+        EXPECT_EQ (pack.key, keys[i]);
+        EXPECT_EQ (pack.name, keys[i]);
+        EXPECT_TRUE (pack.isFactory && pack.isZip);
+        EXPECT_EQ (pack.gearClass, 1);
+        EXPECT_EQ (pack.familyId, "sorrelwick-factory-v4");
+
+        // One capture stage with a "Boost" switch and the Bass, Mid and Treble bands.
+        ASSERT_EQ (pack.rig.chain.size(), 1u);
+        const auto& stage = pack.rig.chain.front();
+        ASSERT_EQ (stage.models.controls.size(), 1u);
+        EXPECT_EQ (stage.models.controls.front().name, "Boost");
+        EXPECT_EQ (stage.models.controls.front().values, (std::vector<std::string> { "off", "on" }));
+        const char* const toneNames[] = { "Bass", "Mid", "Treble" };
+        ASSERT_EQ (stage.tones.size(), 3u);
+        for (size_t t = 0; t < 3; ++t)
+        {
+            EXPECT_EQ (stage.tones[t].name, toneNames[t]);
+            EXPECT_EQ (stage.tones[t].sweptBands.size(), 1u);
+        }
+    }
+}
+
+// Each channel plays its capture with its forced "Boost" setting, all six at about one
+// loudness and each "Turbo" channel hotter than its base channel.
+TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
+{
+    test::TemporaryFolder user;
+    const auto library = factoryLibrary (user.get());
+    const auto riff = testRiff();
+    std::vector<double> levels;
+
+    for (const auto& channel : channels::sorrelwickChannels().channels)
+    {
+        SCOPED_TRACE (channel.name);
+        const auto* pack = findDevice (library, channel.captureId);
+        ASSERT_NE (pack, nullptr);
+        ASSERT_STREQ (channel.switchName, "Boost");
+
+        const auto& models = pack->rig.chain.front().models;
+        const auto* chosen = models.findModelFile ({ { "Boost", channel.switchValue } });
+        ASSERT_NE (chosen, nullptr);
+        EXPECT_EQ (chosen->file, std::string ("boost-") + channel.switchValue + ".nam");
+
+        const auto bytes = device::readPackageEntry (*pack, chosen->file);
+        const auto document = nlohmann::json::parse (static_cast<const char*> (bytes.getData()),
+                                                     static_cast<const char*> (bytes.getData()) + bytes.getSize(), nullptr, false);
+        const auto model = nam::get_dsp (document);
+        ASSERT_NE (model, nullptr);
+        model->Reset (48000.0, 512);
+        std::vector<float> output (riff.size());
+        for (size_t start = 0; start < riff.size(); start += 512)
+        {
+            const float* in[] = { riff.data() + start };
+            float* out[] = { output.data() + start };
+            model->process (in, out, (int) std::min<size_t> (512, riff.size() - start));
+        }
+        levels.push_back (rmsDbOf (output, 0) + chosen->outputDb);
+    }
+
+    ASSERT_EQ (levels.size(), 6u);
+    const auto [quietest, loudest] = std::minmax_element (levels.begin(), levels.end());
+    EXPECT_LT (*loudest - *quietest, 6.0);
+    for (size_t base = 0; base < 6; base += 2)
+        EXPECT_GT (levels[base + 1], levels[base]) << channels::sorrelwickChannels().channels[base].name;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # install_check.sh BUILD_DIR: `cmake --install` into a scratch DESTDIR puts the
 # VST3 bundle and the .clap where Linux hosts look: the system folders as
-# root, the user's ~/.vst3 and ~/.clap otherwise.
+# root, the user's ~/.vst3 and ~/.clap otherwise; and the factory folder.
 set -uo pipefail
 build="$1"
 scratch="$(mktemp -d)"
@@ -31,4 +31,20 @@ for file in "$vst3/Sorrelwick Amp.vst3/Contents/x86_64-linux/Sorrelwick Amp.so" 
         status=1
     fi
 done
+
+# The factory folder: everything its set list names.
+factory="$scratch/root/opt/Velmora/Amps/Sorrelwick Amp/Factory"
+if [ -f "$factory/sets/SorrelwickAmp.txt" ]; then
+    while IFS= read -r line; do
+        line="${line%$'\r'}"
+        case "$line" in ''|'#'*) continue ;; esac
+        if [ ! -f "$factory/$line" ]; then
+            echo "missing from the factory folder: $line"
+            status=1
+        fi
+    done < "$factory/sets/SorrelwickAmp.txt"
+else
+    echo "missing: the factory set list"
+    status=1
+fi
 exit "$status"
