@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -212,6 +213,7 @@ protected:
 
         ClapEventList none;
         Played played;
+        std::atomic<bool> playing { true };
 
         std::thread audio ([&]
         {
@@ -237,7 +239,20 @@ protected:
 
             played.allocations = allocations.count();
             plugin->stop_processing (plugin);
+            playing = false;
         });
+
+        // Meanwhile the main thread does what a host's does: reads values and runs the timer.
+        auto* timers = extension<clap_plugin_timer_support_t> ("clap.timer-support");
+        const auto gain = documentedId ("preamp_gain");
+        while (playing)
+        {
+            double value = 0.0;
+            params->get_value (plugin, gain, &value);
+            latency->get (plugin);
+            timers->on_timer (plugin, 7);
+        }
+
         audio.join();
         return played;
     }
@@ -368,9 +383,9 @@ struct Activation
     uint32_t block;
 };
 
-class ClapProcessing : public ClapPlugin, public ::testing::WithParamInterface<Activation> {};
+class ClapProcessingThreads : public ClapPlugin, public ::testing::WithParamInterface<Activation> {};
 
-TEST_P (ClapProcessing, ProcessesEventsOnTheAudioThreadWithoutAllocating)
+TEST_P (ClapProcessingThreads, ProcessesEventsOnTheAudioThreadWithoutAllocating)
 {
     const auto [rate, block] = GetParam();
     ASSERT_TRUE (plugin->activate (plugin, rate, 1, block));
@@ -397,7 +412,7 @@ TEST_P (ClapProcessing, ProcessesEventsOnTheAudioThreadWithoutAllocating)
     EXPECT_TRUE (outputs.values.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcessing, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcessingThreads, ::testing::Values (
     Activation { 44100.0, 1 }, Activation { 44100.0, 64 }, Activation { 44100.0, 4096 },
     Activation { 48000.0, 1 }, Activation { 48000.0, 511 }, Activation { 48000.0, 4096 }),
     [] (const auto& param) { return std::to_string ((int) param.param.rate) + "Hz_" + std::to_string (param.param.block); });
