@@ -79,6 +79,8 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
     setupDevices();
     buildGuards();
     bindAudioEngine();
+    capturedBlock.onLatencyChange = [this] { syncLatency(); };
+    audio.setAmpModelStage (&capturedBlock);
 
     if (product->makeEngine != nullptr)
         engine = product->makeEngine (*this);
@@ -101,6 +103,7 @@ AmpProcessor::~AmpProcessor()
     cabinetPool.removeAllJobs (true, -1);
     modelPool.removeAllJobs (true, -1);
 
+    audio.setAmpModelStage (nullptr);
     masterReference.clear();
     engine.reset();
 }
@@ -331,6 +334,7 @@ juce::String AmpProcessor::editorCaption() const
 
 void AmpProcessor::timerCallback()
 {
+    capturedBlock.pump (&modelPool);
     syncLatency();
     snapshots.tick();
     // Last: at most one rebuild every ten ticks, and only after a change.

@@ -1,19 +1,106 @@
 #pragma once
 
+#include "capture/block/SlotLoader.h"
 #include "capture/device/DeviceLibrary.h"
+#include "dsp/engine/EngineHooks.h"
 
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tamsvik::core
 {
-/** The processor's capture selection: the device rows and the selected one.
-    Stand-in: selecting a row only records it; nothing is loaded yet. */
-class CapturedBlock
+/** The preamp block that plays a captured device: the device list, the
+    selection, the background model loads and the gains, silence and taps
+    around the two model slots. Everything but processStage runs on the
+    message thread. */
+class CapturedBlock : public dsp::AmpModelStage
 {
 public:
-    std::vector<device::DeviceLibrary::Pack> devices;
-    int selected = -1;
+    using Pack = device::DeviceLibrary::Pack;
 
-    void select (int index) { selected = juce::isPositiveAndBelow (index, (int) devices.size()) ? index : -1; }
+    CapturedBlock();
+    ~CapturedBlock() override;
+
+    /** Called at the end of a pump pass that ran its loads at once. */
+    std::function<void()> onLoaded;
+
+    /** Called on the message thread when the slots' latency may have changed. */
+    std::function<void()> onLatencyChange;
+
+    std::vector<Pack> devices;
+
+    /** Plays device index (an out-of-range index plays the first device). */
+    void select (int index);
+
+    /** A saved device key that is not among the devices: plays silence until a
+        present one is selected. An empty key forgets the missing one. */
+    void selectByKey (const juce::String& key, int index);
+
+    int indexOfKey (const juce::String& key) const;
+
+    /** Hands the next load job to the pool, or with no pool runs every pending
+        job at once. */
+    void pump (juce::ThreadPool* pool);
+
+    int selectedIndex = -1;
+    juce::String currentKey;
+    juce::String missingKey;
+
+    /** Linear input gain and output level; written by the message thread. */
+    std::atomic<float> inputGain { 1.0f };
+    std::atomic<float> outputDb { 0.0f };
+
+    bool isSilenced() const noexcept { return silenced.load(); }
+    float slotGain (int slot) const noexcept { return slotGains[(size_t) (slot & 1)].load(); }
+    const std::string& slotKey (int slot) const noexcept { return slotKeys[(size_t) (slot & 1)]; }
+    int loadSerialNumber() const noexcept { return loadSerial; }
+    quorvane::rigplayer::SlotLoader& getPlayer() noexcept { return player; }
+
+    /** The last 2048 dry and processed samples of channel 0; the sequence is odd
+        while a block is being written. */
+    static constexpr int ringSize = 2048;
+    std::array<float, ringSize> dryRing {}, wetRing {};
+    std::atomic<int> ringSequence { 0 };
+
+    // AmpModelStage
+    void prepareStage (double sampleRate, int maxBlock, int numChannels) override;
+    void processStage (juce::AudioBuffer<float>& buffer) noexcept override;
+    int modelLatencySamples() const noexcept override;
+    bool bringsOwnEq() const noexcept override { return false; }
+
+private:
+    using Loaded = quorvane::rigplayer::SlotLoader::Loaded;
+
+    void clearSelection();
+    void resetSlots();
+    void acceptLoaded (Loaded&& result, int serial);
+    void syncSlotGains();
+    void noteLatency();
+    void playPlan (const quorvane::rigplayer::RigStage& stage);
+    static const quorvane::rigplayer::RigStage* captureStageOf (const Pack& pack);
+
+    quorvane::rigplayer::SlotLoader player;
+    std::shared_ptr<const Pack> selected;
+    std::atomic<bool> silenced { false };
+    bool wasSilenced = false;
+    std::array<std::string, 2> slotKeys;
+    std::array<std::atomic<float>, 2> slotGains { 1.0f, 1.0f };
+    int loadSerial = 0;
+    int lastLatency = 0;
+
+    // Audio thread.
+    juce::AudioBuffer<float> dry;
+    float inputGainApplied = 1.0f, appliedGain = 1.0f, muteState = 1.0f;
+    juce::SmoothedValue<float> outputSmoother { 1.0f };
+    int ringIndex = 0;
+
+    std::shared_ptr<int> liveness = std::make_shared<int> (0);
+
+    JUCE_DECLARE_NON_COPYABLE (CapturedBlock)
 };
 } // namespace tamsvik::core

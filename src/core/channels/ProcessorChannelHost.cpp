@@ -55,21 +55,7 @@ bool ProcessorChannelHost::playsDirectCapture() const
 
 void ProcessorChannelHost::selectDeviceByKey (const juce::String& key, int index)
 {
-    auto& block = processor.getCapturedBlock();
-
-    if (key.isNotEmpty())
-    {
-        if (key != missingDeviceKey || index != block.selected)
-        {
-            missingDeviceKey = key;
-            block.select (index);
-        }
-    }
-    else if (missingDeviceKey.isNotEmpty())
-    {
-        missingDeviceKey.clear();
-        block.selected = -1;
-    }
+    processor.getCapturedBlock().selectByKey (key, index);
 }
 
 void ProcessorChannelHost::syncModelsAndMapDevice() {}
@@ -77,7 +63,7 @@ void ProcessorChannelHost::refreshDevice (bool) {}
 
 void ProcessorChannelHost::forgetMissingDevice()
 {
-    missingDeviceKey.clear();
+    processor.getCapturedBlock().missingKey.clear();
 }
 
 std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (const CatalogKey& key) const

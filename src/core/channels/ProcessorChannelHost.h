@@ -54,7 +54,6 @@ public:
 private:
     AmpProcessor& processor;
     ProductFolders folders;
-    juce::String missingDeviceKey;
     std::vector<std::unique_ptr<SnapshotManager::Batch>> batches;
 };
 

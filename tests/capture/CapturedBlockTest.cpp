@@ -1,0 +1,324 @@
+#include "capture/block/CapturedBlock.h"
+
+#include "support/AllocationGuard.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using tamsvik::core::CapturedBlock;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** A rig folder over the shared models with one capture stage of the given files. */
+CapturedBlock::Pack deviceOf (const juce::String& name, std::vector<std::string> modelFiles)
+{
+    CapturedBlock::Pack pack;
+    pack.name = name;
+    pack.file = tamsvik::test::sharedFolder().getChildFile ("nam/models");
+
+    quorvane::rigplayer::RigStage stage;
+    stage.kind = quorvane::rigplayer::StageKind::nam;
+
+    for (const auto& file : modelFiles)
+    {
+        quorvane::rigplayer::ModelFile model;
+        model.file = file;
+        stage.models.modelFiles.push_back (model);
+    }
+
+    if (! modelFiles.empty())
+        pack.rig.chain.push_back (stage);
+
+    return pack;
+}
+
+/** A guitar-like test tone through the block, block by block. */
+struct Tone
+{
+    double phase = 0.0;
+
+    void fill (juce::AudioBuffer<float>& buffer)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto v = (float) (0.1 * std::sin (phase));
+            phase += 2.0 * juce::MathConstants<double>::pi * 110.0 / rate;
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, v);
+        }
+    }
+};
+
+struct BlockRun
+{
+    CapturedBlock block;
+    juce::ThreadPool pool { 1 };
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    Tone tone;
+    float largestJump = 0.0f, last = 0.0f;
+    bool started = false;
+
+    BlockRun() { block.prepareStage (rate, blockSize, 2); }
+    ~BlockRun() { pool.removeAllJobs (true, -1); }
+
+    void process()
+    {
+        tone.fill (buffer);
+        block.processStage (buffer);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto s = buffer.getSample (0, i);
+            if (started)
+                largestJump = std::max (largestJump, std::abs (s - last));
+            last = s;
+            started = true;
+        }
+    }
+
+    /** Pumps loads and plays until the slot shows the key (or a generous deadline passes). */
+    bool playUntilLoaded (int slot, const std::string& key)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            process();
+            block.pump (&pool);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+            if (block.slotKey (slot) == key && ! block.getPlayer().isJobInFlight())
+                return true;
+        }
+
+        return false;
+    }
+
+    void play (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+            process();
+    }
+};
+} // namespace
+
+TEST (CapturedBlock, SelectionChoosesADevice)
+{
+    CapturedBlock block;
+    block.devices = { deviceOf ("one", {}), deviceOf ("two", {}), deviceOf ("three", {}) };
+
+    for (const int index : { 7, -1, 0 })
+    {
+        block.select (index);
+        EXPECT_EQ (block.selectedIndex, index);
+        EXPECT_EQ (block.currentKey, "one");
+    }
+
+    block.select (2);
+    EXPECT_EQ (block.currentKey, "three");
+    EXPECT_EQ (block.indexOfKey ("two"), 1);
+    EXPECT_EQ (block.indexOfKey ("four"), -1);
+
+    CapturedBlock empty;
+    empty.select (0);
+    EXPECT_TRUE (empty.currentKey.isEmpty());
+    EXPECT_FALSE (empty.isSilenced());
+}
+
+TEST (CapturedBlock, AMissingDeviceSilencesUntilAPresentOneLoads)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    run.block.devices = { deviceOf ("one", { "synth_linear_direct.nam" }) };
+
+    run.block.selectByKey ("gone", 0);
+    const auto serial = run.block.loadSerialNumber();
+    run.block.selectByKey ("gone", 0); // the same missing key again selects nothing
+    EXPECT_EQ (run.block.loadSerialNumber(), serial);
+    EXPECT_TRUE (run.block.isSilenced());
+
+    run.play (2);
+    EXPECT_EQ (run.buffer.getMagnitude (0, blockSize), 0.0f);
+
+    run.block.selectByKey ({}, 0);
+    EXPECT_TRUE (run.block.missingKey.isEmpty());
+    EXPECT_EQ (run.block.selectedIndex, -1);
+
+    run.block.select (0);
+    run.play (2);
+    EXPECT_TRUE (run.block.isSilenced());
+    EXPECT_EQ (run.buffer.getMagnitude (0, blockSize), 0.0f);
+
+    ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
+    EXPECT_FALSE (run.block.isSilenced());
+    run.play (2);
+    EXPECT_GT (run.buffer.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST (CapturedBlock, LevelsAroundTheSlots)
+{
+    BlockRun run;
+    juce::AudioBuffer<float> reference (2, blockSize);
+
+    // Unity gains leave the audio bit-identical.
+    run.tone.fill (run.buffer);
+    reference.makeCopyOf (run.buffer);
+    run.block.processStage (run.buffer);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (run.buffer.getSample (c, i), reference.getSample (c, i));
+
+    // An input gain ramps over one block and then holds.
+    run.block.inputGain.store (0.5f);
+    run.tone.fill (run.buffer);
+    reference.makeCopyOf (run.buffer);
+    run.block.processStage (run.buffer);
+    EXPECT_NEAR (run.buffer.getSample (0, blockSize - 1), reference.getSample (0, blockSize - 1) * 0.5f, 1e-3f);
+    run.tone.fill (run.buffer);
+    reference.makeCopyOf (run.buffer);
+    run.block.processStage (run.buffer);
+    EXPECT_NEAR (run.buffer.getSample (0, 10), reference.getSample (0, 10) * 0.5f, 1e-7f);
+
+    // -100 dB is silence, reached by the smoother.
+    run.block.inputGain.store (1.0f);
+    run.block.outputDb.store (-100.0f);
+    run.play (40);
+    EXPECT_EQ (run.buffer.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST (CapturedBlock, ChangesCaptureWithACrossfadeAndNoClick)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
+
+    int latencyCalls = 0;
+    run.block.onLatencyChange = [&] { ++latencyCalls; };
+
+    run.block.select (0);
+    ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
+    run.play (10);
+    EXPECT_EQ (run.block.getPlayer().slotPosition(), 1.0f);
+    juce::AudioBuffer<float> first;
+    first.makeCopyOf (run.buffer);
+
+    run.block.select (1);
+    ASSERT_TRUE (run.playUntilLoaded (0, "A2.nam"));
+    run.largestJump = 0.0f;
+
+    // The fade runs over several blocks; the output moves no faster than the tone itself can.
+    float previousPosition = run.block.getPlayer().slotPosition();
+    int fadingBlocks = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        run.process();
+        const auto p = run.block.getPlayer().slotPosition();
+        fadingBlocks += p < previousPosition && p > 0.0f ? 1 : 0;
+        previousPosition = p;
+    }
+
+    EXPECT_EQ (run.block.getPlayer().slotPosition(), 0.0f);
+    EXPECT_GE (fadingBlocks, quorvane::rigplayer::SlotLoader::crossfadeSamples / blockSize - 2);
+    const float toneStep = (float) (0.1 * 2.0 * juce::MathConstants<double>::pi * 110.0 / rate);
+    EXPECT_LT (run.largestJump, 0.05f) << "tone step " << toneStep;
+
+    // The new capture plays: the output differs from the first one's.
+    float difference = 0.0f;
+    for (int i = 0; i < blockSize; ++i)
+        difference = std::max (difference, std::abs (run.buffer.getSample (0, i) - first.getSample (0, i)));
+    EXPECT_GT (difference, 1e-3f);
+    (void) latencyCalls;
+}
+
+TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }),
+                          deviceOf ("lstm", { "lstm.nam" }) };
+
+    for (int device = 0; device < 3; ++device)
+    {
+        run.block.select (device);
+        run.process();
+        run.block.pump (&run.pool);
+    }
+
+    ASSERT_TRUE (run.playUntilLoaded (1, "lstm.nam"));
+    EXPECT_EQ (run.block.getPlayer().cachedByteCount(), 1u);
+    EXPECT_TRUE (run.block.slotKey (0).empty());
+    EXPECT_EQ (run.block.currentKey, "lstm");
+}
+
+TEST (CapturedBlock, ProcessDoesNotAllocate)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
+    run.block.select (0);
+    ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
+    run.play (10);
+    run.block.select (1);
+    ASSERT_TRUE (run.playUntilLoaded (0, "A2.nam"));
+
+    run.block.inputGain.store (0.7f);
+    run.block.outputDb.store (-6.0f);
+    juce::AudioBuffer<float> shorter (2, blockSize / 3);
+    run.tone.fill (run.buffer);
+    run.tone.fill (shorter);
+
+    const tamsvik::test::ScopedAllocationCount allocations;
+    for (int i = 0; i < 8; ++i)
+    {
+        run.block.processStage (run.buffer);
+        run.block.processStage (shorter);
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    juce::ThreadPool pool (2);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto block = std::make_unique<CapturedBlock>();
+        block->devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
+        block->prepareStage (rate, blockSize, 2);
+
+        std::atomic<bool> stop { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            Tone tone;
+            while (! stop.load())
+            {
+                tone.fill (buffer);
+                block->processStage (buffer);
+            }
+        });
+
+        for (int i = 0; i < 6 + round; ++i)
+        {
+            block->select (i % 2);
+            block->pump (&pool);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        stop.store (true);
+        audio.join();
+        block.reset(); // a job may still be running; its result must find the block gone
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    pool.removeAllJobs (true, -1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
