@@ -42,6 +42,9 @@ public:
         prepared or when numChannels differs from the prepared channel count. */
     bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** Zeroes the streaming state; the kernel stays. Audio stopped or on the audio thread. */
+    void clearState() noexcept { engine.reset(); }
+
     void setNormalise (bool shouldNormalise) noexcept { normalise = shouldNormalise; }
 
     bool isPrepared() const noexcept { return prepared; }

@@ -1,0 +1,811 @@
+#include "capture/rig/RigPlayer.h"
+
+#include "capture/model/NamStage.h"
+#include "capture/rig/ToneCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace quorvane::rigplayer
+{
+namespace
+{
+constexpr int64_t silentLimit = (int64_t (1) << 61) - 1;
+constexpr int mixDelayLength = 16384;
+constexpr double toneSeconds = 0.1;
+
+int orderOf (const EdgeFilter& f) { return f.isOn() ? std::clamp ((f.dbPerOct + 3) / 6, 1, 8) : 0; }
+int placeOf (const EdgeFilter& f) { return ! f.isOn() ? 0 : f.placement == "pre" ? 1 : 2; }
+} // namespace
+
+//==============================================================================
+bool NamStageSlot::process (float** channels, int numChannels, int numSamples, bool run) noexcept
+{
+    return stage.process (channels, numChannels, numSamples, run);
+}
+
+int NamStageSlot::latencySamples() const noexcept { return stage.latencySamples(); }
+uint64_t NamStageSlot::drainedSamples() const noexcept { return stage.drainedSamples(); }
+
+//==============================================================================
+void RigPlayer::Gain::applyTo (float* const* io, int numChannels, int n, double sampleRate, float t) noexcept
+{
+    const auto c = current;
+
+    if (c == 1.0f && t == 1.0f)
+        return;
+
+    const auto k = std::exp (-n / (0.01 * sampleRate));
+    const auto d = (double) (c - t) * k;
+    auto next = std::abs (d) < 1e-30 ? t : (float) (t + d);
+
+    if (next == c)
+        next = t;
+
+    const auto step = (next - c) / (float) n;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto g = c;
+
+        for (int i = 0; i < n; ++i)
+        {
+            g += step;
+            io[ch][i] *= g;
+        }
+    }
+
+    current = next;
+}
+
+void RigPlayer::Gain::apply (float* const* io, int numChannels, int n, double sampleRate) noexcept
+{
+    applyTo (io, numChannels, n, sampleRate, target.load (std::memory_order_relaxed));
+}
+
+//==============================================================================
+RigPlayer::RigPlayer()
+{
+    for (auto& m : mailboxes)
+        for (auto& s : m.sets)
+            s = initBandSet();
+
+    blendDry.current = 0.0f;
+    mix = 0.5f;
+}
+
+RigPlayer::~RigPlayer() = default;
+
+bool RigPlayer::prepare (double sampleRate, int maxBlock, int numChannels)
+{
+    if (! (sampleRate > 0.0) || maxBlock < 1 || numChannels < 1 || numChannels > 2)
+        return false;
+
+    rate = sampleRate;
+    block = maxBlock;
+    channels = numChannels;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        zeros[c].assign ((size_t) block, 0.0f);
+        slotB[c].assign ((size_t) block, 0.0f);
+        dry[c].assign ((size_t) block, 0.0f);
+    }
+
+    alignScratch.assign ((size_t) block, 0.0f);
+    mixDelay.prepare (channels, block, mixDelayLength);
+    blendDelay.prepare (channels, block, mixDelayLength);
+
+    for (int s = 0; s < 3; ++s)
+    {
+        tone[s].prepare (rate, block, channels, toneSeconds);
+
+        if (! toneFir[s].empty())
+        {
+            const float* data = toneFir[s].data();
+            tone[s].setImpulse (&data, 1, (int) toneFir[s].size(), rate);
+        }
+    }
+
+    cleanMatch.prepare (rate, block, channels);
+    bands[0].prepare (rate);
+    bands[1].prepare (rate);
+    forceCutDesign = true;
+    prepared = true;
+    reset();
+    return true;
+}
+
+void RigPlayer::reset() noexcept
+{
+    align[0].clear();
+    align[1].clear();
+    bands[0].reset();
+    bands[1].reset();
+    lastChannels = 0;
+    cleanMatch.reset();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (zeros[c].begin(), zeros[c].end(), 0.0f);
+        std::fill (slotB[c].begin(), slotB[c].end(), 0.0f);
+        std::fill (dry[c].begin(), dry[c].end(), 0.0f);
+    }
+
+    std::fill (alignScratch.begin(), alignScratch.end(), 0.0f);
+}
+
+void RigPlayer::suspend() noexcept
+{
+    suspended = true;
+    silentCount.store (silentLimit);
+    tone[0].clearState();
+    tone[1].clearState();
+    tone[2].clearState();
+
+    for (int c = 0; c < 2; ++c)
+        std::fill (dry[c].begin(), dry[c].end(), 0.0f);
+
+    const float* none[2] = { zeros[0].data(), zeros[1].data() };
+
+    for (int i = 0; i < mixDelayLength / std::max (1, block) + 1; ++i)
+        blendDelay.process (none, channels, block, 0);
+
+    bands[0].clearStates();
+    bands[1].clearStates();
+    align[0].clear();
+    align[1].clear();
+    cleanMatch.reset();
+    cleanMatch.suspended = true;
+    cleanMatch.active = false;
+    lastChannels = 0;
+    resumed = true;
+}
+
+//==============================================================================
+void RigPlayer::setSlotGains (float a, float b, bool use) noexcept
+{
+    slotGain[0].target.store (a);
+    slotGain[1].target.store (b);
+    useSlotGains.store (use);
+}
+
+void RigPlayer::setCutFilters (const EdgeFilter& highPass, const EdgeFilter& lowPass) noexcept
+{
+    cutHz[0] = highPass.hz;
+    cutOrder[0] = orderOf (highPass);
+    cutPlace[0] = placeOf (highPass);
+    cutHz[1] = lowPass.hz;
+    cutOrder[1] = orderOf (lowPass);
+    cutPlace[1] = placeOf (lowPass);
+    cutChanges.fetch_add (1);
+}
+
+bool RigPlayer::publishBands (int place, const std::vector<BandSection>& sections)
+{
+    auto set = initBandSet();
+    dropped = 0;
+
+    for (const auto& s : sections)
+    {
+        if (set.count < maxBands)
+            set.sections[set.count++] = s;
+        else
+            ++dropped;
+    }
+
+    auto& box = mailboxes[place & 1];
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (box.busy[i].load (std::memory_order_acquire))
+            continue;
+
+        box.sets[i] = set;
+        box.busy[i].store (true, std::memory_order_release);
+        const auto old = box.posted.exchange (i, std::memory_order_acq_rel);
+
+        if (old >= 0)
+            box.busy[old].store (false, std::memory_order_release);
+
+        return true;
+    }
+
+    return false;
+}
+
+void RigPlayer::setToneFir (int stageIndex, const std::vector<float>& fir)
+{
+    toneFir[stageIndex] = fir;
+
+    if (! fir.empty() && prepared)
+    {
+        const float* data = fir.data();
+        tone[stageIndex].setImpulse (&data, 1, (int) fir.size(), rate);
+        skipTone[stageIndex].store (false);
+    }
+    else
+        skipTone[stageIndex].store (true);
+}
+
+void RigPlayer::rebuildCurves (int place, const std::vector<ToneControl>& tones, const TextMap& values)
+{
+    const auto grid = logGrid (20.0, 20000.0, 121);
+    Curve sum (grid.size(), 0.0);
+    bool contributed = false;
+
+    for (const auto& control : tones)
+    {
+        const int controlPlace = control.placement == "pre" ? 0 : control.placement == "post" ? 1 : -1;
+
+        if (controlPlace != place)
+            continue;
+
+        bool hasFixed = false;
+
+        for (const auto& p : control.positions)
+            hasFixed = hasFixed || ! p.bands.empty() || p.hz > 0.0;
+
+        if (hasFixed || ! control.sweptBands.empty())
+            continue;
+
+        const auto found = values.find (control.name);
+        const auto label = found != values.end() ? found->second : control.defaultValue.empty() ? control.reference : control.defaultValue;
+        const auto curve = toneCurveOf (control, label);
+
+        if (curve.empty())
+            continue;
+
+        const auto controlGrid = logGrid (control.grid.loHz, control.grid.hiHz, control.grid.points);
+
+        if (controlGrid.size() != curve.size())
+            continue;
+
+        for (size_t i = 0; i < grid.size(); ++i)
+            sum[i] += curveValueAt (curve, controlGrid, grid[i]);
+
+        contributed = true;
+    }
+
+    setToneFir (place, contributed ? curveToFir (sum, grid, rate, 0.0, 0.0) : std::vector<float>());
+}
+
+void RigPlayer::setBlend (const BlendControl* record, const std::string& label)
+{
+    std::vector<float> fir;
+
+    if (record != nullptr && record->grid.points >= 1)
+    {
+        const auto grid = logGrid (record->grid.loHz, record->grid.hiHz, record->grid.points);
+
+        if (record->dryCurve.size() == grid.size())
+            fir = curveToFir (holdBelow50 (holdCurveEnds (record->dryCurve, record->trusted), grid), grid, rate, 0.0, 0.0);
+    }
+
+    setToneFir (2, fir);
+    float d = 0.0f, w = 1.0f;
+    blendGainsOf (record, label, d, w);
+    blendDryTarget.store (d);
+    blendWetTarget.store (w);
+    blendEnabled.store (record != nullptr);
+}
+
+void RigPlayer::setCleanMatch (float amount, float gain, float crossover) noexcept
+{
+    cleanAmount.store (std::clamp (amount, 0.0f, 1.0f));
+    cleanGain.store (gain);
+    crossoverHz.store (crossover);
+}
+
+void RigPlayer::setCleanMatchTable (std::vector<CleanMatchEntry> table, int largest, int mode)
+{
+    cleanTable = std::move (table);
+    largestLag = std::max (0, largest);
+    polarityMode = mode;
+}
+
+void RigPlayer::postSlotLoaded (int slot, uint64_t stage, int64_t prewarm, int delay) noexcept
+{
+    loadedSlot = slot;
+    loadedStage = stage;
+    loadedPrewarm = prewarm;
+    loadedDelay = delay;
+    slotLoadedFlag.store (true, std::memory_order_release);
+}
+
+void RigPlayer::requestCrossfade (uint64_t stageA, uint64_t stageB, double position) noexcept
+{
+    requestStage[0].store (stageA);
+    requestStage[1].store (stageB);
+    requestPosition.store (position);
+}
+
+void RigPlayer::requestDelay (int slot, uint64_t stage, int delay) noexcept
+{
+    requestedDelay[slot & 1].store ((stage << 32) | (uint32_t) std::clamp (delay, 0, AlignDelay::maxDelay));
+}
+
+//==============================================================================
+void RigPlayer::setModels (const ModelSet& models)
+{
+    modelKeys.clear();
+    modelBytes.clear();
+    fileModelIndex.clear();
+
+    for (const auto& file : models.modelFiles)
+    {
+        const auto found = std::find (modelKeys.begin(), modelKeys.end(), file.file);
+
+        if (found == modelKeys.end())
+        {
+            fileModelIndex.push_back ((int) modelKeys.size());
+            modelKeys.push_back (file.file);
+            modelBytes.emplace_back();
+        }
+        else
+            fileModelIndex.push_back ((int) (found - modelKeys.begin()));
+    }
+
+    modelRates.assign (modelKeys.size(), std::numeric_limits<double>::quiet_NaN());
+    rigLoaded = ! modelKeys.empty();
+}
+
+void RigPlayer::setModelRate (const std::string& key, double modelRateHz)
+{
+    const auto found = std::find (modelKeys.begin(), modelKeys.end(), key);
+
+    if (found != modelKeys.end())
+        modelRates[(size_t) (found - modelKeys.begin())] = modelRateHz;
+}
+
+double RigPlayer::modelRate (const std::string& key, double fallback) const
+{
+    const auto found = std::find (modelKeys.begin(), modelKeys.end(), key);
+
+    if (found != modelKeys.end())
+    {
+        const auto r = modelRates[(size_t) (found - modelKeys.begin())];
+
+        if (! std::isnan (r))
+            return r > 0.0 ? r : 48000.0;
+    }
+
+    return fallback;
+}
+
+//==============================================================================
+void RigPlayer::runCutFilters (int place, float** io, int numChannels, int n) noexcept
+{
+    for (int f = 0; f < 2; ++f)
+        if (cutPlaceInUse[f] == place && place != 0)
+            cuts[f].process (io, numChannels, n);
+}
+
+void RigPlayer::applyDelayNow (int k, int delay) noexcept
+{
+    applied[k] = delay;
+    align[k].clear();
+    align[k].setTarget (delay, 0);
+
+    if (cleanMatch.enabled)
+    {
+        cleanMatch.alignDelay (k).clear();
+        cleanMatch.alignDelay (k).setTarget (delay, 0);
+        cleanMatch.zeroAllpassStates (k);
+    }
+}
+
+bool RigPlayer::process (float** io, int numChannels, int numSamples) noexcept
+{
+    calls.fetch_add (1);
+
+    if (numChannels < 0 || numSamples < 0 || ! prepared || io == nullptr || numChannels > channels)
+        return false;
+
+    if (numSamples == 0)
+        return true;
+
+    if (numChannels < lastChannels)
+    {
+        for (int c = numChannels; c < std::min (lastChannels, 2); ++c)
+        {
+            // One history per channel and slot; a dropped channel starts again from silence.
+            align[0].clear();
+            align[1].clear();
+            cleanMatch.clearChannel (c);
+        }
+    }
+
+    lastChannels = numChannels;
+
+    const bool run = runFlag.load();
+    const bool isOff = off.load();
+    bool ok = true;
+    float* chunk[2] {};
+
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int n = std::min (numSamples - offset, block);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            if (c < numChannels && io[c] != nullptr)
+                chunk[c] = io[c] + offset;
+            else
+            {
+                chunk[c] = zeros[c].data();
+                std::fill (chunk[c], chunk[c] + n, 0.0f);
+            }
+        }
+
+        ok = processChunk (chunk, numChannels, n, isOff, run) && ok;
+        offset += n;
+    }
+
+    return ok;
+}
+
+bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept
+{
+    bool ok = true;
+    const int latency = std::max (slots[0] != nullptr ? slots[0]->latencySamples() : 0,
+                                  slots[1] != nullptr ? slots[1]->latencySamples() : 0);
+    mixDelay.process (io, channels, n, latency);
+
+    // On/off mix ramp.
+    if (mixRestart.exchange (false))
+        mix = 0.5f;
+
+    const float mixTarget = isOff ? 0.0f : 1.0f;
+    const float step = mixStep.load (std::memory_order_relaxed);
+    bool ramping = false;
+    float rampStart = mix, rampEnd = mix;
+    int r = 1;
+
+    if (! (std::abs (mixTarget - mix) <= std::max (std::abs (mixTarget), std::abs (mix)) * 1.1920929e-7f
+           || std::abs (mixTarget - mix) <= 1.1754944e-38f))
+    {
+        const auto steps = std::ceil (std::abs (mixTarget - mix) / std::max (step, 1e-9f));
+        r = steps > 0.0f ? (int) std::min ((float) n, steps) : 1;
+        rampStart = mix;
+        mix = mixTarget > mix ? std::min (mixTarget, mix + (float) r * step) : std::max (mixTarget, mix - (float) r * step);
+        rampEnd = mix;
+        ramping = true;
+    }
+
+    if (isOff && ! ramping)
+    {
+        if (! suspended)
+            suspend();
+
+        for (int c = 0; c < numChannels; ++c)
+            std::memcpy (io[c], mixDelay.getOutput (c), sizeof (float) * (size_t) n);
+
+        for (auto* slot : slots)
+            if (slot != nullptr)
+                slot->process (nullptr, 0, n, run);
+
+        return true;
+    }
+
+    // Resume.
+    if (suspended)
+    {
+        suspended = false;
+        cleanMatch.active = cleanMatch.enabled;
+        cleanMatch.suspended = false;
+        inputGain.current = inputGain.target.load();
+        resumed = false;
+    }
+
+    // Band mailboxes.
+    for (int place = 0; place < 2; ++place)
+    {
+        auto& box = mailboxes[place];
+        const auto posted = box.posted.exchange (-1, std::memory_order_acq_rel);
+
+        if (posted >= 0)
+        {
+            bands[place].takeSet (box.sets[posted]);
+            box.busy[posted].store (false, std::memory_order_release);
+        }
+    }
+
+    inputGain.apply (io, numChannels, n, rate);
+
+    // Cut filter redesign.
+    const auto changes = cutChanges.load (std::memory_order_acquire);
+
+    if (changes != cutChangesSeen || forceCutDesign)
+    {
+        cutChangesSeen = changes;
+        forceCutDesign = false;
+
+        for (int f = 0; f < 2; ++f)
+        {
+            cuts[f].design (f == 0, cutHz[f], cutOrder[f], rate);
+            const auto place = cuts[f].count > 0 ? cutPlace[f] : 0;
+
+            if (cutPlaceInUse[f] == 0 && place != 0)
+                cuts[f].resetState();
+
+            cutPlaceInUse[f] = place;
+        }
+    }
+
+    runCutFilters (1, io, numChannels, n);
+
+    // Delayed dry copy for the blend and the clean match.
+    blendDelay.process (io, channels, n, latency);
+    float* dryPtr[2] = { dry[0].data(), dry[1].data() };
+
+    for (int c = 0; c < channels; ++c)
+        std::memcpy (dryPtr[c], blendDelay.getOutput (c), sizeof (float) * (size_t) n);
+
+    // Clean-match ring.
+    const bool resetFade = resetCrossfadeMailbox.exchange (false);
+    cleanMatch.cleanAmount = cleanAmount.load (std::memory_order_relaxed);
+    cleanMatch.cleanGain = cleanGain.load (std::memory_order_relaxed);
+    cleanMatch.crossoverHz = crossoverHz.load (std::memory_order_relaxed);
+
+    if (resetFade && cleanMatch.enabled)
+        cleanMatch.reset();
+
+    if (! cleanMatch.enabled && cleanMatch.cleanAmount > 0.0f)
+    {
+        cleanMatch.enabled = true;
+        cleanMatch.engagement = 0.0f;
+        cleanMatch.cleanWeight = 0.0f;
+        cleanMatch.wetWeight = 1.0f;
+        cleanMatch.snap = true;
+        cleanMatch.cutoff = 1.0f;
+        cleanMatch.reset();
+        cleanMatch.active = true;
+    }
+
+    if (cleanMatch.enabled)
+        cleanMatch.write (dryPtr, n);
+
+    bands[0].process (io, channels, n);
+
+    if (! skipTone[0].load (std::memory_order_relaxed))
+        ok = tone[0].process (io, channels, n) && ok;
+
+    postGain.apply (io, numChannels, n, rate);
+
+    // Silence entering the models.
+    bool silent = true;
+
+    for (int c = 0; c < numChannels && silent; ++c)
+        for (int i = 0; i < n && silent; ++i)
+            silent = io[c][i] == 0.0f;
+
+    silentCount.store (silent ? std::min (silentLimit, silentCount.load (std::memory_order_relaxed) + n) : 0);
+
+    if (resetFade)
+    {
+        fade = {};
+        wasIdle[0] = wasIdle[1] = false;
+    }
+
+    const auto ack = acknowledgeMailbox.exchange (0);
+
+    if (ack == 1 || ack == 2)
+    {
+        const auto k = ack - 1;
+        fade.servedStage[k] = fade.pendingStage[k];
+        fade.pendingStage[k] = 0;
+        fade.pending[k] = false;
+    }
+
+    if (slotLoadedFlag.exchange (false, std::memory_order_acq_rel))
+    {
+        const auto p = loadedSlot & 1;
+        const auto d = std::clamp (loadedDelay, 0, AlignDelay::maxDelay);
+        applied[p] = loadedDelay;
+        appliedRequest[p] = (loadedStage << 32) | (uint32_t) d;
+        requestedDelay[p].store (appliedRequest[p]);
+        applyDelayNow (p, d);
+        applied[p] = loadedDelay;
+
+        if (loadedSlot == 0 || loadedSlot == 1)
+            fade.load (loadedSlot, loadedStage, loadedPrewarm);
+    }
+
+    SlotFade::Request request { requestStage[0].load(), requestStage[1].load(), requestPosition.load() };
+    SlotFade::Params params;
+    params.stepPerChunk = 0.25;
+    params.idleHold = idleHold.load();
+    params.dip = dipMode.load();
+    params.dipDown = params.dipUp = params.dip ? dipLength.load() : 1;
+    SlotFade::Step result;
+    SlotFade::advance (result, fade, request, n, params);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        publishedStage[k].store (fade.stage[k], std::memory_order_relaxed);
+
+        if (fade.idle[k] && ! wasIdle[k])
+            applyDelayNow (k, align[k].targetDelay());
+
+        wasIdle[k] = fade.idle[k];
+    }
+
+    // Alignment requests.
+    const double weightFrom[2] = { 1.0 - result.mixFrom, result.mixFrom };
+    const double weightTo[2] = { 1.0 - result.mixTo, result.mixTo };
+    const auto glide = alignGlide.load();
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto req = requestedDelay[k].load();
+
+        if (req == appliedRequest[k])
+            continue;
+
+        const auto delay = (int) (req & 0xffffffffu);
+        const auto stage = req >> 32;
+
+        if (weightFrom[k] == 0.0 && weightTo[k] == 0.0)
+        {
+            appliedRequest[k] = req;
+            applyDelayNow (k, delay);
+        }
+        else if (fade.stage[k] != 0 && fade.stage[k] == stage)
+        {
+            appliedRequest[k] = req;
+            applied[k] = delay;
+            align[k].setTarget (delay, glide);
+
+            if (cleanMatch.enabled)
+                cleanMatch.alignDelay (k).setTarget (delay, glide);
+        }
+    }
+
+    publishedPosition.store (result.mixTo, std::memory_order_relaxed);
+
+    bool runs[2];
+
+    for (int k = 0; k < 2; ++k)
+        runs[k] = slots[k] != nullptr && ! fade.idle[k] && ! (params.dip && (fade.stage[k] == 0 || fade.pending[k]));
+
+    SlotFade::Flags flags;
+    flags.aOnly = ! runs[1] && result.mixFrom == 0.0 && result.mixTo == 0.0;
+    flags.bOnly = ! runs[0] && result.mixFrom >= 1.0 && result.mixTo >= 1.0;
+    flags.muted = params.dip && result.levelFrom <= 0.0 && result.levelTo <= 0.0;
+
+    float* bPtr[2] = { slotB[0].data(), slotB[1].data() };
+
+    if (runs[1])
+        for (int c = 0; c < numChannels; ++c)
+            std::memcpy (bPtr[c], io[c], sizeof (float) * (size_t) n);
+
+    const bool gainsOn = useSlotGains.load();
+
+    if (runs[0])
+        slotGain[0].applyTo (io, numChannels, n, rate, gainsOn ? slotGain[0].target.load() : 1.0f);
+
+    if (runs[1])
+        slotGain[1].applyTo (bPtr, numChannels, n, rate, gainsOn ? slotGain[1].target.load() : 1.0f);
+
+    if (slots[0] != nullptr)
+        ok = slots[0]->process (io, runs[0] ? numChannels : 0, n, run) && ok;
+
+    if (slots[1] != nullptr)
+        ok = slots[1]->process (bPtr, runs[1] ? numChannels : 0, n, run) && ok;
+
+    if (result.promotion && promotion.load() == 0)
+        promotion.store ((result.promotionSlot & 1u) | (result.promotionStage << 1));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (runs[0])
+            align[0].process (c, io[c], n, alignScratch.data());
+
+        if (runs[1])
+            align[1].process (c, bPtr[c], n, alignScratch.data());
+
+        mixSlots (io[c], bPtr[c], n, result, flags);
+    }
+
+    align[0].advance (n);
+    align[1].advance (n);
+
+    if (cleanMatch.active)
+    {
+        int lags[2] {};
+        bool flip[2] {};
+        float allpass[2][2] { { 1.0f, 1.0f }, { 1.0f, 1.0f } };
+
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto stage = fade.stage[k];
+            const CleanMatchEntry* entry = stage != 0 && stage <= cleanTable.size() ? &cleanTable[(size_t) stage - 1] : nullptr;
+            lags[k] = entry != nullptr ? std::clamp (entry->lag, 0, largestLag) : 0;
+            flip[k] = entry != nullptr && entry->polarity ? polarityMode != 1 : polarityMode != 0;
+
+            if (entry != nullptr)
+            {
+                allpass[k][0] = entry->allpass[0];
+                allpass[k][1] = entry->allpass[1];
+            }
+        }
+
+        cleanMatch.setLags (lags, fade.stage, result);
+        WindowRing::SlotRun slotRun;
+        slotRun.aRan = runs[0];
+        slotRun.bRan = runs[1];
+        slotRun.flags = flags;
+        cleanMatch.render (numChannels, n, result, flip, allpass, slotRun);
+    }
+
+    bands[1].process (io, channels, n);
+
+    if (! skipTone[1].load (std::memory_order_relaxed))
+        ok = tone[1].process (io, channels, n) && ok;
+
+    if (blendEnabled.load (std::memory_order_relaxed))
+    {
+        if (! skipTone[2].load (std::memory_order_relaxed))
+            ok = tone[2].process (dryPtr, channels, n) && ok;
+
+        const auto dryTarget = blendDryTarget.load (std::memory_order_relaxed);
+        const auto wetTarget = blendWetTarget.load (std::memory_order_relaxed);
+        const auto d0 = blendDry.current, w0 = blendWet.current;
+        float one = 1.0f, other = 1.0f;
+        float* probe[1] = { &one };
+        float* probe2[1] = { &other };
+        blendDry.applyTo (probe, 1, 1, rate / n, dryTarget); // one step of a chunk's smoothing
+        blendWet.applyTo (probe2, 1, 1, rate / n, wetTarget);
+        const auto d1 = blendDry.current, w1 = blendWet.current;
+        const auto dd = (d1 - d0) / (float) n, dw = (w1 - w0) / (float) n;
+
+        const auto mixBlend = [&] (float* out, const float* dryIn)
+        {
+            auto d = d0, w = w0;
+
+            for (int i = 0; i < n; ++i)
+            {
+                d += dd;
+                w += dw;
+                out[i] = w * out[i] + d * dryIn[i];
+            }
+        };
+
+        for (int c = 0; c < channels; ++c)
+        {
+            mixBlend (io[c], dryPtr[c]);
+
+            if (cleanMatch.active)
+                mixBlend (cleanMatch.matched (c), dryPtr[c]);
+        }
+    }
+
+    if (cleanMatch.active)
+        cleanMatch.blend (io, n);
+
+    runCutFilters (2, io, numChannels, n);
+    outputGain.apply (io, numChannels, n, rate);
+
+    if (ramping)
+    {
+        const int R = std::max (1, std::min (n, r));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* delayed = mixDelay.getOutput (c);
+
+            for (int l = 0; l < n; ++l)
+            {
+                const auto g = l < R ? rampStart + (rampEnd - rampStart) * (float) l / (float) R : rampEnd;
+                io[c][l] = (io[c][l] - delayed[l]) * g + delayed[l];
+            }
+        }
+    }
+
+    return ok;
+}
+
+} // namespace quorvane::rigplayer

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "capture/rig/RigPackage.h"
+#include "capture/rig/RigUnits.h"
+#include "dsp/convolution/Convolver.h"
+#include "dsp/engine/DelayLine.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace quorvane::nam
+{
+class NamStage;
+}
+
+namespace quorvane::rigplayer
+{
+
+/** What the rig player needs of a model slot. */
+class ModelSlot
+{
+public:
+    virtual ~ModelSlot() = default;
+
+    /** Runs the slot in place; 0 channels only drains idle tails. False on failure. */
+    virtual bool process (float** channels, int numChannels, int numSamples, bool run) noexcept = 0;
+    virtual int latencySamples() const noexcept = 0;
+    virtual uint64_t drainedSamples() const noexcept = 0;
+};
+
+/** A model slot over the capture stage that loads and hands over model runners. */
+class NamStageSlot final : public ModelSlot
+{
+public:
+    explicit NamStageSlot (nam::NamStage& s) : stage (s) {}
+
+    bool process (float** channels, int numChannels, int numSamples, bool run) noexcept override;
+    int latencySamples() const noexcept override;
+    uint64_t drainedSamples() const noexcept override;
+
+private:
+    nam::NamStage& stage;
+};
+
+/** Plays a rig on the audio thread: two crossfaded model slots with cut filters, EQ bands
+    before and after them, tone-curve convolutions, alignment delays, a dry blend, the
+    clean-match block and an on/off mix against the delayed dry signal.
+
+    Set-up calls (everything but process) come from the message thread; they reach the audio
+    thread through plain settings read once per chunk or through atomic mailboxes. prepare()
+    and reset() run while audio is stopped. */
+class RigPlayer
+{
+public:
+    RigPlayer();
+    ~RigPlayer();
+
+    //==============================================================================
+    /** Sizes every buffer; audio stopped. */
+    bool prepare (double sampleRate, int maxBlock, int numChannels);
+
+    /** Clears all DSP state without allocating. */
+    void reset() noexcept;
+
+    /** Audio thread: one block of up to the prepared channel count, in place. */
+    bool process (float** channels, int numChannels, int numSamples) noexcept;
+
+    //==============================================================================
+    // Set-up side.
+
+    /** The model slots (null: the player's own stages are empty). Audio stopped. */
+    void setSlots (ModelSlot* a, ModelSlot* b) noexcept { slots[0] = a; slots[1] = b; }
+
+    void setOff (bool shouldBeOff) noexcept { off.store (shouldBeOff); }
+    void setMixStep (float perSample) noexcept { mixStep.store (perSample); }
+    /** Asks the audio thread to restart the on/off mix at 0.5. */
+    void restartMix() noexcept { mixRestart.store (true); }
+
+    void setRunFlag (bool run) noexcept { runFlag.store (run); }
+    void setInputGain (float linear) noexcept { inputGain.target.store (linear); }
+    void setOutputGain (float linear) noexcept { outputGain.target.store (linear); }
+    void setPostGain (float linear) noexcept { postGain.target.store (linear); }
+    void setSlotGains (float a, float b, bool use) noexcept;
+
+    /** Cut filters from a stage's edge filters ("pre" before the chain, otherwise after it). */
+    void setCutFilters (const EdgeFilter& highPass, const EdgeFilter& lowPass) noexcept;
+
+    /** Posts designed sections for a place (0 pre, 1 post); beyond 24 they are dropped. False
+        when every mailbox set is still busy. */
+    bool publishBands (int place, const std::vector<BandSection>& sections);
+
+    /** Tone-curve FIR of a place (0 pre, 1 post, 2 blend); empty skips the stage. */
+    void setToneFir (int stageIndex, const std::vector<float>& fir);
+
+    /** Sums the tone controls of a place at their value labels into that place's FIR. */
+    void rebuildCurves (int place, const std::vector<ToneControl>& tones, const TextMap& values);
+
+    /** The blend record (null: none) at its value label: its FIR and gains. */
+    void setBlend (const BlendControl* record, const std::string& label);
+
+    /** Clean-match settings. */
+    void setCleanMatch (float amount, float gain, float crossoverHz) noexcept;
+
+    struct CleanMatchEntry
+    {
+        int lag = 0;
+        bool polarity = false;
+        float allpass[2] { 1.0f, 1.0f };
+    };
+
+    /** Per stage (1-based stage ids index entry stage - 1); audio stopped. */
+    void setCleanMatchTable (std::vector<CleanMatchEntry> table, int largestLag, int polarityMode);
+
+    /** A stage arrived in a slot with its prewarm count and alignment delay. */
+    void postSlotLoaded (int slot, uint64_t stage, int64_t prewarm, int delay) noexcept;
+    void acknowledge (int slot) noexcept { acknowledgeMailbox.store (slot + 1); }
+    void requestCrossfade (uint64_t stageA, uint64_t stageB, double position) noexcept;
+    void resetCrossfade() noexcept { resetCrossfadeMailbox.store (true); }
+    void requestDelay (int slot, uint64_t stage, int delay) noexcept;
+    void setDipMode (bool dip, int64_t length) noexcept { dipMode.store (dip); dipLength.store (length); }
+    void setIdleHold (int64_t samples) noexcept { idleHold.store (samples); }
+    void setAlignGlide (int samples) noexcept { alignGlide.store (samples); }
+
+    /** The promotion asked for by the audio thread (0 none: bit 0 the slot, stage << 1); clears it. */
+    uint64_t takePromotion() noexcept { return promotion.exchange (0); }
+
+    //==============================================================================
+    // Model table.
+
+    /** Fills the model table from a model set: distinct keys in order of first use. */
+    void setModels (const ModelSet& models);
+    void setModelRate (const std::string& key, double rate);
+    /** The rate of a model: its installed rate (0 taken as 48000), else the fallback. */
+    double modelRate (const std::string& key, double fallback) const;
+
+    int modelCount() const noexcept { return (int) modelKeys.size(); }
+    const std::vector<int>& modelIndexOfFile() const noexcept { return fileModelIndex; }
+
+    //==============================================================================
+    double getSampleRate() const noexcept { return rate; }
+    bool isPrepared() const noexcept { return prepared; }
+    bool hasRig() const noexcept { return rigLoaded; }
+    int slotIndex (int slot) const noexcept { return slotIndices[slot]; }
+    bool hasPendingRequest() const noexcept { return pendingRequest >= 0; }
+
+    double crossfadePosition() const noexcept { return publishedPosition.load(); }
+    uint64_t currentStage (int slot) const noexcept { return publishedStage[slot].load(); }
+    int appliedDelay (int slot) const noexcept { return applied[slot]; }
+    float currentMix() const noexcept { return mix; }
+    int64_t silentSamples() const noexcept { return silentCount.load(); }
+    uint64_t callCount() const noexcept { return calls.load(); }
+    int droppedBands() const noexcept { return dropped; }
+
+private:
+    struct Gain
+    {
+        std::atomic<float> target { 1.0f };
+        float current = 1.0f;
+
+        void apply (float* const* channels, int numChannels, int n, double rate) noexcept;
+        void applyTo (float* const* channels, int numChannels, int n, double rate, float targetValue) noexcept;
+    };
+
+    struct Mailbox
+    {
+        BandSet sets[4];
+        std::atomic<bool> busy[4] {};
+        std::atomic<int> posted { -1 };
+    };
+
+    void suspend() noexcept;
+    void runCutFilters (int place, float** channels, int numChannels, int n) noexcept;
+    void applyDelayNow (int slot, int delay) noexcept;
+    bool processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept;
+
+    // Preparation.
+    double rate = 48000.0;
+    int block = 0, channels = 1, lastChannels = 0;
+    bool prepared = false, rigLoaded = false;
+    std::atomic<uint64_t> calls { 0 };
+
+    // Slots and their crossfade.
+    ModelSlot* slots[2] {};
+    SlotFade fade;
+    std::atomic<uint64_t> requestStage[2] {};
+    std::atomic<double> requestPosition { 0.0 };
+    std::atomic<int64_t> idleHold { 0 }, dipLength { 1 };
+    std::atomic<bool> dipMode { false };
+    std::atomic<bool> slotLoadedFlag { false };
+    int loadedSlot = 0;
+    uint64_t loadedStage = 0;
+    int64_t loadedPrewarm = 0;
+    int loadedDelay = 0;
+    std::atomic<int> acknowledgeMailbox { 0 };
+    std::atomic<bool> resetCrossfadeMailbox { false };
+    std::atomic<uint64_t> promotion { 0 };
+    std::atomic<double> publishedPosition { 0.0 };
+    std::atomic<uint64_t> publishedStage[2] {};
+    bool wasIdle[2] {};
+    int slotIndices[2] { -1, -1 };
+    int pendingRequest = -1;
+
+    // Alignment.
+    AlignDelay align[2];
+    std::atomic<int> alignGlide { 0 };
+    std::atomic<uint64_t> requestedDelay[2] {};
+    uint64_t appliedRequest[2] {};
+    int applied[2] {};
+
+    // Gains.
+    Gain inputGain, postGain, outputGain, slotGain[2];
+    std::atomic<bool> useSlotGains { false };
+    Gain blendDry, blendWet;
+    std::atomic<float> blendDryTarget { 0.0f }, blendWetTarget { 1.0f };
+    std::atomic<bool> blendEnabled { false };
+
+    // Cut filters.
+    CutFilter cuts[2];
+    double cutHz[2] {};
+    int cutOrder[2] {}, cutPlace[2] {}, cutPlaceInUse[2] {};
+    std::atomic<int> cutChanges { 0 };
+    int cutChangesSeen = 0;
+    bool forceCutDesign = true;
+
+    // Bands.
+    Mailbox mailboxes[2];
+    BandRunner bands[2];
+    int dropped = 0;
+
+    // Tone convolution: pre, post, blend.
+    Convolver tone[3];
+    std::vector<float> toneFir[3];
+    std::atomic<bool> skipTone[3] { true, true, true };
+
+    // Clean match.
+    WindowRing cleanMatch;
+    std::vector<CleanMatchEntry> cleanTable;
+    int largestLag = 0, polarityMode = 0;
+    std::atomic<float> cleanAmount { 0.0f }, cleanGain { 1.0f }, crossoverHz { 20000.0f };
+
+    // On/off mix.
+    std::atomic<bool> off { false }, mixRestart { false };
+    std::atomic<float> mixStep { 0.05f };
+    float mix = 0.5f;
+    bool suspended = false, resumed = false;
+    std::atomic<bool> runFlag { true };
+
+    // Silence entering the models.
+    std::atomic<int64_t> silentCount { 0 };
+
+    // Work buffers and delay lines.
+    std::vector<float> zeros[2], slotB[2], dry[2];
+    std::vector<float> alignScratch;
+    DelayLine mixDelay, blendDelay;
+
+    // Model table.
+    std::vector<std::string> modelKeys;
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> modelBytes;
+    std::vector<int> fileModelIndex;
+    std::vector<double> modelRates;
+};
+
+} // namespace quorvane::rigplayer
