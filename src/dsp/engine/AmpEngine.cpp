@@ -143,6 +143,8 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
         chain.applyEnvelopeSettings (settings);
         chain.applyChorusSettings (settings);
         chain.applySettings (settings);
+        bassSettings = settings;
+        bassCompFade.prepare (sampleRate, settings.compOn && settings.compAmount > 0.0f);
     }
 
     preparePedals (sampleRate, block, ch);
@@ -305,6 +307,10 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
         applyDelayParameters (hostBpm.load (std::memory_order_relaxed));
         applyReverbParameters();
     }
+    else
+    {
+        bassSettings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
+    }
 
     levelCompensation.store (EngineParameters::read (params.packLevelComp, 0.0f) > 0.5f, std::memory_order_relaxed);
     chunk.setNotClear();
@@ -362,9 +368,18 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
             noiseGate.apply (ch, preCh, N);
     });
 
-    timers.time (4, [&] { runOctaveStage (ch, preCh, N); });
-    timers.time (3, [&] { runCompStage (ch, preCh, N); });
-    timers.time (6, [&] { runDriveStage (ch, preCh, N); });
+    if (product.isBass())
+    {
+        timers.time (3, [&] { runBassComp (ch, preCh, N); });
+        timers.time (4, [&] { runBassOctave (ch, preCh, N); });
+        timers.time (5, [&] { runBassEnvelope (ch, preCh, N); });
+    }
+    else
+    {
+        timers.time (4, [&] { runOctaveStage (ch, preCh, N); });
+        timers.time (3, [&] { runCompStage (ch, preCh, N); });
+        timers.time (6, [&] { runDriveStage (ch, preCh, N); });
+    }
 
     const bool measuring = measure.on.load (std::memory_order_relaxed) && preCh > 0;
 
@@ -391,13 +406,18 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     for (int c = preCh; c < postCh; ++c)
         chunk.copyFrom (c, 0, chunk, 0, 0, N);
 
+    if (product.isBass())
+        timers.time (9, [&] { runBassChorus (ch, postCh, N); });
+
     const bool phaserAfter = EngineParameters::read (params.pedals.phaserPlace, 0.0f) > 0.5f;
 
     if (! phaserAfter)
         timers.time (10, [&] { runPhaserStage (ch, postCh, N); });
 
-    const bool delayAfter = EngineParameters::read (params.delayPlace, 0.0f) > 0.5f;
-    const bool reverbAfter = EngineParameters::read (params.reverbPlace, 0.0f) > 0.5f;
+    const bool delayAfter = product.isBass() ? bassSettings.delayAfterCab
+                                             : EngineParameters::read (params.delayPlace, 0.0f) > 0.5f;
+    const bool reverbAfter = product.isBass() ? bassSettings.reverbAfterCab
+                                              : EngineParameters::read (params.reverbPlace, 0.0f) > 0.5f;
 
     if (! delayAfter)  timers.time (11, [&] { runDelayStage (ch, postCh, N); });
     if (! reverbAfter) timers.time (12, [&] { runReverbStage (ch, postCh, N); });
@@ -649,6 +669,13 @@ void AmpEngine::processAmpStage (juce::AudioBuffer<float>& preView, int preCh, i
 
 void AmpEngine::runDelayStage (float* const* ch, int postCh, int N) noexcept
 {
+    if (product.isBass())
+    {
+        if (chainPrepared)
+            chain.runDelayPlace (bassSettings, ch, postCh, N);
+        return;
+    }
+
     if (delayPrepared)
         echo.process (ch, postCh, N, params.rowOn (stageDelay));
     else
@@ -657,6 +684,13 @@ void AmpEngine::runDelayStage (float* const* ch, int postCh, int N) noexcept
 
 void AmpEngine::runReverbStage (float* const* ch, int postCh, int N) noexcept
 {
+    if (product.isBass())
+    {
+        if (chainPrepared)
+            chain.runReverbPlace (bassSettings, ch, postCh, N);
+        return;
+    }
+
     if (! reverbPrepared)
     {
         room.reset();

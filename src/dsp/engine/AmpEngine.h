@@ -190,6 +190,10 @@ private:
     void runCompStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runDriveStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runPhaserStage (float* const* channels, int numChannels, int numSamples) noexcept;
+    void runBassComp (float* const* channels, int preCh, int numSamples) noexcept;
+    void runBassOctave (float* const* channels, int preCh, int numSamples) noexcept;
+    void runBassEnvelope (float* const* channels, int preCh, int numSamples) noexcept;
+    void runBassChorus (float* const* channels, int postCh, int numSamples) noexcept;
     void runDelayStage (float* const* channels, int postCh, int numSamples) noexcept;
     void runReverbStage (float* const* channels, int postCh, int numSamples) noexcept;
     void processCabStage (float* const* channels, int postCh, int numSamples) noexcept;
@@ -251,6 +255,8 @@ private:
     StageSettingsReader stageSettings;
     EffectsChain chain;
     bool chainPrepared = false;
+    StageSettings bassSettings;
+    StageFade bassCompFade;
 
     // The pedal stages a product descriptor may enable (never prepared otherwise).
     struct Pedals

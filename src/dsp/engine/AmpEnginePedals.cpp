@@ -318,3 +318,70 @@ void AmpEngine::runPhaserStage (float* const* ch, int c, int N) noexcept
 }
 
 } // namespace tamsvik::dsp
+
+namespace tamsvik::dsp
+{
+
+//==============================================================================
+// The bass chain: compressor and filter tap 1, octave and tap 2 and the envelope
+// filter on channel 0 before the amp; the chorus after the spread.
+void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
+{
+    if (! chainPrepared || preCh < 1)
+        return;
+
+    const auto& s = bassSettings;
+    const bool on = s.compOn && s.compAmount > 0.0f;
+    const auto ramp = bassCompFade.advance (N, on);
+
+    if (on || ramp.active)
+    {
+        auto& comp = chain.compressor();
+        comp.process (ch[0], N, s.compAmount, ramp, s.compAttack, s.compRelease, s.compCharacter,
+                      s.compThresholdDb, s.compRatio);
+        meter.compGainDb.store (comp.gainReductionDb, std::memory_order_relaxed);
+    }
+    else
+    {
+        meter.compGainDb.store (0.0f, std::memory_order_relaxed);
+    }
+
+    chain.runFilterTap (1, s, ch[0], N);
+}
+
+void AmpEngine::runBassOctave (float* const* ch, int preCh, int N) noexcept
+{
+    if (! chainPrepared || preCh < 1)
+        return;
+
+    chain.applyDynamicsSettings (bassSettings);
+
+    for (int offset = 0; offset < N; offset += 256)
+    {
+        float* mono[] = { ch[0] + offset };
+        chain.octave().process (mono, 1, std::min (256, N - offset));
+    }
+
+    chain.runFilterTap (2, bassSettings, ch[0], N);
+}
+
+void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
+{
+    if (! chainPrepared || preCh < 1)
+        return;
+
+    chain.applyEnvelopeSettings (bassSettings);
+    float* mono[] = { ch[0] };
+    chain.envelope().process (mono, 1, N, nullptr, 0);
+}
+
+void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
+{
+    if (! chainPrepared || postCh < 1)
+        return;
+
+    chain.applyChorusSettings (bassSettings);
+    chain.chorus().process (ch, std::min (postCh, 2), N);
+}
+
+} // namespace tamsvik::dsp

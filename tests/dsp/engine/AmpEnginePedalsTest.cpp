@@ -271,3 +271,65 @@ TEST (EnginePedals, OnlyABassProductPreparesTheSecondEffectsChain)
     EXPECT_TRUE (bassRig.engine->isEffectsChainPrepared());
     EXPECT_FLOAT_EQ (bassRig.engine->effectsChain().chorusSettings().mix, 0.5f);
 }
+
+// A bass product runs its chain's compressor, octave, envelope filter, chorus,
+// delay and reverb through the processing core, without allocating.
+TEST (EnginePedals, ABassProductRunsItsChainStages)
+{
+    dsp::ProductStages bass;
+    bass.kind = 1;
+    const auto signal = testSignal (24000, 48000.0, 7, 0.4f);
+
+    auto render = [&] (const char* switchOn, float amount)
+    {
+        EngineRig rig (bass);
+        for (const auto* id : { "comp_on", "octave_on", "filter_on", "chorus_on", "delay_on", "reverb_on" })
+            rig.params.set (id, 0.0f);
+        for (const auto* id : { "comp", "octave", "filter", "chorus" })
+            rig.params.set (id, 0.0f);
+        rig.params.set ("limiter_on", 0.0f);
+        rig.params.set ("delay_mix", 40.0f);
+        rig.params.set ("delay_sync", 0.0f);
+        rig.params.set ("delay_time_ms", 30.0f);
+
+        if (switchOn != nullptr)
+        {
+            rig.params.set (switchOn, 1.0f);
+            const std::string amountId = std::string (switchOn).substr (0, std::string (switchOn).size() - 3);
+            rig.params.set (amountId, amount);
+        }
+
+        rig.params.bindTo (*rig.engine, &rig.bypass);
+        rig.prepare (48000.0, 256);
+        return playThrough (*rig.engine, signal, 2, 256)[0];
+    };
+
+    const auto allOff = render (nullptr, 0.0f);
+
+    for (const auto* id : { "comp_on", "octave_on", "filter_on", "chorus_on", "delay_on", "reverb_on" })
+    {
+        const auto out = render (id, 0.8f);
+        double difference = 0.0;
+        for (size_t i = 12000; i < out.size(); ++i)
+            difference = std::max (difference, (double) std::abs (out[i] - allOff[i]));
+        EXPECT_GT (difference, 1.0e-3) << id;
+    }
+
+    EngineRig rig (bass);
+    for (const auto* id : { "comp_on", "octave_on", "filter_on", "chorus_on", "delay_on", "reverb_on" })
+        rig.params.set (id, 1.0f);
+    for (const auto* id : { "comp", "octave", "filter", "chorus" })
+        rig.params.set (id, 0.7f);
+    rig.params.bindTo (*rig.engine, &rig.bypass);
+    rig.prepare (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, signal.data(), 256);
+    juce::MidiBuffer midi;
+    rig.engine->processBlock (buffer, midi);
+
+    const tamsvik::test::ScopedAllocationCount allocations;
+    for (int block = 0; block < 20; ++block)
+        rig.engine->processBlock (buffer, midi);
+    EXPECT_EQ (allocations.count(), 0u);
+}
