@@ -116,6 +116,7 @@ TEST (ClapEntry, AnUnknownIdGivesNullAndTheWarningLine)
                         "Warning: CLAP asked for plugin_id '(null)' and JuceCLAPWrapper ID is "
                         "'com.velmora.sorrelwick-amp'\n");
     EXPECT_EQ (factory->get_plugin_count (factory), 1u);
+    EXPECT_EQ (factory->create_plugin (factory, nullptr, ourId), nullptr);
 }
 
 /** One plug-in instance created through the module, destroyed at the end. */
@@ -306,6 +307,14 @@ TEST_F (ClapPlugin, OffersItsExtensionsAndPorts)
     EXPECT_FALSE (plugin->activate (nullptr, 48000.0, 1, 512));
     EXPECT_EQ (plugin->process (nullptr, nullptr), CLAP_PROCESS_ERROR);
     EXPECT_EQ (plugin->process (plugin, nullptr), CLAP_PROCESS_ERROR);
+
+    // A block whose buffer and event lists are missing plays silence instead of following them.
+    clap_input_events_t noGetter { nullptr, [] (const clap_input_events_t*) { return 5u; }, nullptr };
+    clap_process_t bare {};
+    bare.frames_count = 64;
+    bare.audio_inputs_count = bare.audio_outputs_count = 1;
+    bare.in_events = &noGetter;
+    EXPECT_EQ (plugin->process (plugin, &bare), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (params->count (nullptr), 0u);
     EXPECT_FALSE (state->save (plugin, nullptr));
     EXPECT_FALSE (state->load (plugin, nullptr));

@@ -32,6 +32,10 @@ const clap_plugin_t* createPlugin (const clap_plugin_factory_t*, const clap_host
         return nullptr;
     }
 
+    // The ABI requires a host; without one there is nobody to serve.
+    if (host == nullptr)
+        return nullptr;
+
     auto juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     std::unique_ptr<juce::AudioProcessor> processor;
 

@@ -270,7 +270,9 @@ clap_process_status Wrapper::process (const clap_process_t& p) noexcept
         playHead->update (*p.transport);
 
     nextEvent = 0;
-    eventCount = p.in_events != nullptr && p.in_events->size != nullptr ? p.in_events->size (p.in_events) : 0;
+    eventCount = p.in_events != nullptr && p.in_events->size != nullptr && p.in_events->get != nullptr
+                     ? p.in_events->size (p.in_events)
+                     : 0;
 
     for (uint32_t start = 0; start < p.frames_count; start += maxFrames)
         processChunk (p, start, std::min (maxFrames, p.frames_count - start));
@@ -301,7 +303,7 @@ void Wrapper::processChunk (const clap_process_t& p, uint32_t start, uint32_t le
             applyEvent (*event, (int) std::min (length - 1, event->time > start ? event->time - start : 0u));
     }
 
-    const clap_audio_buffer_t* in = p.audio_inputs_count > 0 ? p.audio_inputs : nullptr;
+    const clap_audio_buffer_t* in = p.audio_inputs_count > 0 ? p.audio_inputs : nullptr;  // may still be null
     const clap_audio_buffer_t* out = p.audio_outputs_count > 0 ? p.audio_outputs : nullptr;
     const auto bytes = sizeof (float) * length;
 
