@@ -6,6 +6,8 @@
 #include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
 
+#include "cabinet/cabir/synth/PairRenderer.h"
+
 namespace tamsvik
 {
 namespace
@@ -67,6 +69,7 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
       updateChecker ({ productFolderName (productToUse.name), productToUse.version,
                        wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
+      pairRenderer (std::make_unique<cabir::synth::PairRenderer>()),
       audio (stagesOf (productToUse))
 {
     // Outside the tree, so the saved state never holds it.
@@ -88,6 +91,9 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
     // The factory impulse response that opens a new project.
     parameters.state.setProperty ("cab_opening", 29, nullptr);
 
+    if (! restoreProductState (parameters.state))
+        restoreUserCab (parameters.state);
+
     snapshots.reset();
     parameters.state.addListener (this);
     refreshStateCache (true);
@@ -105,6 +111,7 @@ AmpProcessor::~AmpProcessor()
 
     audio.setAmpModelStage (nullptr);
     masterReference.clear();
+    weakToken.reset();
     engine.reset();
 }
 
@@ -332,12 +339,4 @@ juce::String AmpProcessor::editorCaption() const
     return hostName.isNotEmpty() ? caption + " in " + hostName : caption;
 }
 
-void AmpProcessor::timerCallback()
-{
-    capturedBlock.pump (&modelPool);
-    syncLatency();
-    snapshots.tick();
-    // Last: at most one rebuild every ten ticks, and only after a change.
-    refreshStateCache (false);
-}
 } // namespace tamsvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CabSource.h"
 #include "core/ParameterGuard.h"
 #include "core/Product.h"
 #include "core/ProductEngine.h"
@@ -11,14 +12,24 @@
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
+#include "cabinet/cabir/State.h"
 #include "dsp/engine/AmpEngine.h"
+#include "dsp/tuner/StrobeDisplay.h"
+#include "dsp/tuner/TunerAnalyser.h"
+#include "dsp/tuner/TunerHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
+
+namespace cabir::synth
+{
+class PairRenderer;
+}
 
 namespace tamsvik
 {
@@ -117,6 +128,72 @@ public:
     void syncFromState() override;
 
     EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
+
+    //==============================================================================
+    // Cabinets (AmpProcessorCabinets.cpp), message thread unless said otherwise
+    /** The cabinet the live state asks for, and the file it lacks, if any. */
+    CabSource cabSource() const;
+    /** Loads the current factory response on demand when the project needs it. */
+    void ensureFactoryIr();
+    /** Takes a user impulse-response file into the project; false leaves the state unchanged. */
+    bool importUserCab (const juce::File& file);
+    static void setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
+                                      const juce::String& key);
+
+    // Migrations of an incoming tree; each acts on every "state" tree inside it.
+    void migrateInputZero (juce::ValueTree& tree) const;
+    void migrateOpeningCab (juce::ValueTree& tree);
+    void restoreUserCab (juce::ValueTree& tree);
+
+    /** The two parts of a rendered response whose sum is the response. */
+    struct CabParts
+    {
+        std::vector<float> first, second;
+    };
+
+    struct RenderResult
+    {
+        std::shared_ptr<const juce::MemoryBlock> bytes;
+        std::shared_ptr<const CabParts> parts;
+    };
+
+    /** Any thread: renders a described cabinet into WAV bytes (16384 samples, or 8192 when quick). */
+    RenderResult renderCabinet (const cabir::State& state, bool quick);
+    /** Renders on the cabinet pool; only the newest request is installed. */
+    void requestCabSynth (const cabir::State& state);
+    /** Renders a described cabinet once per text per process and installs it while the tree still asks for it. */
+    void requestDrawnOnce (const cabir::State& state, const juce::String& text);
+    void installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
+                             std::shared_ptr<const CabParts> parts);
+    bool restoreProductState (juce::ValueTree& tree);
+    static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr);
+    static juce::String cabinetText (const cabir::State& state);
+    void embedCabIrs (juce::ValueTree& tree);
+    /** Increments with every synthesis request. */
+    int getSynthGeneration() const noexcept { return synthGeneration.load(); }
+    int getAppliedGeneration() const noexcept { return appliedGeneration; }
+
+    /** The missing-file note for the editor; empty when nothing is missing. */
+    juce::String bannerText() const;
+
+    //==============================================================================
+    // Models and devices (AmpProcessorModels.cpp)
+    /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
+    void syncModels();
+    void refreshLabels();
+    bool writeDeviceLabels (int slot, bool rewrite);
+    void writeMeasurementLabel (int slot, int measurement);
+    /** The linear output gain that the preamp gain asks for. */
+    float getOutputGain() const noexcept { return outputGain.load(); }
+    bool isCabinetMissing() const noexcept { return cabinetMissing.load(); }
+    int getRestoreCountdown() const noexcept { return restoreCountdown; }
+
+    /** The steps of one timer tick, in the order they run. */
+    enum class TimerStep { channels, snapshots, deviceRestore, models, tuner, labels, stateCache };
+    /** Called before each step of a tick; for watching the heartbeat. */
+    std::function<void (TimerStep)> onTimerStep;
+    /** Runs one tick of the heartbeat now. */
+    void tick() { timerCallback(); }
 
     /** The live state as a user preset keeps it: derived values brought in,
         the embedded impulse responses it names and the product tags added. */
@@ -217,6 +294,7 @@ private:
 
     void cacheParameters();
     void setupDevices();
+    void runTimerStep (TimerStep step);
     void buildGuards();
     void bindAudioEngine();
     void syncLatency();
@@ -233,7 +311,52 @@ private:
     quorvane::appkit::UpdateChecker updateChecker;
     juce::ThreadPool modelPool { 1 };
     juce::ThreadPool cabinetPool { 1 };
-    std::shared_ptr<int> cabGeneration = std::make_shared<int> (0);
+    // Render jobs hold this weakly: a result for a destroyed processor is dropped.
+    std::shared_ptr<AmpProcessor*> weakToken = std::make_shared<AmpProcessor*> (this);
+    std::atomic<int> synthGeneration { 0 };
+    int appliedGeneration = 0;
+    int loadSerial = 0;
+    std::unique_ptr<cabir::synth::PairRenderer> pairRenderer;
+    juce::String currentUserKey;
+    std::shared_ptr<const CabParts> storedUserParts;
+    std::atomic<bool> cabinetDirty { false };
+    bool installedFromRender = false;
+
+    // Model synchronisation's memory.
+    std::atomic<float> outputGain { 1.0f };
+    float lastGain = -1.0f;
+    int lastCabIndex = -1;
+    bool stateJustApplied = false;
+    std::atomic<bool> cabinetMissing { false };
+    juce::String lastAppliedCabKey { "-" };
+    // The bytes the off-message-thread reload plays; the message thread replaces them.
+    std::shared_ptr<const juce::MemoryBlock> currentUserBytes;
+    juce::String currentUserBytesKey;
+    struct CabinetSourceBytes
+    {
+        std::shared_ptr<const juce::MemoryBlock> bytes;
+        juce::String key;
+        bool fromUser = false;
+        std::shared_ptr<const CabParts> parts;
+        int counter = 0;
+    } cabinetSource;
+    void setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key, bool fromUser,
+                           std::shared_ptr<const CabParts> parts);
+    void syncCabinet (bool onMessageThread);
+
+    // Device restore and labels.
+    int restoreCountdown = 0;
+    bool labelsReady = false;
+    float storedDevice = -1.0f, seenDevice = -1.0f;
+    std::array<float, 6> storedMeasurements {}, seenMeasurements {};
+    void armDeviceRestore();
+    void runDeviceRestore();
+
+    // The tuner's message-thread side.
+    TunerHistory tunerHistory;
+    StrobeDisplay strobe;
+    TunerAnalyser tunerAnalyser;
+    void tunerStep();
 
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;

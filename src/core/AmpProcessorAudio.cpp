@@ -40,6 +40,10 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     maxBlock = juce::jmax (1, samplesPerBlock);
     audio.setChannelCounts (getTotalNumInputChannels(), getTotalNumOutputChannels());
     audio.prepare (sampleRate, samplesPerBlock);
+
+    // Preparing empties the cabinet stage: its response is loaded again.
+    cabinetDirty.exchange (true);
+    syncModels();
     syncLatency();
 }
 

@@ -40,24 +40,4 @@ void AmpProcessor::replaceLiveState (const juce::ValueTree& tree)
     parameters.replaceState (tree);
 }
 
-void AmpProcessor::syncFromState()
-{
-    // The capture device, the cabinet and the channel engine follow the new
-    // live state here as they are added to the processor.
-}
-
-void AmpProcessor::prepareStateWrite()
-{
-    // Model synchronisation and the device labels write into the tree here.
-}
-
-void AmpProcessor::migrateLoadedTree (juce::ValueTree&)
-{
-    // The migrations of older trees and the product's restore hook run here.
-}
-
-void AmpProcessor::pollDeviceRestore()
-{
-    // The saved device key and measurement labels are polled here.
-}
 } // namespace tamsvik

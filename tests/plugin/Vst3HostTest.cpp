@@ -305,8 +305,14 @@ TEST_F (Vst3Host, StateSavedByOneInstanceRestoresAnother)
     {
         const auto source = instantiate();
         ASSERT_NE (source, nullptr);
-        source->getParameters()[gain]->setValueNotifyingHost (0.8f);
+        // A channel brings its own gain when the processor applies it: choose it first.
         source->getParameters()[channel]->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (eventually ([&]
+        {
+            source->getStateInformation (state);
+            return std::abs (savedValue (state, "zurer_channel") - 5.0) < 1.0e-6;
+        }));
+        source->getParameters()[gain]->setValueNotifyingHost (0.8f);
 
         // Gain 0 .. 10 at 0.8 of its travel; the last of the six channels.
         ASSERT_TRUE (eventually ([&]

@@ -4,10 +4,7 @@
 
 #include "cabinet/FactoryCabinets.h"
 #include "cabinet/cabir/CabDescription.h"
-
-// The processor's model synchronisation, device mapping and cabinet renders
-// are still to come; until they do, the calls that need them change nothing
-// here and the store's own work (parameters, channel node, files) goes on.
+#include "cabinet/ir/IrReader.h"
 
 namespace tamsvik::channels
 {
@@ -58,8 +55,15 @@ void ProcessorChannelHost::selectDeviceByKey (const juce::String& key, int index
     processor.getCapturedBlock().selectByKey (key, index);
 }
 
-void ProcessorChannelHost::syncModelsAndMapDevice() {}
-void ProcessorChannelHost::refreshDevice (bool) {}
+void ProcessorChannelHost::syncModelsAndMapDevice()
+{
+    processor.syncModels();
+}
+
+void ProcessorChannelHost::refreshDevice (bool)
+{
+    processor.syncModels();
+}
 
 void ProcessorChannelHost::forgetMissingDevice()
 {
@@ -94,11 +98,16 @@ juce::String ProcessorChannelHost::defaultCabinetDescription (const juce::String
     return CabDescription::write (state);
 }
 
-void ProcessorChannelHost::requestCabSynth (const juce::String&) {}
-
-bool ProcessorChannelHost::isMissingImpulseResponse (const juce::String&) const
+void ProcessorChannelHost::requestCabSynth (const juce::String& description)
 {
-    return false;
+    if (const auto state = CabDescription::parse (description.toStdString()))
+        processor.requestCabSynth (*state);
+}
+
+bool ProcessorChannelHost::isMissingImpulseResponse (const juce::String& key) const
+{
+    const auto source = processor.cabSource();
+    return source.missing.isNotEmpty() && processor.getParameterState().state.getProperty ("cab_ir_user").toString() == key;
 }
 
 juce::String ProcessorChannelHost::impulseResponseKeyOf (const juce::MemoryBlock& bytes) const
@@ -111,14 +120,14 @@ juce::String ProcessorChannelHost::addEmbeddedImpulseResponse (const juce::Memor
     return processor.getEmbeddedIrs().add (bytes);
 }
 
-bool ProcessorChannelHost::isImpulseResponse (const juce::MemoryBlock&) const
+bool ProcessorChannelHost::isImpulseResponse (const juce::MemoryBlock& bytes) const
 {
-    return false;
+    return decodeIrFile (bytes.getData(), bytes.getSize()) != nullptr;
 }
 
-bool ProcessorChannelHost::importUserCabinet (const juce::File&)
+bool ProcessorChannelHost::importUserCabinet (const juce::File& file)
 {
-    return false;
+    return processor.importUserCab (file);
 }
 
 void ProcessorChannelHost::nonParameterStateChanged()

@@ -1,0 +1,467 @@
+// The processor's heartbeat: the 30 Hz tick, model synchronisation (device,
+// gain, cabinet), the restore of a saved device and the labels that give
+// the device and measurement numbers their meaning in the state tree.
+#include "core/AmpProcessor.h"
+
+#include "core/FactoryIrs.h"
+#include "core/ParameterIds.h"
+#include "core/folders/ProductFolders.h"
+#include "core/prefs/Preferences.h"
+#include "core/state/StateIds.h"
+#include "dsp/tuner/Clock.h"
+
+namespace tamsvik
+{
+namespace
+{
+const juce::Identifier deviceKeyProperty ("preamp_device_dev");
+
+juce::Identifier measurementLabelProperty (int i)
+{
+    return juce::Identifier ("preamp_meas" + juce::String (i + 1) + "_pos");
+}
+
+/** Equal within the smallest normal float or one float epsilon of the larger magnitude. */
+bool nearlyEqual (float a, float b) noexcept
+{
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return a == b;
+
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+}
+
+int slopeOf (const std::atomic<float>* raw) noexcept
+{
+    static constexpr int slopes[] = { 6, 12, 18, 24, 48 };
+    return slopes[juce::jlimit (0, 4, raw != nullptr ? juce::roundToInt (raw->load()) : 1)];
+}
+
+float rawOr (const std::atomic<float>* raw, float fallback) noexcept
+{
+    return raw != nullptr ? raw->load() : fallback;
+}
+
+/** The label of a rig control's position. The captured block has no labelled
+    rig controls to offer yet, so every position is unlabelled. */
+juce::String positionLabel (int, float)
+{
+    return {};
+}
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->isThisTheMessageThread();
+}
+} // namespace
+
+//==============================================================================
+void AmpProcessor::timerCallback()
+{
+    for (const auto step : { TimerStep::channels, TimerStep::snapshots, TimerStep::deviceRestore, TimerStep::models,
+                             TimerStep::tuner, TimerStep::labels, TimerStep::stateCache })
+    {
+        if (onTimerStep)
+            onTimerStep (step);
+
+        runTimerStep (step);
+    }
+}
+
+void AmpProcessor::runTimerStep (TimerStep step)
+{
+    switch (step)
+    {
+        case TimerStep::channels:
+            if (engine != nullptr)
+                engine->sync();
+            break;
+        case TimerStep::snapshots:     snapshots.tick(); break;
+        case TimerStep::deviceRestore: runDeviceRestore(); break;
+        case TimerStep::models:        syncModels(); break;
+        case TimerStep::tuner:         tunerStep(); break;
+        case TimerStep::labels:        refreshLabels(); break;
+        // At most one rebuild every ten ticks, and only after a change.
+        case TimerStep::stateCache:    refreshStateCache (false); break;
+    }
+}
+
+void AmpProcessor::tunerStep()
+{
+    TunerTickInputs inputs;
+    inputs.sampleRate = getSampleRate();
+    inputs.editorOpen = getActiveEditor() != nullptr;
+    const auto* on = parameters.getRawParameterValue (ids::tunerOn);
+    inputs.tunerOn = on == nullptr || on->load() > 0.5f;
+    inputs.lowestFrequency = product->tunerMinHz;
+    inputs.bassProduct = product->isBass();
+    inputs.referenceHz = (float) prefs::tunerReferenceHz (*product);
+    inputs.floorDb = (float) prefs::tunerFloorDb (*product);
+    inputs.displayMode = prefs::tunerDisplay (*product);
+    inputs.tuningId = prefs::tunerTuningId (*product).toStdString();
+
+    static const SystemClock clock;
+    tunerHistory.step (audio.tunerRing(), strobe, tunerAnalyser, inputs, clock.nowMs());
+}
+
+//==============================================================================
+void AmpProcessor::syncModels()
+{
+    const auto messageThread = onMessageThread();
+
+    // The capture side belongs to the message thread; a host preparing on
+    // another thread only reloads the cabinet.
+    if (messageThread)
+    {
+        if (const auto* device = parameters.getRawParameterValue (ids::preampDevice))
+            if (const auto d = juce::roundToInt (device->load());
+                d != capturedBlock.selectedIndex && capturedBlock.missingKey.isEmpty())
+                capturedBlock.select (d);
+
+        // Gain, with no rig to take an operating point from.
+        if (const auto g = rawOr (cached.preampGain, 5.0f); ! nearlyEqual (g, lastGain))
+        {
+            lastGain = g;
+            const auto db = (g - 5.0f) * 4.0f;
+            outputGain.store (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
+        }
+
+        capturedBlock.pump (&modelPool);
+        syncLatency();
+    }
+
+    // Cabinet filters: the stage prepares its response again only when they changed.
+    CabIrSettings settings;
+    const auto bass = product->isBass();
+    settings.trimOn = ! bass && rawOr (cached.cabTrimOn, 0.0f) > 0.5f;
+    settings.trimLength = rawOr (cached.cabTrim, 1.0f);
+    settings.hpfOn = ! bass && rawOr (cached.cabHpfOn, 0.0f) > 0.5f;
+    settings.hpfHz = rawOr (cached.cabHpfHz, 80.0f);
+    settings.hpfSlope = slopeOf (cached.cabHpfSlope);
+    settings.lpfOn = ! bass && rawOr (cached.cabLpfOn, 0.0f) > 0.5f;
+    settings.lpfHz = rawOr (cached.cabLpfHz, 8000.0f);
+    settings.lpfSlope = slopeOf (cached.cabLpfSlope);
+    settings.invertIr = rawOr (cached.cabPhase, 0.0f) > 0.5f;
+    audio.cabinet().applySettings (settings);
+
+    syncCabinet (messageThread);
+
+    if (messageThread)
+        audio.cabinet().applyPendingIr();
+}
+
+void AmpProcessor::syncCabinet (bool messageThread)
+{
+    auto& stage = audio.cabinet();
+
+    if (! messageThread)
+    {
+        if (! cabinetDirty.exchange (false))
+            return;
+
+        if (cabinetMissing.load())
+            stage.clearIr();
+        else if (const auto bytes = std::atomic_load (&currentUserBytes))
+            stage.loadIrFile (bytes->getData(), bytes->getSize());
+        else if (const auto ir = factoryIr (*product, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), 29.0f)));
+                 ir.bytes != nullptr)
+            stage.loadIrFile (ir.data(), ir.size());
+
+        return;
+    }
+
+    auto& tree = parameters.state;
+    const auto q = juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), (float) openingCabinetRow));
+
+    if (! stateJustApplied && q != lastCabIndex && lastCabIndex >= 0)
+    {
+        if (tree.hasProperty (stateIds::cabIrUser))
+        {
+            for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
+                tree.removeProperty (id, nullptr);
+        }
+
+        restoreUserCab (tree);
+    }
+
+    stateJustApplied = false;
+    lastCabIndex = q;
+
+    const auto source = cabSource();
+    auto userBytes = std::atomic_load (&currentUserBytes);
+
+    // Copied once per choice: the prepare path holds its own reference.
+    if (source.stored == nullptr)
+        userBytes.reset();
+    else if (userBytes == nullptr || currentUserBytesKey != source.key)
+        userBytes = std::make_shared<const juce::MemoryBlock> (*source.stored);
+
+    currentUserBytesKey = source.key;
+    std::atomic_store (&currentUserBytes, userBytes);
+    cabinetMissing.store (source.missing.isNotEmpty());
+    const auto key = source.cabinetKey();
+    const auto changed = cabinetDirty.exchange (false) || key != lastAppliedCabKey;
+
+    if (! changed)
+        return;
+
+    lastAppliedCabKey = key;
+
+    if (source.missing.isNotEmpty())
+    {
+        stage.clearIr();
+        setCabinetSource ({}, key, true, {});
+    }
+    else if (userBytes != nullptr)
+    {
+        stage.loadIrFile (userBytes->getData(), userBytes->getSize());
+        setCabinetSource (userBytes, key, true, source.key == currentUserKey ? storedUserParts : nullptr);
+    }
+    else if (const auto ir = factoryIr (*product, source.factoryIndex); ir.bytes != nullptr)
+    {
+        stage.loadIrFile (ir.data(), ir.size());
+        setCabinetSource (ir.bytes, key, true, {});
+    }
+    else if (product->isBass())
+    {
+        stage.clearIr();
+        setCabinetSource ({}, key, true, {});
+    }
+}
+
+void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key,
+                                     bool fromUser, std::shared_ptr<const CabParts> parts)
+{
+    if (cabinetSource.fromUser && fromUser && cabinetSource.key == key)
+        return;
+
+    ++cabinetSource.counter;
+    cabinetSource.bytes = std::move (bytes);
+    cabinetSource.fromUser = fromUser;
+    cabinetSource.parts = std::move (parts);
+    cabinetSource.key = key;
+}
+
+//==============================================================================
+void AmpProcessor::syncFromState()
+{
+    armDeviceRestore();
+    ++loadSerial;
+
+    const auto deviceKey = parameters.state.getProperty (deviceKeyProperty).toString();
+
+    if (deviceKey.isEmpty() || capturedBlock.indexOfKey (deviceKey) >= 0)
+        capturedBlock.selectByKey ({}, -1);
+    else
+        capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
+
+    ensureFactoryIr();
+    cabinetMissing.store (cabSource().missing.isNotEmpty());
+
+    if (installedFromRender)
+        cabinetDirty.exchange (true);
+
+    stateJustApplied = true;
+
+    // The loaded channel choice is the applied one: its values came with the state.
+    if (engine != nullptr)
+        engine->markApplied();
+}
+
+void AmpProcessor::prepareStateWrite()
+{
+    syncModels();
+    refreshLabels();
+}
+
+void AmpProcessor::armDeviceRestore()
+{
+    restoreCountdown = 150;
+
+    if (auto* device = parameters.getParameter (ids::preampDevice))
+    {
+        storedDevice = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
+        seenDevice = device->getValue();
+    }
+
+    for (int i = 0; i < 6; ++i)
+        storedMeasurements[(size_t) i] = seenMeasurements[(size_t) i]
+            = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
+}
+
+void AmpProcessor::pollDeviceRestore()
+{
+    runDeviceRestore();
+}
+
+void AmpProcessor::runDeviceRestore()
+{
+    if (restoreCountdown <= 0)
+        return;
+
+    --restoreCountdown;
+    bool settled = true, retry = false;
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
+    auto* device = parameters.getParameter (ids::preampDevice);
+    const auto key = parameters.state.getProperty (deviceKeyProperty).toString();
+
+    if (key.isEmpty())
+    {
+        capturedBlock.selectByKey ({}, -1);
+    }
+    else if (device != nullptr && ! nearlyEqual (device->getValue(), seenDevice))
+    {
+        if (writeDeviceLabels (0, true))
+            seenDevice = device->getValue();
+        else
+            settled = false, retry = true;
+    }
+    else if (const auto index = capturedBlock.indexOfKey (key); index < 0)
+    {
+        capturedBlock.selectByKey (key, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
+        settled = false;
+    }
+    else
+    {
+        capturedBlock.selectByKey ({}, -1);
+
+        if (device != nullptr)
+        {
+            const auto v = device->convertTo0to1 ((float) index);
+
+            if (! nearlyEqual (device->getValue(), v))
+            {
+                changes.emplace_back (device, v);
+                seenDevice = v;
+            }
+        }
+
+        if (capturedBlock.currentKey != key)
+            settled = false, retry = true;
+    }
+
+    if (settled)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto label = parameters.state.getProperty (measurementLabelProperty (i)).toString();
+            auto* measurement = parameters.getParameter (measureParamId (i));
+
+            if (label.isEmpty() || measurement == nullptr)
+                continue;
+
+            if (! nearlyEqual (measurement->getValue(), seenMeasurements[(size_t) i]))
+            {
+                writeMeasurementLabel (0, i);
+                seenMeasurements[(size_t) i] = measurement->getValue();
+            }
+            // Positions come from a loaded rig; until one is, the label waits.
+            else
+            {
+                retry = true;
+            }
+        }
+    }
+    else
+    {
+        retry = true;
+    }
+
+    if (! changes.empty())
+    {
+        const SnapshotManager::Batch batch (snapshots);
+
+        for (auto& [parameter, value] : changes)
+            parameter->setValueNotifyingHost (value);
+    }
+
+    if (! retry)
+        restoreCountdown = 0;
+}
+
+bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
+{
+    const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
+
+    if (juce::roundToInt (d) != capturedBlock.selectedIndex)
+        return false;
+
+    auto& tree = parameters.state;
+
+    if (capturedBlock.missingKey.isNotEmpty())
+    {
+        tree.setProperty (deviceKeyProperty, capturedBlock.missingKey, nullptr);
+        storedDevice = d;
+
+        for (int i = 0; i < 6; ++i)
+            storedMeasurements[(size_t) i] = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
+
+        return true;
+    }
+
+    if (const auto key = capturedBlock.currentKey; key.isNotEmpty())
+        tree.setProperty (deviceKeyProperty, key, nullptr);
+    else
+        tree.removeProperty (deviceKeyProperty, nullptr);
+
+    storedDevice = d;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
+
+        if (rewrite)
+            tree.removeProperty (measurementLabelProperty (i), nullptr);
+
+        if (const auto label = positionLabel (i, m); label.isNotEmpty())
+            tree.setProperty (measurementLabelProperty (i), label, nullptr);
+        else if (! rewrite)
+            tree.removeProperty (measurementLabelProperty (i), nullptr);
+
+        storedMeasurements[(size_t) i] = m;
+    }
+
+    return true;
+}
+
+void AmpProcessor::writeMeasurementLabel (int, int i)
+{
+    const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
+
+    if (const auto label = positionLabel (i, m); label.isNotEmpty())
+        parameters.state.setProperty (measurementLabelProperty (i), label, nullptr);
+    else
+        parameters.state.removeProperty (measurementLabelProperty (i), nullptr);
+
+    storedMeasurements[(size_t) i] = m;
+}
+
+void AmpProcessor::refreshLabels()
+{
+    const auto ready = restoreCountdown <= 0 && labelsReady;
+    const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
+
+    if (ready && ! nearlyEqual (d, storedDevice))
+    {
+        writeDeviceLabels (0, true);
+        labelsReady = true;
+        return;
+    }
+
+    storedDevice = d;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
+
+        if (ready && ! nearlyEqual (m, storedMeasurements[(size_t) i]))
+            writeMeasurementLabel (0, i);
+
+        storedMeasurements[(size_t) i] = m;
+    }
+
+    labelsReady = true;
+}
+} // namespace tamsvik

@@ -1,0 +1,409 @@
+#include "TestProduct.h"
+
+#include "cabinet/FactoryCabinets.h"
+#include "cabinet/cabir/CabDescription.h"
+#include "core/ParameterIds.h"
+#include "cabinet/ir/IrReader.h"
+#include "core/state/StateIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace tamsvik;
+
+const cabir::State& factoryCabinet (size_t index)
+{
+    return face::factoryCabinets (2).at (index).cabinet;
+}
+
+juce::String textOf (const cabir::State& state)
+{
+    return AmpProcessor::cabinetText (state);
+}
+
+/** Runs the message loop until the condition holds or a minute has passed. */
+bool runUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** Waits for the cabinet pool to finish and the results it posted to arrive. */
+void settle (AmpProcessor& processor)
+{
+    ASSERT_TRUE (runUntil ([&] { return processor.getCabinetPool().getNumJobs() == 0; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::String userKey (AmpProcessor& processor)
+{
+    return processor.getParameterState().state.getProperty (stateIds::cabIrUser).toString();
+}
+
+std::vector<float> playNoise (AmpProcessor& processor, int length)
+{
+    juce::Random random (7);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int offset = 0; offset < length; offset += 256)
+    {
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, 0.2f * (random.nextFloat() - 0.5f)), buffer.setSample (1, i, buffer.getSample (0, i));
+
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    }
+
+    return out;
+}
+
+double difference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        sum += std::abs ((double) a[i] - b[i]);
+    return sum;
+}
+
+//==============================================================================
+TEST (ProcessorCabinetJobs, ThreeQuickRequestsInstallOnlyTheLast)
+{
+    auto processor = test::makeProcessor();
+    processor->stopTimer();   // the channel engine would ask for its own cabinet
+
+    for (size_t i = 0; i < 3; ++i)
+        processor->requestCabSynth (factoryCabinet (i));
+
+    settle (*processor);
+
+    const auto& tree = processor->getParameterState().state;
+    EXPECT_EQ (processor->getAppliedGeneration(), processor->getSynthGeneration());
+    EXPECT_EQ (tree.getProperty (stateIds::cabIrFrom).toString(), textOf (factoryCabinet (2)));
+    EXPECT_TRUE (processor->getEmbeddedIrs().contains (userKey (*processor)));
+    EXPECT_LE (processor->getEmbeddedIrs().size(), 2) << "a superseded job that had not started rendered";
+}
+
+TEST (ProcessorCabinetJobs, RenderedResponseIsTheSizeOfAFullRender)
+{
+    auto processor = test::makeProcessor();
+    const auto result = processor->renderCabinet (factoryCabinet (0), false);
+    ASSERT_NE (result.bytes, nullptr);
+
+    const auto reader = decodeIrFile (result.bytes->getData(), result.bytes->getSize());
+    ASSERT_NE (reader, nullptr);
+    // The renderer stops where the cabinet's response has died away.
+    EXPECT_GT (reader->lengthInSamples, 0);
+    EXPECT_LE (reader->lengthInSamples, 16384);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 1u);
+}
+
+TEST (ProcessorCabinetJobs, ADrawnResultIsDroppedOnceTheTreeAsksForAnotherCabinet)
+{
+    auto processor = test::makeProcessor();
+    processor->stopTimer();
+    auto& tree = processor->getParameterState().state;
+    const auto text = textOf (factoryCabinet (3));
+
+    // A new processor draws its channel's cabinet: let that land and forget it.
+    settle (*processor);
+    tree.removeProperty (stateIds::cabIrUser, nullptr);
+    tree.setProperty (stateIds::cabIrFrom, "something else", nullptr);
+    processor->requestDrawnOnce (factoryCabinet (3), text);
+    settle (*processor);
+    EXPECT_TRUE (userKey (*processor).isEmpty());
+
+    // The same text again comes from the process's cache and is installed.
+    tree.setProperty (stateIds::cabIrFrom, text, nullptr);
+    processor->requestDrawnOnce (factoryCabinet (3), text);
+    settle (*processor);
+    EXPECT_TRUE (userKey (*processor).isNotEmpty());
+}
+
+TEST (ProcessorCabinetJobs, ACabinetChoiceReachesTheOutputAndSurvivesSaveAndLoad)
+{
+    constexpr double rate = 48000.0;
+    auto processor = test::makeProcessor();
+    processor->stopTimer();
+    processor->setRateAndBufferSizeDetails (rate, 256);
+    processor->prepareToPlay (rate, 256);
+
+    auto install = [] (AmpProcessor& p, size_t cabinet)
+    {
+        p.requestCabSynth (factoryCabinet (cabinet));
+        settle (p);
+        p.tick();   // model synchronisation loads the stage
+        p.tick();
+    };
+
+    install (*processor, 0);
+    const auto first = playNoise (*processor, 48000);
+    install (*processor, 5);
+    const auto second = playNoise (*processor, 48000);
+    EXPECT_GT (difference (first, second), 1.0) << "the output did not follow the cabinet";
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    processor->reset();
+
+    auto restored = test::makeProcessor();
+    restored->stopTimer();
+    restored->setRateAndBufferSizeDetails (rate, 256);
+    restored->prepareToPlay (rate, 256);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    restored->tick();
+    restored->tick();
+
+    EXPECT_EQ (userKey (*restored), userKey (*processor));
+
+    // Both from a fresh start of the same signal.
+    processor->prepareToPlay (rate, 256);
+    const auto again = playNoise (*processor, 48000);
+    const auto loaded = playNoise (*restored, 48000);
+    EXPECT_LT (difference (again, loaded), 1.0e-3);
+    EXPECT_GT (difference (first, loaded), 1.0);
+}
+
+//==============================================================================
+struct BannerCase
+{
+    const char* deviceKey;
+    const char* cabinetName;
+    const char* expected;
+};
+
+class ProcessorBanner : public ::testing::TestWithParam<BannerCase>
+{
+};
+
+TEST_P (ProcessorBanner, NamesTheMissingFile)
+{
+    const auto& c = GetParam();
+    auto source = test::makeProcessor();
+    auto tree = source->getParameterState().copyState();
+
+    if (*c.deviceKey != 0)
+        tree.setProperty ("preamp_device_dev", c.deviceKey, nullptr);
+
+    if (*c.cabinetName != 0)
+    {
+        tree.setProperty (stateIds::cabIrUser, "0123456789abcdef-99", nullptr);
+        tree.setProperty (stateIds::cabIrName, c.cabinetName, nullptr);
+    }
+
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
+
+    auto processor = test::makeProcessor();
+    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (processor->bannerText(), juce::String (juce::CharPointer_UTF8 (c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    MissingFiles, ProcessorBanner,
+    ::testing::Values (
+        BannerCase { "v4-absent-0000", "",
+                     "This project uses \xe2\x80\x9cv4-absent-0000\xe2\x80\x9d, which is not on this computer. Ask whoever "
+                     "sent the project for it, or choose another channel." },
+        BannerCase { "", "Room 4x12",
+                     "This project uses \xe2\x80\x9cRoom 4x12\xe2\x80\x9d, which is not on this computer. Ask whoever "
+                     "sent the project for it, or choose another cabinet." },
+        BannerCase { "v4-absent-0000", "Room 4x12",
+                     "This project uses \xe2\x80\x9cv4-absent-0000\xe2\x80\x9d, which is not on this computer. Ask whoever "
+                     "sent the project for it, or choose another channel." },
+        BannerCase { "", "", "" }));
+
+TEST (ProcessorBannerKey, CabinetKeysName)
+{
+    CabSource source;
+    source.factoryIndex = 3;
+    EXPECT_EQ (source.cabinetKey(), "factory:3");
+    juce::MemoryBlock bytes (4);
+    source.stored = &bytes;
+    source.key = "k";
+    EXPECT_EQ (source.cabinetKey(), "user:k");
+    source.missing = "x.wav";
+    EXPECT_EQ (source.cabinetKey(), "missing:x.wav");
+}
+
+//==============================================================================
+juce::ValueTree parameterTree (std::initializer_list<std::pair<const char*, double>> values)
+{
+    juce::ValueTree state (stateIds::state);
+
+    for (const auto& [id, value] : values)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", value, nullptr);
+        state.appendChild (child, nullptr);
+    }
+
+    return state;
+}
+
+double valueOf (const juce::ValueTree& state, const char* id)
+{
+    return (double) state.getChildWithProperty ("id", id).getProperty ("value");
+}
+
+struct InputZeroCase
+{
+    int zero;
+    double inTrim, gate, expectedTrim, expectedGate;
+};
+
+class ProcessorInputZero : public ::testing::TestWithParam<InputZeroCase>
+{
+};
+
+TEST_P (ProcessorInputZero, ShiftsTrimAndGateAndDropsTheProperty)
+{
+    const auto& c = GetParam();
+    auto processor = test::makeProcessor();
+    auto state = parameterTree ({ { ids::inTrim, c.inTrim }, { ids::gateThreshold, c.gate } });
+    state.setProperty ("zurer_input_zero", c.zero, nullptr);
+
+    // Nested inside a workspace, as a saved state holds it.
+    juce::ValueTree workspace (stateIds::workspace);
+    workspace.appendChild (state, nullptr);
+    processor->migrateInputZero (workspace);
+
+    EXPECT_DOUBLE_EQ (valueOf (state, ids::inTrim), c.expectedTrim);
+    EXPECT_DOUBLE_EQ (valueOf (state, ids::gateThreshold), c.expectedGate);
+    EXPECT_FALSE (state.hasProperty ("zurer_input_zero"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Figures, ProcessorInputZero,
+                          ::testing::Values (InputZeroCase { 6, 20.0, -70.0, 14.0, -76.0 },
+                                             InputZeroCase { 30, 2.0, -20.0, -24.0, -50.0 },
+                                             InputZeroCase { -20, 10.0, -20.0, 24.0, -10.0 },
+                                             InputZeroCase { 10, 0.0, -75.0, -10.0, -80.0 }));
+
+TEST (ProcessorMigrations, AnOlderOpeningCabinetMovesToTheNewOne)
+{
+    auto processor = test::makeProcessor();
+
+    for (const bool withOpening : { true, false })
+    {
+        auto state = parameterTree ({ { ids::cabIr, 21.0 } });
+        if (withOpening)
+            state.setProperty ("cab_opening", 21, nullptr);
+
+        juce::ValueTree channel ("Channels"), slot ("Channel");
+        slot.setProperty ("cabinet", "02-dark-matter", nullptr);
+        channel.appendChild (slot, nullptr);
+        state.appendChild (channel, nullptr);
+
+        processor->migrateOpeningCab (state);
+
+        EXPECT_EQ (valueOf (state, ids::cabIr), 29.0) << withOpening;
+        EXPECT_EQ ((int) state.getProperty ("cab_opening"), 29);
+        EXPECT_EQ (slot.getProperty ("cabinet").toString(), "11-red-giant");
+    }
+
+    // Another factory row stays as it was.
+    auto other = parameterTree ({ { ids::cabIr, 4.0 } });
+    other.setProperty ("cab_opening", 21, nullptr);
+    processor->migrateOpeningCab (other);
+    EXPECT_EQ (valueOf (other, ids::cabIr), 4.0);
+}
+
+TEST (ProcessorMigrations, TreesWithoutThePropertiesStayUnchanged)
+{
+    auto processor = test::makeProcessor();
+    auto state = parameterTree ({ { ids::inTrim, 3.0 } });
+    state.setProperty ("cab_opening", 29, nullptr);
+    const auto before = state.createCopy();
+
+    processor->migrateInputZero (state);
+    processor->migrateOpeningCab (state);
+    processor->restoreUserCab (state);
+    EXPECT_TRUE (state.isEquivalentTo (before));
+}
+
+//==============================================================================
+TEST (ProcessorTimer, StepsRunInTheirOrder)
+{
+    auto processor = test::makeProcessor();
+    std::vector<AmpProcessor::TimerStep> seen;
+    processor->onTimerStep = [&] (AmpProcessor::TimerStep step) { seen.push_back (step); };
+    processor->stopTimer();
+    processor->tick();
+
+    using S = AmpProcessor::TimerStep;
+    EXPECT_EQ (seen, (std::vector<S> { S::channels, S::snapshots, S::deviceRestore, S::models, S::tuner, S::labels,
+                                      S::stateCache }));
+}
+
+TEST (ProcessorTimer, RealTicksRunOnTheMessageLoop)
+{
+    auto processor = test::makeProcessor();
+    int ticks = 0;
+    processor->onTimerStep = [&] (AmpProcessor::TimerStep step) { ticks += step == AmpProcessor::TimerStep::stateCache; };
+    EXPECT_TRUE (runUntil ([&] { return ticks >= 3; }));
+}
+
+TEST (ProcessorDevices, ASavedDeviceThatIsNotInstalledIsKeptThroughASave)
+{
+    auto processor = test::makeProcessor();
+    auto tree = processor->getParameterState().copyState();
+    tree.setProperty ("preamp_device_dev", "v4-absent-0000", nullptr);
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
+    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    for (int i = 0; i < 160; ++i)
+        processor->tick();
+
+    EXPECT_EQ (processor->getRestoreCountdown(), 0);
+    EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "v4-absent-0000");
+}
+
+TEST (ProcessorModels, GainWithoutARigIsFourDecibelsAStep)
+{
+    auto processor = test::makeProcessor();
+    auto* gain = processor->getParameterState().getParameter (ids::preampGain);
+
+    for (const auto [value, db] : { std::pair { 0.0f, -20.0f }, { 5.0f, 0.0f }, { 10.0f, 20.0f } })
+    {
+        gain->setValueNotifyingHost (gain->convertTo0to1 (value));
+        processor->syncModels();
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (processor->getOutputGain()), db, 1.0e-3) << value;
+    }
+}
+
+//==============================================================================
+TEST (ProcessorCabinetThreads, DestroyingTheProcessorWhileJobsRunIsClean)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto processor = test::makeProcessor();
+        processor->requestCabSynth (factoryCabinet ((size_t) round));
+        processor->requestDrawnOnce (factoryCabinet ((size_t) round + 3), textOf (factoryCabinet ((size_t) round + 3)));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (round * 10);
+        processor.reset();
+    }
+
+    // Results posted by the jobs find their processor gone.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace
