@@ -128,6 +128,11 @@ TEST (AmpProcessorState, ForeignOrEmptyWorkspacesChangeNothing)
 {
     const auto processor = test::makeProcessor();
     processor->getParameterState().getParameter (ids::preampGain)->setValueNotifyingHost (0.3f);
+
+    // The channel's drawn cabinet arrives from the cabinet pool: let it land first.
+    while (processor->getCabinetPool().getNumJobs() > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    test::deliverPostedMessages();
     const auto before = saveOf (*processor);
 
     auto bass = treeOf (saveOf (*fullWorkspace()));
