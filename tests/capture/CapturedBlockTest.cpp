@@ -322,3 +322,47 @@ TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
     pool.removeAllJobs (true, -1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
+
+TEST (CapturedBlock, FitsModelsWithoutACleanMatchOncePerDevice)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    auto first = deviceOf ("first", { "A2.nam", "synth_linear_direct.nam" });
+    first.rig.chain[0].models.modelFiles[0].cleanMatch.set ({ 12, 1, {} });
+    first.modified = 1;
+    auto second = first;
+    second.name = "second";
+    second.modified = 2;
+    run.block.devices = { first, second };
+
+    run.block.select (0);
+    EXPECT_EQ (run.block.queuedFits(), 0u); // fits are off until enabled
+    run.block.enableFits();
+    EXPECT_EQ (run.block.queuedFits(), 1u); // the file's own clean match is never fitted
+
+    run.block.pump (nullptr);
+    EXPECT_EQ (run.block.queuedFits(), 0u);
+    EXPECT_EQ (run.block.fitJobsStarted(), 1);
+    const auto fits = run.block.fittedMatches();
+    EXPECT_EQ (fits.count ("A2.nam"), 0u);
+
+    // The device's fits are cached, also when none succeeded.
+    run.block.select (0);
+    EXPECT_EQ (run.block.queuedFits(), 0u);
+    EXPECT_EQ (run.block.fittedMatches().size(), fits.size());
+
+    // A fit that finishes after another selection is dropped and caches nothing.
+    run.block.select (1);
+    ASSERT_EQ (run.block.queuedFits(), 1u);
+    run.block.pump (&run.pool);
+    EXPECT_EQ (run.block.fitJobsStarted(), 2);
+    run.block.select (0);
+    while (run.pool.getNumJobs() > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    run.block.select (1);
+    EXPECT_EQ (run.block.queuedFits(), 1u);
+    run.block.pump (nullptr); // the late result has cleared the busy flag
+    EXPECT_EQ (run.block.fitJobsStarted(), 3);
+}

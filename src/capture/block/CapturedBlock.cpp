@@ -1,7 +1,9 @@
 #include "capture/block/CapturedBlock.h"
 
+#include "capture/block/CleanMatchFitting.h"
 #include "capture/block/RigPlan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamsvik::core
@@ -58,6 +60,8 @@ void CapturedBlock::clearSelection()
 {
     currentKey.clear();
     selected.reset();
+    ++selectionSerial;
+    fitQueue.clear();
     player.clear();
     resetSlots();
 }
@@ -122,6 +126,115 @@ void CapturedBlock::select (int index)
     }
 
     selected = std::move (pack);
+    ++selectionSerial;
+    planFits();
+}
+
+void CapturedBlock::enableFits()
+{
+    fitsEnabled = true;
+    planFits();
+}
+
+void CapturedBlock::planFits()
+{
+    fitQueue.clear();
+    fitted.clear();
+
+    const auto* stage = selected != nullptr ? captureStageOf (*selected) : nullptr;
+
+    if (! fitsEnabled || stage == nullptr || ! player.isRigLoaded())
+        return;
+
+    std::vector<const quorvane::rigplayer::ModelFile*> unmatched;
+
+    for (const auto& file : stage->models.modelFiles)
+        if (! file.file.empty() && ! file.cleanMatch.hasValue)
+            unmatched.push_back (&file);
+
+    if (unmatched.empty())
+        return;
+
+    fitCacheKey = selected->file.getFullPathName() + "|" + juce::String (selected->modified);
+
+    if (const auto cached = fitCache.find (fitCacheKey); cached != fitCache.end())
+    {
+        fitted = cached->second;
+        return;
+    }
+
+    for (const auto* file : unmatched)
+    {
+        const bool queued = std::any_of (fitQueue.begin(), fitQueue.end(), [&] (const FitAsk& ask) { return ask.key == file->file; });
+
+        if (queued)
+            continue;
+
+        const auto estimate = file->inputLagSamples.hasValue ? file->inputLagSamples.value
+                                                             : (file->lagSamples.hasValue ? file->lagSamples.value : 0);
+        const bool inverted = file->polarity.hasValue && file->polarity.value == -1;
+        fitQueue.push_back ({ selected, file->file, stage->inputDb + file->inputDb, estimate, inverted });
+    }
+}
+
+CapturedBlock::FitMap CapturedBlock::fitOne (const FitAsk& ask)
+{
+    FitMap result;
+    const auto block = device::readPackageEntry (*ask.pack, juce::String (ask.key));
+    const auto* data = static_cast<const uint8_t*> (block.getData());
+    quorvane::rigplayer::CleanMatchFit fit;
+
+    if (quorvane::rigplayer::fitModelCleanMatch ({ data, data + block.getSize() }, ask.inputDb, ask.lagEstimate,
+                                                 ask.invertedHint, 48000.0, fit))
+        result[ask.key] = fit;
+
+    return result;
+}
+
+void CapturedBlock::serveFit (juce::ThreadPool* pool)
+{
+    if (fitBusy || fitQueue.empty())
+        return;
+
+    auto ask = std::make_shared<const FitAsk> (std::move (fitQueue.front()));
+    fitQueue.erase (fitQueue.begin());
+    const auto serial = selectionSerial;
+    ++fitJobs;
+
+    if (pool == nullptr)
+    {
+        fitDone (serial, fitOne (*ask));
+        return;
+    }
+
+    fitBusy = true;
+    std::weak_ptr<int> alive = liveness;
+
+    pool->addJob ([this, alive, ask, serial]
+    {
+        auto result = std::make_shared<const FitMap> (fitOne (*ask));
+
+        juce::MessageManager::callAsync ([this, alive, result, serial]
+        {
+            if (alive.lock() == nullptr)
+                return;
+
+            fitBusy = false;
+            fitDone (serial, *result);
+        });
+    });
+}
+
+void CapturedBlock::fitDone (int serial, const FitMap& result)
+{
+    if (serial != selectionSerial)
+        return;
+
+    for (const auto& [key, fit] : result)
+        fitted[key] = fit;
+
+    if (fitQueue.empty() && ! fitBusy)
+        fitCache[fitCacheKey] = fitted;
 }
 
 const quorvane::rigplayer::RigStage* CapturedBlock::captureStageOf (const Pack& pack)
@@ -171,7 +284,10 @@ void CapturedBlock::pump (juce::ThreadPool* pool)
         auto job = player.takeLoadJob();
 
         if (! job)
+        {
+            serveFit (pool);
             return;
+        }
 
         auto shared = std::make_shared<quorvane::rigplayer::SlotLoader::LoadJob> (std::move (*job));
         std::weak_ptr<int> alive = liveness;
@@ -196,6 +312,7 @@ void CapturedBlock::pump (juce::ThreadPool* pool)
             });
         });
 
+        serveFit (pool);
         return;
     }
 
@@ -215,6 +332,8 @@ void CapturedBlock::pump (juce::ThreadPool* pool)
 
     if (onLoaded)
         onLoaded();
+
+    serveFit (nullptr);
 }
 
 void CapturedBlock::acceptLoaded (Loaded&& result, int serial)

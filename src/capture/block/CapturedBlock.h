@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/block/DelayAlignment.h"
 #include "capture/block/SlotLoader.h"
 #include "capture/device/DeviceLibrary.h"
 #include "dsp/engine/EngineHooks.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,14 @@ public:
         job at once. */
     void pump (juce::ThreadPool* pool);
 
+    /** Turns the background clean-match fits on (off at construction) and plans them. */
+    void enableFits();
+
+    /** Fits gathered for the current selection, by model key. */
+    const std::map<std::string, quorvane::rigplayer::CleanMatchFit>& fittedMatches() const noexcept { return fitted; }
+    size_t queuedFits() const noexcept { return fitQueue.size(); }
+    int fitJobsStarted() const noexcept { return fitJobs; }
+
     int selectedIndex = -1;
     juce::String currentKey;
     juce::String missingKey;
@@ -81,6 +91,23 @@ private:
     void acceptLoaded (Loaded&& result, int serial);
     void syncSlotGains();
     void noteLatency();
+
+    /** One model to fit, with what the worker needs to read and measure it. */
+    struct FitAsk
+    {
+        std::shared_ptr<const Pack> pack;
+        std::string key;
+        double inputDb = 0.0;
+        int lagEstimate = 0;
+        bool invertedHint = false;
+    };
+
+    using FitMap = std::map<std::string, quorvane::rigplayer::CleanMatchFit>;
+
+    void planFits();
+    void serveFit (juce::ThreadPool* pool);
+    static FitMap fitOne (const FitAsk& ask);
+    void fitDone (int serial, const FitMap& result);
     void playPlan (const quorvane::rigplayer::RigStage& stage);
     static const quorvane::rigplayer::RigStage* captureStageOf (const Pack& pack);
 
@@ -91,6 +118,13 @@ private:
     std::array<std::string, 2> slotKeys;
     std::array<std::atomic<float>, 2> slotGains { 1.0f, 1.0f };
     int loadSerial = 0;
+
+    bool fitsEnabled = false, fitBusy = false;
+    std::vector<FitAsk> fitQueue;
+    FitMap fitted;
+    juce::String fitCacheKey;
+    std::map<juce::String, FitMap> fitCache;
+    int selectionSerial = 0, fitJobs = 0;
     int lastLatency = 0;
 
     // Audio thread.
