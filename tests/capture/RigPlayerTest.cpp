@@ -475,6 +475,41 @@ TEST (RigBands, DesignClampsAndTilts)
     EXPECT_EQ (designBand (3, 1000.0, 6.0, 0.7, rate, 2.0), designBand (3, 1000.0, 6.0, 0.7, rate, 1.0));
 }
 
+TEST (RigBands, SweptBandsFollowTheirControlAndDriver)
+{
+    SweptBand band;
+    band.type = BandType::bell;
+    band.hz = 500.0;
+    band.q = 1.0;
+    band.rangeLoDb = -12.0;
+    band.rangeHiDb = 6.0;
+    band.hzAtHi = 2000.0;
+
+    EXPECT_EQ (designSweptBand (band, 0.0, rate, 0.0, 0.0), designBand (1, 500.0, 0.0, 1.0, rate, 0.5)) << "w = 0 is flat";
+    EXPECT_EQ (designSweptBand (band, 1.0, rate, 0.0, 0.0), designBand (1, 2000.0, 6.0, 1.0, rate, 0.5));
+    EXPECT_EQ (designSweptBand (band, -0.5, rate, 0.0, 0.0), designBand (1, 500.0, -6.0, 1.0, rate, 0.5));
+
+    ToneControl treble;
+    treble.name = "Treble";
+    treble.placement = "post";
+    treble.sweep = 10;
+    treble.reference = "5";
+    treble.sweptBands = { band };
+    treble.sweptBands[0].hzBy = "Freq";
+
+    ToneControl freq;
+    freq.name = "Freq";
+    freq.reference = "mid";
+    freq.positions = { { "lo", "", 0.0, 0.0, {}, {}, 250.0, 0.0 }, { "mid", "", 0.0, 0.0, {}, {}, 500.0, 0.0 } };
+
+    const std::vector<ToneControl> tones { treble, freq };
+    const auto atTen = bandsOfPlace (1, tones, { { "Treble", "10" }, { "Freq", "lo" } }, rate);
+    ASSERT_EQ (atTen.size(), 1u);
+    EXPECT_EQ (atTen[0], designBand (1, 250.0, 6.0, 1.0, rate, 0.5));
+    EXPECT_TRUE (bandsOfPlace (0, tones, { { "Treble", "10" } }, rate).empty());
+    EXPECT_EQ (bandsOfPlace (1, tones, { { "Treble", "0" } }, rate)[0], designBand (1, 500.0, -12.0, 1.0, rate, 0.5));
+}
+
 TEST (ToneCurves, GridsFirsAndBlendGains)
 {
     EXPECT_EQ (logGrid (20.0, 20000.0, 1), (Curve { 20.0, 20000.0 }));

@@ -216,6 +216,11 @@ bool RigPlayer::publishBands (int place, const std::vector<BandSection>& section
     return false;
 }
 
+bool RigPlayer::rebuildBands (int place, const std::vector<ToneControl>& tones, const TextMap& values)
+{
+    return publishBands (place, bandsOfPlace (place, tones, values, rate));
+}
+
 void RigPlayer::setToneFir (int stageIndex, const std::vector<float>& fir)
 {
     toneFir[stageIndex] = fir;

@@ -90,6 +90,9 @@ public:
         when every mailbox set is still busy. */
     bool publishBands (int place, const std::vector<BandSection>& sections);
 
+    /** Designs the EQ bands of the tone controls of a place at their value labels and posts them. */
+    bool rebuildBands (int place, const std::vector<ToneControl>& tones, const TextMap& values);
+
     /** Tone-curve FIR of a place (0 pre, 1 post, 2 blend); empty skips the stage. */
     void setToneFir (int stageIndex, const std::vector<float>& fir);
 

@@ -511,6 +511,109 @@ BandSection designBand (int type, double hz, double gainDb, double q, double rat
     return s;
 }
 
+BandSection designSweptBand (const SweptBand& band, double w, double rate, double hz, double q) noexcept
+{
+    w = std::clamp (w, -1.0, 1.0);
+    const auto gain = w < 0.0 ? std::abs (w) * band.rangeLoDb : w * band.rangeHiDb;
+
+    if (! (hz > 0.0))
+    {
+        hz = band.hz;
+        const auto end = w < 0.0 ? band.hzAtLo : band.hzAtHi;
+
+        if (end > 0.0 && band.hz > 0.0)
+            hz = band.hz * std::pow (end / band.hz, std::abs (w));
+    }
+
+    if (! (q > 0.0))
+    {
+        q = band.q;
+        const auto end = w < 0.0 ? band.qAtLo : band.qAtHi;
+
+        if (end > 0.0)
+            q = band.q + (end - band.q) * std::abs (w);
+    }
+
+    return designBand ((int) band.type, hz, gain, q, rate, band.pivot);
+}
+
+std::vector<BandSection> fixedBandsOf (const ToneControl& control, const std::string& label, double rate)
+{
+    std::vector<BandSection> sections;
+
+    for (const auto& position : control.positions)
+        if (position.value == label)
+        {
+            for (const auto& band : position.bands)
+                sections.push_back (designBand ((int) band.type, band.hz, band.gainDb, band.q, rate, band.pivot));
+
+            break;
+        }
+
+    return sections;
+}
+
+std::vector<BandSection> bandsOfPlace (int place, const std::vector<ToneControl>& tones, const TextMap& values, double rate)
+{
+    std::vector<BandSection> sections;
+
+    for (const auto& control : tones)
+    {
+        const int controlPlace = control.placement == "pre" ? 0 : control.placement == "post" ? 1 : -1;
+
+        if (controlPlace != place)
+            continue;
+
+        const auto found = values.find (control.name);
+        const auto label = found != values.end() ? found->second
+                         : ! control.defaultValue.empty() ? control.defaultValue : control.reference;
+
+        if (control.sweptBands.empty())
+        {
+            bool hasFixed = false;
+
+            for (const auto& position : control.positions)
+                hasFixed = hasFixed || ! position.bands.empty();
+
+            if (hasFixed)
+                for (const auto& s : fixedBandsOf (control, label, rate))
+                    sections.push_back (s);
+
+            continue;
+        }
+
+        const auto S = control.sweep;
+        const auto k = parseShortDecimal (label);
+
+        if (S <= 0 || k < 0)
+            continue;
+
+        const auto v = std::clamp ((double) k / S, 0.0, 1.0);
+        const auto N = parseShortDecimal (control.reference);
+        double w = 0.0;
+
+        if (N >= 0 && N <= S)
+        {
+            const auto D = (double) N / S;
+
+            if (std::abs (v - D) >= 1e-12)
+                w = v < D ? (D == 0.0 ? 0.0 : (v - D) / D) : (D == 1.0 ? 0.0 : (v - D) / (1.0 - D));
+        }
+
+        for (const auto& band : control.sweptBands)
+        {
+            double hz = 0.0, q = 0.0;
+
+            if (band.hzBy.empty() || ! driverValue (tones, values, band.hzBy, hz, q))
+                hz = q = 0.0;
+
+            sections.push_back (designSweptBand (band, w, rate, hz, q));
+        }
+    }
+
+    return sections;
+}
+
 BandSet initBandSet() noexcept
 {
     BandSet set;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/rig/RigPackage.h"
 #include "dsp/filters/FilterSection.h"
 #include "dsp/units/RigFilterDesign.h"
 
@@ -107,6 +108,17 @@ using BandSection = Biquad;
 
 /** The common biquad shelf and peak formulas; tilt is a high shelf turned about its pivot. */
 BandSection designBand (int type, double hz, double gainDb, double q, double rate, double pivot) noexcept;
+
+/** A swept band at position w (-1 .. 1 about its reference); hz and q, when positive, come
+    from the tone that drives the band. */
+BandSection designSweptBand (const SweptBand& band, double w, double rate, double hz, double q) noexcept;
+
+/** The fixed bands of the control position named by the label; empty when none matches. */
+std::vector<BandSection> fixedBandsOf (const ToneControl& control, const std::string& label, double rate);
+
+/** The sections the tone controls of a place (0 pre, 1 post) give at their value labels
+    (values first, then each control's default, then its reference). */
+std::vector<BandSection> bandsOfPlace (int place, const std::vector<ToneControl>& tones, const TextMap& values, double rate);
 
 constexpr int maxBands = 24;
 
