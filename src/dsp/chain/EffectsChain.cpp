@@ -38,6 +38,7 @@ bool EffectsChain::prepare (double sampleRate, int block, int numChannels)
     ok = comp.prepare (rate, maxBlock) && ok;
     ok = octaveUnit.prepare (rate, maxBlock, channels) && ok;
     ok = envelopeUnit.prepare (rate) && ok;
+    envelopeTrace.prepare (rate);
     chorusReady = chorusUnit.prepare (rate, maxBlock, channels);
     delayReady = echo.prepare (rate, maxBlock, channels);
     reverbReady = room.prepare (rate, maxBlock, channels);

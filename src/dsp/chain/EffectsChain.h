@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/chain/EnvelopeDisplay.h"
 #include "dsp/chain/FadedStage.h"
 #include "dsp/chain/StageSettings.h"
 #include "dsp/units/Chorus.h"
@@ -73,6 +74,7 @@ public:
     const dsp::EnvelopeFilter::Settings& envelopeSettings() const noexcept { return envelopeApplied; }
     const dsp::OctaveDivider::Settings& dynamicsSettings() const noexcept { return octaveApplied; }
     PeakRing& delayPeaks() noexcept { return delayRing; }
+    EnvelopeDisplay& envelopeDisplay() noexcept { return envelopeTrace; }
     PeakRing& reverbPeaks() noexcept { return reverbRing; }
 
 private:
@@ -109,6 +111,7 @@ private:
 
     FadedStage delayPlace, reverbPlace;
     PeakRing delayRing, reverbRing;
+    EnvelopeDisplay envelopeTrace;
 };
 
 } // namespace tamsvik

@@ -370,9 +370,28 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
     if (! chainPrepared || preCh < 1)
         return;
 
-    chain.applyEnvelopeSettings (bassSettings);
-    float* mono[] = { ch[0] };
-    chain.envelope().process (mono, 1, N, nullptr, 0);
+    const bool active = bassSettings.envelopeOn && bassSettings.envelopeAmount > 0.0f;
+    auto& display = chain.envelopeDisplay();
+
+    if (! active)
+    {
+        chain.applyEnvelopeSettings (bassSettings);
+        float* mono[] = { ch[0] };
+        chain.envelope().process (mono, 1, N, nullptr, 0);
+        display.restart();
+        return;
+    }
+
+    // In sub-blocks up to each hop's end, so that the cutoff is published once per hop.
+    for (int offset = 0; offset < N;)
+    {
+        const int n = std::min (display.remaining(), N - offset);
+        chain.applyEnvelopeSettings (bassSettings);
+        float* mono[] = { ch[0] + offset };
+        chain.envelope().process (mono, 1, n, nullptr, 0);
+        display.advance (n, chain.envelope().currentFrequency());
+        offset += n;
+    }
 }
 
 void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
