@@ -141,6 +141,22 @@ TEST_F (PlayerFixture, LongBlocksRunAsChunksAndNullChannelsAreSilence)
         EXPECT_NEAR (v, 1.0f, 1e-6f);
 }
 
+TEST_F (PlayerFixture, DroppingAChannelClearsOnlyItsAlignmentHistory)
+{
+    player.postSlotLoaded (0, 1, 0, 4);
+    player.requestCrossfade (1, 0, 0.0);
+    run (dc, 8);
+
+    std::vector<float> left (block, 0.0f);
+    float* io[1] = { left.data() };
+    ASSERT_TRUE (player.process (io, 1, block));
+    EXPECT_EQ (left[0], 1.0f) << "channel 0 keeps its history";
+
+    run ([] (int) { return 0.0f; }, 1);
+    const auto& right = buffer[1];
+    EXPECT_EQ (right[0], 0.0f) << "channel 1 starts from silence after it was dropped";
+}
+
 TEST_F (PlayerFixture, CrossfadeMovesAQuarterPerChunk)
 {
     b.gain = 0.0f;

@@ -416,9 +416,8 @@ bool RigPlayer::process (float** io, int numChannels, int numSamples) noexcept
     {
         for (int c = numChannels; c < std::min (lastChannels, 2); ++c)
         {
-            // One history per channel and slot; a dropped channel starts again from silence.
-            align[0].clear();
-            align[1].clear();
+            align[0].clearChannel (c);
+            align[1].clearChannel (c);
             cleanMatch.clearChannel (c);
         }
     }

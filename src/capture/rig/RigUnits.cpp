@@ -36,6 +36,12 @@ void AlignDelay::clear() noexcept
     position = length = 0;
 }
 
+void AlignDelay::clearChannel (int channel) noexcept
+{
+    if (channel == 0 || channel == 1)
+        std::memset (history[channel], 0, sizeof (history[channel]));
+}
+
 void AlignDelay::setTarget (int delay, int glideSamples) noexcept
 {
     target = std::clamp (delay, 0, maxDelay);
@@ -818,9 +824,8 @@ void WindowRing::clearChannel (int c) noexcept
     if (! enabled || c < 0 || c >= 2)
         return;
 
-    // The alignment delays keep one history per channel; clearing a channel clears both slots' histories.
-    align[0].clear();
-    align[1].clear();
+    align[0].clearChannel (c);
+    align[1].clearChannel (c);
 
     for (int slot = 0; slot < 2; ++slot)
         for (int a = 0; a < 2; ++a)

@@ -19,6 +19,10 @@ public:
     static constexpr int maxDelay = 128;
 
     void clear() noexcept;
+
+    /** Zeroes one channel's history only. */
+    void clearChannel (int channel) noexcept;
+
     void setTarget (int delay, int glideSamples) noexcept;
 
     /** Delays one channel (0 or 1) in place; scratch holds at least n samples. */
