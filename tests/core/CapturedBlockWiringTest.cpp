@@ -2,6 +2,7 @@
 
 #include "cabinet/ir/RenderedIrWriter.h"
 #include "support/AllocationGuard.h"
+#include "SharedCaptures.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +29,6 @@ float playBlock (AmpProcessor& processor, double& phase)
     processor.processBlock (buffer, midi);
     return buffer.getMagnitude (0, hostBlock);
 }
-
-device::DeviceLibrary::Pack sharedCapture (const std::string& file)
-{
-    device::DeviceLibrary::Pack pack;
-    pack.name = juce::String (file);
-    pack.file = test::sharedFolder().getChildFile ("nam/models").getChildFile (file);
-    pack.isLooseModel = true;
-
-    quorvane::rigplayer::RigStage stage;
-    stage.kind = quorvane::rigplayer::StageKind::nam;
-    quorvane::rigplayer::ModelFile model;
-    model.file = file;
-    stage.models.modelFiles.push_back (model);
-    pack.rig.chain.push_back (stage);
-    return pack;
-}
 } // namespace
 
 TEST (CapturedBlockWiring, TheProcessorPlaysTheSelectedCaptureInItsAmpStage)
@@ -62,7 +47,7 @@ TEST (CapturedBlockWiring, TheProcessorPlaysTheSelectedCaptureInItsAmpStage)
         dryPeak = playBlock (*processor, phase);
 
     auto& block = processor->getCapturedBlock();
-    block.devices = { sharedCapture ("A2.nam") };
+    block.devices = { test::sharedCapture ("A2.nam") };
     block.select (0);
 
     // The processor's timer pumps the load onto its model pool.

@@ -4,6 +4,9 @@
 #include "cabinet/cabir/CabDescription.h"
 #include "core/ParameterIds.h"
 #include "cabinet/ir/IrReader.h"
+#include "cabinet/ir/RenderedIrWriter.h"
+#include "SharedCaptures.h"
+#include "support/TestFolders.h"
 #include "core/state/StateIds.h"
 
 #include <gtest/gtest.h>
@@ -407,3 +410,66 @@ TEST (ProcessorCabinetThreads, DestroyingTheProcessorWhileJobsRunIsClean)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 } // namespace
+
+namespace
+{
+/** A prepared processor offering two shared captures, its timer stopped. */
+std::unique_ptr<AmpProcessor> processorWithCaptures()
+{
+    auto processor = test::makeProcessor();
+    processor->stopTimer();
+    processor->getCapturedBlock().devices = { test::sharedCapture ("A2.nam"), test::sharedCapture ("lstm.nam") };
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    processor->tick();
+    const auto unitImpulse = cabir::writeWav ({ 1.0f });
+    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    return processor;
+}
+
+/** Ticks the processor until the capture is playing in one of its slots. */
+void tickUntilPlaying (AmpProcessor& processor, const std::string& file)
+{
+    auto& block = processor.getCapturedBlock();
+    ASSERT_TRUE (runUntil ([&]
+    {
+        processor.tick();
+        playNoise (processor, 256);
+        return block.slotKey (0) == file || block.slotKey (1) == file;
+    })) << file;
+
+    // Past the slots' crossfade.
+    playNoise (processor, 48000);
+}
+
+void chooseDevice (AmpProcessor& processor, int index)
+{
+    auto* device = processor.getParameterState().getParameter (ids::preampDevice);
+    device->setValueNotifyingHost (device->convertTo0to1 ((float) index));
+}
+} // namespace
+
+TEST (ProcessorCaptureChoice, ACaptureChosenByParameterReachesTheOutputAndSurvivesSaveAndLoad)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+
+    auto processor = processorWithCaptures();
+    chooseDevice (*processor, 0);
+    tickUntilPlaying (*processor, "A2.nam");
+    const auto first = playNoise (*processor, 24000);
+    ASSERT_GT (difference (first, std::vector<float> (first.size())), 1.0) << "silent";
+
+    chooseDevice (*processor, 1);
+    tickUntilPlaying (*processor, "lstm.nam");
+    const auto second = playNoise (*processor, 24000);
+    EXPECT_GT (difference (first, second), 1.0) << "the output did not follow the capture";
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    auto restored = processorWithCaptures();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    tickUntilPlaying (*restored, "lstm.nam");
+    EXPECT_EQ (juce::roundToInt (restored->getParameterState().getRawParameterValue (ids::preampDevice)->load()), 1);
+}
