@@ -125,7 +125,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout AmpProcessor::createLayout (
     defaults.stereoMode = stereoMode;
     defaults.isBass = product.isBass();
 
-    auto layout = buildParameterLayout (product.name, defaults);
+    auto layout = buildParameterLayout (product.name, defaults, product.factoryRoot);
 
     if (product.addParameters != nullptr)
         product.addParameters (product, layout);
@@ -243,7 +243,7 @@ void AmpProcessor::cacheParameters()
 
 void AmpProcessor::setupDevices()
 {
-    capturedBlock.devices = device::scanDevices (product->name, device::DeviceLibrary::keepAll).packs();
+    capturedBlock.devices = device::scanDevices (product->name, device::DeviceLibrary::keepAll, product->factoryRoot).packs();
 
     defaultDevice = -1;
 

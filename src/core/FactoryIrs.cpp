@@ -62,14 +62,21 @@ std::shared_ptr<const juce::MemoryBlock> readRow (const juce::File& factory, int
     return block;
 }
 
+juce::File factoryFolderOf (const Product& product)
+{
+    return ProductFolders (product.name, product.factoryRoot).factoryFolder();
+}
+
+// Banks are kept per factory folder, so products with roots of their own never share one.
 const std::vector<FactoryIr>& bankOf (const Product& product)
 {
     const juce::String name (product.name);
+    const auto factory = factoryFolderOf (product);
+    const auto key = factory.getFullPathName();
 
-    if (auto found = banks.find (name); found != banks.end())
+    if (auto found = banks.find (key); found != banks.end())
         return found->second;
 
-    const auto factory = factoryFolder (name);
     const auto listed = readPresetSets (factory, name);
     std::vector<FactoryIr> bank;
 
@@ -86,7 +93,7 @@ const std::vector<FactoryIr>& bankOf (const Product& product)
         bank.push_back (std::move (entry));
     }
 
-    return banks.emplace (name, std::move (bank)).first->second;
+    return banks.emplace (key, std::move (bank)).first->second;
 }
 } // namespace
 
@@ -119,7 +126,7 @@ FactoryIr factoryIr (const Product& product, int index)
         {
             const std::lock_guard<std::mutex> demandGuard (onDemandLock);
 
-            if (auto found = onDemand.find ({ juce::String (product.name), index }); found != onDemand.end())
+            if (auto found = onDemand.find ({ factoryFolderOf (product).getFullPathName(), index }); found != onDemand.end())
                 entry.bytes = found->second;
 
             return entry;
@@ -139,13 +146,14 @@ bool loadFactoryIr (const Product& product, int index)
     if (! factoryIrFits (product, index))
         return false;
 
-    auto bytes = readRow (factoryFolder (juce::String (product.name)), index);
+    const auto factory = factoryFolderOf (product);
+    auto bytes = readRow (factory, index);
 
     if (bytes == nullptr)
         return false;
 
     const std::lock_guard<std::mutex> guard (onDemandLock);
-    onDemand[{ juce::String (product.name), index }] = std::move (bytes);
+    onDemand[{ factory.getFullPathName(), index }] = std::move (bytes);
     return true;
 }
 } // namespace tamsvik

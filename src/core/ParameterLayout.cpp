@@ -127,9 +127,9 @@ float skewForCentre (float start, float end, float centre) noexcept
     return (float) (std::log (0.5) / std::log ((double) (centre - start) / (double) (end - start)));
 }
 
-Layout buildParameterLayout (const juce::String& productName, const LayoutDefaults& defaults)
+Layout buildParameterLayout (const juce::String& productName, const LayoutDefaults& defaults, const juce::File& factoryRoot)
 {
-    const auto device = findDefaultDevice (productName, namedDefaultDevice, defaults.deviceId, defaults.isBass);
+    const auto device = findDefaultDevice (productName, namedDefaultDevice, defaults.deviceId, defaults.isBass, factoryRoot);
 
     Layout layout;
     layout.add (boolean (ids::tunerOn, "Tuner", true),
@@ -311,8 +311,9 @@ DeviceDefaults findDefaultDevice (const std::vector<device::DeviceLibrary::Pack>
 }
 
 DeviceDefaults findDefaultDevice (const juce::String& productName, const char* namedDevice,
-                                  const char* preferredDevice, bool bass)
+                                  const char* preferredDevice, bool bass, const juce::File& factoryRoot)
 {
-    return findDefaultDevice (device::scanDevices (productName, device::DeviceLibrary::keepAll).packs(), namedDevice, preferredDevice, bass);
+    return findDefaultDevice (device::scanDevices (productName, device::DeviceLibrary::keepAll, factoryRoot).packs(),
+                              namedDevice, preferredDevice, bass);
 }
 } // namespace tamsvik

@@ -45,12 +45,13 @@ inline constexpr const char* namedDefaultDevice = "Soldano X88-IR Crunch";
 
 /** The 76 parameters common to every product, in their fixed order. */
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout (const juce::String& productName,
-                                                                          const LayoutDefaults& defaults);
+                                                                          const LayoutDefaults& defaults,
+                                                                          const juce::File& factoryRoot = {});
 
 /** Scans the product's device library and takes the amp group's defaults
-    from it. */
+    from it. An empty factory root means the system's. */
 DeviceDefaults findDefaultDevice (const juce::String& productName, const char* namedDevice,
-                                  const char* preferredDevice, bool bass);
+                                  const char* preferredDevice, bool bass, const juce::File& factoryRoot = {});
 
 /** The same over a device list already at hand. */
 DeviceDefaults findDefaultDevice (const std::vector<device::DeviceLibrary::Pack>& devices,

@@ -56,6 +56,9 @@ struct Product
     /** Product-specific part of state restoring; may be null. */
     RestoreHook restoreHook = nullptr;
     const char* version = "1.0.0";
+    /** Root below which the factory folder lies; empty for the system's common
+        application-data folder. Tests point it at a folder of their own. */
+    juce::File factoryRoot;
 
     bool isBass() const noexcept { return kind == bass; }
 };

@@ -1,3 +1,4 @@
+#include "TestProduct.h"
 #include "support/FactoryFolder.h"
 #include "support/TestFolders.h"
 
@@ -7,6 +8,7 @@
 #include "cabinet/ir/IrReader.h"
 #include "capture/device/DeviceLibrary.h"
 #include "core/ChannelSet.h"
+#include "core/ParameterIds.h"
 #include "core/Choices.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
@@ -252,4 +254,66 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
     for (size_t base = 0; base < 6; base += 2)
         EXPECT_GT (levels[base + 1], levels[base]) << channels::sorrelwickChannels().channels[base].name;
 }
+
+// This product's descriptor reading the factory folder that the build lays out.
+const Product& productOnBuiltFactory()
+{
+    static const Product product = []
+    {
+        auto copy = test::sorrelwickProduct();
+        copy.factoryRoot = test::buildFactoryRoot();
+        return copy;
+    }();
+    return product;
+}
+
+constexpr int hostBlock = 512;
+
+/** Ticks the processor until its captured block has loaded the channel's capture. */
+bool settleOn (AmpProcessor& processor, const juce::String& captureId)
+{
+    auto& block = processor.getCapturedBlock();
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    juce::AudioBuffer<float> silence (2, hostBlock);
+    juce::MidiBuffer midi;
+
+    for (;;)
+    {
+        processor.tick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        silence.clear();
+        processor.processBlock (silence, midi);
+
+        const auto slot = block.getPlayer().slotPosition() >= 0.5f ? 1 : 0;
+        const auto position = block.getPlayer().slotPosition();
+        if (block.currentKey == captureId && ! block.slotKey (slot).empty() && (position == 0.0f || position == 1.0f))
+            return true;
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+    }
+}
+
+TEST (FreshProcessor, OpensOnCleanWithCopperAndNothingMissing)
+{
+    auto processor = test::makeProcessor (productOnBuiltFactory());
+    auto& state = processor->getParameterState();
+
+    auto* channel = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter ("zurer_channel"));
+    ASSERT_NE (channel, nullptr);
+    EXPECT_EQ (channel->getCurrentChoiceName(), "Clean");
+
+    const auto& devices = processor->getCapturedBlock().devices;
+    ASSERT_EQ (devices.size(), 3u);
+    auto* device = state.getParameter (ids::preampDevice);
+    ASSERT_NE (device, nullptr);
+    const auto defaultIndex = (int) std::lround (device->convertFrom0to1 (device->getDefaultValue()));
+    ASSERT_TRUE (juce::isPositiveAndBelow (defaultIndex, (int) devices.size()));
+    EXPECT_EQ (devices[(size_t) defaultIndex].key, "v4-copper-4ae0");
+    EXPECT_EQ ((int) std::lround (state.getRawParameterValue (ids::preampDevice)->load()), defaultIndex);
+
+    processor->prepareToPlay (48000.0, hostBlock);
+    ASSERT_TRUE (settleOn (*processor, "v4-copper-4ae0"));
+    EXPECT_EQ (processor->bannerText(), juce::String());
+}
+
 } // namespace

@@ -10,7 +10,7 @@ namespace tamsvik::channels
 {
 
 ProcessorChannelHost::ProcessorChannelHost (AmpProcessor& owner)
-    : processor (owner), folders (owner.getProduct().name)
+    : processor (owner), folders (owner.getProduct().name, owner.getProduct().factoryRoot)
 {
 }
 

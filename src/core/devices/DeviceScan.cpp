@@ -16,9 +16,9 @@ juce::File deviceFolder (const juce::String& buildName)
     return folder;
 }
 
-DeviceLibrary scanDevices (const juce::String& buildName, int mode)
+DeviceLibrary scanDevices (const juce::String& buildName, int mode, const juce::File& factoryRoot)
 {
-    const auto factory = factoryFolder (buildName);
+    const auto factory = ProductFolders (buildName, factoryRoot).factoryFolder();
     return DeviceLibrary (mode, factory, deviceFolder (buildName), readPresetSets (factory, buildName));
 }
 

@@ -9,7 +9,7 @@ namespace tamsvik::device
 juce::File deviceFolder (const juce::String& buildName);
 
 /** The product's device library: its factory folder with the product's set list and the
-    user's devices folder. */
-DeviceLibrary scanDevices (const juce::String& buildName, int mode);
+    user's devices folder. An empty factory root means the system's. */
+DeviceLibrary scanDevices (const juce::String& buildName, int mode, const juce::File& factoryRoot = {});
 
 } // namespace tamsvik::device
