@@ -120,6 +120,9 @@ void AmpProcessor::syncModels()
                 d != capturedBlock.selectedIndex && capturedBlock.missingKey.isEmpty())
                 capturedBlock.select (d);
 
+        capturedBlock.setSwitches (juce::roundToInt (rawOr (cached.preampSel1, -1.0f)),
+                                   juce::roundToInt (rawOr (cached.preampSel2, -1.0f)));
+
         // Gain, with no rig to take an operating point from.
         if (const auto g = rawOr (cached.preampGain, 5.0f); ! nearlyEqual (g, lastGain))
         {

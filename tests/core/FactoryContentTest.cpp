@@ -269,8 +269,29 @@ const Product& productOnBuiltFactory()
 
 constexpr int hostBlock = 512;
 
-/** Ticks the processor until its captured block has loaded the channel's capture. */
-bool settleOn (AmpProcessor& processor, const juce::String& captureId)
+/** Runs the riff through the processor in host blocks, with the message thread's
+    timer ticks between them, and returns channel 0 of its output. */
+std::vector<float> playThrough (AmpProcessor& processor, const std::vector<float>& riff)
+{
+    std::vector<float> output (riff.size());
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+
+    for (size_t start = 0; start < riff.size(); start += hostBlock)
+    {
+        const auto count = (int) std::min<size_t> (hostBlock, riff.size() - start);
+        // A guitar on the first input, as an interface delivers it; the second is silent.
+        buffer.clear();
+        buffer.copyFrom (0, 0, riff.data() + start, count);
+        processor.processBlock (buffer, midi);
+        std::copy_n (buffer.getReadPointer (0), count, output.begin() + (std::ptrdiff_t) start);
+    }
+
+    return output;
+}
+
+/** Ticks the processor until its captured block plays the channel's capture file alone. */
+bool settleOn (AmpProcessor& processor, const juce::String& captureId, const std::string& file)
 {
     auto& block = processor.getCapturedBlock();
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -284,9 +305,9 @@ bool settleOn (AmpProcessor& processor, const juce::String& captureId)
         silence.clear();
         processor.processBlock (silence, midi);
 
-        const auto slot = block.getPlayer().slotPosition() >= 0.5f ? 1 : 0;
         const auto position = block.getPlayer().slotPosition();
-        if (block.currentKey == captureId && ! block.slotKey (slot).empty() && (position == 0.0f || position == 1.0f))
+        const auto slot = position >= 0.5f ? 1 : 0;
+        if (block.currentKey == captureId && block.slotKey (slot) == file && (position == 0.0f || position == 1.0f))
             return true;
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;
@@ -312,8 +333,45 @@ TEST (FreshProcessor, OpensOnCleanWithCopperAndNothingMissing)
     EXPECT_EQ ((int) std::lround (state.getRawParameterValue (ids::preampDevice)->load()), defaultIndex);
 
     processor->prepareToPlay (48000.0, hostBlock);
-    ASSERT_TRUE (settleOn (*processor, "v4-copper-4ae0"));
+    ASSERT_TRUE (settleOn (*processor, "v4-copper-4ae0", "boost-off.nam"));
     EXPECT_EQ (processor->bannerText(), juce::String());
 }
 
+// Each channel plays its own capture with its forced "Boost" setting, none shows the
+// missing-file note, and no two channels sound alike.
+TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
+{
+    auto processor = test::makeProcessor (productOnBuiltFactory());
+    processor->prepareToPlay (48000.0, hostBlock);
+    auto* channel = processor->getParameterState().getParameter ("zurer_channel");
+    ASSERT_NE (channel, nullptr);
+
+    const auto riff = testRiff();
+    const auto& rows = channels::sorrelwickChannels().channels;
+    std::vector<std::vector<float>> outputs;
+    std::vector<double> levels;
+
+    for (size_t index = 0; index < rows.size(); ++index)
+    {
+        SCOPED_TRACE (rows[index].name);
+        channel->setValueNotifyingHost (channel->convertTo0to1 ((float) index));
+        ASSERT_TRUE (settleOn (*processor, rows[index].captureId, std::string ("boost-") + rows[index].switchValue + ".nam"));
+        EXPECT_EQ (processor->bannerText(), juce::String());
+
+        playThrough (*processor, riff); // lets the channel's delay and reverb fill
+        outputs.push_back (playThrough (*processor, riff));
+        levels.push_back (rmsDbOf (outputs.back(), 0));
+        EXPECT_GT (levels.back(), -40.0);
+    }
+
+    for (size_t a = 0; a < outputs.size(); ++a)
+        for (size_t b = a + 1; b < outputs.size(); ++b)
+        {
+            std::vector<float> difference (riff.size());
+            for (size_t i = 0; i < riff.size(); ++i)
+                difference[i] = outputs[a][i] - outputs[b][i];
+            EXPECT_GT (rmsDbOf (difference, 0), std::min (levels[a], levels[b]) - 20.0)
+                << rows[a].name << " and " << rows[b].name << " sound alike";
+        }
+}
 } // namespace

@@ -246,6 +246,17 @@ const quorvane::rigplayer::RigStage* CapturedBlock::captureStageOf (const Pack& 
     return nullptr;
 }
 
+void CapturedBlock::setSwitches (int first, int second)
+{
+    if (switches == std::array<int, 2> { first, second })
+        return;
+
+    switches = { first, second };
+
+    if (const auto* stage = selected != nullptr ? captureStageOf (*selected) : nullptr)
+        playPlan (*stage);
+}
+
 void CapturedBlock::playPlan (const quorvane::rigplayer::RigStage& stage)
 {
     namespace rp = quorvane::rigplayer;
@@ -258,7 +269,20 @@ void CapturedBlock::playPlan (const quorvane::rigplayer::RigStage& stage)
     for (const auto& file : stage.models.modelFiles)
         captures.push_back ({ file.settings, file.inputDb });
 
-    const auto selection = rp::defaultSettingsOf (stage.models);
+    auto selection = rp::defaultSettingsOf (stage.models);
+    size_t switchCount = 0;
+
+    for (const auto& control : stage.models.controls)
+    {
+        if (control.values.size() < 2 || switchCount == switches.size())
+            continue;
+
+        const auto wanted = switches[switchCount++];
+
+        if (juce::isPositiveAndBelow (wanted, (int) control.values.size()))
+            selection[control.name] = control.values[(size_t) wanted];
+    }
+
     auto plan = rp::resolvePlan (controls, captures, selection, rp::chooseOperatingPoint (controls, selection), {});
 
     // A selection that no capture matches plays the first one.

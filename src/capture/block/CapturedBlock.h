@@ -45,6 +45,11 @@ public:
 
     int indexOfKey (const juce::String& key) const;
 
+    /** The label indices of the device's first two switches (the controls with at
+        least two values); a negative or out-of-range index keeps the control's default.
+        Plays the capture that the new setting picks. */
+    void setSwitches (int first, int second);
+
     /** Hands the next load job to the pool, or with no pool runs every pending
         job at once. */
     void pump (juce::ThreadPool* pool);
@@ -116,6 +121,7 @@ private:
     std::atomic<bool> silenced { false };
     bool wasSilenced = false;
     std::array<std::string, 2> slotKeys;
+    std::array<int, 2> switches { -1, -1 };
     std::array<std::atomic<float>, 2> slotGains { 1.0f, 1.0f };
     int loadSerial = 0;
 
