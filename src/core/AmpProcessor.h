@@ -81,6 +81,13 @@ public:
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
 
+    /** The host tempo of the last block (0 when the host gives none). */
+    double readHostBpm() const noexcept { return audio.getHostBpm(); }
+    /** The effect settings the bass chain reads, at a given host tempo. */
+    StageSettings readStageSettings (double bpm) const noexcept { return audio.readStageSettings (bpm); }
+    /** Carries the octave's parameters into the unit when they changed. */
+    void applyOctaveSettings() noexcept { audio.applyOctaveSettings(); }
+
     //==============================================================================
     // Host interface
     const juce::String getName() const override;

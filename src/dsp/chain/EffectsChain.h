@@ -29,6 +29,7 @@ public:
     /** Readies every unit (message thread). Returns false when a unit refused. */
     bool prepare (double sampleRate, int maxBlock, int channels);
     bool isPrepared() const noexcept { return prepared; }
+    int getNumChannels() const noexcept { return channels; }
 
     /** Carries the delay and reverb settings into the chain. */
     void applySettings (const StageSettings& settings) noexcept;

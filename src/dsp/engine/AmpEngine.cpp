@@ -315,10 +315,12 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     levelCompensation.store (EngineParameters::read (params.packLevelComp, 0.0f) > 0.5f, std::memory_order_relaxed);
     chunk.setNotClear();
 
-    // Processed widths: "Mono", "Stereo", "Stereo Space".
+    // Processed widths. A guitar follows "Mono", "Stereo", "Stereo Space"; a bass
+    // runs its input stages on one channel and the rest on at most two.
     const int mode = std::clamp (nearestInt (EngineParameters::read (params.stereoMode, 1.0f)), 0, 2);
-    const int preCh = mode == 1 ? nCh : std::min (nCh, 1);
-    const int postCh = mode == 0 ? preCh : nCh;
+    const int preCh = product.isBass() || mode != 1 ? std::min (nCh, 1) : nCh;
+    const int postCh = product.isBass() ? std::min ({ std::max (engineChannels, 1), 2, nCh })
+                                        : (mode == 0 ? preCh : nCh);
     float* const* ch = chunk.getArrayOfWritePointers();
     juce::AudioBuffer<float> preView (ch, preCh, N);
 
@@ -403,7 +405,8 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
         noiseGate.apply (ch, preCh, N);
 
     // Mono to stereo.
-    for (int c = preCh; c < postCh; ++c)
+    const int spreadTo = product.isBass() ? std::min (chain.getNumChannels(), postCh) : postCh;
+    for (int c = preCh; c < spreadTo; ++c)
         chunk.copyFrom (c, 0, chunk, 0, 0, N);
 
     if (product.isBass())

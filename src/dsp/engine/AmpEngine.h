@@ -80,6 +80,7 @@ public:
     /** Host tempo for the delay's sync (0 = none), read by the processor from
         the play head before each block. */
     void setHostBpm (double bpm) noexcept { hostBpm.store (bpm, std::memory_order_relaxed); }
+    double getHostBpm() const noexcept { return hostBpm.load (std::memory_order_relaxed); }
 
     //==========================================================================
     // Shared with the message thread.

@@ -333,3 +333,41 @@ TEST (EnginePedals, ABassProductRunsItsChainStages)
         rig.engine->processBlock (buffer, midi);
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+// A bass product runs its input stages on channel 0 only and spreads that channel,
+// so in "Stereo" two different inputs leave as one; a guitar keeps them apart.
+TEST (EnginePedals, ABassProductProcessesOneChannelAndSpreadsIt)
+{
+    dsp::ProductStages bass;
+    bass.kind = 1;
+
+    const auto left = testSignal (4096, 48000.0, 3, 0.4f);
+    const auto right = testSignal (4096, 48000.0, 4, 0.4f);
+    auto largestChannelDifference = [&] (dsp::ProductStages product)
+    {
+        EngineRig rig (product);
+        rig.params.set ("stereo_mode", 1.0f);
+        rig.params.set ("limiter_on", 0.0f);
+        rig.params.set ("cab_on", 0.0f);
+        rig.params.bindTo (*rig.engine, &rig.bypass);
+        rig.prepare (48000.0, 256);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        float difference = 0.0f, level = 0.0f;
+        for (size_t offset = 0; offset + 256 <= left.size(); offset += 256)
+        {
+            buffer.copyFrom (0, 0, left.data() + offset, 256);
+            buffer.copyFrom (1, 0, right.data() + offset, 256);
+            rig.engine->processBlock (buffer, midi);
+            level = std::max (level, buffer.getMagnitude (0, 0, 256));
+            for (int i = 0; i < 256; ++i)
+                difference = std::max (difference, std::abs (buffer.getSample (0, i) - buffer.getSample (1, i)));
+        }
+        EXPECT_GT (level, 1.0e-2f);
+        return difference;
+    };
+
+    EXPECT_GT (largestChannelDifference ({}), 1.0e-2f);
+    EXPECT_EQ (largestChannelDifference (bass), 0.0f);
+}
