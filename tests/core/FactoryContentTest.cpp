@@ -245,7 +245,9 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
             float* out[] = { output.data() + start };
             model->process (in, out, (int) std::min<size_t> (512, riff.size() - start));
         }
-        levels.push_back (rmsDbOf (output, 0) + chosen->outputDb);
+        // The player brings a capture with a loudness to -18 dB, then adds its output_db.
+        ASSERT_TRUE (model->HasLoudness());
+        levels.push_back (rmsDbOf (output, 0) - 18.0 - model->GetLoudness() + chosen->outputDb);
     }
 
     ASSERT_EQ (levels.size(), 6u);
@@ -337,7 +339,8 @@ TEST (FreshProcessor, OpensOnCleanWithCopperAndNothingMissing)
     EXPECT_EQ (processor->bannerText(), juce::String());
 }
 
-// Each channel plays its own capture with its forced "Boost" setting, none shows the
+// Each channel plays its own capture with its forced "Boost" setting at a guitar's level,
+// all six within 6 dB and each "Turbo" hotter than its base channel, none shows the
 // missing-file note, and no two channels sound alike.
 TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
 {
@@ -361,8 +364,14 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
         playThrough (*processor, riff); // lets the channel's delay and reverb fill
         outputs.push_back (playThrough (*processor, riff));
         levels.push_back (rmsDbOf (outputs.back(), 0));
-        EXPECT_GT (levels.back(), -40.0);
+        EXPECT_GE (levels.back(), -24.0);
+        EXPECT_LE (levels.back(), -12.0);
     }
+
+    const auto [quietest, loudest] = std::minmax_element (levels.begin(), levels.end());
+    EXPECT_LT (*loudest - *quietest, 6.0);
+    for (size_t base = 0; base < rows.size(); base += 2)
+        EXPECT_GT (levels[base + 1], levels[base]) << rows[base].name;
 
     for (size_t a = 0; a < outputs.size(); ++a)
         for (size_t b = a + 1; b < outputs.size(); ++b)

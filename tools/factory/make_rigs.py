@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes resources/rigs/<rig id>/rig.json for the three factory devices from the
-trained captures beside it. Each capture's output_db brings its loudness on the
-trainer's unseen riff to one level, the boosted capture a little hotter, so that
-the channels play at matched loudness. Run it after tools/captures/train_captures.py."""
+trained captures beside it. The player already brings every capture to one level
+from the loudness that the trainer writes into the .nam file, so output_db only
+lifts the boosted capture a little above its base and the channels play at
+matched loudness. Run it after tools/captures/train_captures.py."""
 
 import json
 import os
@@ -11,7 +12,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RIGS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources", "rigs")
 
 FAMILY = "sorrelwick-factory-v4"
-TARGET_DB = -18.0
 BOOST_LIFT_DB = 2.0
 
 DEVICES = [
@@ -32,11 +32,10 @@ def model_file(rig, boost):
     name = "boost-on" if boost else "boost-off"
     with open(os.path.join(RIGS, rig, name + ".nam")) as f:
         metadata = json.load(f)["metadata"]
-    target = TARGET_DB + (BOOST_LIFT_DB if boost else 0.0)
     return {
         "file": name + ".nam",
         "settings": {"Boost": "on" if boost else "off"},
-        "output_db": round(target - metadata["loudness"], 2),
+        "output_db": BOOST_LIFT_DB if boost else 0.0,
         "esr": metadata["training"]["esr"],
     }
 
