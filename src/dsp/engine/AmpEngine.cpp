@@ -144,6 +144,7 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
         chain.applyChorusSettings (settings);
         chain.applySettings (settings);
         bassSettings = settings;
+        cabBlend.prepare (sampleRate, block, ch, settings.cabMix);
         bassCompFade.prepare (sampleRate, settings.compOn && settings.compAmount > 0.0f);
     }
 
@@ -718,7 +719,8 @@ void AmpEngine::runReverbStage (float* const* ch, int postCh, int N) noexcept
 
 void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
 {
-    const bool on = params.rowOn (stageCab);
+    const bool bass = product.isBass();
+    const bool on = bass ? bassSettings.cabOn && params.rowOn (stageCab) : params.rowOn (stageCab);
     const auto ramp = stageFade[stageCab].advance (N, on);
     const bool run = on || ramp.active;
     const bool haveDry = ramp.active && fitsDryBuffer (postCh, N);
@@ -729,11 +731,18 @@ void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
     if (run && postCh > 0)
         tapRing (meter.cabMonitor, ch[0], N, 11);
 
+    const bool blend = bass && run && cabBlend.keepDry (ch, postCh, N, bassSettings.cabMix);
+
     cab.process (ch, postCh, N, run);
     muteMissingCab (ch, postCh, N, run);
 
     if (haveDry)
         StageFade::mix (ch, dryPointers(), postCh, N, ramp);
+
+    if (blend)
+        cabBlend.apply (ch, postCh, N);
+    else if (bass && ! run)
+        cabBlend.settle (bassSettings.cabMix);
 
     if (run && postCh > 0)
         tapRing (meter.cabHistory, ch[0], N, 11);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/chain/CabBlend.h"
 #include "dsp/chain/EffectsChain.h"
 #include "dsp/chain/StageSettings.h"
 #include "dsp/convolution/CabConvolver.h"
@@ -257,6 +258,7 @@ private:
     EffectsChain chain;
     bool chainPrepared = false;
     StageSettings bassSettings;
+    CabBlend cabBlend;
     StageFade bassCompFade;
 
     // The pedal stages a product descriptor may enable (never prepared otherwise).

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "dsp/chain/CabBlend.h"
 #include "support/AllocationGuard.h"
 
 #include <cmath>
@@ -370,4 +371,66 @@ TEST (EnginePedals, ABassProductProcessesOneChannelAndSpreadsIt)
 
     EXPECT_GT (largestChannelDifference ({}), 1.0e-2f);
     EXPECT_EQ (largestChannelDifference (bass), 0.0f);
+}
+
+// The bass cabinet blends its convolved signal with the signal before it by
+// "cab_mix": 100 is all cabinet, 0 the dry signal, between them a straight mix.
+class BassCabinetBlend : public ::testing::TestWithParam<float> {};
+
+TEST_P (BassCabinetBlend, MixesWetAndDryByTheCabMix)
+{
+    dsp::ProductStages bass;
+    bass.kind = 1;
+    const auto signal = testSignal (8192, 48000.0, 5, 0.3f);
+
+    auto render = [&] (float cabOn, float cabMix)
+    {
+        EngineRig rig (bass);
+        rig.params.set ("limiter_on", 0.0f);
+        rig.params.set ("cab_on", cabOn);
+        rig.params.set ("cab_mix", cabMix);
+        rig.params.bindTo (*rig.engine, &rig.bypass);
+        rig.prepare (48000.0, 256);
+        tamsvik::test::playThroughCabinet (*rig.engine, 256, { 0.0f, 0.6f, -0.3f, 0.1f });
+        return playThrough (*rig.engine, signal, 2, 256)[0];
+    };
+
+    const auto wet = render (1.0f, 100.0f);
+    const auto dry = render (0.0f, 100.0f);
+    const float mix = GetParam();
+    const auto out = render (1.0f, mix);
+    const float share = (100.0f - mix) * 0.01f;
+
+    double worst = 0.0, wetDryDifference = 0.0;
+    for (size_t i = 4096; i < out.size(); ++i)
+    {
+        worst = std::max (worst, (double) std::abs (out[i] - ((1.0f - share) * wet[i] + share * dry[i])));
+        wetDryDifference = std::max (wetDryDifference, (double) std::abs (wet[i] - dry[i]));
+    }
+    EXPECT_GT (wetDryDifference, 1.0e-2);
+    EXPECT_LT (worst, 1.0e-5) << "cab_mix " << mix;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, BassCabinetBlend, ::testing::Values (100.0f, 70.0f, 50.0f, 0.0f));
+
+// A turned "cab_mix" glides to its new share instead of jumping.
+TEST (CabBlendUnit, AChangedShareGlides)
+{
+    CabBlend blend;
+    blend.prepare (48000.0, 480, 1, 100.0f);
+    std::vector<float> wet (480, 0.0f), dryIn (480, 1.0f);
+    const float* dryPointer = dryIn.data();
+    float* wetPointer = wet.data();
+
+    ASSERT_TRUE (blend.keepDry (&dryPointer, 1, 480, 0.0f));
+    blend.apply (&wetPointer, 1, 480);
+    EXPECT_LT (wet[0], 0.01f);
+    EXPECT_GT (wet[479], 0.3f);
+    EXPECT_LT (wet[479], 0.5f);
+    for (size_t i = 1; i < wet.size(); ++i)
+        ASSERT_GE (wet[i], wet[i - 1]);
+
+    // Fully wet and steady: nothing to keep.
+    blend.settle (100.0f);
+    EXPECT_FALSE (blend.keepDry (&dryPointer, 1, 480, 100.0f));
 }

@@ -16,12 +16,12 @@ namespace tamsvik::test
 
 /** Gives the cabinet a unit impulse and lets its switch to it end on silence, so the
     stage passes the signal as it is. A prepared cabinet holds no response. */
-inline void playThroughCabinet (dsp::AmpEngine& engine, int block)
+inline void playThroughCabinet (dsp::AmpEngine& engine, int block, std::vector<float> ir = { 1.0f })
 {
     auto& cabinet = engine.cabinet();
     {
         const std::lock_guard<std::mutex> lock (cabinet.getIrMutex());
-        cabinet.playPreparedIr ({ 1.0f });
+        cabinet.playPreparedIr (std::move (ir));
     }
 
     block = std::max (1, block);
