@@ -55,6 +55,7 @@ juce::MemoryBlock impulseResponse()
 std::unique_ptr<AmpProcessor> fullWorkspace()
 {
     auto processor = test::makeProcessor();
+    test::settleStartupCabinet (*processor);
     auto& snapshots = processor->getSnapshots();
     auto& live = processor->getParameterState();
 
@@ -129,10 +130,7 @@ TEST (AmpProcessorState, ForeignOrEmptyWorkspacesChangeNothing)
     const auto processor = test::makeProcessor();
     processor->getParameterState().getParameter (ids::preampGain)->setValueNotifyingHost (0.3f);
 
-    // The channel's drawn cabinet arrives from the cabinet pool: let it land first.
-    while (processor->getCabinetPool().getNumJobs() > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    test::deliverPostedMessages();
+    test::settleStartupCabinet (*processor);
     const auto before = saveOf (*processor);
 
     auto bass = treeOf (saveOf (*fullWorkspace()));

@@ -15,6 +15,17 @@ inline void deliverPostedMessages()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
+/** Lets the cabinet a new processor draws for its channel land, so that it
+    cannot replace the cabinet a test sets up later. */
+template <typename Processor>
+void settleStartupCabinet (Processor& processor)
+{
+    while (processor.getCabinetPool().getNumJobs() > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    deliverPostedMessages();
+}
+
 /** The XML text inside state bytes in JUCE's binary wrapper. */
 inline juce::String xmlTextOf (const juce::MemoryBlock& bytes)
 {
