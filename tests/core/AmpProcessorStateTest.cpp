@@ -104,8 +104,14 @@ TEST (AmpProcessorState, RoundTripIntoAFreshProcessor)
 TEST (AmpProcessorState, HostThreadGetsBackTheBytesItGaveUntilApplied)
 {
     const auto source = fullWorkspace();
+    // The source's channel draws its cabinet over the file one: let that land before saving.
+    test::settleStartupCabinet (*source);
     const auto given = saveOf (*source);
     const auto processor = test::makeProcessor();
+    test::settleStartupCabinet (*processor);
+    // Ticks write device labels into each tree at their own moments.
+    source->stopTimer();
+    processor->stopTimer();
     juce::MemoryBlock returned;
 
     std::thread host ([&]

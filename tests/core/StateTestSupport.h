@@ -20,6 +20,9 @@ inline void deliverPostedMessages()
 template <typename Processor>
 void settleStartupCabinet (Processor& processor)
 {
+    // The first tick lets the channel engine ask for its cabinet.
+    processor.tick();
+
     while (processor.getCabinetPool().getNumJobs() > 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
