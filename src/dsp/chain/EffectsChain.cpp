@@ -35,6 +35,7 @@ bool EffectsChain::prepare (double sampleRate, int block, int numChannels)
     channels = std::clamp (numChannels, 1, 2);
 
     bool ok = noiseGate.prepare (rate, maxBlock, channels);
+    postCabFilter.prepare (rate);
     ok = comp.prepare (rate, maxBlock) && ok;
     ok = octaveUnit.prepare (rate, maxBlock, channels) && ok;
     ok = envelopeUnit.prepare (rate) && ok;
@@ -216,6 +217,16 @@ EffectsChain::BassFilter EffectsChain::pickBassFilter (const StageSettings& s) n
     f.lowPassOn = s.bassLpfOn;
     f.lowPassHz = std::clamp (s.bassLpfChoice, 0, 1) == 1 ? s.bassLpfHzSlap : s.bassLpfHzFingers;
     return f;
+}
+
+void EffectsChain::runPostCabFilter (const StageSettings& s, float* const* x, int numChannels, int numSamples) noexcept
+{
+    // The taps' high-pass sits a third below the chosen corner; this one sits on it.
+    const auto pick = pickBassFilter (s);
+    const double highPassHz = std::clamp (s.bassHpfChoice, 0, 1) == 1 ? s.bassHpfHz4 : s.bassHpfHz5;
+    const dsp::InputFilter::Corners corners { (uint8_t) (pick.highPassOn ? 1 : 0), highPassHz,
+                                              (uint8_t) (pick.lowPassOn ? 1 : 0), (double) pick.lowPassHz };
+    postCabFilter.process (x, std::min (numChannels, channels), numSamples, corners);
 }
 
 void EffectsChain::runFilterTap (int index, const StageSettings& s, float* x, int numSamples) noexcept

@@ -8,6 +8,7 @@
 #include "dsp/units/Delay.h"
 #include "dsp/units/EnvelopeFilter.h"
 #include "dsp/units/FilterSections.h"
+#include "dsp/units/InputFilter.h"
 #include "dsp/units/NoiseGate.h"
 #include "dsp/units/OctaveDivider.h"
 #include "dsp/units/Reverb.h"
@@ -53,6 +54,9 @@ public:
     };
     static BassFilter pickBassFilter (const StageSettings& settings) noexcept;
 
+    /** The two-corner filter after the cabinet, with the bass high-pass and low-pass corners. */
+    void runPostCabFilter (const StageSettings& settings, float* const* channels, int numChannels, int numSamples) noexcept;
+
     /** Runs one filter tap (0..3) on a channel: two high-pass sections and two low-pass ones. */
     void runFilterTap (int tap, const StageSettings& settings, float* samples, int numSamples) noexcept;
 
@@ -85,6 +89,7 @@ private:
 
     dsp::NoiseGate noiseGate;
     dsp::Compressor comp;
+    dsp::InputFilter postCabFilter;
 
     struct FilterTap
     {

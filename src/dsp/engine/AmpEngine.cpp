@@ -744,6 +744,9 @@ void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
     else if (bass && ! run)
         cabBlend.settle (bassSettings.cabMix);
 
+    if (bass && chainPrepared)
+        chain.runPostCabFilter (bassSettings, ch, postCh, N);
+
     if (run && postCh > 0)
         tapRing (meter.cabHistory, ch[0], N, 11);
     else if (! run)

@@ -434,3 +434,36 @@ TEST (CabBlendUnit, AChangedShareGlides)
     blend.settle (100.0f);
     EXPECT_FALSE (blend.keepDry (&dryPointer, 1, 480, 100.0f));
 }
+
+// After the cabinet a bass runs its low-pass ("bass_lpf_on") on the chosen corner:
+// a tone well above it is cut, one well below it passes.
+TEST (EnginePedals, TheBassPostCabinetLowPassCutsAboveItsCorner)
+{
+    dsp::ProductStages bass;
+    bass.kind = 1;
+
+    auto levelOf = [&] (double hz, float lowPassOn)
+    {
+        EngineRig rig (bass);
+        rig.params.set ("limiter_on", 0.0f);
+        rig.params.set ("bass_lpf_on", lowPassOn);
+        rig.params.set ("bass_lpf", 0.0f);
+        rig.params.set ("bass_lpf_hz_fingers", 2000.0f);
+        rig.params.bindTo (*rig.engine, &rig.bypass);
+        rig.prepare (48000.0, 256);
+
+        std::vector<float> tone (9600);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / 48000.0);
+        const auto out = playThrough (*rig.engine, tone, 2, 256)[0];
+        float peak = 0.0f;
+        for (size_t i = 4800; i < out.size(); ++i)
+            peak = std::max (peak, std::abs (out[i]));
+        return peak;
+    };
+
+    const float highCut = levelOf (12000.0, 1.0f) / levelOf (12000.0, 0.0f);
+    const float lowPass = levelOf (200.0, 1.0f) / levelOf (200.0, 0.0f);
+    EXPECT_LT (highCut, 0.1f);
+    EXPECT_GT (lowPass, 0.9f);
+}
