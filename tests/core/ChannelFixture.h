@@ -4,6 +4,7 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/presets/Presets.h"
 
+#include "support/MinimalProcessor.h"
 #include "support/TestFolders.h"
 
 #include <map>
@@ -13,27 +14,11 @@ namespace tamsvik::test
 {
 
 /** A processor with the parameters the channel store touches and no audio. */
-class BareProcessor : public juce::AudioProcessor
+class BareProcessor : public test::MinimalProcessor
 {
 public:
-    BareProcessor() : AudioProcessor (BusesProperties()) {}
+    BareProcessor() : MinimalProcessor (BusesProperties()) {}
     const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 inline juce::AudioProcessorValueTreeState::ParameterLayout channelTestLayout (const channels::ChannelSet& set)

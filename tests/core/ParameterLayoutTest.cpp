@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "support/ExpectedParameters.h"
+#include "support/MinimalProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -283,26 +284,9 @@ TEST (ParameterLayout, UnknownReverbTypeDefaultsToTheFirst)
     LayoutDefaults defaults;
     defaults.reverbType = "Cathedral";
 
-    struct Host : juce::AudioProcessor
+    struct Host : tamsvik::test::MinimalProcessor
     {
         explicit Host (juce::AudioProcessorValueTreeState::ParameterLayout layout) : state (*this, nullptr, "state", std::move (layout)) {}
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
         juce::AudioProcessorValueTreeState state;
     };
 

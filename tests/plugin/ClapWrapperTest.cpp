@@ -2,6 +2,7 @@
 // buffers and transport reach the processor, and what comes back.
 #include "ClapTestHost.h"
 #include "plugin/clap/ClapWrapper.h"
+#include "support/MinimalProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@ namespace tamsvik::test
 namespace
 {
 /** Copies input to output and notes what each block brought. */
-class Recorder : public juce::AudioProcessor
+class Recorder : public tamsvik::test::MinimalProcessor
 {
 public:
+    using MinimalProcessor::processBlock;
+
     Recorder()
-        : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+        : MinimalProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
                                                  .withOutput ("Output", juce::AudioChannelSet::stereo()))
     {
         addParameter (gain = new juce::AudioParameterFloat ({ "gain", 1 }, "Gain", 0.0f, 10.0f, 5.0f));
@@ -24,8 +27,6 @@ public:
     }
 
     const juce::String getName() const override { return "Recorder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         blockSizes.push_back (buffer.getNumSamples());
@@ -45,16 +46,6 @@ public:
     }
     double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     struct Message
     {

@@ -3,6 +3,7 @@
 #include "core/TestProduct.h"
 #include "standalone/InputPicker.h"
 #include "support/AllocationGuard.h"
+#include "support/MinimalProcessor.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,13 @@ using test::FakeAudioDevice;
 using test::FakeAudioDeviceType;
 
 /** A processor with a chosen number of main inputs, to check the picked buffer's bounds. */
-class PassThrough : public juce::AudioProcessor
+class PassThrough : public test::MinimalProcessor
 {
 public:
+    using MinimalProcessor::processBlock;
+
     explicit PassThrough (int inputs)
-        : juce::AudioProcessor (inputs > 0 ? BusesProperties()
+        : MinimalProcessor (inputs > 0 ? BusesProperties()
                                                  .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (inputs))
                                                  .withOutput ("Output", juce::AudioChannelSet::stereo())
                                            : BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo()))
@@ -27,22 +30,8 @@ public:
     }
 
     const juce::String getName() const override { return "PassThrough"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { lastInput = buffer.getSample (0, 0); }
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     float lastInput = 0.0f;
 };

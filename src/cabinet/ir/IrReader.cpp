@@ -39,6 +39,24 @@ namespace
         return (p[0] & 0x80) != 0 ? -value : value;
     }
 
+    /** Walks the chunks of a RIFF or IFF file from offset 12, calling
+        visit (id, body, bytes available) for each; stops at a truncated header. */
+    template <typename Visit>
+    void forEachChunk (const std::uint8_t* data, size_t size, bool bigEndian, Visit&& visit)
+    {
+        for (size_t pos = 12; pos + 8 <= size;)
+        {
+            const auto* chunk = data + pos;
+            const auto chunkSize = (size_t) (bigEndian ? readBig32 (chunk + 4) : readLittle32 (chunk + 4));
+            const auto body = pos + 8;
+            visit (chunk, body, std::min (chunkSize, size - body));
+            pos = body + chunkSize + (chunkSize & 1);
+
+            if (pos < body)   // wrapped around
+                break;
+        }
+    }
+
     /** JUCE 7 reads WAV and AIFF only up to 32 bits; this reads interleaved 64-bit
         IEEE floats from memory, in either byte order. */
     class Float64Reader : public juce::AudioFormatReader
@@ -106,13 +124,8 @@ namespace
         bool float64 = false;
         size_t dataStart = 0, dataBytes = 0;
 
-        for (size_t pos = 12; pos + 8 <= size;)
+        forEachChunk (data, size, false, [&] (const std::uint8_t* chunk, size_t body, size_t available)
         {
-            const auto* chunk = data + pos;
-            const auto chunkSize = (size_t) readLittle32 (chunk + 4);
-            const auto body = pos + 8;
-            const auto available = std::min (chunkSize, size - body);
-
             if (std::memcmp (chunk, "fmt ", 4) == 0 && available >= 16)
             {
                 const auto tag = readLittle16 (data + body);
@@ -128,12 +141,7 @@ namespace
                 dataStart = body;
                 dataBytes = available;
             }
-
-            pos = body + chunkSize + (chunkSize & 1);
-
-            if (pos < body)   // wrapped around
-                break;
-        }
+        });
 
         if (! float64 || channels <= 0 || dataStart == 0)
             return nullptr;
@@ -152,13 +160,8 @@ namespace
         bool float64 = false;
         size_t dataStart = 0, dataBytes = 0;
 
-        for (size_t pos = 12; pos + 8 <= size;)
+        forEachChunk (data, size, true, [&] (const std::uint8_t* chunk, size_t body, size_t available)
         {
-            const auto* chunk = data + pos;
-            const auto chunkSize = (size_t) readBig32 (chunk + 4);
-            const auto body = pos + 8;
-            const auto available = std::min (chunkSize, size - body);
-
             if (std::memcmp (chunk, "COMM", 4) == 0 && available >= 22)
             {
                 channels = (int) (((unsigned) data[body] << 8) | data[body + 1]);
@@ -175,12 +178,7 @@ namespace
                     dataBytes = available - 8 - offset;
                 }
             }
-
-            pos = body + chunkSize + (chunkSize & 1);
-
-            if (pos < body)   // wrapped around
-                break;
-        }
+        });
 
         if (! float64 || channels <= 0 || dataStart == 0)
             return nullptr;
