@@ -131,16 +131,20 @@ def cavity_modes(w, h, d, gains):
     return ", ".join(f"{round(f)}/{q}/{num(g, 2)}" for f, q, g in zip(modes, (5, 4, 5, 8), gains))
 
 
-def bass_table():
-    out = []
-    add = out.append
-    add("# Bass cabinet model table.")
+def table_header(add, kind):
+    add(f"# {kind} cabinet model table.")
     add("# Sections are named by cabinet and microphone position; one key and value a line.")
     add("# An inherit list lays the named sections under a section, from left to right,")
     add("# so a later parent replaces an earlier one and the section's own keys win.")
     add("# The numbers are class-typical values for kinds of boxes and speakers.")
     add("")
     add("[defaults]")
+
+
+def bass_table():
+    out = []
+    add = out.append
+    table_header(add, "Bass")
     add("floor_gap_m = 0")
     add("floor_reflection = 0.9")
     add("length_ms = 100")
@@ -317,13 +321,7 @@ PAPER = {"mid": 1500, "bright": 1800, "dark": 1200, "snap": 1700, "scoop": 1400,
 def guitar_table():
     out = []
     add = out.append
-    add("# Guitar cabinet model table.")
-    add("# Sections are named by cabinet and microphone position; one key and value a line.")
-    add("# An inherit list lays the named sections under a section, from left to right,")
-    add("# so a later parent replaces an earlier one and the section's own keys win.")
-    add("# The numbers are class-typical values for kinds of boxes and speakers.")
-    add("")
-    add("[defaults]")
+    table_header(add, "Guitar")
     for line in ("floor_gap_m = 0", "floor_reflection = 0.9", "length_ms = 100", "tail_fade_ms = 15",
                  "cone_fixed_mass_fraction = 0.4", "mode_spacing_jitter_fraction = 0.3",
                  "mode_axisymmetric_share = 0.8", "mode_asymmetry_eps = 0.2",
