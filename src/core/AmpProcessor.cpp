@@ -5,6 +5,7 @@
 #include "core/ParameterLayout.h"
 #include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
+#include "core/ui/MissingFileBanner.h"
 
 #include "cabinet/cabir/synth/PairRenderer.h"
 
@@ -318,7 +319,16 @@ double AmpProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
-    return product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;
+    auto* editor = product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;
+
+    if (editor != nullptr && product->makeEngine != nullptr)
+    {
+        // The banner belongs to the editor; it may outlive neither it nor this processor.
+        new ui::MissingFileBanner (*editor, [weak = juce::WeakReference<AmpProcessor> (this)]
+                                   { return weak != nullptr ? weak->bannerText() : juce::String(); });
+    }
+
+    return editor;
 }
 
 juce::String AmpProcessor::editorCaption() const

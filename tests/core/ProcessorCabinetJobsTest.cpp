@@ -8,6 +8,7 @@
 #include "SharedCaptures.h"
 #include "support/TestFolders.h"
 #include "core/state/StateIds.h"
+#include "core/ui/MissingFileBanner.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,33 @@ class ProcessorBanner : public ::testing::TestWithParam<BannerCase>
 {
 };
 
+/** This product with a plain editor of the size of the small one. */
+const Product& productWithEditor()
+{
+    struct PlainEditor : juce::AudioProcessorEditor
+    {
+        explicit PlainEditor (juce::AudioProcessor& p) : AudioProcessorEditor (p) { setSize (720, 420); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    static const Product product = []
+    {
+        auto copy = test::sorrelwickProduct();
+        copy.makeEditor = [] (AmpProcessor& p) -> juce::AudioProcessorEditor* { return new PlainEditor (p); };
+        return copy;
+    }();
+    return product;
+}
+
+const ui::MissingFileBanner* bannerOf (const juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* banner = dynamic_cast<const ui::MissingFileBanner*> (child))
+            return banner;
+
+    return nullptr;
+}
+
 TEST_P (ProcessorBanner, NamesTheMissingFile)
 {
     const auto& c = GetParam();
@@ -213,11 +241,30 @@ TEST_P (ProcessorBanner, NamesTheMissingFile)
     juce::MemoryBlock bytes;
     juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
 
-    auto processor = test::makeProcessor();
+    auto processor = test::makeProcessor (productWithEditor());
     processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-    EXPECT_EQ (processor->bannerText(), juce::String (juce::CharPointer_UTF8 (c.expected)));
+    const juce::String expected (juce::CharPointer_UTF8 (c.expected));
+    EXPECT_EQ (processor->bannerText(), expected);
+
+    // The editor shows it over itself, framed in red.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    const auto* banner = bannerOf (*editor);
+    ASSERT_NE (banner, nullptr);
+    EXPECT_EQ (banner->getText(), expected);
+    EXPECT_EQ (banner->isVisible(), expected.isNotEmpty());
+
+    if (expected.isNotEmpty())
+    {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto frame = image.getPixelAt (banner->getBounds().getCentreX(), banner->getY());
+        EXPECT_GT (frame.getRed(), 150);
+        EXPECT_LT (frame.getGreen(), 150);
+    }
+
+    processor->editorBeingDeleted (editor.get());
 }
 
 INSTANTIATE_TEST_SUITE_P (
