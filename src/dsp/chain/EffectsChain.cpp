@@ -45,7 +45,7 @@ bool EffectsChain::prepare (double sampleRate, int block, int numChannels)
     reverbReady = room.prepare (rate, maxBlock, channels);
 
     for (auto& tap : taps)
-        tap.designed = false;
+        tap.designed = tap.highPassRan = false;
 
     delayPlace.prepare (rate, maxBlock, channels, false);
     reverbPlace.prepare (rate, maxBlock, channels, false);
@@ -189,7 +189,7 @@ void EffectsChain::applyEnvelopeSettings (const StageSettings& s) noexcept
 void EffectsChain::applyDynamicsSettings (const StageSettings& s) noexcept
 {
     auto next = octaveValid ? octaveApplied : dsp::OctaveDivider::Settings { 1.25f, 1.25f, 120.0f, 25.0f, -50.0f };
-    next.thresholdDb = s.gateOn ? std::clamp (s.gateThresholdDb, -90.0f, -20.0f) : -50.0f;
+    next.thresholdDb = trackingThresholdDb (s);
     next.toneHz = s.octaveToneHz;
 
     const float amount = s.octaveOn ? s.octaveAmount : 0.0f;
@@ -207,6 +207,11 @@ void EffectsChain::applyDynamicsSettings (const StageSettings& s) noexcept
     octaveApplied = next;
     octaveValid = true;
     octaveUnit.applySettings (next);
+}
+
+float EffectsChain::trackingThresholdDb (const StageSettings& s) noexcept
+{
+    return s.gateOn && std::isfinite (s.gateThresholdDb) ? std::clamp (s.gateThresholdDb, -90.0f, -20.0f) : -50.0f;
 }
 
 EffectsChain::BassFilter EffectsChain::pickBassFilter (const StageSettings& s) noexcept
@@ -252,7 +257,17 @@ void EffectsChain::runFilterTap (int index, const StageSettings& s, float* x, in
 
     // The low-pass sections run with their switch off: only the high-pass shapes the tap.
     if (! pick.highPassOn)
+    {
+        tap.highPassRan = false;
         return;
+    }
+
+    // What the sections held when the high-pass last ran is stale now.
+    if (! tap.highPassRan)
+        for (auto& section : tap.highPass)
+            section.clear();
+
+    tap.highPassRan = true;
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -43,6 +43,10 @@ public:
     void applyEnvelopeSettings (const StageSettings& settings) noexcept;
     void applyDynamicsSettings (const StageSettings& settings) noexcept;
 
+    /** The level that counts as a played note: the gate's threshold (-90..-20 dB)
+        while the gate is on, else -50 dB. The octave tracks above it. */
+    static float trackingThresholdDb (const StageSettings& settings) noexcept;
+
     /** The envelope filter's record from the settings and the last record. */
     static dsp::EnvelopeFilter::Settings envelopeRecord (const StageSettings& settings,
                                                          const dsp::EnvelopeFilter::Settings& previous) noexcept;
@@ -95,7 +99,7 @@ private:
     {
         std::array<dsp::HighPassSection, 2> highPass {};
         std::array<dsp::SvfSection, 2> lowPass {};
-        bool designed = false;
+        bool designed = false, highPassRan = false;
         float highPassHz = 0.0f, lowPassHz = 0.0f;
     };
     std::array<FilterTap, 4> taps {};

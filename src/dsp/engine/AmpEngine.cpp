@@ -146,7 +146,18 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
         bassSettings = settings;
         cabBlend.prepare (sampleRate, block, ch, settings.cabMix);
         bassCompFade.prepare (sampleRate, settings.compOn && settings.compAmount > 0.0f);
+
+        chain.gate().setOn (settings.gateOn);
+        bassGateDecay = -1;
+        bassDetector.prepare (sampleRate);
+        bassDetector.setThresholdDb (EffectsChain::trackingThresholdDb (settings));
+        bassKey.setSize (1, block, false, true, false);
+        bassCabInput.setSize (1, block, false, true, false);
+        bassKeyCopied = chorusRecording = false;
+        octaveFollower.scope.prepare (sampleRate);
     }
+
+    compHistory.prepare (positiveRate);
 
     preparePedals (sampleRate, block, ch);
 
@@ -325,7 +336,8 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     float* const* ch = chunk.getArrayOfWritePointers();
     juce::AudioBuffer<float> preView (ch, preCh, N);
 
-    const bool gateBeforeAmp = nearestInt (EngineParameters::read (params.gatePos, 0.0f)) == 0;
+    const bool gateBeforeAmp = product.isBass() ? bassSettings.gateBeforeAmp
+                                                : nearestInt (EngineParameters::read (params.gatePos, 0.0f)) == 0;
 
     timers.time (2, [&]
     {
@@ -345,6 +357,12 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
             litFollower.restart();
             raiseAtomic (meter.litPeak, inputPeak);
             raiseAtomic (meter.litValue, ratio);
+        }
+
+        if (product.isBass())
+        {
+            runBassGate (ch, preCh, N, inputDb, gateBeforeAmp);
+            return;
         }
 
         if (preCh > 0)
@@ -373,6 +391,13 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
 
     if (product.isBass())
     {
+        // The envelope filter listens to the input as the gate left it, before
+        // the compressor and the octave change its dynamics.
+        bassKeyCopied = preCh > 0 && N <= bassKey.getNumSamples();
+
+        if (bassKeyCopied)
+            bassKey.copyFrom (0, 0, ch[0], N);
+
         timers.time (3, [&] { runBassComp (ch, preCh, N); });
         timers.time (4, [&] { runBassOctave (ch, preCh, N); });
         timers.time (5, [&] { runBassEnvelope (ch, preCh, N); });
@@ -403,7 +428,7 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     }
 
     if (! gateBeforeAmp)
-        noiseGate.apply (ch, preCh, N);
+        (product.isBass() ? chain.gate() : noiseGate).apply (ch, preCh, N);
 
     // Mono to stereo.
     const int spreadTo = product.isBass() ? std::min (chain.getNumChannels(), postCh) : postCh;
@@ -728,13 +753,22 @@ void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
     if (haveDry)
         copyToDry (ch, postCh, N);
 
-    if (run && postCh > 0)
+    // A bass keeps channel 0 as it reached the cabinet and taps the monitor from
+    // that copy once the stage has run.
+    const bool captured = bass && postCh > 0 && N <= bassCabInput.getNumSamples();
+
+    if (captured)
+        bassCabInput.copyFrom (0, 0, ch[0], N);
+
+    if (run && postCh > 0 && ! bass)
         tapRing (meter.cabMonitor, ch[0], N, 11);
 
     const bool blend = bass && run && cabBlend.keepDry (ch, postCh, N, bassSettings.cabMix);
 
     cab.process (ch, postCh, N, run);
-    muteMissingCab (ch, postCh, N, run);
+
+    if (! bass)
+        muteMissingCab (ch, postCh, N, run, false);
 
     if (haveDry)
         StageFade::mix (ch, dryPointers(), postCh, N, ramp);
@@ -743,6 +777,13 @@ void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
         cabBlend.apply (ch, postCh, N);
     else if (bass && ! run)
         cabBlend.settle (bassSettings.cabMix);
+
+    // A bass mutes the whole stage, its dry blend too.
+    if (bass)
+        muteMissingCab (ch, postCh, N, run, true);
+
+    if (run && captured)
+        tapRing (meter.cabMonitor, bassCabInput.getReadPointer (0), N, 11);
 
     if (bass && chainPrepared)
         chain.runPostCabFilter (bassSettings, ch, postCh, N);
@@ -755,18 +796,24 @@ void AmpEngine::processCabStage (float* const* ch, int postCh, int N) noexcept
     meter.cabLevelDb.store (postCh > 0 ? levelDb (peakOf (ch[0], N)) : -90.0f, std::memory_order_relaxed);
 }
 
-void AmpEngine::muteMissingCab (float* const* ch, int numChannels, int N, bool run) noexcept
+void AmpEngine::muteMissingCab (float* const* ch, int numChannels, int N, bool run, bool bass) noexcept
 {
-    const float target = cabMissing.load (std::memory_order_relaxed) ? 0.0f : 1.0f;
+    float target = cabMissing.load (std::memory_order_relaxed) ? 0.0f : 1.0f;
 
     if (N < 1)
         return;
 
-    if (! run)
+    // Off, a guitar's gain jumps to its target (the stage's fade covers the switch);
+    // a bass's comes back to 1 along the chunk, so that a missing file never keeps
+    // the signal muted once the cabinet is off, and it returns without a click.
+    if (! run && ! bass)
     {
         cabMuteGain = target;
         return;
     }
+
+    if (! run)
+        target = 1.0f;
 
     if (cabMuteGain != target)
     {

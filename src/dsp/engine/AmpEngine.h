@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/chain/BassInputDetector.h"
 #include "dsp/chain/CabBlend.h"
 #include "dsp/chain/EffectsChain.h"
 #include "dsp/chain/StageSettings.h"
@@ -154,6 +155,16 @@ public:
     bool isDrivePrepared() const noexcept { return pedals.drivePrepared; }
     bool isPhaserPrepared() const noexcept { return pedals.phaserPrepared; }
 
+    /** The octave's follower: its input and what the octave added, decimated, for
+        the editor's monitor. Fed while the octave stage runs with an amount above 0. */
+    const OctaveScope& octaveScope() const noexcept { return octaveFollower.scope; }
+    /** The compressor's display columns, filled while the monitor is wanted. */
+    const DynamicsHistory& compressorHistory() const noexcept { return compHistory; }
+    /** Set by the editor while its monitor shows the compressor. */
+    void setPedalMonitor (bool wanted) noexcept { pedalMonitor.store (wanted, std::memory_order_relaxed); }
+    /** A bass product's input detector (its high-pass hold and display flag). */
+    const BassInputDetector& bassInputDetector() const noexcept { return bassDetector; }
+
     /** The octave's settings from "octave", "octave_tone_hz" and the gate; applied
         to the unit only when they differ from the last applied. */
     OctaveDivider::Settings readOctaveSettings() const noexcept;
@@ -192,14 +203,18 @@ private:
     void runCompStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runDriveStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runPhaserStage (float* const* channels, int numChannels, int numSamples) noexcept;
+    void runBassGate (float* const* channels, int preCh, int numSamples, float inputDb, bool beforeAmp) noexcept;
     void runBassComp (float* const* channels, int preCh, int numSamples) noexcept;
+    void pushCompressorMonitor (const Compressor& comp, int character) noexcept;
+    void runOctavePieces (OctaveDivider& unit, float* const* channels, int numChannels, int numSamples,
+                          bool feedFollower) noexcept;
     void runBassOctave (float* const* channels, int preCh, int numSamples) noexcept;
     void runBassEnvelope (float* const* channels, int preCh, int numSamples) noexcept;
     void runBassChorus (float* const* channels, int postCh, int numSamples) noexcept;
     void runDelayStage (float* const* channels, int postCh, int numSamples) noexcept;
     void runReverbStage (float* const* channels, int postCh, int numSamples) noexcept;
     void processCabStage (float* const* channels, int postCh, int numSamples) noexcept;
-    void muteMissingCab (float* const* channels, int numChannels, int numSamples, bool run) noexcept;
+    void muteMissingCab (float* const* channels, int numChannels, int numSamples, bool run, bool bass) noexcept;
     void processLimiter (float* const* channels, int postCh, int numSamples) noexcept;
     void processHostBypass (juce::AudioBuffer<float>& chunk, int nCh, int numSamples) noexcept;
     void publishLoad (const Timers& timers, int numSamples) noexcept;
@@ -260,6 +275,21 @@ private:
     StageSettings bassSettings;
     CabBlend cabBlend;
     StageFade bassCompFade;
+    BassInputDetector bassDetector;
+    int bassGateDecay = -1;
+    // Channel 0 after the gate, for the envelope filter's detector; and channel 0
+    // before the cabinet, for the cabinet monitor.
+    juce::AudioBuffer<float> bassKey, bassCabInput;
+    bool bassKeyCopied = false, chorusRecording = false;
+
+    struct OctaveFollower
+    {
+        OctaveScope scope;
+        std::array<float, 256> input {};
+    } octaveFollower;
+
+    DynamicsHistory compHistory;
+    std::atomic<bool> pedalMonitor { false };
 
     // The pedal stages a product descriptor may enable (never prepared otherwise).
     struct Pedals

@@ -52,6 +52,9 @@ void AmpEngine::preparePedals (double sampleRate, int block, int channels)
                        && p.octave.prepare (sampleRate, block, pedalChannels);
     p.octaveApplyPending = true;
 
+    if (p.octavePrepared)
+        octaveFollower.scope.prepare (sampleRate);
+
     p.drivePrepared = false;
 
     if (stageNeedsPrepare (stageDrive) && ! product.isBass())
@@ -114,6 +117,27 @@ void AmpEngine::applyOctaveSettings() noexcept
     }
 }
 
+void AmpEngine::runOctavePieces (OctaveDivider& unit, float* const* ch, int k, int N, bool feedFollower) noexcept
+{
+    if (! feedFollower)
+    {
+        unit.process (ch, k, N);
+        return;
+    }
+
+    auto& follower = octaveFollower;
+    const int pieceLength = (int) follower.input.size();
+
+    for (int offset = 0; offset < N; offset += pieceLength)
+    {
+        const int n = std::min (pieceLength, N - offset);
+        std::copy (ch[0] + offset, ch[0] + offset + n, follower.input.begin());
+        float* piece[2] = { ch[0] + offset, k > 1 ? ch[1] + offset : nullptr };
+        unit.process (piece, k, n);
+        follower.scope.push (follower.input.data(), ch[0] + offset, n);
+    }
+}
+
 void AmpEngine::runOctaveStage (float* const* ch, int preCh, int N) noexcept
 {
     if (! pedals.octavePrepared)
@@ -121,13 +145,7 @@ void AmpEngine::runOctaveStage (float* const* ch, int preCh, int N) noexcept
 
     applyOctaveSettings();
     const int k = std::min (preCh, 2);
-
-    for (int offset = 0; offset < N; offset += 256)
-    {
-        const int n = std::min (256, N - offset);
-        float* piece[2] = { k > 0 ? ch[0] + offset : nullptr, k > 1 ? ch[1] + offset : nullptr };
-        pedals.octave.process (piece, k, n);
-    }
+    runOctavePieces (pedals.octave, ch, k, N, k > 0 && pedals.octaveApplied.level1 > 0.0f);
 }
 
 //==============================================================================
@@ -155,7 +173,9 @@ void AmpEngine::runCompStage (float* const* ch, int preCh, int N) noexcept
     const double threshold = EngineParameters::read (q.compThreshold, -20.0f);
     const double ratio = EngineParameters::read (q.compRatio, 4.0f);
 
+    p.comp[0].monitor = pedalMonitor.load (std::memory_order_relaxed) ? 1 : 0;
     p.comp[0].process (ch[0], N, amount, ramp, attack, release, character, threshold, ratio);
+    pushCompressorMonitor (p.comp[0], character);
 
     if (preCh >= 2)
     {
@@ -174,6 +194,18 @@ void AmpEngine::runCompStage (float* const* ch, int preCh, int N) noexcept
     }
 
     meter.compGainDb.store (p.comp[0].gainReductionDb, std::memory_order_relaxed);
+}
+
+void AmpEngine::pushCompressorMonitor (const Compressor& comp, int character) noexcept
+{
+    const auto view = comp.monitorView();
+
+    if (view.input == nullptr || view.length < 1)
+        return;
+
+    // The characters that detect by mean square show their levels as RMS.
+    const bool rms = character == Compressor::smooth || character == Compressor::opto;
+    compHistory.push (view.input, view.wet, view.mixed, view.gainDb, view.length, rms);
 }
 
 //==============================================================================
@@ -323,8 +355,39 @@ namespace tamsvik::dsp
 {
 
 //==============================================================================
-// The bass chain: compressor and filter tap 1, octave and tap 2 and the envelope
-// filter on channel 0 before the amp; the chorus after the spread.
+// The bass chain: its own gate, compressor and filter tap 1, octave and tap 2 and
+// the envelope filter on channel 0 before the amp; the chorus after the spread.
+void AmpEngine::runBassGate (float* const* ch, int preCh, int N, float inputDb, bool beforeAmp) noexcept
+{
+    const auto& s = bassSettings;
+    auto& gate = chain.gate();
+
+    // The detector hears the input as it came, before the gate closes on it.
+    bassDetector.setThresholdDb (EffectsChain::trackingThresholdDb (s));
+    bassDetector.process (preCh > 0 ? ch[0] : nullptr, N, s.bassHpfOn);
+    bassSettings.hpfHold = bassDetector.holdsHighPass();
+
+    if (! chainPrepared)
+        return;
+
+    if (s.gateDecay != bassGateDecay)
+    {
+        bassGateDecay = s.gateDecay;
+        auto settings = gate.getSettings();
+        settings.decayMs = NoiseGate::decayMsForChoice ((float) s.gateDecay);
+        gate.configure (settings);
+    }
+
+    gate.analyse (ch, preCh, N, s.gateOn, s.gateThresholdDb);
+    meter.gateGainDb.store (levelDb (gate.getOutputGain()), std::memory_order_relaxed);
+
+    if (gate.getOutputGain() < 0.9f && inputDb > s.gateThresholdDb)
+        meter.gateClosing.store (true, std::memory_order_relaxed);
+
+    if (beforeAmp)
+        gate.apply (ch, preCh, N);
+}
+
 void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
 {
     if (! chainPrepared || preCh < 1)
@@ -337,8 +400,10 @@ void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
     if (on || ramp.active)
     {
         auto& comp = chain.compressor();
+        comp.monitor = pedalMonitor.load (std::memory_order_relaxed) ? 1 : 0;
         comp.process (ch[0], N, s.compAmount, ramp, s.compAttack, s.compRelease, s.compCharacter,
                       s.compThresholdDb, s.compRatio);
+        pushCompressorMonitor (comp, s.compCharacter);
         meter.compGainDb.store (comp.gainReductionDb, std::memory_order_relaxed);
     }
     else
@@ -355,13 +420,8 @@ void AmpEngine::runBassOctave (float* const* ch, int preCh, int N) noexcept
         return;
 
     chain.applyDynamicsSettings (bassSettings);
-
-    for (int offset = 0; offset < N; offset += 256)
-    {
-        float* mono[] = { ch[0] + offset };
-        chain.octave().process (mono, 1, std::min (256, N - offset));
-    }
-
+    const bool active = bassSettings.octaveOn && bassSettings.octaveAmount > 0.0f;
+    runOctavePieces (chain.octave(), ch, 1, N, active);
     chain.runFilterTap (2, bassSettings, ch[0], N);
 }
 
@@ -373,11 +433,14 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
     const bool active = bassSettings.envelopeOn && bassSettings.envelopeAmount > 0.0f;
     auto& display = chain.envelopeDisplay();
 
+    // The filter follows the gated input kept before the compressor and the octave.
+    const float* key = bassKeyCopied ? bassKey.getReadPointer (0) : nullptr;
+
     if (! active)
     {
         chain.applyEnvelopeSettings (bassSettings);
         float* mono[] = { ch[0] };
-        chain.envelope().process (mono, 1, N, nullptr, 0);
+        chain.envelope().process (mono, 1, N, key != nullptr ? &key : nullptr, key != nullptr ? 1 : 0);
         display.restart();
         return;
     }
@@ -388,7 +451,8 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
         const int n = std::min (display.remaining(), N - offset);
         chain.applyEnvelopeSettings (bassSettings);
         float* mono[] = { ch[0] + offset };
-        chain.envelope().process (mono, 1, n, nullptr, 0);
+        const float* keyPiece = key != nullptr ? key + offset : nullptr;
+        chain.envelope().process (mono, 1, n, keyPiece != nullptr ? &keyPiece : nullptr, keyPiece != nullptr ? 1 : 0);
         display.advance (n, chain.envelope().currentFrequency());
         offset += n;
     }
@@ -400,7 +464,14 @@ void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
         return;
 
     chain.applyChorusSettings (bassSettings);
-    chain.chorus().process (ch, std::min (postCh, 2), N);
+    const bool ran = chain.chorus().process (ch, std::min ({ postCh, 2, chain.getNumChannels() }), N);
+
+    // The phase record is kept only while a note sounds through a running chorus;
+    // it restarts, marked as a break, when it resumes.
+    const bool active = bassSettings.chorusOn && bassSettings.chorusAmount > 0.0f;
+    const bool record = bassDetector.showsDisplay() && active;
+    chain.chorus().recordPhase (chain.chorusSettings(), record && ! chorusRecording, ran ? N : 0, record);
+    chorusRecording = record;
 }
 
 } // namespace tamsvik::dsp

@@ -232,6 +232,7 @@ TEST (EnginePedals, ProcessBlockWithEveryPedalOnDoesNotAllocate)
     for (const auto* id : { "comp_on", "octave_on", "drive_on", "phaser_on", "gate_on" })
         rig.params.set (id, 1.0f);
     rig.prepare (48000.0, 256);
+    rig.engine->setPedalMonitor (true);
 
     juce::AudioBuffer<float> stereo (2, 773), mono (1, 300);
     const auto signal = testSignal (773, 48000.0);
@@ -317,12 +318,13 @@ TEST (EnginePedals, ABassProductRunsItsChainStages)
     }
 
     EngineRig rig (bass);
-    for (const auto* id : { "comp_on", "octave_on", "filter_on", "chorus_on", "delay_on", "reverb_on" })
+    for (const auto* id : { "comp_on", "octave_on", "filter_on", "chorus_on", "delay_on", "reverb_on", "gate_on", "bass_hpf_on" })
         rig.params.set (id, 1.0f);
     for (const auto* id : { "comp", "octave", "filter", "chorus" })
         rig.params.set (id, 0.7f);
     rig.params.bindTo (*rig.engine, &rig.bypass);
     rig.prepare (48000.0, 256);
+    rig.engine->setPedalMonitor (true);
     juce::AudioBuffer<float> buffer (2, 256);
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom (c, 0, signal.data(), 256);
