@@ -12,6 +12,7 @@
 #include "core/Choices.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
+#include "core/state/StateIds.h"
 #include "nam/GetDsp.h"
 
 #include <gtest/gtest.h>
@@ -382,5 +383,31 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
             EXPECT_GT (rmsDbOf (difference, 0), std::min (levels[a], levels[b]) - 20.0)
                 << rows[a].name << " and " << rows[b].name << " sound alike";
         }
+}
+// A project of the time when DARK MATTER opened new projects and its file was the
+// user cabinet: it now opens on RED GIANT, whose factory file becomes the user cabinet.
+TEST (FreshProcessor, AnOldOpeningCabinetFileBecomesTheNewOnesBytes)
+{
+    auto processor = test::makeProcessor (productOnBuiltFactory());
+    juce::ValueTree state (stateIds::state);
+    juce::ValueTree cabIr ("PARAM");
+    cabIr.setProperty ("id", ids::cabIr, nullptr);
+    cabIr.setProperty ("value", 21, nullptr);
+    state.appendChild (cabIr, nullptr);
+    state.setProperty ("cab_opening", 21, nullptr);
+    state.setProperty (stateIds::cabIrName, "02-dark-matter", nullptr);
+    state.setProperty (stateIds::cabIrFrom, "Orange PPC212V/02-dark-matter.wav", nullptr);
+
+    processor->migrateOpeningCab (state);
+
+    EXPECT_EQ ((int) cabIr.getProperty ("value"), 29);
+    EXPECT_EQ (state.getProperty (stateIds::cabIrName).toString(), "11-red-giant");
+    EXPECT_EQ (state.getProperty (stateIds::cabIrFrom).toString(), "Orange PPC212V/11-red-giant.wav");
+
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (factory().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav").loadFileAsData (onDisk));
+    const auto* stored = processor->getEmbeddedIrs().find (state.getProperty (stateIds::cabIrUser).toString());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (*stored, onDisk);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ParameterIds.h"
 #include "cabinet/ir/IrReader.h"
 #include "cabinet/ir/RenderedIrWriter.h"
+#include "ProcessorDriving.h"
 #include "SharedCaptures.h"
 #include "support/TestFolders.h"
 #include "core/state/StateIds.h"
@@ -17,6 +18,9 @@
 namespace
 {
 using namespace tamsvik;
+using test::difference;
+using test::playNoise;
+using test::runUntil;
 
 const cabir::State& factoryCabinet (size_t index)
 {
@@ -28,59 +32,9 @@ juce::String textOf (const cabir::State& state)
     return AmpProcessor::cabinetText (state);
 }
 
-/** Runs the message loop until the condition holds or a minute has passed. */
-bool runUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
-/** Waits for the cabinet pool to finish and the results it posted to arrive. */
-void settle (AmpProcessor& processor)
-{
-    ASSERT_TRUE (runUntil ([&] { return processor.getCabinetPool().getNumJobs() == 0; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
 juce::String userKey (AmpProcessor& processor)
 {
     return processor.getParameterState().state.getProperty (stateIds::cabIrUser).toString();
-}
-
-std::vector<float> playNoise (AmpProcessor& processor, int length)
-{
-    juce::Random random (7);
-    std::vector<float> out;
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int offset = 0; offset < length; offset += 256)
-    {
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample (0, i, 0.2f * (random.nextFloat() - 0.5f)), buffer.setSample (1, i, buffer.getSample (0, i));
-
-        processor.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
-    }
-
-    return out;
-}
-
-double difference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        sum += std::abs ((double) a[i] - b[i]);
-    return sum;
 }
 
 //==============================================================================
@@ -92,7 +46,7 @@ TEST (ProcessorCabinetJobs, ThreeQuickRequestsInstallOnlyTheLast)
     for (size_t i = 0; i < 3; ++i)
         processor->requestCabSynth (factoryCabinet (i));
 
-    settle (*processor);
+    test::settleCabinetJobs (*processor);
 
     const auto& tree = processor->getParameterState().state;
     EXPECT_EQ (processor->getAppliedGeneration(), processor->getSynthGeneration());
@@ -125,17 +79,17 @@ TEST (ProcessorCabinetJobs, ADrawnResultIsDroppedOnceTheTreeAsksForAnotherCabine
     const auto text = textOf (factoryCabinet (3));
 
     // A new processor draws its channel's cabinet: let that land and forget it.
-    settle (*processor);
+    test::settleCabinetJobs (*processor);
     tree.removeProperty (stateIds::cabIrUser, nullptr);
     tree.setProperty (stateIds::cabIrFrom, "something else", nullptr);
     processor->requestDrawnOnce (factoryCabinet (3), text);
-    settle (*processor);
+    test::settleCabinetJobs (*processor);
     EXPECT_TRUE (userKey (*processor).isEmpty());
 
     // The same text again comes from the process's cache and is installed.
     tree.setProperty (stateIds::cabIrFrom, text, nullptr);
     processor->requestDrawnOnce (factoryCabinet (3), text);
-    settle (*processor);
+    test::settleCabinetJobs (*processor);
     EXPECT_TRUE (userKey (*processor).isNotEmpty());
 }
 
@@ -150,7 +104,7 @@ TEST (ProcessorCabinetJobs, ACabinetChoiceReachesTheOutputAndSurvivesSaveAndLoad
     auto install = [] (AmpProcessor& p, size_t cabinet)
     {
         p.requestCabSynth (factoryCabinet (cabinet));
-        settle (p);
+        test::settleCabinetJobs (p);
         p.tick();   // model synchronisation loads the stage
         p.tick();
     };
@@ -456,6 +410,25 @@ TEST (ProcessorCabinetThreads, DestroyingTheProcessorWhileJobsRunIsClean)
     // Results posted by the jobs find their processor gone.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
+
+TEST (ProcessorCaptureThreads, DestroyingTheProcessorWhileACaptureLoadsIsClean)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto processor = test::makeProcessor();
+        processor->stopTimer();
+        processor->getCapturedBlock().devices = { test::sharedCapture ("A2.nam"), test::sharedCapture ("lstm.nam") };
+        processor->prepareToPlay (48000.0, 256);
+        test::chooseDevice (*processor, round % 2);
+        processor->tick();   // starts the load job on the model pool
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (round * 5);
+        processor.reset();
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
 } // namespace
 
 namespace
@@ -474,26 +447,6 @@ std::unique_ptr<AmpProcessor> processorWithCaptures()
     return processor;
 }
 
-/** Ticks the processor until the capture is playing in one of its slots. */
-void tickUntilPlaying (AmpProcessor& processor, const std::string& file)
-{
-    auto& block = processor.getCapturedBlock();
-    ASSERT_TRUE (runUntil ([&]
-    {
-        processor.tick();
-        playNoise (processor, 256);
-        return block.slotKey (0) == file || block.slotKey (1) == file;
-    })) << file;
-
-    // Past the slots' crossfade.
-    playNoise (processor, 48000);
-}
-
-void chooseDevice (AmpProcessor& processor, int index)
-{
-    auto* device = processor.getParameterState().getParameter (ids::preampDevice);
-    device->setValueNotifyingHost (device->convertTo0to1 ((float) index));
-}
 } // namespace
 
 TEST (ProcessorCaptureChoice, ACaptureChosenByParameterReachesTheOutputAndSurvivesSaveAndLoad)
@@ -501,13 +454,13 @@ TEST (ProcessorCaptureChoice, ACaptureChosenByParameterReachesTheOutputAndSurviv
     SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     auto processor = processorWithCaptures();
-    chooseDevice (*processor, 0);
-    tickUntilPlaying (*processor, "A2.nam");
+    test::chooseDevice (*processor, 0);
+    test::tickUntilPlaying (*processor, "A2.nam");
     const auto first = playNoise (*processor, 24000);
     ASSERT_GT (difference (first, std::vector<float> (first.size())), 1.0) << "silent";
 
-    chooseDevice (*processor, 1);
-    tickUntilPlaying (*processor, "lstm.nam");
+    test::chooseDevice (*processor, 1);
+    test::tickUntilPlaying (*processor, "lstm.nam");
     const auto second = playNoise (*processor, 24000);
     EXPECT_GT (difference (first, second), 1.0) << "the output did not follow the capture";
 
@@ -517,6 +470,6 @@ TEST (ProcessorCaptureChoice, ACaptureChosenByParameterReachesTheOutputAndSurviv
     auto restored = processorWithCaptures();
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    tickUntilPlaying (*restored, "lstm.nam");
+    test::tickUntilPlaying (*restored, "lstm.nam");
     EXPECT_EQ (juce::roundToInt (restored->getParameterState().getRawParameterValue (ids::preampDevice)->load()), 1);
 }
