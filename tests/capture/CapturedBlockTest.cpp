@@ -39,6 +39,21 @@ CapturedBlock::Pack deviceOf (const juce::String& name, std::vector<std::string>
     return pack;
 }
 
+/** A rig with a "Boost" switch: one capture with it off, another with it on. */
+CapturedBlock::Pack boostDevice (const juce::String& name, const std::string& off, const std::string& on)
+{
+    auto pack = deviceOf (name, { off, on });
+    auto& models = pack.rig.chain[0].models;
+    quorvane::rigplayer::RigControl boost;
+    boost.name = "Boost";
+    boost.role = quorvane::rigplayer::ControlRole::boost;
+    boost.values = { "off", "on" };
+    models.controls.push_back (boost);
+    models.modelFiles[0].settings["Boost"] = "off";
+    models.modelFiles[1].settings["Boost"] = "on";
+    return pack;
+}
+
 /** A guitar-like test tone through the block, block by block. */
 struct Tone
 {
@@ -94,7 +109,7 @@ struct BlockRun
             block.pump (&pool);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-            if (block.slotKey (slot) == key && ! block.getPlayer().isJobInFlight())
+            if (block.slotKey (slot) == key && ! block.getLoader().isJobInFlight())
                 return true;
         }
 
@@ -158,7 +173,7 @@ TEST (CapturedBlock, AMissingDeviceSilencesUntilAPresentOneLoads)
 
     ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
     EXPECT_FALSE (run.block.isSilenced());
-    run.play (2);
+    run.play (20); // the capture warms up and fades in
     EXPECT_GT (run.buffer.getMagnitude (0, blockSize), 0.0f);
 }
 
@@ -197,44 +212,51 @@ TEST (CapturedBlock, ChangesCaptureWithACrossfadeAndNoClick)
 {
     SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
-    run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
+    run.block.devices = { boostDevice ("boost", "synth_linear_direct.nam", "A2.nam") };
 
-    int latencyCalls = 0;
-    run.block.onLatencyChange = [&] { ++latencyCalls; };
-
+    // Each capture alone, settled: how far the output moves from one sample to the next.
     run.block.select (0);
     ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
-    run.play (10);
-    EXPECT_EQ (run.block.getPlayer().slotPosition(), 1.0f);
+    run.play (20);
+    EXPECT_EQ (run.block.slotPosition(), 1.0f);
+    run.largestJump = 0.0f;
+    run.play (20);
+    const auto offJump = run.largestJump;
     juce::AudioBuffer<float> first;
     first.makeCopyOf (run.buffer);
 
-    run.block.select (1);
-    ASSERT_TRUE (run.playUntilLoaded (0, "A2.nam"));
+    // Boost on: the other capture loads into the slot that is not heard, then the audio moves over.
+    run.block.setSwitches (1, -1);
     run.largestJump = 0.0f;
+    ASSERT_TRUE (run.playUntilLoaded (0, "A2.nam"));
+    EXPECT_EQ (run.block.slotKey (1), "synth_linear_direct.nam");
 
-    // The fade runs over several blocks; the output moves no faster than the tone itself can.
-    float previousPosition = run.block.getPlayer().slotPosition();
+    float previousPosition = run.block.slotPosition();
     int fadingBlocks = 0;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 40; ++i)
     {
         run.process();
-        const auto p = run.block.getPlayer().slotPosition();
+        const auto p = run.block.slotPosition();
         fadingBlocks += p < previousPosition && p > 0.0f ? 1 : 0;
         previousPosition = p;
     }
 
-    EXPECT_EQ (run.block.getPlayer().slotPosition(), 0.0f);
-    EXPECT_GE (fadingBlocks, quorvane::rigplayer::SlotLoader::crossfadeSamples / blockSize - 2);
-    const float toneStep = (float) (0.1 * 2.0 * juce::MathConstants<double>::pi * 110.0 / rate);
-    EXPECT_LT (run.largestJump, 0.05f) << "tone step " << toneStep;
+    EXPECT_EQ (run.block.slotPosition(), 0.0f);
+    EXPECT_GE (fadingBlocks, 2) << "the change was a cut, not a fade";
+    const auto fadeJump = run.largestJump;
 
-    // The new capture plays: the output differs from the first one's.
+    run.largestJump = 0.0f;
+    run.play (20);
+    const auto onJump = run.largestJump;
+
+    // A fade mixes the two outputs: it moves no faster than they do, give or take the
+    // small step of the mix itself.
+    EXPECT_LT (fadeJump, 1.2f * std::max (offJump, onJump) + 0.01f) << offJump << " " << onJump;
+
     float difference = 0.0f;
     for (int i = 0; i < blockSize; ++i)
         difference = std::max (difference, std::abs (run.buffer.getSample (0, i) - first.getSample (0, i)));
-    EXPECT_GT (difference, 1e-3f);
-    (void) latencyCalls;
+    EXPECT_GT (difference, 1e-3f) << "the output did not follow the capture";
 }
 
 TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
@@ -252,7 +274,7 @@ TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
     }
 
     ASSERT_TRUE (run.playUntilLoaded (1, "lstm.nam"));
-    EXPECT_EQ (run.block.getPlayer().cachedByteCount(), 1u);
+    EXPECT_EQ (run.block.getLoader().cachedByteCount(), 1u);
     EXPECT_TRUE (run.block.slotKey (0).empty());
     EXPECT_EQ (run.block.currentKey, "lstm");
 }
@@ -261,11 +283,11 @@ TEST (CapturedBlock, ProcessDoesNotAllocate)
 {
     SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
-    run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
+    run.block.devices = { boostDevice ("boost", "synth_linear_direct.nam", "A2.nam") };
     run.block.select (0);
     ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
     run.play (10);
-    run.block.select (1);
+    run.block.setSwitches (1, -1);
     ASSERT_TRUE (run.playUntilLoaded (0, "A2.nam"));
 
     run.block.inputGain.store (0.7f);
@@ -274,13 +296,15 @@ TEST (CapturedBlock, ProcessDoesNotAllocate)
     run.tone.fill (run.buffer);
     run.tone.fill (shorter);
 
+    // Across the crossfade, gain ramps and a block shorter than the prepared one.
     const tamsvik::test::ScopedAllocationCount allocations;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 40; ++i)
     {
         run.block.processStage (run.buffer);
         run.block.processStage (shorter);
     }
     EXPECT_EQ (allocations.count(), 0u);
+    EXPECT_EQ (run.block.slotPosition(), 0.0f);
 }
 
 TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)

@@ -68,7 +68,7 @@ TEST (CapturedBlockWiring, TheProcessorPlaysTheSelectedCaptureInItsAmpStage)
         EXPECT_EQ (allocations.count(), 0u);
     }
 
-    EXPECT_EQ (block.getPlayer().slotPosition(), 1.0f);
+    EXPECT_EQ (block.slotPosition(), 1.0f);
     EXPECT_GT (std::abs (juce::Decibels::gainToDecibels (wetPeak) - juce::Decibels::gainToDecibels (dryPeak)), 1.0f)
         << "dry " << dryPeak << " wet " << wetPeak;
     EXPECT_GE (processor->getLatencySamples(), block.modelLatencySamples());

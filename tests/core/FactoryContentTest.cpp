@@ -308,7 +308,7 @@ bool settleOn (AmpProcessor& processor, const juce::String& captureId, const std
         silence.clear();
         processor.processBlock (silence, midi);
 
-        const auto position = block.getPlayer().slotPosition();
+        const auto position = block.slotPosition();
         const auto slot = position >= 0.5f ? 1 : 0;
         if (block.currentKey == captureId && block.slotKey (slot) == file && (position == 0.0f || position == 1.0f))
             return true;

@@ -39,6 +39,18 @@ int CapturedBlock::indexOfKey (const juce::String& key) const
     return -1;
 }
 
+int CapturedBlock::indexOfDevice (const juce::String& key) const
+{
+    if (const auto index = indexOfKey (key); index >= 0)
+        return index;
+
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i].rigId.isNotEmpty() && devices[i].rigId == key)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
 void CapturedBlock::selectByKey (const juce::String& key, int index)
 {
     if (key.isNotEmpty())
@@ -62,8 +74,10 @@ void CapturedBlock::clearSelection()
     selected.reset();
     ++selectionSerial;
     fitQueue.clear();
-    player.clear();
+    loader.clear();
+    rigPlaying.store (false, std::memory_order_release);
     resetSlots();
+    updateHasControls();
 }
 
 void CapturedBlock::resetSlots()
@@ -105,29 +119,143 @@ void CapturedBlock::select (int index)
     {
         const auto block = device::readPackageEntry (*pack, juce::String (key));
         const auto* data = static_cast<const uint8_t*> (block.getData());
-        return quorvane::rigplayer::SlotLoader::Bytes (data, data + block.getSize());
+        return quorvane::rigplayer::RigLoader::Bytes (data, data + block.getSize());
     };
 
-    resetSlots();
-    const auto* stage = captureStageOf (*pack);
-
-    if (stage == nullptr)
-    {
-        player.clear();
-    }
+    if (const auto* stage = captureStageOf (*pack))
+        loader.load (*stage, std::move (readBytes), currentKey.toStdString(),
+                     quorvane::rigplayer::alignmentFactsOf (stage->models));
     else
-    {
-        std::vector<std::string> keys;
-        for (const auto& file : stage->models.modelFiles)
-            keys.push_back (file.file);
+        loader.clear();
 
-        player.load (keys, readBytes);
-        playPlan (*stage);
-    }
+    resetSlots();
+    player.setOff (! engaged);
+    player.restartMix();
+    rigPlaying.store (loader.isRigLoaded(), std::memory_order_release);
 
     selected = std::move (pack);
     ++selectionSerial;
     planFits();
+    applySwitches();
+
+    if (reapplyOnSelect)
+        reapplyControls();
+
+    updateHasControls();
+}
+
+void CapturedBlock::applySwitches()
+{
+    if (! loader.isRigLoaded())
+        return;
+
+    size_t count = 0;
+
+    for (const auto& control : loader.stage().models.controls)
+    {
+        if (control.values.size() < 2)
+            continue;
+
+        if (count == switches.size())
+            break;
+
+        const auto wanted = switches[count++];
+        const auto label = juce::isPositiveAndBelow (wanted, (int) control.values.size())
+                               ? control.values[(size_t) wanted]
+                               : quorvane::rigplayer::defaultLabelOf (control);
+        loader.setControl (control.name, label);
+    }
+}
+
+void CapturedBlock::setSwitches (int first, int second)
+{
+    if (switches == std::array<int, 2> { first, second })
+        return;
+
+    switches = { first, second };
+    applySwitches();
+}
+
+bool CapturedBlock::setControl (const juce::String& name, const juce::String& label)
+{
+    return loader.setControl (name.toStdString(), label.toStdString());
+}
+
+bool CapturedBlock::setControlPosition (const juce::String& name, double x)
+{
+    return loader.setControlPosition (name.toStdString(), x);
+}
+
+void CapturedBlock::reapplyControls()
+{
+    const auto tones = loader.toneOverrides();
+
+    for (const auto& tone : loader.controls())
+        if (const auto it = tones.find (tone.name); it != tones.end())
+            loader.setControl (tone.name, it->second);
+}
+
+juce::Array<CapturedBlock::Choice> CapturedBlock::controlChoices() const
+{
+    juce::Array<Choice> choices;
+
+    if (! loader.isRigLoaded())
+        return choices;
+
+    for (const auto& control : loader.stage().models.controls)
+    {
+        if (control.sweep > 0 || control.values.size() < 2)
+            continue;
+
+        Choice choice;
+        choice.name = control.name;
+
+        for (const auto& value : control.values)
+            choice.labels.add (value);
+
+        choice.defaultIndex = juce::jmax (0, choice.labels.indexOf (quorvane::rigplayer::defaultLabelOf (control)));
+        choices.add (choice);
+    }
+
+    return choices;
+}
+
+juce::String CapturedBlock::positionLabel (int controlIndex, float x) const
+{
+    const auto& tones = loader.controls();
+
+    if (! juce::isPositiveAndBelow (controlIndex, (int) tones.size()))
+        return {};
+
+    const auto& tone = tones[(size_t) controlIndex];
+    const auto n = (int) tone.positions.size();
+
+    if (tone.sweep >= 1 || n == 0)
+        return {};
+
+    // Ties go to the even position.
+    const auto k = juce::jlimit (0, n - 1, (int) std::nearbyint ((double) x * (n - 1)));
+    return tone.positions[(size_t) k].label;
+}
+
+void CapturedBlock::updateHasControls()
+{
+    controlsPresent = false;
+
+    for (const auto& tone : loader.controls())
+    {
+        const bool numeric = tone.sweep >= 1;
+        const bool carriesValues = std::any_of (tone.positions.begin(), tone.positions.end(), [] (const auto& p)
+        {
+            return ! p.dbCurve.empty() || ! p.bands.empty() || p.hz > 0.0;
+        });
+
+        if (numeric || carriesValues)
+        {
+            controlsPresent = true;
+            return;
+        }
+    }
 }
 
 void CapturedBlock::enableFits()
@@ -143,7 +271,7 @@ void CapturedBlock::planFits()
 
     const auto* stage = selected != nullptr ? captureStageOf (*selected) : nullptr;
 
-    if (! fitsEnabled || stage == nullptr || ! player.isRigLoaded())
+    if (! fitsEnabled || stage == nullptr || ! loader.isRigLoaded())
         return;
 
     std::vector<const quorvane::rigplayer::ModelFile*> unmatched;
@@ -160,6 +288,10 @@ void CapturedBlock::planFits()
     if (const auto cached = fitCache.find (fitCacheKey); cached != fitCache.end())
     {
         fitted = cached->second;
+
+        if (! fitted.empty())
+            applyFits (fitted);
+
         return;
     }
 
@@ -233,108 +365,64 @@ void CapturedBlock::fitDone (int serial, const FitMap& result)
     for (const auto& [key, fit] : result)
         fitted[key] = fit;
 
+    if (! result.empty())
+        applyFits (fitted);
+
     if (fitQueue.empty() && ! fitBusy)
         fitCache[fitCacheKey] = fitted;
+}
+
+void CapturedBlock::applyFits (const FitMap& fits)
+{
+    if (! loader.isRigLoaded())
+        return;
+
+    // The rig's own clean-match records stay; fits fill in the models that had none.
+    auto facts = quorvane::rigplayer::alignmentFactsOf (loader.stage().models);
+
+    for (const auto& [key, fit] : fits)
+        facts.fitted.emplace (key, fit);
+
+    loader.updateFacts (std::move (facts));
 }
 
 const quorvane::rigplayer::RigStage* CapturedBlock::captureStageOf (const Pack& pack)
 {
     for (const auto& stage : pack.rig.chain)
-        if (stage.kind == quorvane::rigplayer::StageKind::nam && ! stage.models.modelFiles.empty())
-            return &stage;
+        if (stage.kind == quorvane::rigplayer::StageKind::nam)
+            return stage.models.modelFiles.empty() ? nullptr : &stage;
 
     return nullptr;
 }
 
-void CapturedBlock::setSwitches (int first, int second)
-{
-    if (switches == std::array<int, 2> { first, second })
-        return;
-
-    switches = { first, second };
-
-    if (const auto* stage = selected != nullptr ? captureStageOf (*selected) : nullptr)
-        playPlan (*stage);
-}
-
-void CapturedBlock::playPlan (const quorvane::rigplayer::RigStage& stage)
-{
-    namespace rp = quorvane::rigplayer;
-    std::vector<rp::PlanControl> controls;
-    std::vector<rp::PlanCapture> captures;
-
-    for (const auto& control : stage.models.controls)
-        controls.push_back ({ control.name, static_cast<int> (control.role), control.sweep, control.values });
-
-    for (const auto& file : stage.models.modelFiles)
-        captures.push_back ({ file.settings, file.inputDb });
-
-    auto selection = rp::defaultSettingsOf (stage.models);
-    size_t switchCount = 0;
-
-    for (const auto& control : stage.models.controls)
-    {
-        if (control.values.size() < 2 || switchCount == switches.size())
-            continue;
-
-        const auto wanted = switches[switchCount++];
-
-        if (juce::isPositiveAndBelow (wanted, (int) control.values.size()))
-            selection[control.name] = control.values[(size_t) wanted];
-    }
-
-    auto plan = rp::resolvePlan (controls, captures, selection, rp::chooseOperatingPoint (controls, selection), {});
-
-    // A selection that no capture matches plays the first one.
-    if (plan.modelA < 0)
-        plan.modelA = plan.modelB = 0;
-
-    if (plan.modelA == plan.modelB)
-    {
-        player.setWantedSingle (plan.modelA);
-        return;
-    }
-
-    const auto slots = rp::slotModels (plan, captures);
-    player.setWanted (slots.fileA, slots.fileB, (float) slots.mix);
-}
-
 void CapturedBlock::pump (juce::ThreadPool* pool)
 {
-    player.collect();
+    loader.collect();
 
     if (pool != nullptr)
     {
-        auto job = player.takeLoadJob();
-
-        if (! job)
+        if (auto job = loader.takeLoadJob())
         {
-            serveFit (pool);
-            return;
-        }
+            auto shared = std::make_shared<quorvane::rigplayer::RigLoader::LoadJob> (std::move (*job));
+            std::weak_ptr<int> alive = liveness;
+            const auto serial = loadSerial;
 
-        auto shared = std::make_shared<quorvane::rigplayer::SlotLoader::LoadJob> (std::move (*job));
-        std::weak_ptr<int> alive = liveness;
-        const auto serial = loadSerial;
-
-        pool->addJob ([this, alive, shared, serial]
-        {
-            auto loaded = std::make_shared<Loaded> (quorvane::rigplayer::SlotLoader::runLoadJob (std::move (*shared)));
-
-            juce::MessageManager::callAsync ([this, alive, loaded, serial]
+            // The job touches only its own copies; the block is reached again on the
+            // message thread, and only while it lives.
+            pool->addJob ([this, alive, shared, serial]
             {
-                if (alive.lock() == nullptr)
-                    return;
+                auto loaded = std::make_shared<Loaded> (quorvane::rigplayer::RigLoader::runLoadJob (std::move (*shared)));
 
-                acceptLoaded (std::move (*loaded), serial);
-
-                if (wasSilenced)
+                juce::MessageManager::callAsync ([this, alive, loaded, serial]
                 {
-                    wasSilenced = false;
-                    silenced.store (false);
-                }
+                    if (alive.lock() == nullptr)
+                        return;
+
+                    acceptLoaded (std::move (*loaded), serial);
+                    loadFinished();
+                });
             });
-        });
+        }
 
         serveFit (pool);
         return;
@@ -342,22 +430,28 @@ void CapturedBlock::pump (juce::ThreadPool* pool)
 
     bool ran = false;
 
-    while (auto job = player.takeLoadJob())
+    while (auto job = loader.takeLoadJob())
     {
-        acceptLoaded (quorvane::rigplayer::SlotLoader::runLoadJob (std::move (*job)), loadSerial);
+        acceptLoaded (quorvane::rigplayer::RigLoader::runLoadJob (std::move (*job)), loadSerial);
         ran = true;
     }
 
-    if (ran && wasSilenced)
-    {
-        wasSilenced = false;
-        silenced.store (false);
-    }
+    if (ran)
+        loadFinished();
 
     if (onLoaded)
         onLoaded();
 
     serveFit (nullptr);
+}
+
+void CapturedBlock::loadFinished()
+{
+    if (wasSilenced)
+    {
+        wasSilenced = false;
+        silenced.store (false);
+    }
 }
 
 void CapturedBlock::acceptLoaded (Loaded&& result, int serial)
@@ -366,7 +460,7 @@ void CapturedBlock::acceptLoaded (Loaded&& result, int serial)
     const auto slot = result.job.slot & 1;
     const auto key = result.job.key;
 
-    player.install (std::move (result));
+    loader.install (std::move (result));
 
     if (current)
     {
@@ -379,15 +473,29 @@ void CapturedBlock::acceptLoaded (Loaded&& result, int serial)
 
 void CapturedBlock::syncSlotGains()
 {
-    const auto* stage = selected != nullptr ? captureStageOf (*selected) : nullptr;
-
-    if (stage == nullptr)
+    if (! loader.isRigLoaded())
         return;
 
+    const auto& files = loader.stage().models.modelFiles;
+    const int planned[2] = { loader.slotResults().fileA, loader.slotResults().fileB };
+
     for (size_t slot = 0; slot < 2; ++slot)
-        for (const auto& file : stage->models.modelFiles)
-            if (! slotKeys[slot].empty() && file.file == slotKeys[slot])
-                slotGains[slot].store (quorvane::rigplayer::gainOfDecibels (file.outputDb));
+    {
+        if (slotKeys[slot].empty())
+            continue;
+
+        // The file the plan put into the slot, else the first file of the model there.
+        int file = juce::isPositiveAndBelow (planned[slot], (int) files.size()) && files[(size_t) planned[slot]].file == slotKeys[slot]
+                       ? planned[slot]
+                       : -1;
+
+        for (size_t i = 0; i < files.size() && file < 0; ++i)
+            if (files[i].file == slotKeys[slot])
+                file = (int) i;
+
+        if (file >= 0)
+            slotGains[slot].store (quorvane::rigplayer::gainOfDecibels (files[(size_t) file].outputDb));
+    }
 }
 
 void CapturedBlock::noteLatency()
@@ -404,12 +512,14 @@ void CapturedBlock::noteLatency()
 
 int CapturedBlock::modelLatencySamples() const noexcept
 {
-    return player.latencySamples();
+    return loader.latencySamples();
 }
 
 void CapturedBlock::prepareStage (double sampleRate, int maxBlock, int numChannels)
 {
-    player.prepare (sampleRate, maxBlock, numChannels);
+    loader.prepare (sampleRate, maxBlock, numChannels);
+    player.setIdleHold ((int64_t) (0.25 * (sampleRate > 0.0 ? sampleRate : 48000.0)));
+    scope.prepare (sampleRate);
     dry.setSize (1, juce::jmax (1, maxBlock), false, true, false);
     outputSmoother.reset (sampleRate > 0.0 ? sampleRate : 48000.0, 0.05);
     const auto db = outputDb.load();
@@ -455,9 +565,11 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
         buffer.applyGain (0, n, outputSmoother.getCurrentValue());
     }
 
-    player.process (buffer.getArrayOfWritePointers(), channels, n);
+    // Without a rig the block passes the audio through.
+    if (rigPlaying.load (std::memory_order_acquire))
+        player.process (const_cast<float**> (buffer.getArrayOfWritePointers()), channels, n);
 
-    const auto position = player.slotPosition();
+    const auto position = (float) player.crossfadePosition();
     const auto gA = slotGains[0].load (std::memory_order_relaxed), gB = slotGains[1].load (std::memory_order_relaxed);
     const auto g = position <= 0.0f ? gA : position >= 1.0f ? gB : gA + (gB - gA) * position;
 
@@ -492,5 +604,6 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     ringSequence.fetch_add (1);
+    scope.push (drySamples, wetSamples, n);
 }
 } // namespace tamsvik::core

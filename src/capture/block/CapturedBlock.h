@@ -1,9 +1,11 @@
 #pragma once
 
 #include "capture/block/DelayAlignment.h"
-#include "capture/block/SlotLoader.h"
+#include "capture/block/RigLoader.h"
 #include "capture/device/DeviceLibrary.h"
+#include "capture/rig/RigPlayer.h"
 #include "dsp/engine/EngineHooks.h"
+#include "dsp/engine/ScopeHistory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -17,9 +19,9 @@
 namespace tamsvik::core
 {
 /** The preamp block that plays a captured device: the device list, the
-    selection, the background model loads and the gains, silence and taps
-    around the two model slots. Everything but processStage runs on the
-    message thread. */
+    selection, the rig player with its background model loads and clean-match
+    fits, and the gains, silence and taps around it. Everything but
+    processStage runs on the message thread. */
 class CapturedBlock : public dsp::AmpModelStage
 {
 public:
@@ -45,10 +47,35 @@ public:
 
     int indexOfKey (const juce::String& key) const;
 
+    /** As indexOfKey, then the first device whose rig id is the key. */
+    int indexOfDevice (const juce::String& key) const;
+
     /** The label indices of the device's first two switches (the controls with at
         least two values); a negative or out-of-range index keeps the control's default.
         Plays the capture that the new setting picks. */
     void setSwitches (int first, int second);
+
+    /** Sets a control of the loaded rig by label or by position; false when the rig
+        has no such control or does not take the value. */
+    bool setControl (const juce::String& name, const juce::String& label);
+    bool setControlPosition (const juce::String& name, double x);
+
+    /** Sets every control of the rig again to its current label. */
+    void reapplyControls();
+
+    /** A switch of the loaded rig: its name, value labels and default. */
+    struct Choice
+    {
+        juce::String name;
+        juce::StringArray labels;
+        int defaultIndex = 0;
+    };
+
+    juce::Array<Choice> controlChoices() const;
+
+    /** The label of the position of a tone control nearest to x (0..1); empty for an
+        unknown index or a numeric control. */
+    juce::String positionLabel (int controlIndex, float x) const;
 
     /** Hands the next load job to the pool, or with no pool runs every pending
         job at once. */
@@ -66,21 +93,36 @@ public:
     juce::String currentKey;
     juce::String missingKey;
 
+    /** Whether the block plays (the on/off mix follows it at each selection). */
+    bool engaged = true;
+
+    /** Sets the controls again after every selection. */
+    bool reapplyOnSelect = false;
+
     /** Linear input gain and output level; written by the message thread. */
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputDb { 0.0f };
 
     bool isSilenced() const noexcept { return silenced.load(); }
+    bool hasControls() const noexcept { return controlsPresent; }
     float slotGain (int slot) const noexcept { return slotGains[(size_t) (slot & 1)].load(); }
     const std::string& slotKey (int slot) const noexcept { return slotKeys[(size_t) (slot & 1)]; }
     int loadSerialNumber() const noexcept { return loadSerial; }
-    quorvane::rigplayer::SlotLoader& getPlayer() noexcept { return player; }
+
+    /** The crossfade position the audio has reached, 0 = slot A .. 1 = slot B. */
+    float slotPosition() const noexcept { return (float) player.crossfadePosition(); }
+
+    quorvane::rigplayer::RigPlayer& getPlayer() noexcept { return player; }
+    quorvane::rigplayer::RigLoader& getLoader() noexcept { return loader; }
+    const quorvane::rigplayer::RigLoader& getLoader() const noexcept { return loader; }
 
     /** The last 2048 dry and processed samples of channel 0; the sequence is odd
         while a block is being written. */
     static constexpr int ringSize = 2048;
     std::array<float, ringSize> dryRing {}, wetRing {};
     std::atomic<int> ringSequence { 0 };
+
+    ScopeHistory scope;
 
     // AmpModelStage
     void prepareStage (double sampleRate, int maxBlock, int numChannels) override;
@@ -89,13 +131,16 @@ public:
     bool bringsOwnEq() const noexcept override { return false; }
 
 private:
-    using Loaded = quorvane::rigplayer::SlotLoader::Loaded;
+    using Loaded = quorvane::rigplayer::RigLoader::Loaded;
 
     void clearSelection();
     void resetSlots();
     void acceptLoaded (Loaded&& result, int serial);
     void syncSlotGains();
+    void updateHasControls();
+    void applySwitches();
     void noteLatency();
+    void loadFinished();
 
     /** One model to fit, with what the worker needs to read and measure it. */
     struct FitAsk
@@ -113,13 +158,15 @@ private:
     void serveFit (juce::ThreadPool* pool);
     static FitMap fitOne (const FitAsk& ask);
     void fitDone (int serial, const FitMap& result);
-    void playPlan (const quorvane::rigplayer::RigStage& stage);
+    void applyFits (const FitMap& fits);
     static const quorvane::rigplayer::RigStage* captureStageOf (const Pack& pack);
 
-    quorvane::rigplayer::SlotLoader player;
+    quorvane::rigplayer::RigPlayer player;
+    quorvane::rigplayer::RigLoader loader { player };
     std::shared_ptr<const Pack> selected;
-    std::atomic<bool> silenced { false };
+    std::atomic<bool> silenced { false }, rigPlaying { false };
     bool wasSilenced = false;
+    bool controlsPresent = false;
     std::array<std::string, 2> slotKeys;
     std::array<int, 2> switches { -1, -1 };
     std::array<std::atomic<float>, 2> slotGains { 1.0f, 1.0f };

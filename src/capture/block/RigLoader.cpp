@@ -1,0 +1,747 @@
+#include "capture/block/RigLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quorvane::rigplayer
+{
+namespace
+{
+constexpr int maxSlotDelay = 128;
+
+/** A cut filter the player can run: on only for a capture stage, a positive corner and
+    a slope of 6 to 48 dB per octave in steps of 6. */
+EdgeFilter usableCut (const EdgeFilter& filter, StageKind kind)
+{
+    const bool on = kind == StageKind::nam && filter.hz > 0.0 && filter.dbPerOct >= 6 && filter.dbPerOct <= 48
+                    && filter.dbPerOct % 6 == 0 && (filter.placement == "pre" || filter.placement == "post");
+    return on ? filter : EdgeFilter {};
+}
+
+const std::string& labelIn (const TextMap& map, const std::string& key, const std::string& fallback)
+{
+    const auto it = map.find (key);
+    return it != map.end() ? it->second : fallback;
+}
+
+std::string decimalOf (double x, int sweep)
+{
+    return std::to_string (std::lround (std::clamp (x, 0.0, (double) sweep)));
+}
+
+} // namespace
+
+//==============================================================================
+CleanMatchSet alignmentFactsOf (const ModelSet& models)
+{
+    CleanMatchSet facts;
+    bool allListed = true, allInput = true;
+    std::map<std::string, int> inputLags;
+
+    for (const auto& file : models.modelFiles)
+    {
+        if (file.file.empty())
+            continue;
+
+        if (facts.referenceKey.empty())
+            facts.referenceKey = file.file;
+
+        if (file.inputLagSamples.hasValue)
+            inputLags[file.file] = file.inputLagSamples.value;
+
+        if (file.polarity.hasValue && file.polarity.value == -1)
+            facts.polarity[file.file] = true;
+
+        if (file.cleanMatch.hasValue)
+        {
+            const auto& match = file.cleanMatch.value;
+            const bool cornersOk = match.allpassHz.size() <= 2
+                                   && std::all_of (match.allpassHz.begin(), match.allpassHz.end(),
+                                                   [] (double hz) { return std::isfinite (hz) && hz >= 1.0; });
+
+            if (match.lagSamples >= 0 && match.lagSamples <= 48000 && (match.polarity == 1 || match.polarity == -1) && cornersOk)
+            {
+                CleanMatchFit fit;
+                fit.lag = match.lagSamples;
+                fit.inverted = match.polarity == -1;
+
+                for (size_t j = 0; j < match.allpassHz.size(); ++j)
+                    fit.allpassHz[j] = match.allpassHz[j];
+
+                facts.fitted[file.file] = fit;
+            }
+        }
+
+        allListed = allListed && file.lagSamples.hasValue;
+        allInput = allInput && file.inputLagSamples.hasValue;
+    }
+
+    if (allListed)
+    {
+        for (const auto& file : models.modelFiles)
+            if (! file.file.empty())
+                facts.listedLags[file.file] = file.lagSamples.value;
+    }
+    else if (allInput && ! facts.referenceKey.empty())
+    {
+        const auto reference = (int64_t) inputLags[facts.referenceKey];
+
+        for (const auto& [key, lag] : inputLags)
+        {
+            const auto relative = (int64_t) lag - reference;
+
+            if (relative < std::numeric_limits<int>::min() || relative > std::numeric_limits<int>::max())
+            {
+                facts.listedLags.clear();
+                break;
+            }
+
+            facts.listedLags[key] = (int) relative;
+        }
+    }
+
+    return facts;
+}
+
+//==============================================================================
+RigLoader::RigLoader (RigPlayer& p) : player (p)
+{
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        stages[slot] = nam::NamStage::create();
+        views[slot] = std::make_unique<NamStageSlot> (*stages[slot]);
+    }
+
+    player.setSlots (views[0].get(), views[1].get());
+}
+
+RigLoader::~RigLoader()
+{
+    player.setSlots (nullptr, nullptr);
+}
+
+bool RigLoader::prepare (double newRate, int newBlock, int newChannels)
+{
+    rate = newRate > 0.0 ? newRate : 48000.0;
+    block = std::max (1, newBlock);
+    channels = std::clamp (newChannels, 1, 2);
+    largest = (int) std::ceil (rate * 0.042666666666666665);
+
+    bool ok = player.prepare (rate, block, channels);
+
+    for (auto& stage : stages)
+        ok = stage->prepare (rate, block, channels) && ok;
+
+    prepared = true;
+
+    if (rigLoaded)
+    {
+        refreshTones (0);
+        refreshTones (1);
+        refreshBlend();
+    }
+
+    publishCleanMatchTable();
+    alignDelays();
+    return ok;
+}
+
+void RigLoader::clear()
+{
+    rigLoaded = false;
+    rememberedSnap = -1;
+    ++serial;
+    wanted[0] = wanted[1] = 0;
+    position = 0.0;
+    player.requestCrossfade (0, 0, 0.0);
+
+    // A request made for the old rig names a stage of its model list.
+    player.takePromotion();
+    player.resetCrossfade();
+
+    for (auto& stage : stages)
+        stage->unload();
+
+    models.clear();
+    fileToStage.clear();
+    modelRates.clear();
+    selected.clear();
+    tones.clear();
+    blends.clear();
+    point = {};
+    plan = {};
+    slotFiles = {};
+    planControls.clear();
+    planCaptures.clear();
+
+    rig = RigStage {};
+    provider = nullptr;
+    matchFacts = {};
+    player.setModels (ModelSet {});
+
+    player.publishBands (0, {});
+    player.publishBands (1, {});
+    applyLevels();
+    applyCutFilters();
+
+    player.setBlend (nullptr, {});
+    player.setPostGain (1.0f);
+    player.setSlotGains (1.0f, 1.0f, true);
+    player.requestDelay (0, 0, 0);
+    player.requestDelay (1, 0, 0);
+    table.clear();
+    publishCleanMatchTable();
+}
+
+void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const std::string& deviceKey, CleanMatchSet newFacts)
+{
+    clear();
+    rig = stage;
+    applyLevels();
+    applyCutFilters();
+    provider = std::move (byteProvider);
+
+    for (const auto& file : rig.models.modelFiles)
+    {
+        const auto found = std::find_if (models.begin(), models.end(), [&] (const ModelEntry& e) { return e.key == file.file; });
+        fileToStage.push_back ((int) (found - models.begin()));
+
+        if (found == models.end())
+            models.push_back ({ file.file, nullptr });
+    }
+
+    player.setModels (rig.models);
+
+    for (const auto& control : rig.models.controls)
+        planControls.push_back ({ control.name, static_cast<int> (control.role), control.sweep, control.values });
+
+    for (const auto& file : rig.models.modelFiles)
+        planCaptures.push_back ({ file.settings, file.inputDb });
+
+    selected = defaultSettingsOf (rig.models);
+    point = chooseOperatingPoint (planControls, selected);
+
+    // A default that no capture was taken at: the first value of a control that resolves.
+    if (point.name.empty() && resolvePlan (planControls, planCaptures, selected, point, shape).modelA < 0)
+    {
+        bool resolved = false;
+
+        for (const auto& control : rig.models.controls)
+        {
+            for (const auto& value : control.values)
+            {
+                auto trial = selected;
+                trial[control.name] = value;
+
+                if (resolvePlan (planControls, planCaptures, trial, point, shape).modelA >= 0)
+                {
+                    selected = std::move (trial);
+                    resolved = true;
+                    break;
+                }
+            }
+
+            if (resolved)
+                break;
+        }
+    }
+
+    // Every control starts at its own default label.
+    for (const auto& tone : rig.tones)
+        tones[tone.name] = tone.defaultValue.empty() ? tone.reference : tone.defaultValue;
+
+    for (const auto& blend : rig.blends)
+        blends[blend.name] = blend.defaultValue.empty() ? blend.reference : blend.defaultValue;
+
+    matchFacts = std::move (newFacts);
+    modelRates.assign (models.size(), std::numeric_limits<double>::quiet_NaN());
+    lagBaseKeeper.setCurrentDevice (deviceKey);
+    lagBaseKeeper.update (matchFacts, true);
+    publishCleanMatchTable();
+    rigLoaded = true;
+
+    if (prepared)
+    {
+        refreshTones (0);
+        refreshTones (1);
+        refreshBlend();
+    }
+
+    rebuild();
+}
+
+void RigLoader::updateFacts (CleanMatchSet newFacts)
+{
+    if (! rigLoaded)
+        return;
+
+    matchFacts = std::move (newFacts);
+    lagBaseKeeper.update (matchFacts, false);
+    publishCleanMatchTable();
+    alignDelays();
+}
+
+//==============================================================================
+std::optional<RigLoader::LoadJob> RigLoader::takeLoadJob()
+{
+    if (jobInFlight || ! rigLoaded)
+        return {};
+
+    const auto r = player.takePromotion();
+
+    if (r == 0)
+        return {};
+
+    const auto slot = (uint32_t) (r & 1);
+    auto stageId = r >> 1;
+
+    if (stageId == 0 || stageId > models.size())
+    {
+        acknowledge (slot);
+        return {};
+    }
+
+    // The crossfade only asks for the stage the plan wants in the slot; a request
+    // taken after the plan moved on is served with what is wanted now.
+    if (wanted[slot] != 0)
+        stageId = wanted[slot];
+
+    const auto& entry = models[stageId - 1];
+    LoadJob job;
+    job.slot = slot;
+    job.stageId = stageId;
+    job.key = entry.key;
+    job.bytes = entry.bytes;
+    job.provider = provider;
+    job.rate = rate;
+    job.block = block;
+    job.channels = channels;
+    job.serial = serial;
+    jobInFlight = true;
+    return job;
+}
+
+RigLoader::Loaded RigLoader::runLoadJob (LoadJob&& job)
+{
+    Loaded result;
+    result.bytes = job.bytes;
+
+    try
+    {
+        if (result.bytes == nullptr && job.provider)
+        {
+            result.bytes = std::make_shared<const Bytes> (job.provider (job.key));
+            result.fetched = true;
+        }
+
+        if (result.bytes != nullptr && ! result.bytes->empty())
+            result.runner = nam::buildRunnerForJob (result.bytes, job.rate, job.block, job.channels);
+    }
+    catch (...)
+    {
+        // An unreadable file or a runner that cannot be built: no runner.
+        result.runner = nullptr;
+    }
+
+    result.job = std::move (job);
+    return result;
+}
+
+void RigLoader::install (Loaded&& result)
+{
+    jobInFlight = false;
+
+    if (result.job.serial != serial || ! rigLoaded)
+        return;
+
+    const auto s = result.job.stageId;
+    const auto slot = result.job.slot & 1;
+
+    if (result.fetched && result.bytes != nullptr && ! result.bytes->empty() && s >= 1 && s <= models.size()
+        && models[s - 1].bytes == nullptr)
+    {
+        models[s - 1].bytes = result.bytes;
+        ++cachedBytes;
+    }
+
+    if (result.runner != nullptr && stages[slot]->install (std::move (result.runner)))
+    {
+        stages[slot]->publish();
+        publishStage (slot, s);
+    }
+    else
+    {
+        acknowledge (slot);
+    }
+}
+
+void RigLoader::publishStage (unsigned slot, uint64_t s)
+{
+    const auto& stage = *stages[slot & 1];
+
+    if (s >= 1 && s <= modelRates.size())
+        modelRates[s - 1] = stage.modelRate();
+
+    const auto delay = std::clamp (delayOfStage (s, stage.modelRate()), 0, maxSlotDelay);
+
+    if (s >= 1 && s <= modelRates.size())
+    {
+        publishCleanMatchTable();
+
+        if (matchFacts.perModelRate)
+            alignDelays();
+    }
+
+    player.postSlotLoaded ((int) (slot & 1), s, prewarmAtHostRate (stage), delay);
+}
+
+void RigLoader::acknowledge (uint32_t slot)
+{
+    player.acknowledge ((int) (slot & 1));
+}
+
+void RigLoader::collect()
+{
+    for (auto& stage : stages)
+        stage->collect();
+}
+
+int64_t RigLoader::prewarmAtHostRate (const nam::NamStage& stage) const
+{
+    const auto tail = (double) stage.tailSamples();
+
+    if (tail <= 0.0)
+        return 0;
+
+    const auto m = effectiveModelRate (stage.modelRate());
+    const auto ratio = rate > 0.0 && m > 0.0 ? rate / m : 1.0;
+    return (int64_t) std::ceil (tail * ratio) + stage.latencySamples() + block;
+}
+
+int RigLoader::latencySamples() const noexcept
+{
+    return std::max (stages[0]->latencySamples(), stages[1]->latencySamples());
+}
+
+//==============================================================================
+const ModelFile* RigLoader::modelFileAt (int file) const noexcept
+{
+    return file >= 0 && file < (int) rig.models.modelFiles.size() ? &rig.models.modelFiles[(size_t) file] : nullptr;
+}
+
+uint64_t RigLoader::stageOfFile (int file) const noexcept
+{
+    return file >= 0 && file < (int) fileToStage.size() ? (uint64_t) fileToStage[(size_t) file] + 1 : 0;
+}
+
+int RigLoader::shownFile (int slot) const noexcept
+{
+    const auto shown = player.currentStage (slot & 1);
+
+    if (shown == 0)
+        return -1;
+
+    // The file the plan put there, else the first file of that model.
+    const auto planned = (slot & 1) == 0 ? slotFiles.fileA : slotFiles.fileB;
+
+    if (stageOfFile (planned) == shown)
+        return planned;
+
+    for (int file = 0; file < (int) fileToStage.size(); ++file)
+        if (stageOfFile (file) == shown)
+            return file;
+
+    return -1;
+}
+
+void RigLoader::rebuild()
+{
+    applyLevels();
+
+    if (! rigLoaded)
+        return;
+
+    plan = resolvePlan (planControls, planCaptures, selected, point, shape);
+
+    if (interpolationMode == 1 && plan.lower >= 0)
+        snapToOneCapture (plan, rememberedSnap);
+
+    if (plan.modelA < 0)
+    {
+        slotFiles = {};
+        wanted[0] = wanted[1] = 0;
+        position = 0.0;
+    }
+    else if (plan.modelA == plan.modelB || plan.lower == plan.upper)
+    {
+        // One capture plays alone. It stays in the slot that already wants it, or goes into
+        // the slot that is not heard so that the crossfade moves over to it; the other slot
+        // wants nothing and parks once it is silent.
+        const auto file = plan.modelA;
+        const auto s = stageOfFile (file);
+        int into = position >= 0.5 ? 0 : 1;
+
+        if (wanted[0] == s && s != 0)
+            into = 0;
+        else if (wanted[1] == s && s != 0)
+            into = 1;
+
+        slotFiles = {};
+        const auto* model = modelFileAt (file);
+        const auto level = model != nullptr ? model->inputDb : 0.0;
+        (into == 0 ? slotFiles.fileA : slotFiles.fileB) = file;
+        (into == 0 ? slotFiles.levelA : slotFiles.levelB) = level;
+        slotFiles.mix = into;
+        wanted[into] = s;
+        wanted[1 - into] = 0;
+        position = into;
+    }
+    else
+    {
+        slotFiles = slotModels (plan, planCaptures);
+        wanted[0] = stageOfFile (slotFiles.fileA);
+        wanted[1] = stageOfFile (slotFiles.fileB);
+
+        if (interpolationMode == 1)
+            wanted[slotFiles.mix >= 0.5 ? 0 : 1] = 0;
+
+        position = std::clamp (slotFiles.mix, 0.0, 1.0);
+    }
+
+    player.setSlotGains (gainOfDecibels (slotFiles.levelA), gainOfDecibels (slotFiles.levelB), true);
+    player.setPostGain (gainOfDecibels (plan.gainDb));
+    player.requestCrossfade (wanted[0], wanted[1], position);
+    alignDelays();
+
+    // The operating point's label follows the capture that plays.
+    if (! point.name.empty() && plan.modelA >= 0)
+        if (const auto* model = modelFileAt (plan.modelA))
+            if (const auto it = model->settings.find (point.name); it != model->settings.end())
+                selected[point.name] = it->second;
+}
+
+bool RigLoader::setControlPosition (const std::string& name, double x)
+{
+    if (! rigLoaded)
+        return false;
+
+    if (! point.name.empty() && name == point.name)
+    {
+        point.value = std::clamp (x, 0.0, (double) point.maximum);
+        rebuild();
+        return true;
+    }
+
+    for (const auto& control : planControls)
+    {
+        if (control.name != name)
+            continue;
+
+        const auto label = nearestLabel (control, x);
+        return ! label.empty() && setControl (name, label);
+    }
+
+    for (const auto& tone : rig.tones)
+    {
+        if (tone.name != name || tone.sweep <= 0)
+            continue;
+
+        tones[name] = decimalOf (x, tone.sweep);
+        refreshTones (tone.placement == "pre" ? 0 : 1);
+        return true;
+    }
+
+    for (const auto& blend : rig.blends)
+    {
+        if (blend.name != name || blend.sweep <= 0)
+            continue;
+
+        blends[name] = decimalOf (x, blend.sweep);
+        refreshBlend();
+        return true;
+    }
+
+    return false;
+}
+
+bool RigLoader::setControl (const std::string& name, const std::string& label)
+{
+    if (! rigLoaded)
+        return false;
+
+    for (const auto& control : rig.models.controls)
+    {
+        if (control.name != name)
+            continue;
+
+        if (! point.name.empty() && name == point.name)
+        {
+            const auto n = parseShortDecimal (label);
+            return n >= 0 && setControlPosition (name, n);
+        }
+
+        auto trial = selected;
+
+        if (rig.models.chooseModelFile (trial, name, label) == nullptr)
+            return false;
+
+        selected = std::move (trial);
+        rebuild();
+        return true;
+    }
+
+    for (const auto& tone : rig.tones)
+    {
+        if (tone.name != name)
+            continue;
+
+        if (tone.sweep < 1
+            && std::none_of (tone.positions.begin(), tone.positions.end(), [&] (const TonePosition& p) { return p.value == label; }))
+            return false;
+
+        tones[name] = label;
+        refreshTones (tone.placement == "pre" ? 0 : 1);
+        return true;
+    }
+
+    for (const auto& blend : rig.blends)
+    {
+        if (blend.name != name)
+            continue;
+
+        blends[name] = label;
+        refreshBlend();
+        return true;
+    }
+
+    return false;
+}
+
+double RigLoader::nearestMeasured (double x) const
+{
+    if (plan.points.empty())
+        return x;
+
+    double best = plan.points.front().position;
+
+    for (const auto& p : plan.points)
+        if (std::abs (p.position - x) < std::abs (best - x))
+            best = p.position;
+
+    return best;
+}
+
+//==============================================================================
+void RigLoader::applyLevels()
+{
+    const auto gainOf = [] (double db) { return gainOfDecibels (db); };
+
+    if (rig.kind != StageKind::nam)
+    {
+        player.setInputGain (gainOf (trimDb));
+        player.setOutputGain (1.0f);
+        return;
+    }
+
+    player.setInputGain (gainOf (rig.inputDb + trimDb));
+    player.setOutputGain (gainOf (rig.outputDb));
+}
+
+void RigLoader::applyCutFilters()
+{
+    player.setCutFilters (usableCut (rig.highPass, rig.kind), usableCut (rig.lowPass, rig.kind));
+}
+
+void RigLoader::refreshTones (int place)
+{
+    if (! prepared)
+        return;
+
+    player.rebuildCurves (place, rig.tones, tones);
+    player.rebuildBands (place, rig.tones, tones);
+}
+
+void RigLoader::refreshBlend()
+{
+    if (! prepared)
+        return;
+
+    const auto* blend = rig.blends.empty() ? nullptr : &rig.blends.front();
+    player.setBlend (blend, blend != nullptr ? labelIn (blends, blend->name, blend->defaultValue) : std::string());
+}
+
+//==============================================================================
+double RigLoader::rateOfKey (const std::string& key) const
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].key == key)
+            return std::isnan (modelRates[i]) ? 48000.0 : effectiveModelRate (modelRates[i]);
+
+    return 48000.0;
+}
+
+int RigLoader::delayOfStage (uint64_t s, double stageModelRate) const
+{
+    const auto key = s >= 1 && s <= models.size() ? models[s - 1].key : std::string();
+    const RateLookup lookup = [this, &key, stageModelRate] (const std::string& k)
+    {
+        return k == key ? effectiveModelRate (stageModelRate) : rateOfKey (k);
+    };
+
+    return delayOfModel (matchFacts, key, rate, stageModelRate, lookup);
+}
+
+void RigLoader::alignDelays()
+{
+    if (! rigLoaded)
+        return;
+
+    const int files[2] = { slotFiles.fileA, slotFiles.fileB };
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto s = stageOfFile (files[slot]);
+        player.requestDelay (slot, s, s != 0 ? delayOfStage (s, stages[slot]->modelRate()) : 0);
+    }
+}
+
+void RigLoader::publishCleanMatchTable()
+{
+    const RateLookup lookup = [this] (const std::string& k) { return rateOfKey (k); };
+    std::vector<RigPlayer::CleanMatchEntry> next (std::max<size_t> (16, models.size()));
+    inRange = rawFit = true;
+
+    for (size_t i = 0; i < models.size(); ++i)
+    {
+        const auto& key = models[i].key;
+        const auto recorded = std::isnan (modelRates[i]) ? 0.0 : modelRates[i];
+        const auto d = lagOf (matchFacts, key, rate, effectiveModelRate (recorded), lagBaseKeeper.value(), 0);
+
+        if (prepared && (d < 0 || d > largest))
+            inRange = false;
+
+        auto& entry = next[i];
+        entry.lag = std::clamp (d, 0, largest);
+
+        if (const auto fit = matchFacts.fitted.find (key); fit != matchFacts.fitted.end())
+        {
+            entry.polarity = fit->second.inverted;
+
+            for (int j = 0; j < 2; ++j)
+                entry.allpass[j] = allpassCoefficient (fit->second.allpassHz[j], rate);
+        }
+        else if (const auto flag = matchFacts.polarity.find (key); flag != matchFacts.polarity.end())
+        {
+            entry.polarity = flag->second;
+        }
+
+        if (prepared && rawDelayOf (matchFacts, key, rate, recorded, lookup) >= maxSlotDelay + 0.5)
+            rawFit = false;
+    }
+
+    table = next;
+    player.setCleanMatchTable (std::move (next), largest, 0);
+}
+
+} // namespace quorvane::rigplayer

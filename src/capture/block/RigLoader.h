@@ -1,0 +1,202 @@
+#pragma once
+
+#include "capture/block/DelayAlignment.h"
+#include "capture/block/RigPlan.h"
+#include "capture/model/NamStage.h"
+#include "capture/rig/RigPlayer.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::rigplayer
+{
+
+/** The message-thread and worker side of a rig player: the rig's models and
+    the two model stages the player plays, the plan that says which model each
+    slot should hold, the controls that change it, the load jobs that build a
+    model runner on a worker, their install and hand-over to the audio thread,
+    and the alignment figures of the loaded stages.
+
+    The audio thread asks for a stage through the player's promotion request;
+    takeLoadJob turns it into one job at a time. A job carries the request
+    serial of the rig it was made for, so a result for an earlier rig is
+    dropped. Everything but runLoadJob runs on the message thread. */
+/** The alignment facts a rig's model set gives: lags listed for every model (or input
+    lags of every model relative to the first), inverted models and the models' own
+    clean-match records. */
+CleanMatchSet alignmentFactsOf (const ModelSet& models);
+
+class RigLoader
+{
+public:
+    using Bytes = std::vector<uint8_t>;
+    using SharedBytes = std::shared_ptr<const Bytes>;
+    using ByteProvider = std::function<Bytes (const std::string& key)>;
+
+    struct ModelEntry
+    {
+        std::string key;
+        SharedBytes bytes;
+    };
+
+    struct LoadJob
+    {
+        uint32_t slot = 0;
+        uint64_t stageId = 0;
+        std::string key;
+        SharedBytes bytes;
+        ByteProvider provider;
+        double rate = 48000.0;
+        int block = 512;
+        int channels = 2;
+        uint64_t serial = 0;
+    };
+
+    struct Loaded
+    {
+        LoadJob job;
+        SharedBytes bytes;
+        bool fetched = false;
+        nam::RunnerHolder runner;
+    };
+
+    explicit RigLoader (RigPlayer& player);
+    ~RigLoader();
+
+    /** Prepares the player and both stages; audio stopped. */
+    bool prepare (double rate, int block, int channels);
+
+    /** Empties the rig; results of earlier jobs will be dropped. */
+    void clear();
+
+    /** Loads a rig stage: its levels, cut filters, models, default controls,
+        operating point, alignment facts and curves, then the plan. */
+    void load (const RigStage& stage, ByteProvider provider, const std::string& deviceKey, CleanMatchSet facts);
+
+    /** New alignment facts for the loaded rig (fits that arrived): the lag base,
+        the clean-match table and the slot delays follow. */
+    void updateFacts (CleanMatchSet facts);
+
+    std::optional<LoadJob> takeLoadJob();
+
+    /** Worker: fetches the bytes when needed and builds the runner; touches
+        nothing of the loader. */
+    static Loaded runLoadJob (LoadJob&& job);
+
+    /** Installs a finished job's runner into its slot (or acknowledges the slot). */
+    void install (Loaded&& result);
+
+    /** Frees runners the audio thread has left. */
+    void collect();
+
+    //==============================================================================
+    /** Recomputes the plan, the slot gains and the wanted stages. */
+    void rebuild();
+
+    bool setControl (const std::string& name, const std::string& label);
+    bool setControlPosition (const std::string& name, double x);
+
+    /** The stage's tone controls. */
+    const std::vector<ToneControl>& controls() const noexcept { return rig.tones; }
+
+    /** The measured point of the operating point nearest to x; x without any. */
+    double nearestMeasured (double x) const;
+
+    //==============================================================================
+    bool isRigLoaded() const noexcept { return rigLoaded; }
+    bool isJobInFlight() const noexcept { return jobInFlight; }
+    bool isPrepared() const noexcept { return prepared; }
+    uint64_t requestSerial() const noexcept { return serial; }
+    uint64_t cachedByteCount() const noexcept { return cachedBytes; }
+    size_t modelCount() const noexcept { return models.size(); }
+    const RigStage& stage() const noexcept { return rig; }
+    const TextMap& selection() const noexcept { return selected; }
+    const TextMap& toneOverrides() const noexcept { return tones; }
+    const TextMap& blendOverrides() const noexcept { return blends; }
+    const OperatingPoint& operatingPoint() const noexcept { return point; }
+    const RigPlan& currentPlan() const noexcept { return plan; }
+    const SlotModels& slotResults() const noexcept { return slotFiles; }
+    const CleanMatchSet& facts() const noexcept { return matchFacts; }
+    int lagBase() const noexcept { return lagBaseKeeper.value(); }
+    uint64_t wantedStage (int slot) const noexcept { return wanted[slot & 1]; }
+    double wantedPosition() const noexcept { return position; }
+
+    /** The model file the player is showing in a slot, -1 none. */
+    int shownFile (int slot) const noexcept;
+
+    /** The stage id (1-based model index) of a model file, 0 none. */
+    uint64_t stageOfFile (int file) const noexcept;
+
+    /** Figures of the last clean-match table. */
+    const std::vector<RigPlayer::CleanMatchEntry>& cleanMatchTable() const noexcept { return table; }
+    bool delaysInRange() const noexcept { return inRange; }
+    bool rawDelaysFit() const noexcept { return rawFit; }
+    int largestLag() const noexcept { return largest; }
+
+    /** The alignment delay, 0..128, of a stage for a stage object of the given model rate. */
+    int delayOfStage (uint64_t stageId, double stageModelRate) const;
+
+    /** The prewarm count at the player rate of a stage that just got a runner. */
+    int64_t prewarmAtHostRate (const nam::NamStage& stage) const;
+
+    int latencySamples() const noexcept;
+
+    /** 1 snaps to one capture, anything else crossfades. */
+    int interpolationMode = 2;
+    CrossfadeShape shape;
+
+    /** Level trims of the player's owner, in dB. */
+    double trimDb = 0.0;
+
+private:
+    void applyLevels();
+    void applyCutFilters();
+    void refreshTones (int place);
+    void refreshBlend();
+    void publishCleanMatchTable();
+    void alignDelays();
+    void publishStage (unsigned slot, uint64_t stageId);
+    void acknowledge (uint32_t slot);
+    double rateOfKey (const std::string& key) const;
+    const ModelFile* modelFileAt (int file) const noexcept;
+
+    RigPlayer& player;
+    std::unique_ptr<nam::NamStage> stages[2];
+    std::unique_ptr<NamStageSlot> views[2];
+
+    RigStage rig;
+    std::vector<PlanControl> planControls;
+    std::vector<PlanCapture> planCaptures;
+    std::vector<ModelEntry> models;
+    std::vector<int> fileToStage;
+    std::vector<double> modelRates;
+    ByteProvider provider;
+    uint64_t serial = 1, cachedBytes = 0;
+    bool jobInFlight = false, rigLoaded = false;
+
+    TextMap selected, tones, blends;
+    OperatingPoint point;
+    RigPlan plan;
+    SlotModels slotFiles;
+    int rememberedSnap = -1;
+    uint64_t wanted[2] {};
+    double position = 0.0;
+
+    CleanMatchSet matchFacts;
+    LagBase lagBaseKeeper;
+    std::vector<RigPlayer::CleanMatchEntry> table;
+    bool inRange = true, rawFit = true;
+    int largest = 0;
+
+    double rate = 48000.0;
+    int block = 512, channels = 2;
+    bool prepared = false;
+
+    RigLoader (const RigLoader&) = delete;
+    RigLoader& operator= (const RigLoader&) = delete;
+};
+
+} // namespace quorvane::rigplayer
