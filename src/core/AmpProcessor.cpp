@@ -244,7 +244,7 @@ void AmpProcessor::cacheParameters()
 
 void AmpProcessor::setupDevices()
 {
-    capturedBlock.devices = device::scanDevices (product->name, device::DeviceLibrary::keepAll, product->factoryRoot).packs();
+    capturedBlock.devices = device::scanDevices (product->name, product->gearClassMode, product->factoryRoot).packs();
 
     defaultDevice = -1;
 

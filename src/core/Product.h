@@ -50,6 +50,9 @@ struct Product
     bool hasDrive = false;
     bool hasPhaser = false;
     bool blendFlag = false;
+    /** The gear class of the devices the processor offers besides those of no class:
+        0 pedals, 1 preamps and amps, 2 every class. */
+    int gearClassMode = 2;
     /** Lowest pitch the tuner searches, in Hz. */
     double tunerMinHz = 40.0;
     bool litByGuitarDefault = false;

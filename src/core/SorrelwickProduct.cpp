@@ -70,6 +70,7 @@ Product makeProduct (const lanternfell::Skin& skin, Product::EditorFactory edito
     product.tunerSwitch = true;
     product.kind = Product::guitar;
     product.blendFlag = false;
+    product.gearClassMode = 1; // an amp: pedal captures are left out
     product.tunerMinHz = 40.0;
     product.litByGuitarDefault = false;
     product.restoreHook = nullptr;

@@ -247,6 +247,82 @@ TEST (DeviceLibrary, DisplayOrderGroupsFamiliesAndFolders)
     EXPECT_EQ (namesOf (folders.scan ({ "Zeta" })).joinIntoString (","), "Zeta,Alpha,Lead 3,Lead 2,Lead 10,InB9,InB10");
 }
 
+TEST (DeviceLibrary, DisplayGroupsGetTitlesAndTheirMembersLabels)
+{
+    struct Member
+    {
+        const char* folder;
+        const char* alias;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Member> members;
+        const char* expected; // title: label per member, in display order
+    };
+
+    const Case cases[] = {
+        { "shared leading words make the title, the rest the labels",
+          { { "Lead 10", "" }, { "Lead 2", "" }, { "Lead 3", "" } }, "Lead: 2,3,10" },
+        { "distinct aliases label the members", { { "Big Amp Clean", "Shiny" }, { "Big Amp Dirty", "Gritty" } }, "Big Amp: Shiny,Gritty" },
+        { "aliases equal but for case do not", { { "Big Amp Clean", "Same" }, { "Big Amp Dirty", "same" } }, "Big Amp: Clean,Dirty" },
+        { "a missing alias does not", { { "Big Amp Clean", "Shiny" }, { "Big Amp Dirty", "" } }, "Big Amp: Clean,Dirty" },
+        { "nothing shared: the family id is the title", { { "Red", "" }, { "Blue", "" } }, "fam: Blue,Red" },
+        { "a name that is all shared words keeps it whole", { { "Box", "" }, { "Box Two", "" } }, "Box: Box,Two" },
+        { "a device alone", { { "Solo Amp", "" } }, "Solo Amp: Solo Amp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LibraryFolders folders;
+        int id = 0;
+
+        for (const auto& m : c.members)
+            makeRigFolder (folders.user, m.folder, rigText ("r" + std::to_string (id++), "amp", "fam", "clean", m.alias));
+
+        const auto library = folders.scan();
+        ASSERT_FALSE (library.packs().empty()) << c.what;
+        juce::StringArray labels;
+
+        for (const auto& pack : library.packs())
+        {
+            EXPECT_EQ (pack.groupTitle, library.packs().front().groupTitle) << c.what;
+            labels.add (pack.label);
+        }
+
+        EXPECT_EQ (library.packs().front().groupTitle + ": " + labels.joinIntoString (","), c.expected) << c.what;
+    }
+
+    // A device in a sub-folder is a group of its own.
+    LibraryFolders folders;
+    makeRigFolder (folders.user.getChildFile ("Amps"), "Deep One", rigText ("d", "amp", {}, "clean", "Named"));
+    const auto& grouped = folders.scan().packs().front();
+    EXPECT_EQ (grouped.groupTitle, "Deep One");
+    EXPECT_EQ (grouped.label, "Named");
+}
+
+TEST (DeviceLibrary, ControlsCarryTheirCapturedPositions)
+{
+    LibraryFolders folders;
+    makeRigFolder (folders.user, "Rig", R"({"format":"tamsvikrig","chain":[{"kind":"nam","slot":"amp","controls":[)"
+                                        R"({"name":"Gain","role":"gain","sweep":10,"values":["0","5","10"]},)"
+                                        R"({"name":"Voice","values":["Dark","Bright","Hot"]},)"
+                                        R"({"name":"Ch","role":"channel","values":["A","B"]}],"files":[)"
+                                        R"({"file":"a.nam","settings":{"Gain":"10","Voice":"Bright","Ch":"A"}},)"
+                                        R"({"file":"b.nam","settings":{"Gain":"5","Voice":"Bright","Ch":"B"}}]}]})");
+
+    const auto library = folders.scan();
+    ASSERT_EQ (library.size(), 1);
+    const auto& controls = library.packs()[0].stages.at (0).controls;
+    ASSERT_EQ (controls.size(), 2u);
+
+    EXPECT_EQ (controls[0].captures, (std::vector<double> { 5.0, 10.0 })) << "numbers, in the control's order";
+    EXPECT_TRUE (controls[0].labels.empty()) << "a numeric control's positions are not named";
+    EXPECT_EQ (controls[1].captures, (std::vector<double> { 1.0 })) << "a named position counts by its index";
+    EXPECT_EQ (controls[1].labels, (std::vector<juce::String> { "Dark", "Bright", "Hot" }));
+}
+
 TEST (DeviceLibrary, EntryNamesStayInsideTheirPackage)
 {
     LibraryFolders folders;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <thread>
 
 using namespace quorvane::rigplayer;
 
@@ -333,6 +335,190 @@ TEST_F (PlayerFixture, ProcessDoesNotAllocate)
     player.setOff (true);
     run (dc, 20);
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST_F (PlayerFixture, ScopeTapHoldsTheInputAndTheOutputOfChannelZero)
+{
+    a.gain = 2.0f;
+    player.setScopeTapEnabled (true);
+    player.postSlotLoaded (0, 1, 0, 0);
+    player.requestCrossfade (1, 0, 0.0);
+    const auto ramp = [] (int i) { return (float) (i % 100) / 100.0f; };
+    const auto out = run (ramp, 8);
+
+    std::vector<float> input (block), output (block);
+    ASSERT_EQ (player.readScope (input.data(), output.data(), block), (int64_t) position);
+
+    for (int i = 0; i < block; ++i)
+    {
+        EXPECT_EQ (input[(size_t) i], ramp (position - block + i)) << i;
+        EXPECT_EQ (output[(size_t) i], out[(size_t) i]) << i;
+    }
+
+    // The tap gain scales only the scope's copy of the input.
+    player.setTapGain (0.5f);
+    const auto later = run (ramp, 300);
+    player.readScope (input.data(), output.data(), block);
+    EXPECT_NEAR (input.back(), 0.5f * ramp (position - 1), 1e-4f);
+    EXPECT_NEAR (later.back(), 2.0f * ramp (position - 1), 1e-4f);
+
+    EXPECT_EQ (player.readScope (input.data(), output.data(), RigPlayer::scopeRingLength + 1), -1);
+}
+
+TEST (RigPlayerScopeThreads, AReaderGetsWholeTracesOrARefusalWhileAudioRuns)
+{
+    ScalingSlot slot;
+    RigPlayer player;
+    ASSERT_TRUE (player.prepare (rate, block, 1));
+    player.setSlots (&slot, nullptr);
+    player.setScopeTapEnabled (true);
+
+    const auto valueAt = [] (int64_t i) { return (float) (i % 1000); };
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        std::vector<float> chunk (block);
+        float* io[1] = { chunk.data() };
+
+        for (int64_t total = 0; total < 2000 * block; total += block)
+        {
+            for (int i = 0; i < block; ++i)
+                chunk[(size_t) i] = valueAt (total + i);
+
+            player.process (io, 1, block);
+        }
+
+        done.store (true);
+    });
+
+    std::vector<float> input (4096), output (4096);
+
+    while (! done.load())
+    {
+        const auto end = player.readScope (input.data(), output.data(), (int) input.size());
+
+        if (end < (int64_t) input.size())
+            continue;
+
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (input[i], valueAt (end - (int64_t) input.size() + (int64_t) i)) << "read ending at " << end;
+    }
+
+    audio.join();
+    EXPECT_EQ (player.readScope (input.data(), output.data(), (int) input.size()), 2000 * block);
+}
+
+TEST_F (PlayerFixture, DiagnosticsCountWarmUpJumpsIdleSlotsAndActivity)
+{
+    player.postSlotLoaded (0, 1, 4 * block, 0);
+    player.requestCrossfade (1, 2, 0.0);
+    run (dc, 1);
+    EXPECT_FALSE (player.isOutputLevelAboveZero()) << "nothing is playable while slot A warms up";
+    run (dc, 5);
+    EXPECT_TRUE (player.isOutputLevelAboveZero());
+    EXPECT_EQ (player.diagnostics().warmingChunks, 3) << "warm after four chunks, counted after each";
+
+    player.postSlotLoaded (1, 2, 0, 0);
+    run (dc, 2);
+    const auto before = player.diagnostics();
+    player.requestCrossfade (1, 2, 1.0);
+    run (dc, 4);
+    player.setIdleHold (block);
+    run (dc, 4);
+
+    const auto after = player.diagnostics();
+    EXPECT_EQ (after.jumpChunks - before.jumpChunks, 4);
+    EXPECT_FLOAT_EQ (after.largestJump, 0.25f);
+    EXPECT_TRUE (player.isSlotIdle (0)) << "slot A is parked once silent for the hold";
+    EXPECT_FALSE (player.isSlotIdle (1));
+    EXPECT_GT (after.idleChunks[0], before.idleChunks[0]);
+    EXPECT_EQ (after.idleChunks[1], before.idleChunks[1]);
+    // The test slot drains on every call without channels, so the parked slot A still counts.
+    EXPECT_EQ (after.activeChunks[0] - before.activeChunks[0], 8);
+    EXPECT_EQ (after.activeChunks[1] - before.activeChunks[1], 8);
+    EXPECT_EQ (after.bothActiveChunks - before.bothActiveChunks, 8);
+}
+
+TEST_F (PlayerFixture, BlendInUseIsPublishedAndItsDelayForgetsTheDryOnceSuspended)
+{
+    a.gain = 0.0f;
+    a.latencySamplesValue = 100;
+    player.postSlotLoaded (0, 1, 0, 0);
+    player.requestCrossfade (1, 0, 0.0);
+
+    BlendControl blend;
+    blend.name = "Mix";
+    blend.positions = { { "dry", "", 0.0, 0.0, -120.0 } };
+    player.setBlend (&blend, "dry");
+    run (dc, 300);
+    EXPECT_NEAR (player.blendDryInUse(), 1.0f, 1e-4f);
+    EXPECT_NEAR (player.blendWetInUse(), 0.0f, 1e-4f);
+
+    player.setOff (true);
+    run ([] (int) { return 0.0f; }, 4);
+    player.setOff (false);
+
+    // The mix delay and the blend delay both held ones when the player went off.
+    for (auto v : run ([] (int) { return 0.0f; }, 1))
+        EXPECT_EQ (v, 0.0f);
+}
+
+TEST (RigPlayerCleanMatch, DroppingAChannelLeavesTheOtherChannelsCrossoverAlone)
+{
+    ScalingSlot slot { 0.5f };
+    RigPlayer players[2];
+
+    for (auto& p : players)
+    {
+        ASSERT_TRUE (p.prepare (rate, block, 2));
+        p.setSlots (&slot, nullptr);
+        p.postSlotLoaded (0, 1, 0, 0);
+        p.requestCrossfade (1, 0, 0.0);
+        p.setCleanMatch (0.7f, 1.0f, 300.0f);
+    }
+
+    std::vector<float> channel[2][2];
+    int position = 0;
+
+    for (int k = 0; k < 200; ++k, position += block)
+    {
+        for (int p = 0; p < 2; ++p)
+        {
+            for (auto& c : channel[p])
+            {
+                c.resize (block);
+
+                for (int i = 0; i < block; ++i)
+                    c[(size_t) i] = (float) std::sin ((position + i) * 0.02);
+            }
+
+            // The second player drops channel 1 halfway.
+            const int numChannels = p == 1 && k >= 100 ? 1 : 2;
+            float* io[2] = { channel[p][0].data(), channel[p][1].data() };
+            ASSERT_TRUE (players[p].process (io, numChannels, block));
+        }
+
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ (channel[0][0][(size_t) i], channel[1][0][(size_t) i]) << "chunk " << k << ", sample " << i;
+    }
+}
+
+TEST_F (PlayerFixture, CleanMatchRecoversFromANonFiniteSample)
+{
+    a.gain = 0.5f;
+    player.postSlotLoaded (0, 1, 0, 0);
+    player.requestCrossfade (1, 0, 0.0);
+    player.setCleanMatch (0.7f, 1.0f, 300.0f);
+    run ([] (int i) { return (float) std::sin (i * 0.02); }, 100);
+
+    run ([] (int i) { return i % block == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.0f; }, 1);
+    const auto out = run ([] (int i) { return (float) std::sin (i * 0.02); }, 200);
+
+    for (auto v : out)
+        ASSERT_TRUE (std::isfinite (v));
+
+    EXPECT_GT (std::abs (out.back()) + std::abs (out.front()), 0.0f);
 }
 
 TEST (RigPlayerModels, TableKeepsDistinctKeysAndRates)

@@ -4,6 +4,8 @@
 #include "capture/rig/RigJson.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -183,14 +185,16 @@ juce::StringArray wordsOf (const juce::String& name)
     return words;
 }
 
-/** One display group: packs in their display order under a title. */
+/** One display group: packs in their display order under a title, each with its label. */
 struct DisplayGroup
 {
     juce::String title;
     std::vector<const DeviceLibrary::Pack*> members;
+    std::vector<juce::String> labels;
 };
 
-juce::String sharedTitle (const DisplayGroup& group)
+/** The words that all members' names share from the start (empty words kept). */
+juce::StringArray sharedLeadingWords (const DisplayGroup& group)
 {
     auto shared = wordsOf (group.members.front()->name);
 
@@ -205,6 +209,12 @@ juce::String sharedTitle (const DisplayGroup& group)
         shared.removeRange (common, shared.size() - common);
     }
 
+    return shared;
+}
+
+juce::String sharedTitle (const DisplayGroup& group)
+{
+    auto shared = sharedLeadingWords (group);
     shared.removeEmptyStrings();
 
     if (! shared.isEmpty())
@@ -212,6 +222,49 @@ juce::String sharedTitle (const DisplayGroup& group)
 
     const auto* first = group.members.front();
     return first->familyId.isNotEmpty() ? first->familyId : first->displayName();
+}
+
+/** Members are told apart by their aliases when those are all there and all differ,
+    otherwise by what their names add to the shared leading words. */
+void labelMembers (DisplayGroup& group)
+{
+    bool aliasesDistinct = true;
+
+    for (size_t i = 0; i < group.members.size() && aliasesDistinct; ++i)
+    {
+        aliasesDistinct = group.members[i]->alias.isNotEmpty();
+
+        for (size_t j = 0; j < i && aliasesDistinct; ++j)
+            aliasesDistinct = ! group.members[i]->alias.equalsIgnoreCase (group.members[j]->alias);
+    }
+
+    const auto sharedCount = sharedLeadingWords (group).size();
+    group.labels.clear();
+
+    for (const auto* member : group.members)
+    {
+        if (aliasesDistinct)
+        {
+            group.labels.push_back (member->alias);
+            continue;
+        }
+
+        auto rest = wordsOf (member->name);
+        rest.removeRange (0, sharedCount);
+        rest.removeEmptyStrings();
+        group.labels.push_back (rest.isEmpty() ? member->name : rest.joinIntoString (" "));
+    }
+}
+
+void appendGroup (const DisplayGroup& group, std::vector<DeviceLibrary::Pack>& packs, std::vector<DeviceLibrary::Pack>& out)
+{
+    for (size_t i = 0; i < group.members.size(); ++i)
+    {
+        auto& pack = packs[(size_t) (group.members[i] - packs.data())];
+        pack.groupTitle = group.title;
+        pack.label = group.labels[i];
+        out.push_back (std::move (pack));
+    }
 }
 
 void sortByTitle (std::vector<DisplayGroup>& groups)
@@ -240,7 +293,7 @@ std::vector<DisplayGroup> familyGroups (const std::vector<const DeviceLibrary::P
             byFamily[pack->familyId] = groups.size();
         }
 
-        groups.push_back ({ {}, { pack } });
+        groups.push_back ({ {}, { pack }, {} });
     }
 
     for (auto& group : groups)
@@ -253,6 +306,7 @@ std::vector<DisplayGroup> familyGroups (const std::vector<const DeviceLibrary::P
                               return compareNatural (a->name, b->name) < 0;
                           });
         group.title = sharedTitle (group);
+        labelMembers (group);
     }
 
     sortByTitle (groups);
@@ -266,23 +320,23 @@ struct FolderNode
     std::vector<FolderNode> children;
 };
 
-void listTree (FolderNode& node, std::vector<const DeviceLibrary::Pack*>& out)
+void listTree (FolderNode& node, std::vector<DeviceLibrary::Pack>& packs, std::vector<DeviceLibrary::Pack>& out)
 {
     sortByTitle (node.groups);
 
     for (const auto& group : node.groups)
-        out.insert (out.end(), group.members.begin(), group.members.end());
+        appendGroup (group, packs, out);
 
     std::stable_sort (node.children.begin(), node.children.end(), [] (const FolderNode& a, const FolderNode& b)
                       { return compareNatural (a.name, b.name) < 0; });
 
     for (auto& child : node.children)
-        listTree (child, out);
+        listTree (child, packs, out);
 }
 
 std::vector<DeviceLibrary::Pack> displayOrder (std::vector<DeviceLibrary::Pack> packs)
 {
-    std::vector<const DeviceLibrary::Pack*> factory, userTop, order;
+    std::vector<const DeviceLibrary::Pack*> factory, userTop;
     FolderNode root;
 
     for (const auto& pack : packs)
@@ -309,23 +363,64 @@ std::vector<DeviceLibrary::Pack> displayOrder (std::vector<DeviceLibrary::Pack> 
                 node = &*child;
             }
 
-            node->groups.push_back ({ pack.displayName(), { &pack } });
+            DisplayGroup own { pack.displayName(), { &pack }, {} };
+            labelMembers (own);
+            node->groups.push_back (std::move (own));
         }
     }
 
+    // Groups point into packs; members move out of it one by one into their final place.
+    std::vector<DeviceLibrary::Pack> result;
+    result.reserve (packs.size());
+
     for (const auto* run : { &factory, &userTop })
         for (const auto& group : familyGroups (*run))
-            order.insert (order.end(), group.members.begin(), group.members.end());
+            appendGroup (group, packs, result);
 
-    listTree (root, order);
-
-    std::vector<DeviceLibrary::Pack> result;
-    result.reserve (order.size());
-
-    for (const auto* pack : order)
-        result.push_back (*pack);
-
+    listTree (root, packs, result);
     return result;
+}
+} // namespace
+
+namespace
+{
+/** A value text that is a plain number gives that number; any other its position index. */
+double positionValue (const std::string& text, size_t index)
+{
+    const auto trimmed = juce::String::fromUTF8 (text.c_str(), (int) text.size()).trim();
+
+    if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE"))
+    {
+        const auto s = trimmed.toStdString();
+        char* end = nullptr;
+        const auto v = std::strtod (s.c_str(), &end);
+
+        if (end == s.c_str() + s.size() && std::isfinite (v))
+            return v;
+    }
+
+    return (double) index;
+}
+
+/** The values of the control at which the stage has a model file, in the control's order. */
+std::vector<double> capturedPositions (const rp::RigControl& control, const std::vector<rp::ModelFile>& files)
+{
+    std::vector<double> captures;
+
+    for (size_t i = 0; i < control.values.size(); ++i)
+    {
+        const auto& value = control.values[i];
+        const bool captured = std::any_of (files.begin(), files.end(), [&] (const rp::ModelFile& file)
+                                           {
+                                               const auto found = file.settings.find (control.name);
+                                               return found != file.settings.end() && found->second == value;
+                                           });
+
+        if (captured)
+            captures.push_back (positionValue (value, i));
+    }
+
+    return captures;
 }
 } // namespace
 
@@ -347,9 +442,12 @@ std::vector<DeviceLibrary::Stage> stagesOf (const rp::RigPackage& rig)
                 view.steps = control.sweep;
                 view.defaultLabel = fromUtf8 (rp::defaultLabelOf (control));
 
-                for (const auto& value : control.values)
-                    view.labels.push_back (fromUtf8 (value));
+                // A numeric control's positions are counted, not named.
+                if (view.steps < 1)
+                    for (const auto& value : control.values)
+                        view.labels.push_back (fromUtf8 (value));
 
+                view.captures = capturedPositions (control, rigStage.models.modelFiles);
                 stage.controls.push_back (std::move (view));
             }
             else

@@ -25,8 +25,10 @@ public:
         juce::String defaultLabel;
         juce::String secondDefaultLabel;
         std::vector<juce::String> labels;
-        /** The values of the control's captured positions, in order; empty for a
-            control without capture data. */
+        /** The values of the control's captured positions (those a model file of the stage
+            was captured at), in the control's order: a value that is a plain number gives
+            that number, any other its position index; empty for a control without capture
+            data. */
         std::vector<double> captures;
     };
 
@@ -63,6 +65,11 @@ public:
         juce::int64 modified = 0; // milliseconds since 1970, rigs only
         quorvane::rigplayer::RigPackage rig;
 
+        /** The title of the display group the device is listed under (a family of rigs, or
+            the device alone in a folder) and the device's label inside it. */
+        juce::String groupTitle;
+        juce::String label;
+
         /** What channels match their capture id against: the rig id, or a loose model's file
             name without extension. */
         juce::String key;
@@ -95,7 +102,8 @@ private:
 
 /** The channel store's view of a rig's stages: per stage its kind; a capture stage's gain and
     generic controls become controls (steps = sweep, default label as the rig gives it,
-    positions = values), its channel, boost and topology controls become switches (topology of
+    named positions = values unless the control is numeric, captured positions from the
+    model files), its channel, boost and topology controls become switches (topology of
     kind 1, not a channel switch). */
 std::vector<DeviceLibrary::Stage> stagesOf (const quorvane::rigplayer::RigPackage& rig);
 

@@ -30,6 +30,21 @@ int NamStageSlot::latencySamples() const noexcept { return stage.latencySamples(
 uint64_t NamStageSlot::drainedSamples() const noexcept { return stage.drainedSamples(); }
 
 //==============================================================================
+float RigPlayer::Gain::advance (int n, double sampleRate, float t) noexcept
+{
+    const auto c = current;
+    const auto k = std::exp (-n / (0.01 * sampleRate));
+    const auto d = (double) (c - t) * k;
+    auto next = std::abs (d) < 1e-30 ? t : (float) (t + d);
+
+    // A step that no longer moves the value lands on the target.
+    if (next == c)
+        next = t;
+
+    current = next;
+    return next;
+}
+
 void RigPlayer::Gain::applyTo (float* const* io, int numChannels, int n, double sampleRate, float t) noexcept
 {
     const auto c = current;
@@ -37,13 +52,7 @@ void RigPlayer::Gain::applyTo (float* const* io, int numChannels, int n, double 
     if (c == 1.0f && t == 1.0f)
         return;
 
-    const auto k = std::exp (-n / (0.01 * sampleRate));
-    const auto d = (double) (c - t) * k;
-    auto next = std::abs (d) < 1e-30 ? t : (float) (t + d);
-
-    if (next == c)
-        next = t;
-
+    const auto next = advance (n, sampleRate, t);
     const auto step = (next - c) / (float) n;
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -56,8 +65,6 @@ void RigPlayer::Gain::applyTo (float* const* io, int numChannels, int n, double 
             io[ch][i] *= g;
         }
     }
-
-    current = next;
 }
 
 void RigPlayer::Gain::apply (float* const* io, int numChannels, int n, double sampleRate) noexcept
@@ -74,6 +81,9 @@ RigPlayer::RigPlayer()
 
     blendDry.current = 0.0f;
     mix = 0.5f;
+
+    for (auto& ring : scopeRings)
+        ring = std::make_unique<std::atomic<float>[]> ((size_t) scopeRingLength);
 }
 
 RigPlayer::~RigPlayer() = default;
@@ -95,6 +105,7 @@ bool RigPlayer::prepare (double sampleRate, int maxBlock, int numChannels)
     }
 
     alignScratch.assign ((size_t) block, 0.0f);
+    tapCopy.assign ((size_t) block, 0.0f);
     mixDelay.prepare (channels, block, mixDelayLength);
     blendDelay.prepare (channels, block, mixDelayLength);
 
@@ -135,6 +146,7 @@ void RigPlayer::reset() noexcept
     }
 
     std::fill (alignScratch.begin(), alignScratch.end(), 0.0f);
+    std::fill (tapCopy.begin(), tapCopy.end(), 0.0f);
 }
 
 void RigPlayer::suspend() noexcept
@@ -148,10 +160,7 @@ void RigPlayer::suspend() noexcept
     for (int c = 0; c < 2; ++c)
         std::fill (dry[c].begin(), dry[c].end(), 0.0f);
 
-    const float* none[2] = { zeros[0].data(), zeros[1].data() };
-
-    for (int i = 0; i < mixDelayLength / std::max (1, block) + 1; ++i)
-        blendDelay.process (none, channels, block, 0);
+    blendDelay.clear();
 
     bands[0].clearStates();
     bands[1].clearStates();
@@ -487,10 +496,10 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         for (int c = 0; c < numChannels; ++c)
             std::memcpy (io[c], mixDelay.getOutput (c), sizeof (float) * (size_t) n);
 
-        for (auto* slot : slots)
-            if (slot != nullptr)
-                slot->process (nullptr, 0, n, run);
-
+        bool unused = true;
+        const bool drainedA = runSlot (0, nullptr, 0, n, run, unused);
+        const bool drainedB = runSlot (1, nullptr, 0, n, run, unused);
+        countSlotActivity (drainedA, drainedB);
         return true;
     }
 
@@ -501,6 +510,7 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         cleanMatch.active = cleanMatch.enabled;
         cleanMatch.suspended = false;
         inputGain.current = inputGain.target.load();
+        tapGain.current = tapGain.target.load();
         resumed = false;
     }
 
@@ -515,6 +525,16 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
             bands[place].takeSet (box.sets[posted]);
             box.busy[posted].store (false, std::memory_order_release);
         }
+    }
+
+    // The scope sees the input before the player's own input gain.
+    const bool tapping = numChannels >= 1 && tapEnabled.load (std::memory_order_relaxed) != 0;
+
+    if (tapping)
+    {
+        std::memcpy (tapCopy.data(), io[0], sizeof (float) * (size_t) n);
+        float* tap[1] = { tapCopy.data() };
+        tapGain.apply (tap, 1, n, rate);
     }
 
     inputGain.apply (io, numChannels, n, rate);
@@ -626,15 +646,20 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     params.dipDown = params.dipUp = params.dip ? dipLength.load() : 1;
     SlotFade::Step result;
     SlotFade::advance (result, fade, request, n, params);
+    levelAboveZero.store (result.levelTo > 0.0, std::memory_order_relaxed);
 
     for (int k = 0; k < 2; ++k)
     {
         publishedStage[k].store (fade.stage[k], std::memory_order_relaxed);
+        publishedIdle[k].store (fade.idle[k], std::memory_order_relaxed);
 
         if (fade.idle[k] && ! wasIdle[k])
             applyDelayNow (k, align[k].targetDelay());
 
         wasIdle[k] = fade.idle[k];
+
+        if (fade.idle[k])
+            idleChunks[k].fetch_add (1);
     }
 
     // Alignment requests.
@@ -670,6 +695,21 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
 
     publishedPosition.store (result.mixTo, std::memory_order_relaxed);
 
+    if (fade.warm[0] < fade.prewarm[0] || fade.warm[1] < fade.prewarm[1])
+        warmingChunks.fetch_add (1);
+
+    const auto jump = (float) std::abs (result.mixTo - result.mixFrom);
+
+    if (jump > 0.02f)
+    {
+        jumpChunks.fetch_add (1);
+        auto largest = largestJump.load (std::memory_order_relaxed);
+
+        while (jump > largest && ! largestJump.compare_exchange_weak (largest, jump))
+        {
+        }
+    }
+
     bool runs[2];
 
     for (int k = 0; k < 2; ++k)
@@ -694,11 +734,15 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     if (runs[1])
         slotGain[1].applyTo (bPtr, numChannels, n, rate, gainsOn ? slotGain[1].target.load() : 1.0f);
 
-    if (slots[0] != nullptr)
-        ok = slots[0]->process (io, runs[0] ? numChannels : 0, n, run) && ok;
+    bool active[2] {};
 
-    if (slots[1] != nullptr)
-        ok = slots[1]->process (bPtr, runs[1] ? numChannels : 0, n, run) && ok;
+    for (int k = 0; k < 2; ++k)
+    {
+        const bool drained = runSlot (k, k == 0 ? io : bPtr, runs[k] ? numChannels : 0, n, run, ok);
+        active[k] = (runs[k] && slots[k] != nullptr && fade.stage[k] != 0) || drained;
+    }
+
+    countSlotActivity (active[0], active[1]);
 
     if (result.promotion && promotion.load() == 0)
         promotion.store ((result.promotionSlot & 1u) | (result.promotionStage << 1));
@@ -755,15 +799,9 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         if (! skipTone[2].load (std::memory_order_relaxed))
             ok = tone[2].process (dryPtr, channels, n) && ok;
 
-        const auto dryTarget = blendDryTarget.load (std::memory_order_relaxed);
-        const auto wetTarget = blendWetTarget.load (std::memory_order_relaxed);
         const auto d0 = blendDry.current, w0 = blendWet.current;
-        float one = 1.0f, other = 1.0f;
-        float* probe[1] = { &one };
-        float* probe2[1] = { &other };
-        blendDry.applyTo (probe, 1, 1, rate / n, dryTarget); // one step of a chunk's smoothing
-        blendWet.applyTo (probe2, 1, 1, rate / n, wetTarget);
-        const auto d1 = blendDry.current, w1 = blendWet.current;
+        const auto d1 = blendDry.advance (n, rate, blendDryTarget.load (std::memory_order_relaxed));
+        const auto w1 = blendWet.advance (n, rate, blendWetTarget.load (std::memory_order_relaxed));
         const auto dd = (d1 - d0) / (float) n, dw = (w1 - w0) / (float) n;
 
         const auto mixBlend = [&] (float* out, const float* dryIn)
@@ -785,6 +823,9 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
             if (cleanMatch.active)
                 mixBlend (cleanMatch.matched (c), dryPtr[c]);
         }
+
+        publishedBlendDry.store (d1, std::memory_order_relaxed);
+        publishedBlendWet.store (w1, std::memory_order_relaxed);
     }
 
     if (cleanMatch.active)
@@ -792,6 +833,9 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
 
     runCutFilters (2, io, numChannels, n);
     outputGain.apply (io, numChannels, n, rate);
+
+    if (tapping)
+        writeScope (tapCopy.data(), io[0], n);
 
     if (ramping)
     {
@@ -810,6 +854,93 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     }
 
     return ok;
+}
+
+bool RigPlayer::runSlot (int k, float** io, int numChannels, int n, bool run, bool& ok) noexcept
+{
+    if (slots[k] == nullptr)
+        return false;
+
+    const auto drainedBefore = slots[k]->drainedSamples();
+    ok = slots[k]->process (io, numChannels, n, run) && ok;
+    return slots[k]->drainedSamples() != drainedBefore;
+}
+
+void RigPlayer::countSlotActivity (bool aActive, bool bActive) noexcept
+{
+    if (aActive)
+        activeChunks[0].fetch_add (1);
+
+    if (bActive)
+        activeChunks[1].fetch_add (1);
+
+    if (aActive && bActive)
+        bothActiveChunks.fetch_add (1);
+}
+
+//==============================================================================
+namespace
+{
+int64_t ringIndex (int64_t total) noexcept
+{
+    const auto r = total % RigPlayer::scopeRingLength;
+    return r < 0 ? r + RigPlayer::scopeRingLength : r;
+}
+} // namespace
+
+void RigPlayer::writeScope (const float* input, const float* output, int n) noexcept
+{
+    // The total is published before and after the write, so that a reader can tell whether
+    // the samples it copied were overwritten meanwhile.
+    const auto next = scopeTotal + n;
+    scopeTotalBefore.store (next, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = ringIndex (scopeTotal + i);
+        scopeRings[0][(size_t) at].store (input[i], std::memory_order_relaxed);
+        scopeRings[1][(size_t) at].store (output[i], std::memory_order_relaxed);
+    }
+
+    scopeTotal = next;
+    scopeTotalAfter.store (next, std::memory_order_release);
+}
+
+int64_t RigPlayer::readScope (float* input, float* output, int count) const noexcept
+{
+    if (count < 0 || count > scopeRingLength)
+        return -1;
+
+    const auto end = scopeTotalAfter.load (std::memory_order_acquire);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto at = ringIndex (end - count + i);
+        input[i] = scopeRings[0][(size_t) at].load (std::memory_order_relaxed);
+        output[i] = scopeRings[1][(size_t) at].load (std::memory_order_relaxed);
+    }
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const auto written = scopeTotalBefore.load (std::memory_order_relaxed);
+    return written - end > scopeRingLength - count ? -1 : end;
+}
+
+RigPlayer::Diagnostics RigPlayer::diagnostics() const noexcept
+{
+    Diagnostics d;
+    d.warmingChunks = warmingChunks.load();
+    d.jumpChunks = jumpChunks.load();
+    d.largestJump = largestJump.load();
+    d.bothActiveChunks = bothActiveChunks.load();
+
+    for (int k = 0; k < 2; ++k)
+    {
+        d.idleChunks[k] = idleChunks[k].load();
+        d.activeChunks[k] = activeChunks[k].load();
+    }
+
+    return d;
 }
 
 } // namespace quorvane::rigplayer

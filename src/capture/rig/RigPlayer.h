@@ -79,6 +79,8 @@ public:
 
     void setRunFlag (bool run) noexcept { runFlag.store (run); }
     void setInputGain (float linear) noexcept { inputGain.target.store (linear); }
+    /** Gain of the scope tap's copy of the input (the signal itself is not touched). */
+    void setTapGain (float linear) noexcept { tapGain.target.store (linear); }
     void setOutputGain (float linear) noexcept { outputGain.target.store (linear); }
     void setPostGain (float linear) noexcept { postGain.target.store (linear); }
     void setSlotGains (float a, float b, bool use) noexcept;
@@ -154,6 +156,36 @@ public:
     int64_t silentSamples() const noexcept { return silentCount.load(); }
     uint64_t callCount() const noexcept { return calls.load(); }
     int droppedBands() const noexcept { return dropped; }
+    bool isSlotIdle (int slot) const noexcept { return publishedIdle[slot & 1].load (std::memory_order_relaxed); }
+    bool isOutputLevelAboveZero() const noexcept { return levelAboveZero.load (std::memory_order_relaxed); }
+    float blendDryInUse() const noexcept { return publishedBlendDry.load (std::memory_order_relaxed); }
+    float blendWetInUse() const noexcept { return publishedBlendWet.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Scope tap: the input (after the tap gain) and the output of channel 0.
+
+    static constexpr int scopeRingLength = 16384;
+
+    void setScopeTapEnabled (bool enabled) noexcept { tapEnabled.store (enabled ? 1 : 0); }
+
+    /** Any thread: copies the last count samples of both traces (oldest first) and returns
+        the running sample total they end at, or -1 when the audio thread overwrote part of
+        them while they were copied or count is out of range. */
+    int64_t readScope (float* input, float* output, int count) const noexcept;
+
+    //==============================================================================
+    /** Counters the audio thread raises for diagnosis; any thread may read them. */
+    struct Diagnostics
+    {
+        int warmingChunks = 0;      // a slot was still warming up
+        int jumpChunks = 0;         // the crossfade moved by more than 0.02
+        float largestJump = 0.0f;
+        int idleChunks[2] {};       // per slot, the slot was parked
+        int activeChunks[2] {};     // per slot, it ran with a stage or drained an idle channel
+        int bothActiveChunks = 0;
+    };
+
+    Diagnostics diagnostics() const noexcept;
 
 private:
     struct Gain
@@ -163,6 +195,9 @@ private:
 
         void apply (float* const* channels, int numChannels, int n, double rate) noexcept;
         void applyTo (float* const* channels, int numChannels, int n, double rate, float targetValue) noexcept;
+
+        /** One chunk's smoothing step toward the target; returns the new current value. */
+        float advance (int n, double rate, float targetValue) noexcept;
     };
 
     struct Mailbox
@@ -176,6 +211,10 @@ private:
     void runCutFilters (int place, float** channels, int numChannels, int n) noexcept;
     void applyDelayNow (int slot, int delay) noexcept;
     bool processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept;
+    void writeScope (const float* input, const float* output, int n) noexcept;
+    /** Runs a model slot (when there is one); true when it drained an idle channel. */
+    bool runSlot (int slot, float** io, int numChannels, int n, bool run, bool& ok) noexcept;
+    void countSlotActivity (bool aActive, bool bActive) noexcept;
 
     // Preparation.
     double rate = 48000.0;
@@ -251,6 +290,24 @@ private:
 
     // Silence entering the models.
     std::atomic<int64_t> silentCount { 0 };
+
+    // Published for the message thread.
+    std::atomic<bool> publishedIdle[2] {};
+    std::atomic<bool> levelAboveZero { false };
+    std::atomic<float> publishedBlendDry { 0.0f }, publishedBlendWet { 1.0f };
+
+    // Scope tap.
+    Gain tapGain;
+    std::atomic<int> tapEnabled { 0 };
+    std::unique_ptr<std::atomic<float>[]> scopeRings[2];
+    int64_t scopeTotal = 0;
+    std::atomic<int64_t> scopeTotalBefore { 0 }, scopeTotalAfter { 0 };
+    std::vector<float> tapCopy;
+
+    // Diagnostics.
+    std::atomic<int> warmingChunks { 0 }, jumpChunks { 0 }, bothActiveChunks { 0 };
+    std::atomic<int> idleChunks[2] {}, activeChunks[2] {};
+    std::atomic<float> largestJump { 0.0f };
 
     // Work buffers and delay lines.
     std::vector<float> zeros[2], slotB[2], dry[2];

@@ -832,7 +832,7 @@ void WindowRing::clearChannel (int c) noexcept
             x1[slot][c][a] = y1[slot][c][a] = 0.0f;
 
     std::fill (rings[c].begin(), rings[c].end(), 0.0f);
-    crossover.reset();
+    crossover.clearChannel (c);
 }
 
 void WindowRing::zeroAllpassStates (int slot) noexcept
@@ -1089,8 +1089,13 @@ void WindowRing::blend (float** out, int n) noexcept
         counter += piece;
 
         if (counter >= 64)
+        {
             counter = 0;
+            crossover.flushTiny();
+        }
     }
+
+    crossover.flushNonFinite();
 
     if (cleanAmount <= 0.0f && std::abs (engagement) <= 1e-9f && std::abs (cleanWeight) <= 1e-9f
         && std::abs (wetWeight - 1.0f) <= 1e-9f)

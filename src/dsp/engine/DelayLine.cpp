@@ -49,6 +49,13 @@ void DelayLine::process (const float* const* inputs, int numChannels, int numSam
     writeIndex = (writeIndex + samples) % length;
 }
 
+void DelayLine::clear() noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    std::fill (output.begin(), output.end(), 0.0f);
+    writeIndex = 0;
+}
+
 int maxResamplerDelay (double sampleRate) noexcept
 {
     if (! (sampleRate > 0.0 && sampleRate <= 3000000.0))

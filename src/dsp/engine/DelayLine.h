@@ -17,6 +17,9 @@ public:
 
     void process (const float* const* inputs, int numChannels, int numSamples, int delay) noexcept;
 
+    /** Zeroes the rings, the output block and the write position; keeps the sizes. */
+    void clear() noexcept;
+
     const float* getOutput (int channel) const noexcept { return output.data() + (size_t) channel * (size_t) maxBlock; }
     float* getOutput (int channel) noexcept             { return output.data() + (size_t) channel * (size_t) maxBlock; }
 

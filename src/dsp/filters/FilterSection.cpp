@@ -21,6 +21,12 @@ void FilterSection::reset() noexcept
     std::fill (std::begin (s2), std::end (s2), 0.0f);
 }
 
+void FilterSection::clearChannel (int channel) noexcept
+{
+    if (channel >= 0 && channel < maxChannels)
+        s1[channel] = s2[channel] = 0.0f;
+}
+
 void FilterSection::design (FilterType type, double frequency, double q, double gainDb) noexcept
 {
     const auto A = std::pow (10.0, std::clamp (gainDb, -60.0, 60.0) / 40.0);
@@ -111,6 +117,24 @@ void FilterCascade::reset() noexcept
 {
     for (auto& section : sections)
         section.reset();
+}
+
+void FilterCascade::clearChannel (int channel) noexcept
+{
+    for (auto& section : sections)
+        section.clearChannel (channel);
+}
+
+void FilterCascade::flushNonFinite() noexcept
+{
+    for (auto& section : sections)
+        section.flushNonFinite();
+}
+
+void FilterCascade::flushTiny() noexcept
+{
+    for (auto& section : sections)
+        section.flushTiny();
 }
 
 } // namespace tamsvik

@@ -31,6 +31,9 @@ public:
     /** Clears the state of all 16 channels. */
     void reset() noexcept;
 
+    /** Clears one channel's state. */
+    void clearChannel (int channel) noexcept;
+
     /** Designs the section. Frequency is held to 1 Hz .. 0.49 x rate, Q to at least
         0.001 and the gain to +-60 dB. A type outside the enumeration keeps the
         current output mix and recomputes the rest with k = 1/Q. */
@@ -78,6 +81,11 @@ public:
     float processHigh (int channel, float x) noexcept { return sections[3].processSample (channel, sections[2].processSample (channel, x)); }
 
     void reset() noexcept;
+    void clearChannel (int channel) noexcept;
+    /** Zeroes non-finite states with their partners in every section. */
+    void flushNonFinite() noexcept;
+    /** As flushNonFinite, and also zeroes states below 1e-15 in magnitude. */
+    void flushTiny() noexcept;
     float getCutoff() const noexcept { return cutoff; }
 
 private:
