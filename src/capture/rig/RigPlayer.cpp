@@ -16,6 +16,22 @@ constexpr int64_t silentLimit = (int64_t (1) << 61) - 1;
 constexpr int mixDelayLength = 16384;
 constexpr double toneSeconds = 0.1;
 
+template <typename Table, typename Entries>
+void fillCleanTable (Table& target, const Entries& entries)
+{
+    // Entry by entry: a chunk may see some entries old and some new, never a torn one.
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto& e = target.entries[i];
+        e.lag.store (entries[i].lag, std::memory_order_relaxed);
+        e.polarity.store (entries[i].polarity, std::memory_order_relaxed);
+        e.allpass[0].store (entries[i].allpass[0], std::memory_order_relaxed);
+        e.allpass[1].store (entries[i].allpass[1], std::memory_order_relaxed);
+    }
+
+    target.count.store (entries.size(), std::memory_order_release);
+}
+
 int orderOf (const EdgeFilter& f) { return f.isOn() ? std::clamp ((f.dbPerOct + 3) / 6, 1, 8) : 0; }
 int placeOf (const EdgeFilter& f) { return ! f.isOn() ? 0 : f.placement == "pre" ? 1 : 2; }
 } // namespace
@@ -315,9 +331,23 @@ void RigPlayer::setCleanMatch (float amount, float gain, float crossover) noexce
 
 void RigPlayer::setCleanMatchTable (std::vector<CleanMatchEntry> table, int largest, int mode)
 {
-    cleanTable = std::move (table);
-    largestLag = std::max (0, largest);
-    polarityMode = mode;
+    largestLag.store (std::max (0, largest));
+    polarityMode.store (mode);
+
+    if (cleanTable == nullptr || cleanTable->capacity < table.size())
+    {
+        auto next = std::make_unique<CleanTable> (std::max<size_t> (16, table.size()));
+        fillCleanTable (*next, table);
+        publishedTable.store (next.get(), std::memory_order_release);
+
+        if (cleanTable != nullptr)
+            retiredTables.push_back (std::move (cleanTable));
+
+        cleanTable = std::move (next);
+        return;
+    }
+
+    fillCleanTable (*cleanTable, table);
 }
 
 void RigPlayer::postSlotLoaded (int slot, uint64_t stage, int64_t prewarm, int delay) noexcept
@@ -766,18 +796,23 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         int lags[2] {};
         bool flip[2] {};
         float allpass[2][2] { { 1.0f, 1.0f }, { 1.0f, 1.0f } };
+        const auto* table = publishedTable.load (std::memory_order_acquire);
+        const auto entryCount = table != nullptr ? table->count.load (std::memory_order_acquire) : 0;
+        const auto largest = largestLag.load (std::memory_order_relaxed);
+        const auto mode = polarityMode.load (std::memory_order_relaxed);
 
         for (int k = 0; k < 2; ++k)
         {
             const auto stage = fade.stage[k];
-            const CleanMatchEntry* entry = stage != 0 && stage <= cleanTable.size() ? &cleanTable[(size_t) stage - 1] : nullptr;
-            lags[k] = entry != nullptr ? std::clamp (entry->lag, 0, largestLag) : 0;
-            flip[k] = entry != nullptr && entry->polarity ? polarityMode != 1 : polarityMode != 0;
+            const SharedEntry* entry = stage != 0 && stage <= entryCount ? &table->entries[(size_t) stage - 1] : nullptr;
+            lags[k] = entry != nullptr ? std::clamp (entry->lag.load (std::memory_order_relaxed), 0, largest) : 0;
+            const bool inverted = entry != nullptr && entry->polarity.load (std::memory_order_relaxed);
+            flip[k] = inverted ? mode != 1 : mode != 0;
 
             if (entry != nullptr)
             {
-                allpass[k][0] = entry->allpass[0];
-                allpass[k][1] = entry->allpass[1];
+                allpass[k][0] = entry->allpass[0].load (std::memory_order_relaxed);
+                allpass[k][1] = entry->allpass[1].load (std::memory_order_relaxed);
             }
         }
 

@@ -114,7 +114,8 @@ public:
         float allpass[2] { 1.0f, 1.0f };
     };
 
-    /** Per stage (1-based stage ids index entry stage - 1); audio stopped. */
+    /** Per stage (1-based stage ids index entry stage - 1). Safe while audio runs: a table
+        that fits is rewritten in place entry by entry, a larger one replaces it. */
     void setCleanMatchTable (std::vector<CleanMatchEntry> table, int largestLag, int polarityMode);
 
     /** A stage arrived in a slot with its prewarm count and alignment delay. */
@@ -277,8 +278,26 @@ private:
 
     // Clean match.
     WindowRing cleanMatch;
-    std::vector<CleanMatchEntry> cleanTable;
-    int largestLag = 0, polarityMode = 0;
+    struct SharedEntry
+    {
+        std::atomic<int> lag { 0 };
+        std::atomic<bool> polarity { false };
+        std::atomic<float> allpass[2] { 1.0f, 1.0f };
+    };
+
+    struct CleanTable
+    {
+        explicit CleanTable (size_t size) : capacity (size), entries (new SharedEntry[size]) {}
+
+        size_t capacity;
+        std::atomic<size_t> count { 0 };
+        std::unique_ptr<SharedEntry[]> entries;
+    };
+
+    std::unique_ptr<CleanTable> cleanTable;
+    std::atomic<CleanTable*> publishedTable { nullptr };
+    std::vector<std::unique_ptr<CleanTable>> retiredTables; // freed with the player
+    std::atomic<int> largestLag { 0 }, polarityMode { 0 };
     std::atomic<float> cleanAmount { 0.0f }, cleanGain { 1.0f }, crossoverHz { 20000.0f };
 
     // On/off mix.

@@ -1,0 +1,255 @@
+#include "capture/block/RigLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quorvane::rigplayer;
+
+namespace
+{
+ModelFile fileOf (const std::string& key, TextMap settings = {})
+{
+    ModelFile file;
+    file.file = key;
+    file.settings = std::move (settings);
+    return file;
+}
+
+RigStage stageOf (std::vector<ModelFile> files, std::vector<RigControl> controls = {})
+{
+    RigStage stage;
+    stage.kind = StageKind::nam;
+    stage.models.modelFiles = std::move (files);
+    stage.models.controls = std::move (controls);
+    return stage;
+}
+
+ModelFile withLag (ModelFile file, int lag)
+{
+    file.lagSamples.set (lag);
+    return file;
+}
+
+ModelFile withInputLag (ModelFile file, int lag)
+{
+    file.inputLagSamples.set (lag);
+    return file;
+}
+
+ModelFile withMatch (ModelFile file, int lag, int polarity, std::vector<double> corners)
+{
+    file.cleanMatch.set ({ lag, polarity, std::move (corners) });
+    return file;
+}
+
+RigControl controlOf (const std::string& name, ControlRole role, int sweep, std::vector<std::string> values)
+{
+    RigControl control;
+    control.name = name;
+    control.role = role;
+    control.sweep = sweep;
+    control.values = std::move (values);
+    return control;
+}
+
+struct RigLoaderFixture : testing::Test
+{
+    RigPlayer player;
+    RigLoader loader { player };
+
+    void load (const RigStage& stage, double rate = 48000.0)
+    {
+        ASSERT_TRUE (loader.prepare (rate, 64, 2));
+        loader.load (stage, nullptr, "device", alignmentFactsOf (stage.models));
+    }
+
+    void expectWanted (uint64_t a, uint64_t b, double position)
+    {
+        EXPECT_EQ (loader.wantedStage (0), a);
+        EXPECT_EQ (loader.wantedStage (1), b);
+        EXPECT_DOUBLE_EQ (loader.wantedPosition(), position);
+    }
+};
+} // namespace
+
+TEST (RigLoader, AlignmentFactsOfAModelSet)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<ModelFile> files;
+        std::map<std::string, int> listed;
+    };
+
+    const std::vector<Case> cases {
+        { "every file lists its lag", { withLag (fileOf ("a"), 10), withLag (fileOf ("b"), 25) }, { { "a", 10 }, { "b", 25 } } },
+        { "input lags relative to the first", { withInputLag (fileOf ("a"), 100), withInputLag (fileOf ("b"), 130) },
+          { { "a", 0 }, { "b", 30 } } },
+        { "one file without a lag lists none", { withLag (fileOf ("a"), 10), fileOf ("b") }, {} },
+        { "files without a key are skipped", { fileOf (""), withLag (fileOf ("b"), 7) }, { { "b", 7 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ModelSet models;
+        models.modelFiles = c.files;
+        const auto facts = alignmentFactsOf (models);
+        EXPECT_EQ (facts.listedLags, c.listed) << c.what;
+        EXPECT_FALSE (facts.perModelRate) << c.what;
+    }
+
+    ModelSet models;
+    auto inverted = fileOf ("inverted");
+    inverted.polarity.set (-1);
+    models.modelFiles = { fileOf (""), withMatch (fileOf ("good"), 12, -1, { 300.0 }), withMatch (fileOf ("polarity"), 12, 0, {}),
+                          withMatch (fileOf ("corners"), 12, 1, { 100.0, 200.0, 300.0 }), withMatch (fileOf ("low"), 12, 1, { 0.5 }),
+                          withMatch (fileOf ("far"), 48001, 1, {}), inverted };
+    const auto facts = alignmentFactsOf (models);
+
+    EXPECT_EQ (facts.referenceKey, "good");
+    ASSERT_EQ (facts.fitted.size(), 1u);
+    const auto& good = facts.fitted.at ("good");
+    EXPECT_EQ (good.lag, 12);
+    EXPECT_TRUE (good.inverted);
+    EXPECT_EQ (good.allpassHz[0], 300.0);
+    EXPECT_EQ (good.allpassHz[1], 0.0);
+    EXPECT_EQ (good.rate, 0.0);
+    EXPECT_EQ (facts.polarity, (std::map<std::string, bool> { { "inverted", true } }));
+}
+
+TEST_F (RigLoaderFixture, SharedModelsGetOneStage)
+{
+    load (stageOf ({ fileOf ("a"), fileOf ("b"), fileOf ("a") }));
+    EXPECT_EQ (loader.modelCount(), 2u);
+    EXPECT_EQ (loader.stageOfFile (0), 1u);
+    EXPECT_EQ (loader.stageOfFile (1), 2u);
+    EXPECT_EQ (loader.stageOfFile (2), 1u);
+    EXPECT_EQ (loader.stageOfFile (3), 0u);
+    EXPECT_EQ (loader.stageOfFile (-1), 0u);
+}
+
+TEST_F (RigLoaderFixture, CleanMatchTableAndSlotDelays)
+{
+    // Listed lags at a player rate twice the models' own.
+    load (stageOf ({ withLag (fileOf ("a"), 10), withLag (fileOf ("b"), 25) }), 96000.0);
+    EXPECT_EQ (loader.delayOfStage (1, 48000.0), 30);
+    EXPECT_EQ (loader.delayOfStage (2, 48000.0), 0);
+    ASSERT_GE (loader.cleanMatchTable().size(), 16u);
+    EXPECT_EQ (loader.cleanMatchTable()[0].lag, 20);
+    EXPECT_EQ (loader.cleanMatchTable()[1].lag, 50);
+    EXPECT_FALSE (loader.cleanMatchTable()[0].polarity);
+    EXPECT_EQ (loader.cleanMatchTable()[0].allpass[0], 1.0f);
+    EXPECT_TRUE (loader.delaysInRange());
+    EXPECT_TRUE (loader.rawDelaysFit());
+
+    // A fit arrives for one model: its lag, polarity and all-pass reach the table.
+    auto facts = loader.facts();
+    CleanMatchFit fit;
+    fit.lag = 40;
+    fit.inverted = true;
+    fit.allpassHz[0] = 1000.0;
+    facts.fitted["a"] = fit;
+    loader.updateFacts (facts);
+
+    const auto w = std::tan (3.14159265358979323846 * 1000.0 / 96000.0);
+    EXPECT_EQ (loader.cleanMatchTable()[0].lag, 80);
+    EXPECT_TRUE (loader.cleanMatchTable()[0].polarity);
+    EXPECT_NEAR (loader.cleanMatchTable()[0].allpass[0], (w - 1.0) / (w + 1.0), 1e-6);
+    EXPECT_EQ (loader.cleanMatchTable()[0].allpass[1], 1.0f);
+    EXPECT_EQ (loader.cleanMatchTable()[1].lag, 50);
+
+    // A gap the slot delays cannot make up, and a lag beyond the clean-match block.
+    load (stageOf ({ withLag (fileOf ("a"), 0), withLag (fileOf ("b"), 200), withLag (fileOf ("c"), 5000) }));
+    EXPECT_EQ (loader.delayOfStage (1, 48000.0), 128);
+    EXPECT_FALSE (loader.rawDelaysFit());
+    EXPECT_FALSE (loader.delaysInRange());
+    EXPECT_EQ (loader.cleanMatchTable()[2].lag, loader.largestLag());
+}
+
+TEST_F (RigLoaderFixture, TheOperatingPointSpreadsItsCapturesOverBothSlots)
+{
+    load (stageOf ({ fileOf ("g2", { { "Gain", "2" } }), fileOf ("g5", { { "Gain", "5" } }), fileOf ("g8", { { "Gain", "8" } }) },
+                   { controlOf ("Gain", ControlRole::gain, 10, { "2", "5", "8" }) }));
+    ASSERT_EQ (loader.operatingPoint().name, "Gain");
+
+    // At the default 5 the capture at 5 is the lower one of the odd segment 5..8: slot B.
+    EXPECT_EQ (loader.operatingPoint().value, 5.0);
+    expectWanted (3, 2, 1.0);
+
+    struct Step
+    {
+        double value;
+        uint64_t a, b;
+        double position;
+        const char* label;
+    };
+
+    // The capture at 5 keeps slot B while the value crosses it; beyond the last capture it
+    // plays alone from the slot it was already in.
+    for (const auto& step : { Step { 3.5, 1, 2, 0.5, "2" }, Step { 6.5, 3, 2, 0.5, "5" }, Step { 5.0, 3, 2, 1.0, "5" },
+                              Step { 10.0, 3, 0, 0.0, "8" } })
+    {
+        ASSERT_TRUE (loader.setControlPosition ("Gain", step.value));
+        SCOPED_TRACE (step.value);
+        expectWanted (step.a, step.b, step.position);
+        EXPECT_EQ (loader.selection().at ("Gain"), step.label);
+    }
+
+    EXPECT_EQ (loader.nearestMeasured (6.4), 5.0);
+    EXPECT_EQ (loader.nearestMeasured (6.5), 5.0);
+    EXPECT_EQ (loader.nearestMeasured (9.0), 8.0);
+}
+
+TEST_F (RigLoaderFixture, ASwitchMovesItsCaptureIntoTheQuietSlot)
+{
+    load (stageOf ({ fileOf ("off", { { "Boost", "off" } }), fileOf ("on", { { "Boost", "on" } }) },
+                   { controlOf ("Boost", ControlRole::boost, 0, { "off", "on" }) }));
+    EXPECT_TRUE (loader.operatingPoint().name.empty());
+    expectWanted (0, 1, 1.0);
+
+    EXPECT_TRUE (loader.setControl ("Boost", "on"));
+    expectWanted (2, 0, 0.0);
+    EXPECT_TRUE (loader.setControl ("Boost", "on")); // the same capture stays where it is
+    expectWanted (2, 0, 0.0);
+    EXPECT_TRUE (loader.setControl ("Boost", "off"));
+    expectWanted (0, 1, 1.0);
+
+    EXPECT_FALSE (loader.setControl ("Boost", "loud"));
+    EXPECT_FALSE (loader.setControl ("Volume", "on"));
+    EXPECT_FALSE (loader.setControlPosition ("Volume", 1.0));
+    expectWanted (0, 1, 1.0);
+
+    loader.clear();
+    EXPECT_FALSE (loader.setControl ("Boost", "on"));
+    expectWanted (0, 0, 0.0);
+}
+
+TEST_F (RigLoaderFixture, ToneControlsStoreTheirValues)
+{
+    auto stage = stageOf ({ fileOf ("a") });
+    ToneControl treble;
+    treble.name = "Treble";
+    treble.sweep = 10;
+    ToneControl voice;
+    voice.name = "Voice";
+    voice.positions.resize (2);
+    voice.positions[0].value = "warm";
+    voice.positions[1].value = "bright";
+    voice.defaultValue = "warm";
+    stage.tones = { treble, voice };
+    load (stage);
+
+    EXPECT_EQ (loader.toneOverrides().at ("Voice"), "warm"); // every control starts at its default
+
+    for (const auto& [x, stored] : std::vector<std::pair<double, std::string>> { { 12.0, "10" }, { -3.0, "0" }, { 4.4, "4" }, { 4.5, "5" } })
+    {
+        EXPECT_TRUE (loader.setControlPosition ("Treble", x));
+        EXPECT_EQ (loader.toneOverrides().at ("Treble"), stored) << x;
+    }
+
+    EXPECT_FALSE (loader.setControl ("Voice", "dark"));
+    EXPECT_TRUE (loader.setControl ("Voice", "bright"));
+    EXPECT_EQ (loader.toneOverrides().at ("Voice"), "bright");
+    EXPECT_FALSE (loader.setControlPosition ("Voice", 1.0)); // a position control has no numbers
+}
