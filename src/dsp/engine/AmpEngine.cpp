@@ -232,7 +232,7 @@ void AmpEngine::processBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
         if (h == 0)
         {
             if (n > 0)
-                params.guard();   // nothing of this product advances without audio
+                advanceWithoutChannels (n);
 
             return;
         }
@@ -272,6 +272,51 @@ void AmpEngine::processBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     else
     {
         processCore (buffer);
+    }
+}
+
+void AmpEngine::advanceWithoutChannels (int n) noexcept
+{
+    params.guard();
+
+    // Only the second effects chain keeps time without audio, and only a bass prepares it.
+    if (! chainPrepared || scratch.getNumChannels() < 1)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+    const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
+    const int piece = std::max (1, std::min (scratch.getNumSamples(), chunkSize.load (std::memory_order_relaxed)));
+    const int k = std::min ({ chain.getNumChannels(), scratch.getNumChannels(), 2, std::max (engineChannels, 1) });
+    float* const* silence = scratch.getArrayOfWritePointers();
+    auto clear = [&] (int channels, int m)
+    {
+        for (int c = 0; c < channels; ++c)
+            std::fill (silence[c], silence[c] + m, 0.0f);
+    };
+
+    for (int offset = 0; offset < n; offset += piece)
+    {
+        const int m = std::min (piece, n - offset);
+
+        for (int tap = 0; tap < 4; ++tap)
+        {
+            clear (1, m);
+
+            if (tap == 0 && m <= bassCabInput.getNumSamples())
+                bassCabInput.copyFrom (0, 0, silence[0], m);
+
+            chain.runFilterTap (tap, settings, silence[0], m);
+        }
+
+        clear (k, m);
+        chain.runPostCabFilter (settings, silence, k, m);
+
+        clear (1, m);
+        chain.applyEnvelopeSettings (settings);
+        chain.envelope().process (silence, 1, m, nullptr, 0);
+
+        chain.runDelayPlace (settings, nullptr, 0, m);
+        chain.runReverbPlace (settings, nullptr, 0, m);
     }
 }
 

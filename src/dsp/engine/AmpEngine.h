@@ -79,6 +79,11 @@ public:
     /** One chunk of at most the prepared block size, in place. */
     void processCore (juce::AudioBuffer<float>& chunk) noexcept;
 
+    /** A host block with no channels: the second effects chain's filters,
+        envelope filter, delay and reverb advance on silence, so that time moves
+        on for them as it does for the host. Nothing is metered. */
+    void advanceWithoutChannels (int numSamples) noexcept;
+
     /** Host tempo for the delay's sync (0 = none), read by the processor from
         the play head before each block. */
     void setHostBpm (double bpm) noexcept { hostBpm.store (bpm, std::memory_order_relaxed); }

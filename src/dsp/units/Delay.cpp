@@ -420,7 +420,13 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
         smoothedDelay = next == smoothedDelay ? targetDelay : next;
     };
 
-    if (numChannels == 0)
+    // Without audio the lines still run on silence, so that the echoes already in
+    // them recirculate and die away as they would have, and nothing stale is left
+    // in the stretch that the write position passes over.
+    const bool withAudio = numChannels > 0;
+    const int lanes = withAudio ? numChannels : (dirty[1] != 0 ? 2 : dirty[0] != 0 ? 1 : 0);
+
+    if (! withAudio && lanes == 0)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -439,7 +445,11 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
     const auto mono = numChannels == 1 ? 1 : 0;
 
-    if (gainsReady == 0)
+    if (! withAudio)
+    {
+        // Keeps the gains it has: there is no channel count to follow.
+    }
+    else if (gainsReady == 0)
     {
         monoGains = (uint8_t) mono;
         for (auto& tap : taps)
@@ -488,11 +498,11 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
         advanceOffsetSmoothers();
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < lanes; ++ch)
         {
             const auto c = (size_t) ch;
-            auto* samples = channels[ch];
-            const auto x = samples[i];
+            auto* samples = withAudio ? channels[ch] : nullptr;
+            const auto x = samples != nullptr ? samples[i] : 0.0f;
 
             if (ch == 0)
                 inputPeak = std::max (inputPeak, std::abs (x));
@@ -525,7 +535,8 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
             offsetLines[c][(size_t) offsetWriteIndex] = wet;
             const auto offsetDelay = std::clamp (smoothedOffset[c], 0.0, maxOffset);
-            samples[i] = x + mix * readInterpolated (offsetLines[c], offsetLength, offsetWriteIndex, offsetDelay);
+            if (samples != nullptr)
+                samples[i] = x + mix * readInterpolated (offsetLines[c], offsetLength, offsetWriteIndex, offsetDelay);
         }
 
         writeIndex = writeIndex + 1 == mainLength ? 0 : writeIndex + 1;

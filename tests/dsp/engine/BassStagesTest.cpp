@@ -351,3 +351,40 @@ TEST (BassChorus, RecordsItsPhaseOnlyWhileANoteSounds)
     EXPECT_EQ (recordsAfter (0.2f), 100);
     EXPECT_EQ (recordsAfter (0.0f), 0);
 }
+
+//==============================================================================
+// A host block without channels still moves a bass's delay on: an echo due
+// during it has passed when the audio comes back.
+TEST (BassChain, ABlockWithoutChannelsAdvancesTheDelay)
+{
+    auto echoAfter = [] (int silentSamplesWithoutChannels)
+    {
+        BassRig rig ({ { "delay_on", 1.0f }, { "delay_sync", 0.0f }, { "delay_time_ms", 100.0f },
+                       { "delay_mix", 50.0f }, { "delay_repeats", 0.0f } });
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        rig.engine->processBlock (buffer, midi);   // the delay takes input from its second block on
+        const auto burst = sine (256, 440.0, 0.3f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, burst.data(), 256);
+        rig.engine->processBlock (buffer, midi);
+
+        juce::AudioBuffer<float> none (0, silentSamplesWithoutChannels);
+        rig.engine->processBlock (none, midi);
+
+        // The first block back still carries the burst's end, held by the limiter's look-ahead.
+        float echo = 0.0f;
+        for (int block = 0; block < 60; ++block)
+        {
+            buffer.clear();
+            rig.engine->processBlock (buffer, midi);
+            if (block > 0)
+                echo = std::max (echo, buffer.getMagnitude (0, 0, 256));
+        }
+        return echo;
+    };
+
+    EXPECT_GT (echoAfter (0), 0.05f);
+    EXPECT_LT (echoAfter (9600), 1.0e-4f);
+}

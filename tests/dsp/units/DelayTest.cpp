@@ -109,6 +109,27 @@ TEST (Delay, ZeroFeedbackGivesExactlyOneEcho)
     EXPECT_LT (peakOf (io[0], 4900, 20000), 1.0e-7f);
 }
 
+// Advanced without audio the echoes keep their time: one due during the gap has
+// gone by, the next still comes when it is due, and nothing follows it.
+TEST (Delay, AdvancingWithoutAudioKeepsTheEchoesOnTime)
+{
+    Echo e;
+    e.delay.setFeedback (0.5f);
+    Channels before (1, 512);
+    before[0][0] = 0.01f;
+    e.run (before);
+
+    for (int gap = 0; gap < 6000; gap += 500)
+        ASSERT_TRUE (e.delay.process (nullptr, 0, 500, true));
+
+    Channels after (1, 20000);
+    e.run (after);
+    const int second = 9600 - 512 - 6000, third = second + 4800;
+    EXPECT_LT (peakOf (after[0], 0, second - 3), 1.0e-7f);
+    EXPECT_NEAR (peakOf (after[0], second - 2, second + 3), 0.005f, 1.0e-4f);
+    EXPECT_NEAR (peakOf (after[0], third - 2, third + 3), 0.0025f, 1.0e-4f);
+}
+
 TEST (Delay, SwitchingOffLetsTheEchoesRingButTakesNoNewInput)
 {
     Echo e;
