@@ -176,6 +176,14 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     for (int i = 0; i < numStages; ++i)
         stageFade[(size_t) i].prepare (sampleRate, hasStage (i));
 
+    // The compressor sounds only with an amount, so a switched-on compressor at
+    // amount 0 starts faded out rather than fading out over the first chunks.
+    if (pedals.compPrepared)
+    {
+        const float amount = EngineParameters::read (params.pedals.comp, 0.0f);
+        stageFade[stageComp].prepare (sampleRate, hasStage (stageComp) && amount > 0.0f);
+    }
+
     hostDryDelay.prepare (2, block, std::max (2, (int) std::ceil (0.5 * positiveRate) + block));
     bypassFade.prepare (sampleRate, params.bypassValue() < 0.5f);
 
