@@ -141,10 +141,79 @@ TEST (CapturedBlock, SelectionChoosesADevice)
     EXPECT_EQ (block.indexOfKey ("two"), 1);
     EXPECT_EQ (block.indexOfKey ("four"), -1);
 
+    // A rig id finds a device only when no key does; an empty one never matches.
+    block.devices[1].rigId = "rig-2";
+    block.devices[2].rigId = "one";
+    EXPECT_EQ (block.indexOfDevice ("rig-2"), 1);
+    EXPECT_EQ (block.indexOfDevice ("one"), 0);
+    EXPECT_EQ (block.indexOfDevice (""), -1);
+    EXPECT_EQ (block.indexOfKey ("rig-2"), -1);
+
     CapturedBlock empty;
     empty.select (0);
     EXPECT_TRUE (empty.currentKey.isEmpty());
     EXPECT_FALSE (empty.isSilenced());
+}
+
+TEST (CapturedBlock, ControlsOfTheLoadedRig)
+{
+    CapturedBlock block;
+    EXPECT_TRUE (block.controlChoices().isEmpty());
+
+    auto device = boostDevice ("boost", "off.nam", "on.nam");
+    quorvane::rigplayer::RigControl gain;
+    gain.name = "Gain";
+    gain.role = quorvane::rigplayer::ControlRole::gain;
+    gain.sweep = 10;
+    gain.values = { "2", "8" };
+    auto& stage = device.rig.chain[0];
+    stage.models.controls.push_back (gain);
+
+    quorvane::rigplayer::ToneControl voice;
+    voice.name = "Voice";
+    for (const auto* label : { "a", "b", "c", "d" })
+    {
+        quorvane::rigplayer::TonePosition position;
+        position.value = position.label = label;
+        voice.positions.push_back (position);
+    }
+    quorvane::rigplayer::ToneControl treble;
+    treble.name = "Treble";
+    treble.sweep = 10;
+    treble.positions = voice.positions;
+    stage.tones = { voice, treble };
+
+    block.devices = { device };
+    block.select (0);
+
+    // The switch is a choice; the numeric gain is not.
+    const auto choices = block.controlChoices();
+    ASSERT_EQ (choices.size(), 1);
+    EXPECT_EQ (choices[0].name, "Boost");
+    EXPECT_EQ (choices[0].labels, juce::StringArray ({ "off", "on" }));
+    EXPECT_EQ (choices[0].defaultIndex, 0);
+
+    // Four positions: 0.5 lands on 1.5, which rounds to the even position 2.
+    for (const auto& [x, label] : std::vector<std::pair<float, juce::String>> { { 0.0f, "a" }, { 0.5f, "c" }, { 0.34f, "b" }, { 1.2f, "d" }, { -1.0f, "a" } })
+        EXPECT_EQ (block.positionLabel (0, x), label) << x;
+
+    EXPECT_TRUE (block.positionLabel (1, 0.5f).isEmpty()); // numeric
+    EXPECT_TRUE (block.positionLabel (2, 0.5f).isEmpty());
+    EXPECT_TRUE (block.positionLabel (-1, 0.5f).isEmpty());
+    EXPECT_TRUE (block.hasControls());
+
+    EXPECT_TRUE (block.setControl ("Boost", "on"));
+    EXPECT_EQ (block.getLoader().selection().at ("Boost"), "on");
+    EXPECT_FALSE (block.setControl ("Boost", "loud"));
+
+    // A new selection starts from the rig's defaults.
+    block.select (0);
+    EXPECT_EQ (block.getLoader().selection().at ("Boost"), "off");
+
+    block.devices = { deviceOf ("plain", { "a.nam" }) };
+    block.select (0);
+    EXPECT_TRUE (block.controlChoices().isEmpty());
+    EXPECT_FALSE (block.hasControls());
 }
 
 TEST (CapturedBlock, AMissingDeviceSilencesUntilAPresentOneLoads)

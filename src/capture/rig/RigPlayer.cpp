@@ -199,12 +199,12 @@ void RigPlayer::setSlotGains (float a, float b, bool use) noexcept
 
 void RigPlayer::setCutFilters (const EdgeFilter& highPass, const EdgeFilter& lowPass) noexcept
 {
-    cutHz[0] = highPass.hz;
-    cutOrder[0] = orderOf (highPass);
-    cutPlace[0] = placeOf (highPass);
-    cutHz[1] = lowPass.hz;
-    cutOrder[1] = orderOf (lowPass);
-    cutPlace[1] = placeOf (lowPass);
+    cutHz[0].store (highPass.hz, std::memory_order_relaxed);
+    cutOrder[0].store (orderOf (highPass), std::memory_order_relaxed);
+    cutPlace[0].store (placeOf (highPass), std::memory_order_relaxed);
+    cutHz[1].store (lowPass.hz, std::memory_order_relaxed);
+    cutOrder[1].store (orderOf (lowPass), std::memory_order_relaxed);
+    cutPlace[1].store (placeOf (lowPass), std::memory_order_relaxed);
     cutChanges.fetch_add (1);
 }
 
@@ -579,8 +579,8 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
 
         for (int f = 0; f < 2; ++f)
         {
-            cuts[f].design (f == 0, cutHz[f], cutOrder[f], rate);
-            const auto place = cuts[f].count > 0 ? cutPlace[f] : 0;
+            cuts[f].design (f == 0, cutHz[f].load (std::memory_order_relaxed), cutOrder[f].load (std::memory_order_relaxed), rate);
+            const auto place = cuts[f].count > 0 ? cutPlace[f].load (std::memory_order_relaxed) : 0;
 
             if (cutPlaceInUse[f] == 0 && place != 0)
                 cuts[f].resetState();

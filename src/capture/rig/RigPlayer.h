@@ -260,8 +260,10 @@ private:
 
     // Cut filters.
     CutFilter cuts[2];
-    double cutHz[2] {};
-    int cutOrder[2] {}, cutPlace[2] {}, cutPlaceInUse[2] {};
+    // Written by the message thread while audio runs, read at the next redesign.
+    std::atomic<double> cutHz[2] {};
+    std::atomic<int> cutOrder[2] {}, cutPlace[2] {};
+    int cutPlaceInUse[2] {};
     std::atomic<int> cutChanges { 0 };
     int cutChangesSeen = 0;
     bool forceCutDesign = true;
