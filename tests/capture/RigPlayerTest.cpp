@@ -521,6 +521,36 @@ TEST_F (PlayerFixture, CleanMatchRecoversFromANonFiniteSample)
     EXPECT_GT (std::abs (out.back()) + std::abs (out.front()), 0.0f);
 }
 
+TEST (RigPlayerTone, ACurveBuiltBeforePreparationPlaysOncePrepared)
+{
+    ToneControl tone;
+    tone.name = "Level";
+    tone.placement = "post";
+    tone.reference = "up";
+    tone.defaultValue = "up";
+    tone.grid = { 20.0, 20000.0, 3 };
+    tone.positions = { { "up", "", 0.0, 0.0, { 6.0, 6.0, 6.0 }, {}, 0.0, 0.0 }, { "flat", "", 0.0, 0.0, { 0.0, 0.0, 0.0 }, {}, 0.0, 0.0 } };
+
+    ScalingSlot slot;
+    RigPlayer player;
+    player.rebuildCurves (1, { tone }, {});
+    ASSERT_TRUE (player.prepare (rate, block, 1));
+    player.setSlots (&slot, nullptr);
+    player.postSlotLoaded (0, 1, 0, 0);
+    player.requestCrossfade (1, 0, 0.0);
+
+    std::vector<float> chunk (block);
+    float* io[1] = { chunk.data() };
+
+    for (int k = 0; k < 200; ++k)
+    {
+        std::fill (chunk.begin(), chunk.end(), 1.0f);
+        ASSERT_TRUE (player.process (io, 1, block));
+    }
+
+    EXPECT_NEAR (chunk.back(), std::pow (10.0f, 6.0f / 20.0f), 0.05f);
+}
+
 TEST (RigPlayerModels, TableKeepsDistinctKeysAndRates)
 {
     RigPlayer player;

@@ -134,6 +134,8 @@ bool RigPlayer::prepare (double sampleRate, int maxBlock, int numChannels)
             const float* data = toneFir[s].data();
             tone[s].setImpulse (&data, 1, (int) toneFir[s].size(), rate);
         }
+
+        skipTone[s].store (toneFir[s].empty());
     }
 
     cleanMatch.prepare (rate, block, channels);
