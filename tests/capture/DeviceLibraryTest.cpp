@@ -297,7 +297,9 @@ TEST (DeviceLibrary, DisplayGroupsGetTitlesAndTheirMembersLabels)
     // A device in a sub-folder is a group of its own.
     LibraryFolders folders;
     makeRigFolder (folders.user.getChildFile ("Amps"), "Deep One", rigText ("d", "amp", {}, "clean", "Named"));
-    const auto& grouped = folders.scan().packs().front();
+    const auto library = folders.scan();
+    ASSERT_EQ (library.size(), 1);
+    const auto& grouped = library.packs().front();
     EXPECT_EQ (grouped.groupTitle, "Deep One");
     EXPECT_EQ (grouped.label, "Named");
 }
