@@ -6,6 +6,8 @@
 #include "cabinet/ir/IrReader.h"
 #include "cabinet/ir/RenderedIrWriter.h"
 #include "ProcessorDriving.h"
+#include "core/devices/DeviceScan.h"
+#include "support/FactoryFolder.h"
 #include "SharedCaptures.h"
 #include "support/TestFolders.h"
 #include "core/state/StateIds.h"
@@ -234,6 +236,37 @@ INSTANTIATE_TEST_SUITE_P (
                      "This project uses \xe2\x80\x9cv4-absent-0000\xe2\x80\x9d, which is not on this computer. Ask whoever "
                      "sent the project for it, or choose another channel." },
         BannerCase { "", "", "" }));
+
+TEST (ProcessorBannerChoice, ChoosingAChannelWhoseCaptureIsInstalledHidesTheBannerWithinAQuarterSecond)
+{
+    auto processor = test::makeProcessor (productWithEditor());
+    processor->getCapturedBlock().devices
+        = device::scanDevices ("SorrelwickAmp", device::DeviceLibrary::keepAll, test::buildFactoryRoot()).packs();
+    ASSERT_FALSE (processor->getCapturedBlock().devices.empty()) << "the build's factory folder holds no rigs";
+
+    auto tree = processor->getParameterState().copyState();
+    tree.setProperty ("preamp_device_dev", "v4-absent-0000", nullptr);
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
+    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    const auto* banner = bannerOf (*editor);
+    ASSERT_NE (banner, nullptr);
+    ASSERT_TRUE (banner->isVisible());
+
+    // The user picks "Crunch"; the processor's own timer does the rest.
+    auto* channel = processor->getParameterState().getParameter ("zurer_channel");
+    ASSERT_NE (channel, nullptr);
+    channel->setValueNotifyingHost (channel->convertTo0to1 (2.0f));
+    ASSERT_TRUE (test::runUntil ([&] { return processor->bannerText().isEmpty(); }));
+    const auto cleared = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (test::runUntil ([&] { return ! banner->isVisible(); }));
+    // One poll of the banner, with room for a busy machine's timer jitter.
+    EXPECT_LE (juce::Time::getMillisecondCounter() - cleared, 250u + 100u);
+
+    processor->editorBeingDeleted (editor.get());
+}
 
 TEST (ProcessorBannerKey, CabinetKeysName)
 {
