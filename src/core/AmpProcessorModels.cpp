@@ -10,6 +10,8 @@
 #include "core/state/StateIds.h"
 #include "dsp/tuner/Clock.h"
 
+#include <algorithm>
+
 namespace tamsvik
 {
 namespace
@@ -48,6 +50,23 @@ float rawOr (const std::atomic<float>* raw, float fallback) noexcept
 juce::String positionLabel (int, float)
 {
     return {};
+}
+
+/** How many of the two "Select" parameters the device has switches for. */
+int channelSwitchCount (const core::CapturedBlock& block)
+{
+    if (block.devices.empty())
+        return 0;
+
+    const auto index = juce::isPositiveAndBelow (block.selectedIndex, (int) block.devices.size()) ? block.selectedIndex : 0;
+    const auto& stages = block.devices[(size_t) index].stages;
+    const auto capture = std::find_if (stages.begin(), stages.end(), [] (const auto& stage) { return stage.kind == 0; });
+
+    if (capture == stages.end())
+        return 0;
+
+    return (int) std::count_if (capture->selectors.begin(), capture->selectors.end(),
+                                [] (const auto& selector) { return selector.isChannelSwitch(); });
 }
 
 bool onMessageThread()
@@ -120,8 +139,11 @@ void AmpProcessor::syncModels()
                 d != capturedBlock.selectedIndex && capturedBlock.missingKey.isEmpty())
                 capturedBlock.select (d);
 
-        capturedBlock.setSwitches (juce::roundToInt (rawOr (cached.preampSel1, -1.0f)),
-                                   juce::roundToInt (rawOr (cached.preampSel2, -1.0f)));
+        // A "Select" parameter without a switch of the device leaves the device's other
+        // controls (its captured gain knob) at their defaults.
+        const auto switchCount = channelSwitchCount (capturedBlock);
+        capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (cached.preampSel1, -1.0f)) : -1,
+                                   switchCount > 1 ? juce::roundToInt (rawOr (cached.preampSel2, -1.0f)) : -1);
 
         // Gain, with no rig to take an operating point from.
         if (const auto g = rawOr (cached.preampGain, 5.0f); ! nearlyEqual (g, lastGain))

@@ -260,7 +260,7 @@ DeviceDefaults readControlDefaults (const device::DeviceLibrary::Pack& device)
         if (taken == defaults.switches.size())
             break;
 
-        if (selector.kind == 1 || selector.labels.size() < 2)
+        if (! selector.isChannelSwitch())
             continue;
 
         const auto label = defaultSwitchLabel (selector.labels);

@@ -38,6 +38,9 @@ public:
         std::string name;
         int kind = 0;
         std::vector<std::string> labels;
+
+        /** Whether a channel's "Select" parameter sets it. */
+        bool isChannelSwitch() const noexcept { return kind != 1 && labels.size() >= 2; }
     };
 
     /** One stage of the rig as the channel store sees it; kind 0 is a capture stage. */

@@ -313,7 +313,7 @@ std::vector<ChannelControl> Channels::channelControls (int n) const
 
     for (const auto& selector : stage->selectors)
     {
-        if (selector.kind == 1 || selector.labels.size() < 2 || result.size() == 2)
+        if (! selector.isChannelSwitch() || result.size() == 2)
             continue;
 
         ChannelControl control;
