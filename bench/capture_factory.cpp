@@ -5,15 +5,24 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 // The cost of each factory capture: one second of guitar-level input in blocks of 256.
+// A gain knob between two captured positions plays two of them at once.
 namespace
 {
-    const char* const captures[] = {
-        "v4-copper-4ae0/boost-off", "v4-copper-4ae0/boost-on",
-        "v4-sheriff-ch1-82ab/boost-off", "v4-sheriff-ch1-82ab/boost-on",
-        "v4-kraken-ch1-f7fc/boost-off", "v4-kraken-ch1-f7fc/boost-on",
-    };
+    std::vector<std::string> factoryCaptures()
+    {
+        std::vector<std::string> names;
+        for (const auto* rig : { "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" })
+            for (const auto* gain : { "2", "5", "8" })
+                for (const auto* boost : { "off", "on" })
+                    names.push_back (std::string (rig) + "/gain-" + gain + "-boost-" + boost);
+        return names;
+    }
+
+    const std::vector<std::string> captures = factoryCaptures();
 
     std::vector<float> testSignal (size_t samples)
     {
@@ -30,12 +39,12 @@ static void BM_FactoryCapture (benchmark::State& state)
 {
     constexpr int blockSize = 256;
     const auto file = std::filesystem::path (SORRELWICK_SOURCE_DIR) / "resources" / "rigs"
-                    / (std::string (captures[state.range (0)]) + ".nam");
+                    / (captures[(size_t) state.range (0)] + ".nam");
     const auto model = nam::get_dsp (file);
     model->Reset (48000.0, blockSize);
     const auto input = testSignal (48000);
     std::vector<float> output (blockSize);
-    state.SetLabel (captures[state.range (0)]);
+    state.SetLabel (captures[(size_t) state.range (0)]);
 
     for (auto _ : state)
     {
@@ -49,6 +58,6 @@ static void BM_FactoryCapture (benchmark::State& state)
     }
     tamsvik::bench::reportRealTimeFactor (state, (double) (input.size() / blockSize * blockSize));
 }
-BENCHMARK (BM_FactoryCapture)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FactoryCapture)->DenseRange (0, (int) captures.size() - 1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

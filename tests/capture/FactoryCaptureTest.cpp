@@ -1,5 +1,8 @@
 #include "support/FactoryFolder.h"
+#include "support/GuitarRiff.h"
 
+#include "capture/block/RigPlan.h"
+#include "capture/rig/RigPackage.h"
 #include "nam/GetDsp.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,13 @@ namespace
 namespace fs = std::filesystem;
 
 const char* const factoryRigs[] = { "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" };
+const char* const gainPositions[] = { "2", "5", "8" };
+const char* const boostValues[] = { "off", "on" };
+
+std::string captureFile (const std::string& gain, const std::string& boost)
+{
+    return "gain-" + gain + "-boost-" + boost + ".nam";
+}
 
 fs::path sourceRoot() { return SORRELWICK_SOURCE_DIR; }
 
@@ -42,17 +52,27 @@ std::vector<float> runModel (nam::DSP& model, const std::vector<float>& input)
 
 struct Capture
 {
-    const char* rig;
-    const char* boost;
+    std::string rig;
+    std::string name; // the file stem: gain-<position>-boost-<off|on>
 };
 
-std::ostream& operator<< (std::ostream& out, const Capture& c) { return out << c.rig << "/" << c.boost; }
+std::ostream& operator<< (std::ostream& out, const Capture& c) { return out << c.rig << "/" << c.name; }
+
+std::vector<Capture> everyFactoryCapture()
+{
+    std::vector<Capture> captures;
+    for (const auto* rig : factoryRigs)
+        for (const auto* gain : gainPositions)
+            for (const auto* boost : boostValues)
+                captures.push_back ({ rig, fs::path (captureFile (gain, boost)).stem().string() });
+    return captures;
+}
 
 class FactoryCapture : public ::testing::TestWithParam<Capture>
 {
 protected:
-    fs::path modelFile() const { return sourceRoot() / "resources" / "rigs" / GetParam().rig / (std::string (GetParam().boost) + ".nam"); }
-    fs::path vectorFile() const { return sourceRoot() / "tests" / "capture" / "vectors" / (std::string (GetParam().rig) + "-" + GetParam().boost + ".json"); }
+    fs::path modelFile() const { return sourceRoot() / "resources" / "rigs" / GetParam().rig / (GetParam().name + ".nam"); }
+    fs::path vectorFile() const { return sourceRoot() / "tests" / "capture" / "vectors" / (GetParam().rig + "-" + GetParam().name + ".json"); }
 };
 
 // Each committed capture loads and plays what its trainer computed for the same input.
@@ -91,10 +111,7 @@ TEST_P (FactoryCapture, TrainingErrorIsWithinItsVoicingsLimit)
     EXPECT_LT (metadata.at ("training").at ("esr").get<double>(), limit);
 }
 
-INSTANTIATE_TEST_SUITE_P (Factory, FactoryCapture, ::testing::Values (
-    Capture { "v4-copper-4ae0", "boost-off" }, Capture { "v4-copper-4ae0", "boost-on" },
-    Capture { "v4-sheriff-ch1-82ab", "boost-off" }, Capture { "v4-sheriff-ch1-82ab", "boost-on" },
-    Capture { "v4-kraken-ch1-f7fc", "boost-off" }, Capture { "v4-kraken-ch1-f7fc", "boost-on" }));
+INSTANTIATE_TEST_SUITE_P (Factory, FactoryCapture, ::testing::ValuesIn (everyFactoryCapture()));
 
 // Each package in the factory folder holds its rig.json and the captures it names.
 TEST (FactoryPackages, HoldTheirRigAndCaptures)
@@ -119,8 +136,126 @@ TEST (FactoryPackages, HoldTheirRigAndCaptures)
         {
             const auto entryName = file.at ("file").get<std::string>();
             EXPECT_NE (zip.getEntry (entryName), nullptr) << entryName;
-            EXPECT_EQ (file.at ("settings").at ("Boost"), entryName == "boost-on.nam" ? "on" : "off");
+            const auto& settings = file.at ("settings");
+            EXPECT_EQ (entryName, captureFile (settings.at ("Gain"), settings.at ("Boost")));
         }
     }
+}
+
+// The gain knob plays the capture at its position, crossfades between the two
+// beside it, and holds the end capture (with a small gain slope) beyond the ends;
+// "Boost" chooses between the two captures at each position.
+TEST (FactoryRigPlan, GainKnobAndBoostPickTheirCaptures)
+{
+    namespace rp = quorvane::rigplayer;
+
+    struct Case
+    {
+        double knob;
+        const char* lower;
+        const char* upper;
+        double fraction;
+        double gainDb;
+    };
+
+    const Case cases[] {
+        { 0.0, "2", "2", 0.0, -0.1 },
+        { 2.0, "2", "2", 0.0, 0.0 },
+        { 3.5, "2", "5", 0.5, 0.0 },
+        { 4.7, "2", "5", 0.9, 0.0 },
+        { 5.0, "5", "8", 0.0, 0.0 },
+        { 6.5, "5", "8", 0.5, 0.0 },
+        { 8.0, "8", "8", 0.0, 0.0 },
+        { 10.0, "8", "8", 0.0, 0.1 },
+    };
+
+    for (const auto* rig : factoryRigs)
+    {
+        SCOPED_TRACE (rig);
+        std::ifstream in (sourceRoot() / "resources" / "rigs" / rig / "rig.json");
+        const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        bool isRig = false;
+        const auto package = rp::readRigJson (text, &isRig);
+        ASSERT_TRUE (isRig);
+        ASSERT_FALSE (package.chain.empty());
+        const auto& models = package.chain.front().models;
+
+        std::vector<rp::PlanControl> controls;
+        for (const auto& control : models.controls)
+            controls.push_back ({ control.name, (int) control.role, control.sweep, control.labels });
+        std::vector<rp::PlanCapture> captures;
+        for (const auto& file : models.modelFiles)
+            captures.push_back ({ file.settings, file.inputDb });
+
+        auto selection = rp::defaultSettingsOf (models);
+        EXPECT_EQ (selection["Gain"], "5");
+        EXPECT_EQ (selection["Boost"], "off");
+
+        const auto point = rp::chooseOperatingPoint (controls, selection);
+        ASSERT_EQ (point.name, "Gain");
+        EXPECT_EQ (point.maximum, 10);
+        EXPECT_EQ (point.value, 5.0);
+
+        const auto fileOf = [&] (int index)
+        {
+            return juce::isPositiveAndBelow (index, (int) models.modelFiles.size()) ? models.modelFiles[(size_t) index].file : "";
+        };
+
+        for (const auto* boost : boostValues)
+        {
+            selection["Boost"] = boost;
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (std::string ("Boost ") + boost + ", knob " + std::to_string (c.knob));
+                const auto plan = rp::resolvePlan (controls, captures, selection, { point.name, point.maximum, c.knob }, {});
+                ASSERT_EQ (plan.points.size(), 3u);
+                EXPECT_EQ (fileOf (plan.modelA), captureFile (c.lower, boost));
+                EXPECT_EQ (fileOf (plan.modelB), captureFile (c.upper, boost));
+                EXPECT_NEAR (plan.fraction, c.fraction, 1e-9);
+                EXPECT_NEAR (plan.gainDb, c.gainDb, 1e-9);
+            }
+        }
+    }
+}
+
+// Turning the gain up drives the first stage harder: each higher captured position
+// plays the riff louder before the player levels it, and squeezes its dynamics more
+// (the riff 12 dB quieter comes out less than 12 dB quieter). The clean voicing
+// without the boost stays nearly linear below the middle, hence the small allowance.
+TEST (FactoryCaptureGain, HigherPositionsDriveHarder)
+{
+    const auto riff = tamsvik::test::guitarRiff();
+    auto quietRiff = riff;
+    for (auto& sample : quietRiff)
+        sample *= 0.25f;
+
+    const auto levelDb = [] (const std::vector<float>& signal)
+    {
+        double sum = 0.0;
+        for (auto sample : signal)
+            sum += (double) sample * sample;
+        return 10.0 * std::log10 (sum / (double) signal.size() + 1.0e-30);
+    };
+
+    for (const auto* rig : factoryRigs)
+        for (const auto* boost : boostValues)
+        {
+            SCOPED_TRACE (std::string (rig) + ", Boost " + boost);
+            double levelBelow = -1.0e9, swingBelow = 1.0e9;
+
+            for (const auto* gain : gainPositions)
+            {
+                SCOPED_TRACE (std::string ("gain ") + gain);
+                const auto model = nam::get_dsp (sourceRoot() / "resources" / "rigs" / rig / captureFile (gain, boost));
+                ASSERT_NE (model, nullptr);
+                const auto level = levelDb (runModel (*model, riff));
+                const auto swing = level - levelDb (runModel (*model, quietRiff));
+
+                EXPECT_GT (level, levelBelow);
+                EXPECT_LT (swing, swingBelow + 0.1);
+                levelBelow = level;
+                swingBelow = swing;
+            }
+        }
 }
 } // namespace

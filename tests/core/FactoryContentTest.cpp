@@ -1,5 +1,6 @@
 #include "TestProduct.h"
 #include "support/FactoryFolder.h"
+#include "support/GuitarRiff.h"
 #include "support/TestFolders.h"
 
 #include "cabinet/FactoryCabinets.h"
@@ -145,30 +146,10 @@ const device::DeviceLibrary::Pack* findDevice (const device::DeviceLibrary& libr
     return nullptr;
 }
 
-/** Two seconds of plucked strings (Karplus-Strong: a noise burst circulating in a
-    damped delay line) in the guitar's lower and middle register, at the level of a
-    guitar played into the input. */
-std::vector<float> testRiff()
+/** The capture a channel opens on: the gain knob at its middle position. */
+std::string openingCapture (const std::string& boost)
 {
-    std::vector<float> riff (96000, 0.0f);
-    juce::Random random (17);
-    const double notes[] = { 82.41, 164.81, 110.0, 220.0, 146.83, 293.66, 196.0, 392.0 };
-    for (int n = 0; n < 8; ++n)
-    {
-        const auto period = (size_t) std::round (48000.0 / notes[n]);
-        std::vector<float> line (period);
-        float smoothed = 0.0f;
-        for (auto& v : line)
-            v = smoothed = 0.5f * smoothed + 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-        for (size_t i = 0; i < 12000; ++i)
-        {
-            const auto k = i % period;
-            const auto next = line[(k + 1) % period];
-            riff[(size_t) n * 12000 + i] += 0.15f * line[k];
-            line[k] = 0.996f * 0.5f * (line[k] + next);
-        }
-    }
-    return riff;
+    return "gain-5-boost-" + boost + ".nam";
 }
 
 double rmsDbOf (const std::vector<float>& signal, size_t from)
@@ -196,12 +177,32 @@ TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
         EXPECT_EQ (pack.gearClass, 1);
         EXPECT_EQ (pack.familyId, "sorrelwick-factory-v4");
 
-        // One capture stage with a "Boost" switch and the Bass, Mid and Treble bands.
+        // One capture stage with a "Boost" switch, a gain knob captured at three
+        // positions, and the Bass, Mid and Treble bands.
         ASSERT_EQ (pack.rig.chain.size(), 1u);
         const auto& stage = pack.rig.chain.front();
-        ASSERT_EQ (stage.models.controls.size(), 1u);
-        EXPECT_EQ (stage.models.controls.front().name, "Boost");
-        EXPECT_EQ (stage.models.controls.front().values, (std::vector<std::string> { "off", "on" }));
+        ASSERT_EQ (stage.models.controls.size(), 2u);
+        const auto& boost = stage.models.controls[0];
+        EXPECT_EQ (boost.name, "Boost");
+        EXPECT_EQ (boost.role, quorvane::rigplayer::ControlRole::boost);
+        EXPECT_EQ (boost.values, (std::vector<std::string> { "off", "on" }));
+        const auto& gain = stage.models.controls[1];
+        EXPECT_EQ (gain.name, "Gain");
+        EXPECT_EQ (gain.role, quorvane::rigplayer::ControlRole::gain);
+        EXPECT_EQ (gain.sweep, 10);
+        EXPECT_EQ (gain.values, (std::vector<std::string> { "2", "5", "8" }));
+        EXPECT_EQ (gain.labels, gain.values);
+        EXPECT_EQ (stage.models.modelFiles.size(), 6u);
+
+        // The channel strip shows the gain as a knob that starts in the middle and
+        // "Boost" as its switch.
+        ASSERT_EQ (pack.stages.size(), 1u);
+        ASSERT_EQ (pack.stages.front().controls.size(), 1u);
+        EXPECT_EQ (pack.stages.front().controls.front().name, "Gain");
+        EXPECT_EQ (pack.stages.front().controls.front().steps, 10);
+        EXPECT_EQ (pack.stages.front().controls.front().defaultLabel, "5");
+        ASSERT_EQ (pack.stages.front().selectors.size(), 1u);
+        EXPECT_EQ (pack.stages.front().selectors.front().name, "Boost");
         const char* const toneNames[] = { "Bass", "Mid", "Treble" };
         ASSERT_EQ (stage.tones.size(), 3u);
         for (size_t t = 0; t < 3; ++t)
@@ -218,7 +219,7 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
 {
     test::TemporaryFolder user;
     const auto library = factoryLibrary (user.get());
-    const auto riff = testRiff();
+    const auto riff = test::guitarRiff();
     std::vector<double> levels;
 
     for (const auto& channel : channels::sorrelwickChannels().channels)
@@ -228,10 +229,13 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
         ASSERT_NE (pack, nullptr);
         ASSERT_STREQ (channel.switchName, "Boost");
 
+        // The gain knob starts in the middle, at its captured position 5.
         const auto& models = pack->rig.chain.front().models;
-        const auto* chosen = models.findModelFile ({ { "Boost", channel.switchValue } });
+        auto settings = quorvane::rigplayer::defaultSettingsOf (models);
+        settings["Boost"] = channel.switchValue;
+        const auto* chosen = models.findModelFile (settings);
         ASSERT_NE (chosen, nullptr);
-        EXPECT_EQ (chosen->file, std::string ("boost-") + channel.switchValue + ".nam");
+        EXPECT_EQ (chosen->file, openingCapture (channel.switchValue));
 
         const auto bytes = device::readPackageEntry (*pack, chosen->file);
         const auto document = nlohmann::json::parse (static_cast<const char*> (bytes.getData()),
@@ -294,7 +298,7 @@ std::vector<float> playThrough (AmpProcessor& processor, const std::vector<float
 }
 
 /** Ticks the processor until its captured block plays the channel's capture file alone. */
-bool settleOn (AmpProcessor& processor, const juce::String& captureId, const std::string& file)
+::testing::AssertionResult settleOn (AmpProcessor& processor, const juce::String& captureId, const std::string& file)
 {
     auto& block = processor.getCapturedBlock();
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -311,9 +315,10 @@ bool settleOn (AmpProcessor& processor, const juce::String& captureId, const std
         const auto position = block.slotPosition();
         const auto slot = position >= 0.5f ? 1 : 0;
         if (block.currentKey == captureId && block.slotKey (slot) == file && (position == 0.0f || position == 1.0f))
-            return true;
+            return ::testing::AssertionSuccess();
         if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
+            return ::testing::AssertionFailure() << "plays " << block.currentKey << " " << block.slotKey (0) << " / "
+                                                 << block.slotKey (1) << " at " << position;
     }
 }
 
@@ -336,7 +341,7 @@ TEST (FreshProcessor, OpensOnCleanWithCopperAndNothingMissing)
     EXPECT_EQ ((int) std::lround (state.getRawParameterValue (ids::preampDevice)->load()), defaultIndex);
 
     processor->prepareToPlay (48000.0, hostBlock);
-    ASSERT_TRUE (settleOn (*processor, "v4-copper-4ae0", "boost-off.nam"));
+    ASSERT_TRUE (settleOn (*processor, "v4-copper-4ae0", openingCapture ("off")));
     EXPECT_EQ (processor->bannerText(), juce::String());
 }
 
@@ -350,7 +355,7 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
     auto* channel = processor->getParameterState().getParameter ("zurer_channel");
     ASSERT_NE (channel, nullptr);
 
-    const auto riff = testRiff();
+    const auto riff = test::guitarRiff();
     const auto& rows = channels::sorrelwickChannels().channels;
     std::vector<std::vector<float>> outputs;
     std::vector<double> levels;
@@ -359,7 +364,7 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
     {
         SCOPED_TRACE (rows[index].name);
         channel->setValueNotifyingHost (channel->convertTo0to1 ((float) index));
-        ASSERT_TRUE (settleOn (*processor, rows[index].captureId, std::string ("boost-") + rows[index].switchValue + ".nam"));
+        ASSERT_TRUE (settleOn (*processor, rows[index].captureId, openingCapture (rows[index].switchValue)));
         EXPECT_EQ (processor->bannerText(), juce::String());
 
         playThrough (*processor, riff); // lets the channel's delay and reverb fill

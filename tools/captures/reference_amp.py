@@ -4,13 +4,16 @@ guitar material they are trained with.
 The amplifier is a chain of filters and asymmetric soft-clipping stages, run at
 four times the sample rate so that its clipping does not alias into the targets.
 Three voicings (clean, crunch, hi-gain), each with and without a boost pedal in
-front of it."""
+front of it, and a gain knob (0 to 10) in front of the first clipping stage that
+moves its drive by GAIN_DB_PER_STEP per step from the middle position 5."""
 
 import numpy as np
 from scipy import signal
 
 RATE = 48000
 OVERSAMPLING = 4
+GAIN_MIDDLE = 5
+GAIN_DB_PER_STEP = 2.0
 
 
 def _sos_highpass(hz, rate, order=1):
@@ -76,7 +79,12 @@ def _boost(x, rate):
     return 0.9 * np.tanh(y / 0.9)
 
 
-def amp(x, voicing, boost):
+def gain_factor(gain):
+    """The first stage's extra drive at a gain knob position; 1 at the middle."""
+    return 10.0 ** ((gain - GAIN_MIDDLE) * GAIN_DB_PER_STEP / 20.0)
+
+
+def amp(x, voicing, boost, gain=GAIN_MIDDLE):
     """Runs the reference amplifier on a 48 kHz signal and returns 48 kHz output."""
     v = VOICINGS[voicing]
     rate = RATE * OVERSAMPLING
@@ -85,8 +93,10 @@ def amp(x, voicing, boost):
     if boost:
         y = _boost(y, rate)
     y = signal.sosfilt(_sos_highpass(v["input_hp"], rate), y)
-    for hp_hz, drive, bias, lp_hz in v["stages"]:
+    for index, (hp_hz, drive, bias, lp_hz) in enumerate(v["stages"]):
         y = signal.sosfilt(_sos_highpass(hp_hz, rate), y)
+        if index == 0:
+            drive *= gain_factor(gain)
         y = _clip(y, drive, bias)
         y = signal.sosfilt(_sos_lowpass(lp_hz, rate, 1), y)
     bass, mid, treble = v["tone"]

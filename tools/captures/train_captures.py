@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Trains the factory captures: one WaveNet .nam per voicing of the reference amplifier
-and boost setting, on synthetic guitar material at 48 kHz.
+"""Trains the factory captures: one WaveNet .nam per voicing of the reference amplifier,
+gain knob position and boost setting, on synthetic guitar material at 48 kHz.
 
-    python3 tools/captures/train_captures.py [--jobs 3] [--threads 2] [--minutes 4.5] [names...]
+    python3 tools/captures/train_captures.py [--jobs 3] [--threads 2] [--minutes 4.5]
+                                             [--gains 2,5,8] [names...]
 
-Writes resources/rigs/<rig>/<boost-off|boost-on>.nam, a short output vector of each
+Writes resources/rigs/<rig>/gain-<g>-boost-<off|on>.nam, a short output vector of each
 model in tests/capture/vectors/ and appends to tools/captures/training.log. Training
 results depend on the thread count, so its outputs are committed and the build never
 trains. Installs Debian's python3-torch and python3-scipy when they are missing."""
@@ -123,7 +124,11 @@ def esr(torch, prediction, target):
     return torch.sum((target - prediction) ** 2) / (torch.sum(target ** 2) + 1e-12)
 
 
-def train_one(rig, boost, minutes, threads, log_lines):
+def capture_name(gain, boost):
+    return f"gain-{gain}-boost-{'on' if boost else 'off'}"
+
+
+def train_one(rig, gain, boost, minutes, threads):
     import numpy as np
     import torch
 
@@ -135,8 +140,8 @@ def train_one(rig, boost, minutes, threads, log_lines):
     voicing = DEVICES[rig]
     x_train = ref.guitar(90.0, seed=1)
     x_test = ref.guitar(12.0, seed=2)
-    y_train = ref.amp(x_train, voicing, boost)
-    y_test = ref.amp(x_test, voicing, boost)
+    y_train = ref.amp(x_train, voicing, boost, gain)
+    y_test = ref.amp(x_test, voicing, boost, gain)
 
     xt = torch.tensor(x_train, dtype=torch.float32)
     yt = torch.tensor(y_train, dtype=torch.float32)
@@ -182,7 +187,7 @@ def train_one(rig, boost, minutes, threads, log_lines):
         padded = torch.cat([torch.zeros(rf), probe])[None, :]
         vector = model(padded)[0].numpy()
 
-    name = "boost-on" if boost else "boost-off"
+    name = capture_name(gain, boost)
     weights = model.flat_weights()
     document = {
         "version": "0.5.4",
@@ -220,15 +225,17 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--minutes", type=float, default=4.5)
-    parser.add_argument("--one", help="internal: train one '<rig>:<0|1>'")
-    parser.add_argument("names", nargs="*", help="'<rig>:<0|1>' to train only these")
+    parser.add_argument("--gains", default="2,5,8", help="gain knob positions to capture")
+    parser.add_argument("--one", help="internal: train one '<rig>:<gain>:<0|1>'")
+    parser.add_argument("names", nargs="*", help="'<rig>:<gain>:<0|1>' to train only these")
     args = parser.parse_args()
     ensure_packages()
     if args.one:
-        rig, boost = args.one.split(":")
-        train_one(rig, boost == "1", args.minutes, args.threads, [])
+        rig, gain, boost = args.one.split(":")
+        train_one(rig, int(gain), boost == "1", args.minutes, args.threads)
         return
-    todo = args.names or [f"{rig}:{b}" for rig in DEVICES for b in (0, 1)]
+    gains = [int(g) for g in args.gains.split(",")]
+    todo = args.names or [f"{rig}:{g}:{b}" for rig in DEVICES for g in gains for b in (0, 1)]
     running, lines = [], []
     while todo or running:
         while todo and len(running) < args.jobs:

@@ -3,7 +3,9 @@
 trained captures beside it. The player already brings every capture to one level
 from the loudness that the trainer writes into the .nam file, so output_db only
 lifts the boosted capture a little above its base and the channels play at
-matched loudness. Run it after tools/captures/train_captures.py."""
+matched loudness. The gain knob is captured at GAIN_POSITIONS; the player
+crossfades between the two captures beside the knob's position. Run it after
+tools/captures/train_captures.py."""
 
 import json
 import os
@@ -13,6 +15,8 @@ RIGS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources", "rigs")
 
 FAMILY = "sorrelwick-factory-v4"
 BOOST_LIFT_DB = 2.0
+GAIN_POSITIONS = ["2", "5", "8"]
+GAIN_SWEEP = 10
 
 DEVICES = [
     ("v4-copper-4ae0", "Copper", "clean", "Clean voicing, one soft-clipping stage"),
@@ -28,13 +32,13 @@ TONES = [
 ]
 
 
-def model_file(rig, boost):
-    name = "boost-on" if boost else "boost-off"
+def model_file(rig, gain, boost):
+    name = f"gain-{gain}-boost-{'on' if boost else 'off'}"
     with open(os.path.join(RIGS, rig, name + ".nam")) as f:
         metadata = json.load(f)["metadata"]
     return {
         "file": name + ".nam",
-        "settings": {"Boost": "on" if boost else "off"},
+        "settings": {"Boost": "on" if boost else "off", "Gain": gain},
         "output_db": BOOST_LIFT_DB if boost else 0.0,
         "esr": metadata["training"]["esr"],
     }
@@ -47,8 +51,12 @@ def rig_json(rig, title, tone_type, voicing):
         "gear": {"make": "Sorrelwick", "model": title, "type": "amp"},
         "tone_type": tone_type,
         "voicing": voicing,
-        "controls": [{"name": "Boost", "role": "boost", "values": ["off", "on"], "labels": ["Off", "On"]}],
-        "files": [model_file(rig, False), model_file(rig, True)],
+        # Boost comes first: the channel's switch sets the first switch control.
+        "controls": [
+            {"name": "Boost", "role": "boost", "values": ["off", "on"], "labels": ["Off", "On"]},
+            {"name": "Gain", "role": "gain", "values": GAIN_POSITIONS, "labels": GAIN_POSITIONS, "sweep": GAIN_SWEEP},
+        ],
+        "files": [model_file(rig, gain, boost) for gain in GAIN_POSITIONS for boost in (False, True)],
         "tone": [{"name": name, "sweep": 10, "reference": "5", "default": "5", "sections": [band]}
                  for name, band in TONES],
     }
