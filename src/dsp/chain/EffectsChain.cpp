@@ -227,9 +227,10 @@ EffectsChain::BassFilter EffectsChain::pickBassFilter (const StageSettings& s) n
 void EffectsChain::runPostCabFilter (const StageSettings& s, float* const* x, int numChannels, int numSamples) noexcept
 {
     // The taps' high-pass sits a third below the chosen corner; this one sits on it.
+    // It fades its switches itself, so the input detector's hold is the taps' alone.
     const auto pick = pickBassFilter (s);
     const double highPassHz = std::clamp (s.bassHpfChoice, 0, 1) == 1 ? s.bassHpfHz4 : s.bassHpfHz5;
-    const dsp::InputFilter::Corners corners { (uint8_t) (pick.highPassOn ? 1 : 0), highPassHz,
+    const dsp::InputFilter::Corners corners { (uint8_t) (s.bassHpfOn ? 1 : 0), highPassHz,
                                               (uint8_t) (pick.lowPassOn ? 1 : 0), (double) pick.lowPassHz };
     postCabFilter.process (x, std::min (numChannels, channels), numSamples, corners);
 }

@@ -158,6 +158,43 @@ TEST (EffectsChain, TheBassFilterPicksItsCorners)
     EXPECT_EQ (f.lowPassHz, 4500.0f);
 }
 
+// The input detector's high-pass hold keeps the taps' high-pass off; the filter
+// after the cabinet fades its own switches and keeps cutting.
+TEST (EffectsChain, TheHighPassHoldStopsOnlyTheTaps)
+{
+    auto peakAfter = [] (bool tap, bool hold)
+    {
+        EffectsChain chain;
+        EXPECT_TRUE (chain.prepare (48000.0, 480, 1));
+        StageSettings s;
+        s.bassHpfOn = true;
+        s.bassHpfChoice = 1;   // 32 Hz after the cabinet, a third of it in the taps
+        s.hpfHold = hold;
+
+        std::vector<float> x (480);
+        float* ch[] = { x.data() };
+        float peak = 0.0f;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int i = 0; i < 480; ++i)
+                x[(size_t) i] = 0.5f * (float) std::sin (12.0 * 3.141592653589793 * (block * 480 + i) / 48000.0);
+            if (tap)
+                chain.runFilterTap (1, s, x.data(), 480);
+            else
+                chain.runPostCabFilter (s, ch, 1, 480);
+            if (block >= 100)
+                for (const float v : x)
+                    peak = std::max (peak, std::abs (v));
+        }
+        return peak;
+    };
+
+    EXPECT_FLOAT_EQ (peakAfter (true, true), 0.5f);
+    EXPECT_LT (peakAfter (true, false), 0.25f);
+    EXPECT_LT (peakAfter (false, true), 0.1f);
+    EXPECT_FLOAT_EQ (peakAfter (false, true), peakAfter (false, false));
+}
+
 TEST (EffectsChain, AnOffPlaceWithItsFadeEndedLeavesTheSignalAlone)
 {
     EffectsChain chain;
