@@ -329,6 +329,7 @@ TEST_F (PlayerFixture, ProcessDoesNotAllocate)
     player.setCleanMatch (0.5f, 1.0f, 300.0f);
     player.publishBands (0, { designBand (0, 200.0, 3.0, 0.7, rate, 0.5) });
     player.requestCrossfade (1, 2, 0.5);
+    player.setScopeTapEnabled (true);
 
     const tamsvik::test::ScopedAllocationCount allocations;
     run ([] (int i) { return (float) std::sin (i * 0.05); }, 200);

@@ -354,10 +354,10 @@ void RigPlayer::setCleanMatchTable (std::vector<CleanMatchEntry> table, int larg
 
 void RigPlayer::postSlotLoaded (int slot, uint64_t stage, int64_t prewarm, int delay) noexcept
 {
-    loadedSlot = slot;
-    loadedStage = stage;
-    loadedPrewarm = prewarm;
-    loadedDelay = delay;
+    loadedSlot.store (slot, std::memory_order_relaxed);
+    loadedStage.store (stage, std::memory_order_relaxed);
+    loadedPrewarm.store (prewarm, std::memory_order_relaxed);
+    loadedDelay.store (delay, std::memory_order_relaxed);
     slotLoadedFlag.store (true, std::memory_order_release);
 }
 
@@ -658,16 +658,18 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
 
     if (slotLoadedFlag.exchange (false, std::memory_order_acq_rel))
     {
-        const auto p = loadedSlot & 1;
-        const auto d = std::clamp (loadedDelay, 0, AlignDelay::maxDelay);
-        applied[p] = loadedDelay;
-        appliedRequest[p] = (loadedStage << 32) | (uint32_t) d;
+        const auto v = loadedSlot.load (std::memory_order_relaxed);
+        const auto stage = loadedStage.load (std::memory_order_relaxed);
+        const auto delay = loadedDelay.load (std::memory_order_relaxed);
+        const auto p = v & 1;
+        const auto d = std::clamp (delay, 0, AlignDelay::maxDelay);
+        appliedRequest[p] = (stage << 32) | (uint32_t) d;
         requestedDelay[p].store (appliedRequest[p]);
         applyDelayNow (p, d);
-        applied[p] = loadedDelay;
+        applied[p] = delay;
 
-        if (loadedSlot == 0 || loadedSlot == 1)
-            fade.load (loadedSlot, loadedStage, loadedPrewarm);
+        if (v == 0 || v == 1)
+            fade.load (v, stage, loadedPrewarm.load (std::memory_order_relaxed));
     }
 
     SlotFade::Request request { requestStage[0].load(), requestStage[1].load(), requestPosition.load() };

@@ -231,10 +231,12 @@ private:
     std::atomic<int64_t> idleHold { 0 }, dipLength { 1 };
     std::atomic<bool> dipMode { false };
     std::atomic<bool> slotLoadedFlag { false };
-    int loadedSlot = 0;
-    uint64_t loadedStage = 0;
-    int64_t loadedPrewarm = 0;
-    int loadedDelay = 0;
+    // Beside the slot-loaded flag; atomics, since a new post may overwrite them while the
+    // audio thread reads the last one.
+    std::atomic<int> loadedSlot { 0 };
+    std::atomic<uint64_t> loadedStage { 0 };
+    std::atomic<int64_t> loadedPrewarm { 0 };
+    std::atomic<int> loadedDelay { 0 };
     std::atomic<int> acknowledgeMailbox { 0 };
     std::atomic<bool> resetCrossfadeMailbox { false };
     std::atomic<uint64_t> promotion { 0 };
