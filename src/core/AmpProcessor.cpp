@@ -89,6 +89,10 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
     if (product->makeEngine != nullptr)
         engine = product->makeEngine (*this);
 
+    // From here on a change of device or measurement rewrites its labels.
+    writeDeviceLabels (0, false);
+    labelsReady = true;
+
     // The factory impulse response that opens a new project.
     parameters.state.setProperty ("cab_opening", 29, nullptr);
 
@@ -244,18 +248,7 @@ void AmpProcessor::cacheParameters()
 
 void AmpProcessor::setupDevices()
 {
-    capturedBlock.devices = device::scanDevices (product->name, product->gearClassMode, product->factoryRoot).packs();
-
-    defaultDevice = -1;
-
-    for (size_t i = 0; i < capturedBlock.devices.size(); ++i)
-    {
-        if (capturedBlock.devices[i].displayName() == namedDefaultDevice)
-        {
-            defaultDevice = (int) i;
-            break;
-        }
-    }
+    setupDevices (device::scanDevices (product->name, product->gearClassMode, product->factoryRoot).packs());
 }
 
 void AmpProcessor::buildGuards()

@@ -73,6 +73,15 @@ public:
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
     int getDefaultDevice() const noexcept { return defaultDevice; }
 
+    /** Builds the device list anew (message thread): the device in use stays
+        selected where the new list puts it, and a missing one that the list
+        now has is taken into use. */
+    void setupDevices();
+    /** The same with a list of rows already read. */
+    void setupDevices (std::vector<core::CapturedBlock::Pack> rows);
+    /** The first row whose display name (its second name when the first is empty) is the name; -1 when none. */
+    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name);
+
     /** The last MIDI program change and controller values; -1 when empty. */
     std::atomic<int>& midiProgramSlot() noexcept { return audio.midiSlots().programSlot(); }
     std::atomic<int>& midiControllerSlot (int controller) noexcept { return audio.midiSlots().controllerSlot (controller); }
@@ -172,6 +181,8 @@ public:
     void requestDrawnOnce (const cabir::State& state, const juce::String& text);
     void installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
                              std::shared_ptr<const CabParts> parts);
+    /** Points a "state" tree at the product's default cabinet, drawn now from
+        the process's cache or later by a render; false when the product names none. */
     bool restoreProductState (juce::ValueTree& tree);
     static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr);
     static juce::String cabinetText (const cabir::State& state);
@@ -300,7 +311,6 @@ private:
     void pollDeviceRestore() override;
 
     void cacheParameters();
-    void setupDevices();
     void runTimerStep (TimerStep step);
     void buildGuards();
     void bindAudioEngine();
@@ -347,9 +357,13 @@ private:
         std::shared_ptr<const CabParts> parts;
         int counter = 0;
     } cabinetSource;
+    /** Whether the tree's "cab_ir_user" names a response the store holds. */
+    bool holdsStoredCabinet (const juce::ValueTree& tree) const;
     void setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key, bool fromUser,
                            std::shared_ptr<const CabParts> parts);
     void syncCabinet (bool onMessageThread);
+    /** The flag the banner reads and the audio path's cabinet mute, together. */
+    void setCabinetMissing (bool missing);
 
     // Device restore and labels.
     int restoreCountdown = 0;

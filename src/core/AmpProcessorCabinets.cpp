@@ -283,10 +283,31 @@ void AmpProcessor::migrateLoadedTree (juce::ValueTree& tree)
     migrateInputZero (tree);
     migrateOpeningCab (tree);
 
-    if (product->restoreHook != nullptr)
-        product->restoreHook (*this, tree);
+    if (product->restoreHook == nullptr)
+    {
+        restoreUserCab (tree);
+        return;
+    }
 
-    restoreUserCab (tree);
+    // A drawn cabinet whose response did not come with the tree is drawn again from its description.
+    forEachStateTree (tree, [this] (juce::ValueTree state)
+    {
+        if (holdsStoredCabinet (state))
+            return;
+
+        const auto text = state.getProperty (stateIds::cabIrFrom).toString();
+        bool valid = false;
+        const auto cabinet = cabinetState (text, &valid);
+
+        if (valid)
+            requestDrawnOnce (cabinet, text);
+    });
+}
+
+bool AmpProcessor::holdsStoredCabinet (const juce::ValueTree& tree) const
+{
+    const auto key = tree.getProperty (stateIds::cabIrUser).toString();
+    return key.isNotEmpty() && embeddedIrs.contains (key);
 }
 
 //==============================================================================
@@ -381,14 +402,22 @@ void AmpProcessor::requestDrawnOnce (const cabir::State& state, const juce::Stri
             auto& self = **alive;
             auto& tree = self.parameters.state;
 
-            if (tree.getProperty (stateIds::cabIrUser).toString().isNotEmpty()
-                || tree.getProperty (stateIds::cabIrFrom).toString() != text)
+            // A key the store lacks is a cabinet this render is to bring back,
+            // not a choice of the user's.
+            if (self.holdsStoredCabinet (tree) || tree.getProperty (stateIds::cabIrFrom).toString() != text)
                 return;
 
+            // An automatic render does not count as an unsaved change.
+            auto& snapshots = self.snapshots;
+            const auto wasClean = snapshots.isClean() && ! snapshots.isBusy();
+
             {
-                const SnapshotManager::Batch batch (self.snapshots);
+                const SnapshotManager::Batch batch (snapshots);
                 self.installUserCabinet (tree, state, *result.bytes, result.parts);
             }
+
+            if (wasClean)
+                snapshots.markClean();
 
             self.installedFromRender = true;
             self.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
@@ -414,10 +443,28 @@ void AmpProcessor::installUserCabinet (juce::ValueTree& tree, const cabir::State
 
 bool AmpProcessor::restoreProductState (juce::ValueTree& tree)
 {
-    // A product names its default cabinet through its restore hook; without one
-    // the user cabinet restore applies.
-    juce::ignoreUnused (tree);
-    return false;
+    if (product->restoreHook == nullptr || ! tree.isValid() || ! tree.hasType (stateIds::state))
+        return false;
+
+    const auto text = product->restoreHook (*product);
+    bool valid = false;
+    const auto cabinet = cabinetState (text, &valid);
+
+    if (! valid)
+        return false;
+
+    for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
+        tree.removeProperty (id, nullptr);
+
+    tree.setProperty (stateIds::cabIrName, nameOf (cabinet), nullptr);
+    tree.setProperty (stateIds::cabIrFrom, text, nullptr);
+
+    if (const auto cached = DrawnCache::get().find (text); cached.bytes != nullptr)
+        installUserCabinet (tree, cabinet, *cached.bytes, cached.parts);
+    else
+        requestDrawnOnce (cabinet, text);
+
+    return true;
 }
 
 cabir::State AmpProcessor::cabinetState (const juce::String& text, bool* valid)

@@ -5,6 +5,7 @@
 
 #include "core/FactoryIrs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
 #include "core/state/StateIds.h"
@@ -150,7 +151,8 @@ void AmpProcessor::syncModels()
         {
             lastGain = g;
             const auto db = (g - 5.0f) * 4.0f;
-            outputGain.store (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
+            outputGain.exchange (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
+            capturedBlock.outputDb.exchange (db > -100.0f ? db : -1000.0f);
         }
 
         capturedBlock.pump (&modelPool);
@@ -225,7 +227,7 @@ void AmpProcessor::syncCabinet (bool messageThread)
 
     currentUserBytesKey = source.key;
     std::atomic_store (&currentUserBytes, userBytes);
-    cabinetMissing.store (source.missing.isNotEmpty());
+    setCabinetMissing (source.missing.isNotEmpty());
     const auto key = source.cabinetKey();
     const auto changed = cabinetDirty.exchange (false) || key != lastAppliedCabKey;
 
@@ -270,9 +272,76 @@ void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> by
 }
 
 //==============================================================================
+void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
+{
+    ensureFactoryIr();
+
+    auto& block = capturedBlock;
+    auto* parameter = parameters.getParameter (ids::preampDevice);
+    const auto parameterIndex = juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f));
+    const auto selectedKey = block.currentKey;
+    const auto wanted = block.missingKey;
+
+    block.devices = std::move (rows);
+    defaultDevice = indexOfDeviceName (block.devices, namedDefaultDevice);
+
+    // The device in use keeps playing wherever the new list puts it; one that
+    // was missing plays as soon as the list has it.
+    auto chosen = -1;
+
+    if (selectedKey.isNotEmpty())
+    {
+        const auto found = block.indexOfKey (selectedKey);
+        chosen = found >= 0 ? found : parameterIndex;
+
+        if (found < 0 || found != block.selectedIndex)
+            block.select (chosen);
+    }
+    else if (wanted.isNotEmpty())
+    {
+        const auto found = indexOfDeviceName (block.devices, wanted);
+        chosen = found >= 0 ? found : parameterIndex;
+
+        if (found >= 0)
+        {
+            block.selectByKey ({}, -1);
+            block.select (found);
+        }
+    }
+
+    const auto queueDevice = parameter != nullptr && chosen >= 0 && chosen != parameterIndex && chosen < 128;
+    const auto storedKey = parameters.state.getProperty (deviceKeyProperty).toString();
+    const auto mappingPending = storedKey.isEmpty() && wanted.isNotEmpty();
+
+    if (queueDevice || mappingPending)
+    {
+        const SnapshotManager::Batch batch (snapshots);
+
+        if (queueDevice)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) chosen));
+
+        if (mappingPending)
+            writeDeviceLabels (0, true);
+    }
+
+    // The project names another device that the list now has: restore it.
+    if (storedKey.isNotEmpty() && storedKey != block.currentKey && block.indexOfKey (storedKey) >= 0)
+        syncFromState();
+}
+
+int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].displayName() == name)
+            return (int) i;
+
+    return -1;
+}
+
+//==============================================================================
 void AmpProcessor::syncFromState()
 {
-    armDeviceRestore();
+    restoreCountdown = 150;
     ++loadSerial;
 
     const auto deviceKey = parameters.state.getProperty (deviceKeyProperty).toString();
@@ -283,7 +352,7 @@ void AmpProcessor::syncFromState()
         capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
 
     ensureFactoryIr();
-    cabinetMissing.store (cabSource().missing.isNotEmpty());
+    setCabinetMissing (cabSource().missing.isNotEmpty());
 
     if (installedFromRender)
         cabinetDirty.exchange (true);
@@ -293,6 +362,15 @@ void AmpProcessor::syncFromState()
     // The loaded channel choice is the applied one: its values came with the state.
     if (engine != nullptr)
         engine->markApplied();
+
+    // Last, so that the restore reacts only to what differs from the applied state.
+    armDeviceRestore();
+}
+
+void AmpProcessor::setCabinetMissing (bool missing)
+{
+    cabinetMissing.store (missing);
+    audio.setCabinetMissing (missing);
 }
 
 void AmpProcessor::prepareStateWrite()

@@ -27,7 +27,8 @@ struct Product
     using ParameterHook = void (*) (const Product&, juce::AudioProcessorValueTreeState::ParameterLayout&);
     using EngineFactory = std::unique_ptr<ProductEngine> (*) (AmpProcessor&);
     using DefaultsHook = void (*) (const Product&, LayoutDefaults&);
-    using RestoreHook = void (*) (AmpProcessor&, juce::ValueTree&);
+    /** The description text of the product's default cabinet. */
+    using RestoreHook = juce::String (*) (const Product&);
 
     /** Build name: the key of every folder and name lookup. */
     const char* name = "";
@@ -56,7 +57,9 @@ struct Product
     /** Lowest pitch the tuner searches, in Hz. */
     double tunerMinHz = 40.0;
     bool litByGuitarDefault = false;
-    /** Product-specific part of state restoring; may be null. */
+    /** Names the product's default cabinet by its description; may be null.
+        With it a new project, and a loaded tree that carries only the
+        description of its drawn cabinet, get that cabinet rendered. */
     RestoreHook restoreHook = nullptr;
     const char* version = "1.0.0";
     /** Root below which the factory folder lies; empty for the system's common

@@ -12,6 +12,8 @@
 #include "support/TestFolders.h"
 #include "core/state/StateIds.h"
 #include "core/ui/MissingFileBanner.h"
+#include "core/state/StateBytes.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,26 @@ juce::String textOf (const cabir::State& state)
 juce::String userKey (AmpProcessor& processor)
 {
     return processor.getParameterState().state.getProperty (stateIds::cabIrUser).toString();
+}
+
+/** A quiet 220 Hz tone, far below the limiter's ceiling even 20 dB up. */
+std::vector<float> playQuietTone (AmpProcessor& processor, int length)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int offset = 0; offset < length; offset += 256)
+    {
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.002f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (offset + i) / 48000.0));
+
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    }
+
+    return out;
 }
 
 //==============================================================================
@@ -426,6 +448,210 @@ TEST (ProcessorModels, GainWithoutARigIsFourDecibelsAStep)
         processor->syncModels();
         EXPECT_NEAR (juce::Decibels::gainToDecibels (processor->getOutputGain()), db, 1.0e-3) << value;
     }
+}
+
+//==============================================================================
+// A product that names its default cabinet by a description, without the
+// channel engine that would draw cabinets of its own.
+juce::String defaultCabinetText;
+
+juce::String giveDefaultCabinet (const Product&)
+{
+    return defaultCabinetText;
+}
+
+const Product& productWithDefaultCabinet()
+{
+    static const Product product = []
+    {
+        auto withHook = test::sorrelwickProduct();
+        withHook.makeEngine = nullptr;
+        withHook.restoreHook = giveDefaultCabinet;
+        return withHook;
+    }();
+    return product;
+}
+
+std::unique_ptr<AmpProcessor> processorWithDefaultCabinet (size_t cabinet)
+{
+    defaultCabinetText = textOf (factoryCabinet (cabinet));
+    auto processor = test::makeProcessor (productWithDefaultCabinet());
+    processor->stopTimer();
+    return processor;
+}
+
+TEST (ProcessorDefaultCabinet, ANewProjectOpensOnItRenderedOncePerProcess)
+{
+    auto first = processorWithDefaultCabinet (6);
+    const auto& tree = first->getParameterState().state;
+    EXPECT_EQ (tree.getProperty (stateIds::cabIrFrom).toString(), defaultCabinetText);
+    EXPECT_TRUE (tree.getProperty (stateIds::cabIrName).toString().isNotEmpty());
+
+    test::settleCabinetJobs (*first);
+    const auto key = userKey (*first);
+    ASSERT_TRUE (first->getEmbeddedIrs().contains (key));
+    first->tick();
+    EXPECT_TRUE (first->bannerText().isEmpty());
+
+    // The next processor takes the render from the process's cache at once.
+    auto second = processorWithDefaultCabinet (6);
+    EXPECT_EQ (second->getCabinetPool().getNumJobs(), 0);
+    EXPECT_EQ (userKey (*second), key);
+}
+
+struct ProductStateCase
+{
+    const char* description;
+    const char* text;     // null: a factory cabinet's description
+    const char* type;
+    bool restored;
+};
+
+class ProcessorProductState : public ::testing::TestWithParam<ProductStateCase>
+{
+};
+
+TEST_P (ProcessorProductState, PointsOnlyAStateTreeAtAValidDescription)
+{
+    const auto& c = GetParam();
+    auto processor = processorWithDefaultCabinet (1);
+    test::settleCabinetJobs (*processor);
+    defaultCabinetText = c.text != nullptr ? juce::String (c.text) : textOf (factoryCabinet (2));
+
+    juce::ValueTree tree (c.type);
+    tree.setProperty (stateIds::cabIrUser, "0123456789abcdef-99", nullptr);
+    const auto before = tree.createCopy();
+
+    EXPECT_EQ (processor->restoreProductState (tree), c.restored);
+
+    if (c.restored)
+    {
+        EXPECT_EQ (tree.getProperty (stateIds::cabIrFrom).toString(), defaultCabinetText);
+        EXPECT_FALSE (tree.hasProperty (stateIds::cabIrUser)) << "the render fills it in later";
+    }
+    else
+    {
+        EXPECT_TRUE (tree.isEquivalentTo (before));
+    }
+
+    test::settleCabinetJobs (*processor);
+}
+
+INSTANTIATE_TEST_SUITE_P (Trees, ProcessorProductState,
+                          ::testing::Values (ProductStateCase { "valid description", nullptr, "state", true },
+                                             ProductStateCase { "text that does not parse", "not a cabinet", "state", false },
+                                             ProductStateCase { "another kind of tree", nullptr, "Workspace", false }),
+                          [] (const auto& each) { return test::caseName (each.param.description); });
+
+TEST (ProcessorDefaultCabinet, ALoadedTreeWithoutItsResponseGetsItDrawnAgain)
+{
+    auto source = processorWithDefaultCabinet (7);
+    test::settleCabinetJobs (*source);
+    const auto key = userKey (*source);
+    ASSERT_TRUE (key.isNotEmpty());
+
+    // Saved elsewhere, without the response itself.
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    auto tree = StateBytes::read (saved.getData(), saved.getSize());
+    tree.removeChild (tree.getChildWithName ("EmbeddedIRs"), nullptr);
+    const auto bytes = StateBytes::write (tree);
+
+    // A processor that opened on another cabinet lacks this one.
+    auto processor = processorWithDefaultCabinet (0);
+    test::settleCabinetJobs (*processor);
+    ASSERT_FALSE (processor->getEmbeddedIrs().contains (key));
+    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    EXPECT_TRUE (processor->isCabinetMissing());
+
+    test::settleCabinetJobs (*processor);
+    processor->tick();
+    EXPECT_EQ (userKey (*processor), key);
+    EXPECT_FALSE (processor->isCabinetMissing());
+    EXPECT_TRUE (processor->bannerText().isEmpty());
+}
+
+TEST (ProcessorDefaultCabinet, AnAutomaticRenderLeavesASavedProjectSaved)
+{
+    auto processor = processorWithDefaultCabinet (8);
+    test::settleCabinetJobs (*processor);
+    auto& tree = processor->getParameterState().state;
+    auto& snapshots = processor->getSnapshots();
+
+    // A fresh processor has unsaved changes until it is marked saved.
+    for (const bool saved : { false, true })
+    {
+        const auto& cabinet = factoryCabinet (saved ? 9 : 10);
+        tree.removeProperty (stateIds::cabIrUser, nullptr);
+        tree.setProperty (stateIds::cabIrFrom, textOf (cabinet), nullptr);
+        processor->tick();
+
+        if (saved)
+            snapshots.markClean();
+        else
+            ASSERT_FALSE (snapshots.isClean());
+
+        processor->requestDrawnOnce (cabinet, textOf (cabinet));
+        test::settleCabinetJobs (*processor);
+
+        EXPECT_TRUE (userKey (*processor).isNotEmpty()) << saved;
+        EXPECT_EQ (snapshots.isClean(), saved);
+    }
+}
+
+TEST (ProcessorModels, TheGainWithoutARigSetsTheAmpLevel)
+{
+    auto processor = processorWithDefaultCabinet (5);
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    test::settleCabinetJobs (*processor);
+    processor->tick();   // the drawn cabinet into the stage
+    playQuietTone (*processor, 4800);
+    processor->tick();
+    auto* gain = processor->getParameterState().getParameter (ids::preampGain);
+    // Echo and reverb tails of a louder setting would outlast the glide.
+    for (const auto* id : { ids::reverbOn, ids::delayOn })
+        processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+
+    auto levelAt = [&] (float value)
+    {
+        gain->setValueNotifyingHost (gain->convertTo0to1 (value));
+        processor->tick();
+        playQuietTone (*processor, 24000);   // past the level's glide
+        const auto out = playQuietTone (*processor, 4800);
+        double sum = 0.0;
+        for (auto x : out)
+            sum += (double) x * x;
+        return juce::Decibels::gainToDecibels (std::sqrt (sum / (double) out.size()));
+    };
+
+    const auto middle = levelAt (5.0f);
+    EXPECT_NEAR (levelAt (10.0f) - middle, 20.0, 0.5);
+    EXPECT_NEAR (levelAt (0.0f) - middle, -20.0, 0.5);
+}
+
+TEST (ProcessorCabinetMute, AMissingCabinetFallsSilentBeforeTheNextTick)
+{
+    auto processor = processorWithDefaultCabinet (3);
+    test::settleCabinetJobs (*processor);
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    const auto unitImpulse = cabir::writeWav ({ 1.0f });
+    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    processor->getAudioEngine().cabinet().applyPendingIr();
+
+    auto loud = playNoise (*processor, 24000);
+    ASSERT_GT (difference (loud, std::vector<float> (loud.size())), 1.0);
+
+    auto tree = processor->getParameterState().copyState();
+    tree.setProperty (stateIds::cabIrUser, "0123456789abcdef-99", nullptr);
+    tree.setProperty (stateIds::cabIrFrom, "Rooms/Gone.wav", nullptr);
+    const auto bytes = StateBytes::write (tree);
+    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    const auto after = playNoise (*processor, 4800);
+    const std::vector<float> tail (after.begin() + 2400, after.end());
+    EXPECT_LT (difference (tail, std::vector<float> (tail.size())), 1.0e-6);
 }
 
 //==============================================================================

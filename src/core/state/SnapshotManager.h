@@ -100,6 +100,8 @@ public:
     bool canRedo() const { return ! current().redo.empty(); }
     juce::uint64 getGeneration() const noexcept { return generation; }
     bool isClean() const noexcept { return cleanGeneration == generation; }
+    /** Takes the present workspace as saved: no unsaved change is left. */
+    void markClean() noexcept { cleanGeneration = generation; }
     int getGestureCount() const noexcept { return gestureCount; }
     int getBatchDepth() const noexcept { return batchDepth; }
 
