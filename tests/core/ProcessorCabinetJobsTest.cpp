@@ -413,6 +413,27 @@ TEST (ProcessorTimer, StepsRunInTheirOrder)
                                       S::stateCache }));
 }
 
+// The label step comes after the channel and model steps: a channel chosen
+// between two ticks has its capture selected and named in the tree by the next one.
+TEST (ProcessorTimer, OneTickCarriesAChannelChoiceIntoTheDeviceAndItsLabel)
+{
+    auto processor = test::makeProcessor();
+    processor->stopTimer();
+    auto& devices = processor->getCapturedBlock().devices;
+    devices = device::scanDevices ("SorrelwickAmp", device::DeviceLibrary::keepAll, test::buildFactoryRoot()).packs();
+    ASSERT_FALSE (devices.empty()) << "the build's factory folder holds no rigs";
+    processor->tick();
+
+    auto* channel = processor->getParameterState().getParameter ("zurer_channel");
+    channel->setValueNotifyingHost (channel->convertTo0to1 (4.0f));   // "Hi-Gain"
+    processor->tick();
+
+    const auto selected = processor->getCapturedBlock().selectedIndex;
+    ASSERT_TRUE (juce::isPositiveAndBelow (selected, (int) devices.size()));
+    EXPECT_EQ (processor->getCapturedBlock().indexOfKey ("v4-kraken-ch1-f7fc"), selected);
+    EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "v4-kraken-ch1-f7fc");
+}
+
 TEST (ProcessorTimer, RealTicksRunOnTheMessageLoop)
 {
     auto processor = test::makeProcessor();
