@@ -222,7 +222,9 @@ TEST (FactoryRigPlan, GainKnobAndBoostPickTheirCaptures)
 // plays the riff louder before the player levels it, and squeezes its dynamics more
 // (the riff 12 dB quieter comes out less than 12 dB quieter). The clean voicing
 // without the boost stays nearly linear below the middle, hence the small allowance.
-TEST (FactoryCaptureGain, HigherPositionsDriveHarder)
+// Levelled by its loudness, as the player does, the knob changes the drive and not
+// the volume: the three positions stay within 3 dB of each other.
+TEST (FactoryCaptureGain, HigherPositionsDriveHarderAtOneVolume)
 {
     const auto riff = tamsvik::test::guitarRiff();
     auto quietRiff = riff;
@@ -241,21 +243,27 @@ TEST (FactoryCaptureGain, HigherPositionsDriveHarder)
         for (const auto* boost : boostValues)
         {
             SCOPED_TRACE (std::string (rig) + ", Boost " + boost);
-            double levelBelow = -1.0e9, swingBelow = 1.0e9;
+            std::vector<double> levels, swings, levelled;
 
             for (const auto* gain : gainPositions)
             {
-                SCOPED_TRACE (std::string ("gain ") + gain);
                 const auto model = nam::get_dsp (sourceRoot() / "resources" / "rigs" / rig / captureFile (gain, boost));
                 ASSERT_NE (model, nullptr);
-                const auto level = levelDb (runModel (*model, riff));
-                const auto swing = level - levelDb (runModel (*model, quietRiff));
-
-                EXPECT_GT (level, levelBelow);
-                EXPECT_LT (swing, swingBelow + 0.1);
-                levelBelow = level;
-                swingBelow = swing;
+                ASSERT_TRUE (model->HasLoudness());
+                levels.push_back (levelDb (runModel (*model, riff)));
+                swings.push_back (levels.back() - levelDb (runModel (*model, quietRiff)));
+                levelled.push_back (levels.back() - 18.0 - model->GetLoudness());
             }
+
+            for (size_t i = 1; i < levels.size(); ++i)
+            {
+                SCOPED_TRACE (std::string ("gain ") + gainPositions[i]);
+                EXPECT_GT (levels[i], levels[i - 1]);
+                EXPECT_LT (swings[i], swings[i - 1] + 0.1);
+            }
+
+            const auto [quietest, loudest] = std::minmax_element (levelled.begin(), levelled.end());
+            EXPECT_LT (*loudest - *quietest, 3.0);
         }
 }
 } // namespace
