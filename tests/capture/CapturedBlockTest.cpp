@@ -348,6 +348,37 @@ TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
     EXPECT_EQ (run.block.currentKey, "lstm");
 }
 
+TEST (CapturedBlock, WithoutAPoolLoadsRunBetweenBlocks)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    auto device = boostDevice ("boost", "synth_linear_direct.nam", "A2.nam");
+    device.rig.chain[0].models.modelFiles[0].outputDb = -6.0;
+    run.block.devices = { device };
+    int passes = 0;
+    run.block.onLoaded = [&] { ++passes; };
+
+    run.block.select (0);
+    run.block.pump (nullptr);
+    EXPECT_EQ (passes, 1);
+    EXPECT_TRUE (run.block.slotKey (1).empty()); // nothing is asked for before the audio runs
+
+    for (int i = 0; i < 4 && run.block.slotKey (1).empty(); ++i)
+    {
+        run.process();
+        run.block.pump (nullptr);
+    }
+
+    ASSERT_EQ (run.block.slotKey (1), "synth_linear_direct.nam");
+    EXPECT_FALSE (run.block.getLoader().isJobInFlight());
+    EXPECT_NEAR (run.block.slotGain (1), std::pow (10.0f, -6.0f / 20.0f), 1e-6f); // the file's output level
+    EXPECT_EQ (run.block.slotGain (0), 1.0f);
+
+    run.play (20);
+    EXPECT_EQ (run.block.slotPosition(), 1.0f);
+    EXPECT_GT (run.buffer.getMagnitude (0, blockSize), 0.0f);
+}
+
 TEST (CapturedBlock, ProcessDoesNotAllocate)
 {
     SORRELWICK_REQUIRE_SHARED_FOLDER();

@@ -296,16 +296,16 @@ std::optional<RigLoader::LoadJob> RigLoader::takeLoadJob()
     const auto slot = (uint32_t) (r & 1);
     auto stageId = r >> 1;
 
-    if (stageId == 0 || stageId > models.size())
+    // The crossfade only asks for the stage the plan wants in the slot. A request taken
+    // after the plan moved on (or made for the rig before) is served with what is wanted
+    // now, or answered when the slot now wants nothing.
+    if (stageId == 0 || stageId > models.size() || wanted[slot] == 0)
     {
         acknowledge (slot);
         return {};
     }
 
-    // The crossfade only asks for the stage the plan wants in the slot; a request
-    // taken after the plan moved on is served with what is wanted now.
-    if (wanted[slot] != 0)
-        stageId = wanted[slot];
+    stageId = wanted[slot];
 
     const auto& entry = models[stageId - 1];
     LoadJob job;
@@ -644,8 +644,8 @@ void RigLoader::applyLevels()
         return;
     }
 
-    player.setInputGain (gainOf (rig.inputDb + trimDb));
-    player.setOutputGain (gainOf (rig.outputDb));
+    player.setInputGain (gainOf (inputLevelDb.value_or (rig.inputDb) + trimDb));
+    player.setOutputGain (gainOf (outputLevelDb.value_or (rig.outputDb)));
 }
 
 void RigLoader::applyCutFilters()

@@ -148,8 +148,10 @@ public:
     int interpolationMode = 2;
     CrossfadeShape shape;
 
-    /** Level trims of the player's owner, in dB. */
+    /** Levels of the player's owner, in dB: a trim on the input and levels that replace
+        the stage's own; applied at the next load or plan. */
     double trimDb = 0.0;
+    std::optional<double> inputLevelDb, outputLevelDb;
 
 private:
     void applyLevels();
