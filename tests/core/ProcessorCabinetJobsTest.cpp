@@ -290,6 +290,26 @@ TEST (ProcessorBannerChoice, ChoosingAChannelWhoseCaptureIsInstalledHidesTheBann
     processor->editorBeingDeleted (editor.get());
 }
 
+TEST (ProcessorBannerProducts, OnlyAProductWithAChannelEngineGetsOne)
+{
+    static const Product withoutEngine = []
+    {
+        auto copy = productWithEditor();
+        copy.name = "SorrelwickNoEngineTest";
+        copy.makeEngine = nullptr;
+        return copy;
+    }();
+
+    for (const auto* product : { &productWithEditor(), &withoutEngine })
+    {
+        auto processor = test::makeProcessor (*product);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (bannerOf (*editor) != nullptr, product->makeEngine != nullptr) << product->name;
+        processor->editorBeingDeleted (editor.get());
+    }
+}
+
 TEST (ProcessorBannerKey, CabinetKeysName)
 {
     CabSource source;
