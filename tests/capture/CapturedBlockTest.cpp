@@ -168,6 +168,8 @@ TEST (CapturedBlock, ControlsOfTheLoadedRig)
     gain.values = { "2", "8" };
     auto& stage = device.rig.chain[0];
     stage.models.controls.push_back (gain);
+    for (auto& file : stage.models.modelFiles)
+        file.settings["Gain"] = "2";
 
     quorvane::rigplayer::ToneControl voice;
     voice.name = "Voice";
@@ -202,13 +204,21 @@ TEST (CapturedBlock, ControlsOfTheLoadedRig)
     EXPECT_TRUE (block.positionLabel (-1, 0.5f).isEmpty());
     EXPECT_TRUE (block.hasControls());
 
-    EXPECT_TRUE (block.setControl ("Boost", "on"));
+    // The channel switches leave the operating point where it is.
+    EXPECT_TRUE (block.setControlPosition ("Gain", 8.0));
+    block.setSwitches (1, 0);
     EXPECT_EQ (block.getLoader().selection().at ("Boost"), "on");
+    EXPECT_EQ (block.getLoader().operatingPoint().value, 8.0);
+    EXPECT_EQ (block.getLoader().wantedStage (0) + block.getLoader().wantedStage (1), 2u); // "on.nam" alone
+
+    EXPECT_TRUE (block.setControl ("Boost", "off"));
+    EXPECT_EQ (block.getLoader().selection().at ("Boost"), "off");
     EXPECT_FALSE (block.setControl ("Boost", "loud"));
 
-    // A new selection starts from the rig's defaults.
+    // A new selection starts from the rig's defaults, with the channel switches set again.
     block.select (0);
-    EXPECT_EQ (block.getLoader().selection().at ("Boost"), "off");
+    EXPECT_EQ (block.getLoader().selection().at ("Boost"), "on");
+    EXPECT_EQ (block.getLoader().operatingPoint().value, 2.0);
 
     block.devices = { deviceOf ("plain", { "a.nam" }) };
     block.select (0);

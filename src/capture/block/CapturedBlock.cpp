@@ -153,7 +153,11 @@ void CapturedBlock::applySwitches()
 
     for (const auto& control : loader.stage().models.controls)
     {
-        if (control.values.size() < 2)
+        // The channel switches: neither a gain nor a generic control (those are knobs, one
+        // of them perhaps the operating point) nor the topology, with at least two values.
+        using Role = quorvane::rigplayer::ControlRole;
+        if (control.values.size() < 2 || control.role == Role::gain || control.role == Role::generic
+            || control.role == Role::topology)
             continue;
 
         if (count == switches.size())

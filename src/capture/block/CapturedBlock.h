@@ -50,9 +50,9 @@ public:
     /** As indexOfKey, then the first device whose rig id is the key. */
     int indexOfDevice (const juce::String& key) const;
 
-    /** The label indices of the device's first two switches (the controls with at
-        least two values); a negative or out-of-range index keeps the control's default.
-        Plays the capture that the new setting picks. */
+    /** The label indices of the device's first two channel switches (controls of the
+        channel or boost role with at least two values); a negative or out-of-range index
+        keeps the control's default. Plays the capture that the new setting picks. */
     void setSwitches (int first, int second);
 
     /** Sets a control of the loaded rig by label or by position; false when the rig
