@@ -77,6 +77,12 @@ public:
         unknown index or a numeric control. */
     juce::String positionLabel (int controlIndex, float x) const;
 
+    /** Gives each slot the output level of the model file it shows. */
+    void syncSlotGains();
+
+    /** Whether the loaded rig has a tone control that can change the sound. */
+    void updateHasControls();
+
     /** Hands the next load job to the pool, or with no pool runs every pending
         job at once. */
     void pump (juce::ThreadPool* pool);
@@ -136,8 +142,6 @@ private:
     void clearSelection();
     void resetSlots();
     void acceptLoaded (Loaded&& result, int serial);
-    void syncSlotGains();
-    void updateHasControls();
     void applySwitches();
     void noteLatency();
     void loadFinished();
