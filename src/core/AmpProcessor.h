@@ -23,7 +23,9 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace cabir::synth
@@ -198,6 +200,8 @@ public:
     // Models and devices (AmpProcessorModels.cpp)
     /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
     void syncModels();
+    /** Carries the amp blend (the channel's, else "amp_blend_wet") and its crossover into the rig player. */
+    void syncAmpBlend();
     void refreshLabels();
     bool writeDeviceLabels (int slot, bool rewrite);
     void writeMeasurementLabel (int slot, int measurement);
@@ -364,6 +368,10 @@ private:
     void syncCabinet (bool onMessageThread);
     /** The flag the banner reads and the audio path's cabinet mute, together. */
     void setCabinetMissing (bool missing);
+
+    // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
+    std::mutex blendLock;
+    float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
 
     // Device restore and labels.
     int restoreCountdown = 0;

@@ -44,6 +44,7 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // Preparing empties the cabinet stage: its response is loaded again.
     cabinetDirty.exchange (true);
     syncModels();
+    syncAmpBlend();
     syncLatency();
 }
 

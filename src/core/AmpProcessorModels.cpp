@@ -156,6 +156,7 @@ void AmpProcessor::syncModels()
         }
 
         capturedBlock.pump (&modelPool);
+        syncAmpBlend();
         syncLatency();
     }
 

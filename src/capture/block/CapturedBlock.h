@@ -89,6 +89,11 @@ public:
 
     /** Turns the background clean-match fits on (off at construction) and plans them. */
     void enableFits();
+    bool fitsStarted() const noexcept { return fitsEnabled; }
+
+    /** The blend-dirty mark and its two companions; the processor's amp-blend
+        update clears all three when the first is raised. */
+    std::array<bool, 3> blendDirty {};
 
     /** Fits gathered for the current selection, by model key. */
     const std::map<std::string, quorvane::rigplayer::CleanMatchFit>& fittedMatches() const noexcept { return fitted; }

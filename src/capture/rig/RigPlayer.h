@@ -5,6 +5,7 @@
 #include "dsp/convolution/Convolver.h"
 #include "dsp/engine/DelayLine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -106,6 +107,12 @@ public:
 
     /** Clean-match settings. */
     void setCleanMatch (float amount, float gain, float crossoverHz) noexcept;
+    /** The share of the clean signal alone (clamped to 0..1; above 0 engages the block). */
+    void setCleanAmount (float amount) noexcept { cleanAmount.store (std::clamp (amount, 0.0f, 1.0f)); }
+    /** The crossover below which the clean signal blends in; 20000 Hz or more blends the whole band. */
+    void setCrossover (float hz) noexcept { crossoverHz.store (hz); }
+    float getCleanAmount() const noexcept { return cleanAmount.load(); }
+    float getCrossover() const noexcept { return crossoverHz.load(); }
 
     struct CleanMatchEntry
     {

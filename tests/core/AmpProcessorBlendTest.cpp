@@ -1,0 +1,207 @@
+#include "TestProduct.h"
+
+#include "core/ChannelSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace
+{
+using namespace tamsvik;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+void addBlendParameters (const Product& product, juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    sorrelwick::addChannelParameter (product, layout);
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amp_blend_wet", 1 }, "amp_blend_wet",
+                                                             juce::NormalisableRange<float> (0.0f, 1.0f), 1.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amp_blend_hz", 1 }, "amp_blend_hz",
+                                                             juce::NormalisableRange<float> (20.0f, 20000.0f), 20000.0f));
+}
+
+Product blendProduct (const char* name, bool deviceHasNoBlend)
+{
+    auto product = test::sorrelwickProduct();
+    product.name = name;
+    product.addParameters = addBlendParameters;
+    product.blendFlag = deviceHasNoBlend;
+    return product;
+}
+
+const Product& withBlend()
+{
+    static const auto product = blendProduct ("SorrelwickBlendTest", false);
+    return product;
+}
+
+const Product& withoutDeviceBlend()
+{
+    static const auto product = blendProduct ("SorrelwickNoBlendTest", true);
+    return product;
+}
+
+/** Every channel carries its own blend of 0.25 wet. */
+const Product& withChannelBlend()
+{
+    static const auto channels = []
+    {
+        auto set = channels::sorrelwickChannels();
+        for (auto& row : set.channels)
+            row.ampBlend = 0.25f, row.ampBlendOn = true;
+        return set;
+    }();
+    static const auto skin = sorrelwick::makeSkin (channels);
+    static const auto product = []
+    {
+        auto p = blendProduct ("SorrelwickChannelBlendTest", false);
+        p.skin = &skin;
+        return p;
+    }();
+    return product;
+}
+
+void setRaw (AmpProcessor& processor, const char* id, float value)
+{
+    processor.getParameterState().getRawParameterValue (id)->store (value);
+}
+
+struct BlendCase
+{
+    float wet, hz;
+    float dryShare, crossover;
+};
+
+/** Each case starts from a blend of 0.6 wet at 500 Hz (a dry share of 0.4). */
+class AmpProcessorBlendValues : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P (AmpProcessorBlendValues, GiveTheDryShareAndCrossover)
+{
+    const auto c = GetParam();
+    auto processor = test::makeProcessor (withBlend());
+    processor->stopTimer();
+    const auto& player = processor->getCapturedBlock().getPlayer();
+
+    setRaw (*processor, "amp_blend_wet", 0.6f);
+    setRaw (*processor, "amp_blend_hz", 500.0f);
+    processor->syncAmpBlend();
+    ASSERT_FLOAT_EQ (player.getCleanAmount(), 0.4f);
+    ASSERT_EQ (player.getCrossover(), 500.0f);
+
+    setRaw (*processor, "amp_blend_wet", c.wet);
+    setRaw (*processor, "amp_blend_hz", c.hz);
+    processor->syncAmpBlend();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), c.dryShare);
+    EXPECT_EQ (player.getCrossover(), c.crossover);
+
+    // A value that was not finite never sticks: the next finite one is taken.
+    setRaw (*processor, "amp_blend_wet", 0.9f);
+    setRaw (*processor, "amp_blend_hz", 700.0f);
+    processor->syncAmpBlend();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), 0.1f);
+    EXPECT_EQ (player.getCrossover(), 700.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AmpProcessorBlendValues,
+                          ::testing::Values (BlendCase { 1.0f, 500.0f, 0.0f, 500.0f },
+                                             BlendCase { 0.25f, 800.0f, 0.75f, 800.0f },
+                                             BlendCase { 0.0f, 2000.0f, 1.0f, 2000.0f },
+                                             BlendCase { -0.5f, 10.0f, 1.0f, 20.0f },
+                                             BlendCase { 1.5f, 2500.0f, 0.0f, 2000.0f },
+                                             BlendCase { 0.5f, 19999.0f, 0.5f, 2000.0f },
+                                             BlendCase { 0.5f, 20000.0f, 0.5f, 20000.0f },
+                                             BlendCase { 0.5f, 1.0e6f, 0.5f, 20000.0f },
+                                             BlendCase { 0.5f, -100.0f, 0.5f, 20.0f },
+                                             BlendCase { nan, nan, 0.4f, 500.0f },
+                                             BlendCase { inf, inf, 0.4f, 500.0f },
+                                             BlendCase { -inf, -inf, 0.4f, 500.0f }));
+
+TEST (AmpProcessorBlend, ADeviceWithoutBlendBlendsTheWholeBand)
+{
+    auto processor = test::makeProcessor (withoutDeviceBlend());
+    processor->stopTimer();
+    setRaw (*processor, "amp_blend_wet", 0.5f);
+    setRaw (*processor, "amp_blend_hz", 300.0f);
+    processor->syncAmpBlend();
+
+    const auto& player = processor->getCapturedBlock().getPlayer();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), 0.5f);
+    EXPECT_EQ (player.getCrossover(), 20000.0f);
+}
+
+TEST (AmpProcessorBlend, TheChannelsBlendWinsOverTheParameter)
+{
+    auto processor = test::makeProcessor (withChannelBlend());
+    processor->stopTimer();
+    ASSERT_EQ (processor->getEngine()->ampBlend(), 0.25f);
+    setRaw (*processor, "amp_blend_wet", 0.9f);
+    processor->syncAmpBlend();
+    EXPECT_FLOAT_EQ (processor->getCapturedBlock().getPlayer().getCleanAmount(), 0.75f);
+
+    // Without a channel blend the parameter decides.
+    auto plain = test::makeProcessor (withBlend());
+    plain->stopTimer();
+    setRaw (*plain, "amp_blend_wet", 0.9f);
+    plain->syncAmpBlend();
+    EXPECT_FLOAT_EQ (plain->getCapturedBlock().getPlayer().getCleanAmount(), 0.1f);
+}
+
+TEST (AmpProcessorBlend, TheHeartbeatAndPreparationCarryTheBlend)
+{
+    auto processor = test::makeProcessor (withBlend());
+    processor->stopTimer();
+    const auto& player = processor->getCapturedBlock().getPlayer();
+
+    setRaw (*processor, "amp_blend_wet", 0.3f);
+    processor->tick();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), 0.7f);
+
+    setRaw (*processor, "amp_blend_hz", 900.0f);
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (player.getCrossover(), 900.0f);
+}
+
+TEST (AmpProcessorBlend, FitPlanningStartsWithTheFirstBlendUpdateOnTheMessageThread)
+{
+    // A host that prepares on its own thread carries the blend but leaves the
+    // fits, which belong to the message thread, to the next heartbeat.
+    auto processor = test::makeProcessor (withBlend());
+    processor->stopTimer();
+    auto& block = processor->getCapturedBlock();
+    setRaw (*processor, "amp_blend_wet", 0.2f);
+
+    std::thread host ([&] { processor->prepareToPlay (48000.0, 256); });
+    host.join();
+    EXPECT_FALSE (block.fitsStarted());
+    EXPECT_FLOAT_EQ (block.getPlayer().getCleanAmount(), 0.8f);
+
+    processor->tick();
+    EXPECT_TRUE (block.fitsStarted());
+
+    // A product without the blend never plans fits.
+    auto plain = test::makeProcessor();
+    plain->stopTimer();
+    plain->prepareToPlay (48000.0, 256);
+    plain->tick();
+    EXPECT_FALSE (plain->getCapturedBlock().fitsStarted());
+}
+
+TEST (AmpProcessorBlend, TheBlendDirtyMarksAreClearedOnlyWhenTheFirstIsRaised)
+{
+    auto processor = test::makeProcessor (withBlend());
+    processor->stopTimer();
+    auto& marks = processor->getCapturedBlock().blendDirty;
+
+    marks = { false, true, true };
+    processor->syncAmpBlend();
+    EXPECT_EQ (marks, (std::array<bool, 3> { false, true, true }));
+
+    marks = { true, true, false };
+    processor->syncAmpBlend();
+    EXPECT_EQ (marks, (std::array<bool, 3> {}));
+}
+} // namespace
