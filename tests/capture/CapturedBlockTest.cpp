@@ -457,6 +457,60 @@ TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
+TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
+{
+    // A factory rig: cut filters, swept tone bands, a boost switch and a gain knob captured at
+    // three positions, so every control reaches the audio thread while it runs.
+    const auto folder = tamsvik::test::sourceFolder().getChildFile ("resources/rigs/v4-copper-4ae0");
+    ASSERT_TRUE (folder.getChildFile ("rig.json").existsAsFile());
+    CapturedBlock::Pack copper;
+    copper.name = "Copper";
+    copper.file = folder;
+    copper.rig = quorvane::rigplayer::readRigJson (folder.getChildFile ("rig.json").loadFileAsString().toStdString());
+    ASSERT_FALSE (copper.rig.chain.empty());
+
+    juce::ThreadPool pool (2);
+    auto block = std::make_unique<CapturedBlock>();
+    block->devices = { copper };
+    block->prepareStage (rate, blockSize, 2);
+    block->select (0);
+    ASSERT_EQ (block->getLoader().operatingPoint().name, "Gain");
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> finite { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        Tone tone;
+        while (! stop.load())
+        {
+            tone.fill (buffer);
+            block->processStage (buffer);
+            for (int i = 0; i < blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (0, i)))
+                    finite.store (false);
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        block->setControlPosition ("Gain", (i * 7) % 11);
+        block->setSwitches ((i / 5) % 2, -1);
+        block->setControlPosition ("Treble", (i * 3) % 11);
+        block->pump (&pool);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_FALSE (block->slotKey (0).empty() && block->slotKey (1).empty()) << "nothing loaded";
+
+    block.reset();
+    pool.removeAllJobs (true, -1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
 TEST (CapturedBlock, FitsModelsWithoutACleanMatchOncePerDevice)
 {
     SORRELWICK_REQUIRE_SHARED_FOLDER();
