@@ -207,6 +207,18 @@ public:
     void writeMeasurementLabel (int slot, int measurement);
     /** The linear output gain that the preamp gain asks for. */
     float getOutputGain() const noexcept { return outputGain.load(); }
+    /** Which of the device's first two switches is its boost; -1 when none. */
+    int getBoostSwitch() const noexcept { return boostSwitch; }
+    /** The boost the operating point could not give, in dB. */
+    float getBoostOverflowDb() const noexcept { return boostOverflowDb; }
+
+    /** The operating point after the parameter boost moved it two measured
+        points up, and how many points the move went past the last one. */
+    struct BoostedPoint
+    {
+        double value = 0.0, overflow = 0.0;
+    };
+    static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
     bool isCabinetMissing() const noexcept { return cabinetMissing.load(); }
     int getRestoreCountdown() const noexcept { return restoreCountdown; }
 
@@ -346,6 +358,16 @@ private:
     // Model synchronisation's memory.
     std::atomic<float> outputGain { 1.0f };
     float lastGain = -1.0f;
+    int boostSwitch = -1;
+    float boostOverflowDb = 0.0f;
+    bool parameterBoostSent = false, deviceToneOff = false;
+    int smoothingSent = -1;
+    std::array<float, 6> knobsSent { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    juce::uint64 rigSerial = 0;
+    void syncRigControls();
+    void setOutputGainDb (float db);
+    /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
+    double labelPosition (int measurement, const juce::String& label) const;
     int lastCabIndex = -1;
     bool stateJustApplied = false;
     std::atomic<bool> cabinetMissing { false };

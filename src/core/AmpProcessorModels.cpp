@@ -46,13 +46,6 @@ float rawOr (const std::atomic<float>* raw, float fallback) noexcept
     return raw != nullptr ? raw->load() : fallback;
 }
 
-/** The label of a rig control's position. The captured block has no labelled
-    rig controls to offer yet, so every position is unlabelled. */
-juce::String positionLabel (int, float)
-{
-    return {};
-}
-
 /** How many of the two "Select" parameters the device has switches for. */
 int channelSwitchCount (const core::CapturedBlock& block)
 {
@@ -68,6 +61,12 @@ int channelSwitchCount (const core::CapturedBlock& block)
 
     return (int) std::count_if (capture->selectors.begin(), capture->selectors.end(),
                                 [] (const auto& selector) { return selector.isChannelSwitch(); });
+}
+
+/** The position nearest to x (0..1) of a control with n positions. */
+int nearestPosition (float x, int n) noexcept
+{
+    return juce::jlimit (0, n - 1, (int) std::nearbyint ((double) x * (n - 1)));
 }
 
 bool onMessageThread()
@@ -146,15 +145,7 @@ void AmpProcessor::syncModels()
         capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (cached.preampSel1, -1.0f)) : -1,
                                    switchCount > 1 ? juce::roundToInt (rawOr (cached.preampSel2, -1.0f)) : -1);
 
-        // Gain, with no rig to take an operating point from.
-        if (const auto g = rawOr (cached.preampGain, 5.0f); ! nearlyEqual (g, lastGain))
-        {
-            lastGain = g;
-            const auto db = (g - 5.0f) * 4.0f;
-            outputGain.exchange (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
-            capturedBlock.outputDb.exchange (db > -100.0f ? db : -1000.0f);
-        }
-
+        syncRigControls();
         capturedBlock.pump (&modelPool);
         syncAmpBlend();
         syncLatency();
@@ -178,6 +169,185 @@ void AmpProcessor::syncModels()
 
     if (messageThread)
         audio.cabinet().applyPendingIr();
+}
+
+void AmpProcessor::syncRigControls()
+{
+    auto& loader = capturedBlock.getLoader();
+    const auto rigLoaded = loader.isRigLoaded();
+    const auto bass = product->isBass();
+
+    // A new rig starts from its own defaults, so every value is sent again.
+    if (const auto serial = (juce::uint64) loader.requestSerial(); serial != rigSerial)
+    {
+        rigSerial = serial;
+        knobsSent.fill (-1.0f);
+        lastGain = -1.0f;
+    }
+
+    // A switch of the device's own named boost makes the boost parameter irrelevant.
+    const auto choices = capturedBlock.controlChoices();
+    boostSwitch = -1;
+
+    for (int k = 0; k < juce::jmin (2, choices.size()); ++k)
+    {
+        if (choices.getReference (k).name.trim().equalsIgnoreCase ("boost"))
+        {
+            boostSwitch = k;
+            break;
+        }
+    }
+
+    // The audio core's boost stage keeps following "preamp_boost": a Turbo
+    // capture of the factory set already carries its boost in its level.
+    const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (cached.preampBoost, 0.0f) > 0.5f;
+
+    // With the universal EQ the device's tone controls rest at their stored
+    // settings; back on the device tone the knobs are sent again.
+    if (const auto toneOff = ! bass && juce::roundToInt (rawOr (cached.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
+    {
+        deviceToneOff = toneOff;
+
+        if (toneOff)
+            capturedBlock.reapplyControls();
+        else
+            knobsSent.fill (-1.0f);
+    }
+
+    if (const auto smooth = rawOr (cached.preampSmooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
+    {
+        smoothingSent = (int) smooth;
+        loader.shape.split = 0.5;
+        loader.shape.width = smooth ? 1.0 : 0.0;
+
+        if (rigLoaded)
+            loader.rebuild();
+
+        lastGain = -1.0f;
+    }
+
+    const auto g = rawOr (cached.preampGain, 5.0f);
+    const auto& point = loader.operatingPoint();
+
+    if (rigLoaded && ! point.name.empty())
+    {
+        // The gain moves the rig's operating point; the level stays where the captures put it.
+        setOutputGainDb (0.0f);
+
+        if (! nearlyEqual (g, lastGain) || parameterBoost != parameterBoostSent)
+        {
+            lastGain = g;
+            parameterBoostSent = parameterBoost;
+            auto o = point.maximum * juce::jlimit (0.0, 1.0, (double) g / 10.0);
+
+            if (smoothingSent == 0)
+                o = loader.nearestMeasured (o);
+
+            boostOverflowDb = 0.0f;
+
+            if (parameterBoost)
+            {
+                std::vector<double> measured;
+
+                for (const auto& p : loader.currentPlan().points)
+                    measured.push_back (p.position);
+
+                const auto boosted = boostTwoPoints (std::move (measured), o);
+                o = boosted.value;
+                boostOverflowDb = (float) (3.0 * boosted.overflow);
+            }
+
+            capturedBlock.setControlPosition (juce::String (point.name), o);
+        }
+    }
+    else
+    {
+        if (! nearlyEqual (g, lastGain))
+        {
+            lastGain = g;
+            setOutputGainDb ((g - 5.0f) * 4.0f);
+        }
+
+        boostOverflowDb = rigLoaded && parameterBoost ? 6.0f : 0.0f;
+    }
+
+    if (deviceToneOff || ! rigLoaded)
+        return;
+
+    const auto& tones = loader.controls();
+
+    for (size_t l = 0; l < juce::jmin (knobsSent.size(), tones.size()); ++l)
+    {
+        const auto m = rawOr (parameters.getRawParameterValue (measureParamId ((int) l)), 0.0f);
+
+        if (nearlyEqual (m, knobsSent[l]))
+            continue;
+
+        knobsSent[l] = m;
+        const auto& tone = tones[l];
+        const auto n = (int) tone.positions.size();
+
+        if (tone.sweep >= 1)
+            capturedBlock.setControlPosition (juce::String (tone.name), tone.sweep * juce::jlimit (0.0, 1.0, (double) m));
+        else if (n > 0)
+            capturedBlock.setControl (juce::String (tone.name),
+                                      juce::String (tone.positions[(size_t) nearestPosition (m, n)].value));
+    }
+}
+
+void AmpProcessor::setOutputGainDb (float db)
+{
+    outputGain.exchange (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
+    capturedBlock.outputDb.exchange (db > -100.0f ? db : -1000.0f);
+}
+
+AmpProcessor::BoostedPoint AmpProcessor::boostTwoPoints (std::vector<double> points, double value)
+{
+    std::sort (points.begin(), points.end());
+    const auto n = (int) points.size();
+
+    if (n == 0)
+        return { value, 0.0 };
+
+    if (n == 1)
+        return { points.front(), 2.0 };
+
+    // The fractional index of the value, extrapolated below the first point.
+    auto segment = 0;
+
+    while (segment < n - 2 && value > points[(size_t) segment + 1])
+        ++segment;
+
+    const auto low = points[(size_t) segment], high = points[(size_t) segment + 1];
+    const auto t = (value >= points.back() ? (double) (n - 1) : segment + (high > low ? (value - low) / (high - low) : 0.0))
+                   + 2.0;
+
+    if (t >= n - 1)
+        return { points.back(), t - (n - 1) };
+
+    const auto at = t < 0.0 ? 0 : (int) t;
+    const auto from = points[(size_t) at], to = points[(size_t) at + 1];
+    return { from + (t - at) * (to - from), 0.0 };
+}
+
+double AmpProcessor::labelPosition (int measurement, const juce::String& label) const
+{
+    const auto& tones = capturedBlock.getLoader().controls();
+
+    if (! juce::isPositiveAndBelow (measurement, (int) tones.size()))
+        return -1.0;
+
+    const auto& tone = tones[(size_t) measurement];
+    const auto n = (int) tone.positions.size();
+
+    if (tone.sweep >= 1 || n == 0)
+        return -1.0;
+
+    for (int j = 0; j < n; ++j)
+        if (juce::String (tone.positions[(size_t) j].label) == label)
+            return n < 2 ? 0.0 : (double) j / (double) (n - 1);
+
+    return -1.0;
 }
 
 void AmpProcessor::syncCabinet (bool messageThread)
@@ -456,15 +626,30 @@ void AmpProcessor::runDeviceRestore()
             if (label.isEmpty() || measurement == nullptr)
                 continue;
 
-            if (! nearlyEqual (measurement->getValue(), seenMeasurements[(size_t) i]))
+            const auto value = measurement->getValue();
+
+            if (! nearlyEqual (value, seenMeasurements[(size_t) i]))
             {
                 writeMeasurementLabel (0, i);
-                seenMeasurements[(size_t) i] = measurement->getValue();
+                seenMeasurements[(size_t) i] = value;
+                continue;
             }
+
+            const auto rigLoaded = capturedBlock.getLoader().isRigLoaded();
+
+            if (rigLoaded && capturedBlock.positionLabel (i, measurement->convertFrom0to1 (value)) == label)
+                continue;
+
             // Positions come from a loaded rig; until one is, the label waits.
-            else
+            if (const auto p = labelPosition (i, label); p < 0.0)
             {
-                retry = true;
+                if (! rigLoaded)
+                    retry = true;
+            }
+            else if (const auto target = measurement->convertTo0to1 ((float) p); ! nearlyEqual (value, target))
+            {
+                changes.emplace_back (measurement, target);
+                seenMeasurements[(size_t) i] = measurement->convertTo0to1 (measurement->convertFrom0to1 (target));
             }
         }
     }
@@ -519,7 +704,7 @@ bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
         if (rewrite)
             tree.removeProperty (measurementLabelProperty (i), nullptr);
 
-        if (const auto label = positionLabel (i, m); label.isNotEmpty())
+        if (const auto label = capturedBlock.positionLabel (i, m); label.isNotEmpty())
             tree.setProperty (measurementLabelProperty (i), label, nullptr);
         else if (! rewrite)
             tree.removeProperty (measurementLabelProperty (i), nullptr);
@@ -534,7 +719,7 @@ void AmpProcessor::writeMeasurementLabel (int, int i)
 {
     const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
-    if (const auto label = positionLabel (i, m); label.isNotEmpty())
+    if (const auto label = capturedBlock.positionLabel (i, m); label.isNotEmpty())
         parameters.state.setProperty (measurementLabelProperty (i), label, nullptr);
     else
         parameters.state.removeProperty (measurementLabelProperty (i), nullptr);

@@ -1,4 +1,5 @@
 #include "capture/block/RigLoader.h"
+#include "support/RigStages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,8 @@ using namespace quorvane::rigplayer;
 
 namespace
 {
-ModelFile fileOf (const std::string& key, TextMap settings = {})
-{
-    ModelFile file;
-    file.file = key;
-    file.settings = std::move (settings);
-    return file;
-}
+using tamsvik::test::modelFileOf;
+using tamsvik::test::rigControlOf;
 
 RigStage stageOf (std::vector<ModelFile> files, std::vector<RigControl> controls = {})
 {
@@ -41,16 +37,6 @@ ModelFile withMatch (ModelFile file, int lag, int polarity, std::vector<double> 
 {
     file.cleanMatch.set ({ lag, polarity, std::move (corners) });
     return file;
-}
-
-RigControl controlOf (const std::string& name, ControlRole role, int sweep, std::vector<std::string> values)
-{
-    RigControl control;
-    control.name = name;
-    control.role = role;
-    control.sweep = sweep;
-    control.values = std::move (values);
-    return control;
 }
 
 struct RigLoaderFixture : testing::Test
@@ -83,11 +69,11 @@ TEST (RigLoader, AlignmentFactsOfAModelSet)
     };
 
     const std::vector<Case> cases {
-        { "every file lists its lag", { withLag (fileOf ("a"), 10), withLag (fileOf ("b"), 25) }, { { "a", 10 }, { "b", 25 } } },
-        { "input lags relative to the first", { withInputLag (fileOf ("a"), 100), withInputLag (fileOf ("b"), 130) },
+        { "every file lists its lag", { withLag (modelFileOf ("a"), 10), withLag (modelFileOf ("b"), 25) }, { { "a", 10 }, { "b", 25 } } },
+        { "input lags relative to the first", { withInputLag (modelFileOf ("a"), 100), withInputLag (modelFileOf ("b"), 130) },
           { { "a", 0 }, { "b", 30 } } },
-        { "one file without a lag lists none", { withLag (fileOf ("a"), 10), fileOf ("b") }, {} },
-        { "files without a key are skipped", { fileOf (""), withLag (fileOf ("b"), 7) }, { { "b", 7 } } },
+        { "one file without a lag lists none", { withLag (modelFileOf ("a"), 10), modelFileOf ("b") }, {} },
+        { "files without a key are skipped", { modelFileOf (""), withLag (modelFileOf ("b"), 7) }, { { "b", 7 } } },
     };
 
     for (const auto& c : cases)
@@ -100,11 +86,11 @@ TEST (RigLoader, AlignmentFactsOfAModelSet)
     }
 
     ModelSet models;
-    auto inverted = fileOf ("inverted");
+    auto inverted = modelFileOf ("inverted");
     inverted.polarity.set (-1);
-    models.modelFiles = { fileOf (""), withMatch (fileOf ("good"), 12, -1, { 300.0 }), withMatch (fileOf ("polarity"), 12, 0, {}),
-                          withMatch (fileOf ("corners"), 12, 1, { 100.0, 200.0, 300.0 }), withMatch (fileOf ("low"), 12, 1, { 0.5 }),
-                          withMatch (fileOf ("far"), 48001, 1, {}), inverted };
+    models.modelFiles = { modelFileOf (""), withMatch (modelFileOf ("good"), 12, -1, { 300.0 }), withMatch (modelFileOf ("polarity"), 12, 0, {}),
+                          withMatch (modelFileOf ("corners"), 12, 1, { 100.0, 200.0, 300.0 }), withMatch (modelFileOf ("low"), 12, 1, { 0.5 }),
+                          withMatch (modelFileOf ("far"), 48001, 1, {}), inverted };
     const auto facts = alignmentFactsOf (models);
 
     EXPECT_EQ (facts.referenceKey, "good");
@@ -120,7 +106,7 @@ TEST (RigLoader, AlignmentFactsOfAModelSet)
 
 TEST_F (RigLoaderFixture, SharedModelsGetOneStage)
 {
-    load (stageOf ({ fileOf ("a"), fileOf ("b"), fileOf ("a") }));
+    load (stageOf ({ modelFileOf ("a"), modelFileOf ("b"), modelFileOf ("a") }));
     EXPECT_EQ (loader.modelCount(), 2u);
     EXPECT_EQ (loader.stageOfFile (0), 1u);
     EXPECT_EQ (loader.stageOfFile (1), 2u);
@@ -132,7 +118,7 @@ TEST_F (RigLoaderFixture, SharedModelsGetOneStage)
 TEST_F (RigLoaderFixture, CleanMatchTableAndSlotDelays)
 {
     // Listed lags at a player rate twice the models' own.
-    load (stageOf ({ withLag (fileOf ("a"), 10), withLag (fileOf ("b"), 25) }), 96000.0);
+    load (stageOf ({ withLag (modelFileOf ("a"), 10), withLag (modelFileOf ("b"), 25) }), 96000.0);
     EXPECT_EQ (loader.delayOfStage (1, 48000.0), 30);
     EXPECT_EQ (loader.delayOfStage (2, 48000.0), 0);
     ASSERT_GE (loader.cleanMatchTable().size(), 16u);
@@ -160,7 +146,7 @@ TEST_F (RigLoaderFixture, CleanMatchTableAndSlotDelays)
     EXPECT_EQ (loader.cleanMatchTable()[1].lag, 50);
 
     // A gap the slot delays cannot make up, and a lag beyond the clean-match block.
-    load (stageOf ({ withLag (fileOf ("a"), 0), withLag (fileOf ("b"), 200), withLag (fileOf ("c"), 5000) }));
+    load (stageOf ({ withLag (modelFileOf ("a"), 0), withLag (modelFileOf ("b"), 200), withLag (modelFileOf ("c"), 5000) }));
     EXPECT_EQ (loader.delayOfStage (1, 48000.0), 128);
     EXPECT_FALSE (loader.rawDelaysFit());
     EXPECT_FALSE (loader.delaysInRange());
@@ -169,8 +155,8 @@ TEST_F (RigLoaderFixture, CleanMatchTableAndSlotDelays)
 
 TEST_F (RigLoaderFixture, TheOperatingPointSpreadsItsCapturesOverBothSlots)
 {
-    load (stageOf ({ fileOf ("g2", { { "Gain", "2" } }), fileOf ("g5", { { "Gain", "5" } }), fileOf ("g8", { { "Gain", "8" } }) },
-                   { controlOf ("Gain", ControlRole::gain, 10, { "2", "5", "8" }) }));
+    load (stageOf ({ modelFileOf ("g2", { { "Gain", "2" } }), modelFileOf ("g5", { { "Gain", "5" } }), modelFileOf ("g8", { { "Gain", "8" } }) },
+                   { rigControlOf ("Gain", ControlRole::gain, 10, { "2", "5", "8" }) }));
     ASSERT_EQ (loader.operatingPoint().name, "Gain");
 
     // At the default 5 the capture at 5 is the lower one of the odd segment 5..8: slot B.
@@ -203,8 +189,8 @@ TEST_F (RigLoaderFixture, TheOperatingPointSpreadsItsCapturesOverBothSlots)
 
 TEST_F (RigLoaderFixture, ASwitchMovesItsCaptureIntoTheQuietSlot)
 {
-    load (stageOf ({ fileOf ("off", { { "Boost", "off" } }), fileOf ("on", { { "Boost", "on" } }) },
-                   { controlOf ("Boost", ControlRole::boost, 0, { "off", "on" }) }));
+    load (stageOf ({ modelFileOf ("off", { { "Boost", "off" } }), modelFileOf ("on", { { "Boost", "on" } }) },
+                   { rigControlOf ("Boost", ControlRole::boost, 0, { "off", "on" }) }));
     EXPECT_TRUE (loader.operatingPoint().name.empty());
     expectWanted (0, 1, 1.0);
 
@@ -227,7 +213,7 @@ TEST_F (RigLoaderFixture, ASwitchMovesItsCaptureIntoTheQuietSlot)
 
 TEST_F (RigLoaderFixture, ToneControlsStoreTheirValues)
 {
-    auto stage = stageOf ({ fileOf ("a") });
+    auto stage = stageOf ({ modelFileOf ("a") });
     ToneControl treble;
     treble.name = "Treble";
     treble.sweep = 10;

@@ -505,8 +505,7 @@ const Product& productWithDefaultCabinet()
 {
     static const Product product = []
     {
-        auto withHook = test::sorrelwickProduct();
-        withHook.makeEngine = nullptr;
+        auto withHook = test::productWithoutChannels();
         withHook.restoreHook = giveDefaultCabinet;
         return withHook;
     }();

@@ -12,18 +12,6 @@ namespace
 using namespace tamsvik;
 using Pack = core::CapturedBlock::Pack;
 
-/** This product without its channel engine, which would pick devices of its own. */
-const Product& productWithoutChannels()
-{
-    static const Product product = []
-    {
-        auto plain = test::sorrelwickProduct();
-        plain.makeEngine = nullptr;
-        return plain;
-    }();
-    return product;
-}
-
 std::vector<Pack> rowsNamed (const std::vector<const char*>& names)
 {
     std::vector<Pack> rows;
@@ -80,7 +68,7 @@ class ProcessorDeviceList : public ::testing::TestWithParam<RebuildCase>
 TEST_P (ProcessorDeviceList, ARebuiltListKeepsTheDeviceTheProjectUses)
 {
     const auto& c = GetParam();
-    auto processor = test::makeProcessor (productWithoutChannels());
+    auto processor = test::makeProcessor (test::productWithoutChannels());
     processor->stopTimer();
     auto& block = processor->getCapturedBlock();
     auto& tree = processor->getParameterState().state;
@@ -124,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (ProcessorDeviceList, MissingDeviceLeavesTheBannerOnceInstalled)
 {
-    auto processor = test::makeProcessor (productWithoutChannels());
+    auto processor = test::makeProcessor (test::productWithoutChannels());
     processor->stopTimer();
     processor->setupDevices (rowsNamed ({ "A" }));
     loadStateNamingDevice (*processor, "K");
@@ -136,7 +124,7 @@ TEST (ProcessorDeviceList, MissingDeviceLeavesTheBannerOnceInstalled)
 
 TEST (ProcessorDeviceList, ANewProjectNamesItsDeviceOnTheFirstTick)
 {
-    auto processor = test::makeProcessor (productWithoutChannels());
+    auto processor = test::makeProcessor (test::productWithoutChannels());
     processor->stopTimer();
     processor->setupDevices (rowsNamed ({ "A", "B" }));
     test::chooseDevice (*processor, 1);
@@ -155,7 +143,7 @@ TEST (ProcessorDeviceList, TheNamedDefaultDeviceIsFoundByEitherName)
     rows[1].name = "Other";
     EXPECT_EQ (AmpProcessor::indexOfDeviceName (rows, namedDefaultDevice), -1);
 
-    auto processor = test::makeProcessor (productWithoutChannels());
+    auto processor = test::makeProcessor (test::productWithoutChannels());
     processor->stopTimer();
     rows[1].name = {};
     processor->setupDevices (rows);

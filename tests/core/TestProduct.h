@@ -26,6 +26,19 @@ inline const Product& bassTestProduct()
     return product;
 }
 
+/** This product without its channel engine, which would pick devices, values and
+    cabinets of its own. */
+inline const Product& productWithoutChannels()
+{
+    static const Product product = []
+    {
+        auto plain = sorrelwickProduct();
+        plain.makeEngine = nullptr;
+        return plain;
+    }();
+    return product;
+}
+
 /** Creates processors as a given plug-in wrapper would, restoring the type afterwards. */
 inline std::unique_ptr<AmpProcessor> makeProcessor (const Product& product = sorrelwickProduct(),
                                                     juce::AudioProcessor::WrapperType wrapper
