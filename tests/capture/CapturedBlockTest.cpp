@@ -71,6 +71,39 @@ struct Tone
     }
 };
 
+/** Plays the tone through a block on a thread of its own until stopped. */
+struct AudioThread
+{
+    explicit AudioThread (CapturedBlock& block)
+        : thread ([this, &block]
+          {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+              Tone tone;
+              while (! stopping.load())
+              {
+                  tone.fill (buffer);
+                  block.processStage (buffer);
+                  for (int i = 0; i < blockSize; ++i)
+                      if (! std::isfinite (buffer.getSample (0, i)))
+                          finite.store (false);
+              }
+          })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        stopping.store (true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> stopping { false }, finite { true };
+    std::thread thread;
+};
+
 struct BlockRun
 {
     CapturedBlock block;
@@ -428,17 +461,7 @@ TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
         block->devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }) };
         block->prepareStage (rate, blockSize, 2);
 
-        std::atomic<bool> stop { false };
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            Tone tone;
-            while (! stop.load())
-            {
-                tone.fill (buffer);
-                block->processStage (buffer);
-            }
-        });
+        AudioThread audio (*block);
 
         for (int i = 0; i < 6 + round; ++i)
         {
@@ -447,8 +470,7 @@ TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
 
-        stop.store (true);
-        audio.join();
+        audio.stop();
         block.reset(); // a job may still be running; its result must find the block gone
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
@@ -476,21 +498,7 @@ TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
     block->select (0);
     ASSERT_EQ (block->getLoader().operatingPoint().name, "Gain");
 
-    std::atomic<bool> stop { false };
-    std::atomic<bool> finite { true };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        Tone tone;
-        while (! stop.load())
-        {
-            tone.fill (buffer);
-            block->processStage (buffer);
-            for (int i = 0; i < blockSize; ++i)
-                if (! std::isfinite (buffer.getSample (0, i)))
-                    finite.store (false);
-        }
-    });
+    AudioThread audio (*block);
 
     for (int i = 0; i < 60; ++i)
     {
@@ -501,9 +509,8 @@ TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
 
-    stop.store (true);
-    audio.join();
-    EXPECT_TRUE (finite.load());
+    audio.stop();
+    EXPECT_TRUE (audio.finite.load());
     EXPECT_FALSE (block->slotKey (0).empty() && block->slotKey (1).empty()) << "nothing loaded";
 
     block.reset();
