@@ -1,6 +1,11 @@
 #include "TestProduct.h"
 
+#include "ProcessorDriving.h"
+#include "SharedCaptures.h"
+
+#include "cabinet/ir/RenderedIrWriter.h"
 #include "core/ChannelSet.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -205,3 +210,72 @@ TEST (AmpProcessorBlend, TheBlendDirtyMarksAreClearedOnlyWhenTheFirstIsRaised)
     EXPECT_EQ (marks, (std::array<bool, 3> {}));
 }
 } // namespace
+
+namespace
+{
+/** Plays a quiet 220 Hz tone through the processor for the given blocks. Returns
+    the share of the last block's output energy that is not the tone itself
+    (what a least-squares fit of a 220 Hz sine and cosine leaves). */
+double playTone (AmpProcessor& processor, double& phase, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    std::vector<double> phases (256);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 256; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / 48000.0)
+        {
+            phases[(size_t) i] = phase;
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.05f * (float) std::sin (phase));
+        }
+
+        processor.processBlock (buffer, midi);
+    }
+
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0, yy = 0;
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto s = std::sin (phases[(size_t) i]), c = std::cos (phases[(size_t) i]);
+        const double y = buffer.getSample (0, i);
+        ss += s * s, sc += s * c, cc += c * c, ys += y * s, yc += y * c, yy += y * y;
+    }
+
+    const auto det = ss * cc - sc * sc;
+    const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return yy > 0.0 ? (yy - a * ys - b * yc) / yy : 1.0;
+}
+} // namespace
+
+TEST (AmpProcessorBlend, AFullDryShareReplacesTheCaptureByTheCleanInput)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+
+    auto processor = test::makeProcessor (withBlend());
+    processor->stopTimer();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    const auto unitImpulse = cabir::writeWav ({ 1.0f });
+    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+
+    double phase = 0.0;
+    const auto clean = playTone (*processor, phase, 200);
+
+    auto& block = processor->getCapturedBlock();
+    block.devices = { test::sharedCapture ("A2.nam") };
+    block.select (0);
+    ASSERT_TRUE (test::runUntil ([&]
+    {
+        processor->tick();
+        playTone (*processor, phase, 1);
+        return block.slotKey (0) == "A2.nam" || block.slotKey (1) == "A2.nam";
+    }));
+    const auto captured = playTone (*processor, phase, 200);
+    ASSERT_GT (captured, 100.0 * clean) << "the capture must colour the tone for this check";
+
+    setRaw (*processor, "amp_blend_wet", 0.0f);
+    processor->tick();
+    const auto blended = playTone (*processor, phase, 200);
+    EXPECT_LT (blended, 0.1 * captured) << "clean " << clean << " captured " << captured;
+}
