@@ -371,6 +371,29 @@ TEST (CapturedBlock, ChangesCaptureWithACrossfadeAndNoClick)
     EXPECT_GT (difference, 1e-3f) << "the output did not follow the capture";
 }
 
+TEST (CapturedBlock, ADeviceChangeGlidesWhereItCuts)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    BlockRun run;
+    run.block.devices = { deviceOf ("a2", { "A2.nam" }), deviceOf ("linear", { "synth_linear_direct.nam" }) };
+
+    run.block.select (0);
+    ASSERT_TRUE (run.playUntilLoaded (1, "A2.nam"));
+    run.play (20);
+    run.largestJump = 0.0f;
+    run.play (20);
+    const auto loudJump = run.largestJump;
+
+    // The new device empties the slots at once: the output glides from where it was instead
+    // of dropping to the much quieter new capture in one sample.
+    run.block.select (1);
+    run.largestJump = 0.0f;
+    ASSERT_TRUE (run.playUntilLoaded (1, "synth_linear_direct.nam"));
+    run.play (20);
+    EXPECT_LT (run.largestJump, 1.2f * loudJump + 0.01f) << loudJump;
+    EXPECT_EQ (run.block.slotPosition(), 1.0f);
+}
+
 TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
 {
     SORRELWICK_REQUIRE_SHARED_FOLDER();

@@ -529,6 +529,8 @@ void CapturedBlock::prepareStage (double sampleRate, int maxBlock, int numChanne
     const auto db = outputDb.load();
     outputSmoother.setCurrentAndTargetValue (db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f);
     inputGainApplied = inputGain.load();
+    lastOutput = {};
+    cutRemaining = 0;
 }
 
 void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
@@ -570,8 +572,16 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     // Without a rig the block passes the audio through.
-    if (rigPlaying.load (std::memory_order_acquire))
+    // A new selection empties the player's slots at once; that cut is smoothed below.
+    const bool playing = rigPlaying.load (std::memory_order_acquire);
+    const bool stagesBefore = player.currentStage (0) != 0 || player.currentStage (1) != 0;
+
+    if (playing)
         player.process (const_cast<float**> (buffer.getArrayOfWritePointers()), channels, n);
+
+    const bool stagesAfter = player.currentStage (0) != 0 || player.currentStage (1) != 0;
+    const bool cut = (playing && stagesBefore && ! stagesAfter) || playing != wasPlaying;
+    wasPlaying = playing;
 
     const auto position = (float) player.crossfadePosition();
     const auto gA = slotGains[0].load (std::memory_order_relaxed), gB = slotGains[1].load (std::memory_order_relaxed);
@@ -596,6 +606,8 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
         buffer.clear (0, n);
     }
 
+    smoothCut (buffer, n, cut);
+
     ringSequence.fetch_add (1);
     const auto* drySamples = dry.getReadPointer (0);
     const auto* wetSamples = buffer.getReadPointer (0);
@@ -609,5 +621,37 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
 
     ringSequence.fetch_add (1);
     scope.push (drySamples, wetSamples, n);
+}
+void CapturedBlock::smoothCut (juce::AudioBuffer<float>& buffer, int n, bool cut) noexcept
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), (int) lastOutput.size());
+
+    // The output picks up where the last block ended and glides onto the new signal.
+    if (cut)
+    {
+        cutRemaining = cutGlideSamples;
+
+        for (int c = 0; c < channels; ++c)
+            cutOffset[(size_t) c] = lastOutput[(size_t) c] - buffer.getSample (c, 0);
+    }
+
+    if (cutRemaining > 0)
+    {
+        const int count = juce::jmin (n, cutRemaining);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* samples = buffer.getWritePointer (c);
+            const auto offset = cutOffset[(size_t) c];
+
+            for (int i = 0; i < count; ++i)
+                samples[i] += offset * (float) (cutRemaining - i) / (float) cutGlideSamples;
+        }
+
+        cutRemaining -= count;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        lastOutput[(size_t) c] = buffer.getSample (c, n - 1);
 }
 } // namespace tamsvik::core

@@ -190,6 +190,12 @@ private:
     int lastLatency = 0;
 
     // Audio thread.
+    void smoothCut (juce::AudioBuffer<float>& buffer, int n, bool cut) noexcept;
+
+    static constexpr int cutGlideSamples = 256;
+    std::array<float, 2> lastOutput {}, cutOffset {};
+    int cutRemaining = 0;
+    bool wasPlaying = false;
     juce::AudioBuffer<float> dry;
     float inputGainApplied = 1.0f, appliedGain = 1.0f, muteState = 1.0f;
     juce::SmoothedValue<float> outputSmoother { 1.0f };
