@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cabir::synth
@@ -394,6 +395,7 @@ private:
     // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
     std::mutex blendLock;
     float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
+    std::optional<float> channelBlend;
 
     // Device restore and labels.
     int restoreCountdown = 0;

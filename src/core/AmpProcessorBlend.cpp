@@ -34,11 +34,14 @@ void AmpProcessor::syncAmpBlend()
     // remembered values are compared and stored under the lock as well.
     const std::lock_guard<std::mutex> lock (blendLock);
 
-    auto wet = wetParameter->load();
+    // The channels live in the state tree, which only the message thread may
+    // read; a preparation on another thread takes the channel blend last seen.
+    const auto messageThread = onMessageThreadOrWithout();
 
-    if (engine != nullptr)
-        if (const auto channelWet = engine->ampBlend())
-            wet = *channelWet;
+    if (messageThread && engine != nullptr)
+        channelBlend = engine->ampBlend();
+
+    const auto wet = channelBlend.value_or (wetParameter->load());
 
     // A missing crossover parameter reads as NaN, which leaves the player's as it is.
     const auto crossover = product->blendFlag
@@ -49,7 +52,7 @@ void AmpProcessor::syncAmpBlend()
 
     // Fit planning belongs to the message thread; a preparation elsewhere
     // leaves the start to the next model sync.
-    if (! capturedBlock.fitsStarted() && onMessageThreadOrWithout())
+    if (! capturedBlock.fitsStarted() && messageThread)
         capturedBlock.enableFits();
 
     auto& player = capturedBlock.getPlayer();

@@ -5,11 +5,13 @@
 
 #include "cabinet/ir/RenderedIrWriter.h"
 #include "core/ChannelSet.h"
+#include "core/channels/ChannelEngine.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
 #include <thread>
 
@@ -50,14 +52,14 @@ const Product& withoutDeviceBlend()
     return product;
 }
 
-/** Every channel carries its own blend of 0.25 wet. */
+/** Every channel carries its own blend: 0.25 wet on even rows, 0.75 on odd ones. */
 const Product& withChannelBlend()
 {
     static const auto channels = []
     {
         auto set = channels::sorrelwickChannels();
-        for (auto& row : set.channels)
-            row.ampBlend = 0.25f, row.ampBlendOn = true;
+        for (size_t i = 0; i < set.channels.size(); ++i)
+            set.channels[i].ampBlend = i % 2 == 0 ? 0.25f : 0.75f, set.channels[i].ampBlendOn = true;
         return set;
     }();
     static const auto skin = sorrelwick::makeSkin (channels);
@@ -142,10 +144,11 @@ TEST (AmpProcessorBlend, TheChannelsBlendWinsOverTheParameter)
 {
     auto processor = test::makeProcessor (withChannelBlend());
     processor->stopTimer();
-    ASSERT_EQ (processor->getEngine()->ampBlend(), 0.25f);
+    const auto channelWet = processor->getEngine()->ampBlend();
+    ASSERT_TRUE (channelWet.has_value());
     setRaw (*processor, "amp_blend_wet", 0.9f);
     processor->syncAmpBlend();
-    EXPECT_FLOAT_EQ (processor->getCapturedBlock().getPlayer().getCleanAmount(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getCapturedBlock().getPlayer().getCleanAmount(), 1.0f - *channelWet);
 
     // Without a channel blend the parameter decides.
     auto plain = test::makeProcessor (withBlend());
@@ -278,4 +281,46 @@ TEST (AmpProcessorBlend, AFullDryShareReplacesTheCaptureByTheCleanInput)
     processor->tick();
     const auto blended = playTone (*processor, phase, 200);
     EXPECT_LT (blended, 0.1 * captured) << "clean " << clean << " captured " << captured;
+}
+
+TEST (AmpProcessorBlendThreads, AHostPreparingOnItsThreadTakesTheChannelBlendTheMessageThreadSaw)
+{
+    auto processor = test::makeProcessor (withChannelBlend());
+    processor->stopTimer();
+    auto& channels = static_cast<channels::Engine*> (processor->getEngine())->getChannels();
+    auto& player = processor->getCapturedBlock().getPlayer();
+    const auto rows = (int) channels.getChannelSet().channels.size();
+    const juce::Identifier active ("active");
+    processor->syncAmpBlend();
+
+    // The message thread switches channels in the state tree while the host prepares.
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+            processor->prepareToPlay (48000.0, 256);
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        channels.setNode().setProperty (active, i % rows, nullptr);
+        processor->syncAmpBlend();
+        juce::Thread::yield();
+    }
+
+    stop.store (true);
+    host.join();
+
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), 1.0f - *processor->getEngine()->ampBlend());
+
+    // Switched to a neighbour, which blends otherwise: the host's preparation
+    // keeps the blend last seen, the next update on the message thread takes the new one.
+    const auto before = player.getCleanAmount();
+    channels.setNode().setProperty (active, (channels.activeChannel() + 1) % rows, nullptr);
+    std::thread ([&] { processor->prepareToPlay (48000.0, 256); }).join();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), before);
+
+    processor->syncAmpBlend();
+    EXPECT_FLOAT_EQ (player.getCleanAmount(), 1.0f - *processor->getEngine()->ampBlend());
+    EXPECT_NE (player.getCleanAmount(), before);
 }
