@@ -198,8 +198,9 @@ void AmpProcessor::syncRigControls()
         }
     }
 
-    // The audio core's boost stage keeps following "preamp_boost": a Turbo
-    // capture of the factory set already carries its boost in its level.
+    // The boost stage follows the device's own boost switch when it has one,
+    // else "preamp_boost".
+    audio.setActiveAmpSlot (boostSwitch);
     const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (cached.preampBoost, 0.0f) > 0.5f;
 
     // With the universal EQ the device's tone controls rest at their stored

@@ -10,6 +10,7 @@
 #include "capture/device/DeviceLibrary.h"
 #include "core/ChannelSet.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
 #include "core/Choices.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
@@ -214,15 +215,17 @@ TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
 }
 
 // Each channel plays its capture with its forced "Boost" setting, all six at about one
-// loudness and each "Turbo" channel hotter than its base channel.
+// loudness and each "Turbo" channel, lifted by the boost stage, hotter than its base channel.
 TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
 {
     test::TemporaryFolder user;
     const auto library = factoryLibrary (user.get());
     const auto riff = test::guitarRiff();
     std::vector<double> levels;
+    const auto& set = channels::sorrelwickChannels();
+    const auto boostStageDb = set.boostDb.value_or (LayoutDefaults {}.boostDb);
 
-    for (const auto& channel : channels::sorrelwickChannels().channels)
+    for (const auto& channel : set.channels)
     {
         SCOPED_TRACE (channel.name);
         const auto* pack = findDevice (library, channel.captureId);
@@ -250,9 +253,12 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
             float* out[] = { output.data() + start };
             model->process (in, out, (int) std::min<size_t> (512, riff.size() - start));
         }
-        // The player brings a capture with a loudness to -18 dB, then adds its output_db.
+        // The player brings a capture with a loudness to -18 dB, then adds its output_db;
+        // the device's Boost switch engages the processor's boost stage.
         ASSERT_TRUE (model->HasLoudness());
-        levels.push_back (rmsDbOf (output, 0) - 18.0 - model->GetLoudness() + chosen->outputDb);
+        const auto boosted = juce::String (channel.switchValue) == "on";
+        levels.push_back (rmsDbOf (output, 0) - 18.0 - model->GetLoudness() + chosen->outputDb
+                          + (boosted ? boostStageDb : 0.0f));
     }
 
     ASSERT_EQ (levels.size(), 6u);

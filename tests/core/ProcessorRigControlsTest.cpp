@@ -210,15 +210,27 @@ TEST (ProcessorOperatingPoint, BoostMovesTwoMeasuredPointsUp)
 
 TEST (ProcessorRigControls, ADeviceBoostSwitchTakesOverFromTheBoostParameter)
 {
+    const auto sixDb = juce::Decibels::decibelsToGain (6.0f);
+    const auto boostStage = [] (Rig& rig) { return rig.processor->getAudioEngine().boostGain(); };
+
     Rig plain (gainDevice());
+    plain.set (ids::outBoost, 6.0f);
     plain.set (ids::preampBoost, 1.0f);
     plain.processor->tick();
     EXPECT_EQ (plain.processor->getBoostSwitch(), -1);
+    EXPECT_NEAR (boostStage (plain), sixDb, 1.0e-5f) << "without a switch the boost parameter engages the stage";
 
     Rig boosted (boostDevice());
+    boosted.set (ids::outBoost, 6.0f);
     boosted.set (ids::preampBoost, 1.0f);
     boosted.processor->tick();
     EXPECT_EQ (boosted.processor->getBoostSwitch(), 0);
     EXPECT_FLOAT_EQ (boosted.processor->getBoostOverflowDb(), 0.0f) << "the boost parameter is irrelevant";
+    EXPECT_EQ (boostStage (boosted), 1.0f) << "the device's boost switch is off";
+
+    boosted.set (ids::preampSel1, 1.0f);
+    boosted.set (ids::preampBoost, 0.0f);
+    boosted.processor->tick();
+    EXPECT_NEAR (boostStage (boosted), sixDb, 1.0e-5f) << "the device's boost switch engages the stage";
 }
 } // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes resources/rigs/<rig id>/rig.json for the three factory devices from the
 trained captures beside it. The player already brings every capture to one level
-from the loudness that the trainer writes into the .nam file, so output_db only
-lifts the boosted capture a little above its base and the channels play at
-matched loudness. The gain knob is captured at GAIN_POSITIONS; the player
+from the loudness that the trainer writes into the .nam file, so every output_db
+is 0: a boosted capture plays at its base's loudness and the processor's boost
+stage ("Boost Level") lifts it, once, when the device's Boost switch is on. The
+gain knob is captured at GAIN_POSITIONS; the player
 crossfades between the two captures beside the knob's position. Run it after
 tools/captures/train_captures.py."""
 
@@ -14,7 +15,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RIGS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources", "rigs")
 
 FAMILY = "sorrelwick-factory-v4"
-BOOST_LIFT_DB = 2.0
 GAIN_POSITIONS = ["2", "5", "8"]
 GAIN_SWEEP = 10
 
@@ -39,7 +39,7 @@ def model_file(rig, gain, boost):
     return {
         "file": name + ".nam",
         "settings": {"Boost": "on" if boost else "off", "Gain": gain},
-        "output_db": BOOST_LIFT_DB if boost else 0.0,
+        "output_db": 0.0,
         "esr": metadata["training"]["esr"],
     }
 
