@@ -134,10 +134,14 @@ void AmpProcessor::syncModels()
     // another thread only reloads the cabinet.
     if (messageThread)
     {
+        // A project's missing device keeps its row silent; choosing another row
+        // (the editor, the host's automation) gives it up for the chosen device.
         if (const auto* device = parameters.getRawParameterValue (ids::preampDevice))
-            if (const auto d = juce::roundToInt (device->load());
-                d != capturedBlock.selectedIndex && capturedBlock.missingKey.isEmpty())
+            if (const auto d = juce::roundToInt (device->load()); d != capturedBlock.selectedIndex)
+            {
+                capturedBlock.selectByKey ({}, -1);
                 capturedBlock.select (d);
+            }
 
         // A "Select" parameter without a switch of the device leaves the device's other
         // controls (its captured gain knob) at their defaults.

@@ -4,6 +4,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
+#include "support/FactoryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,110 @@ TEST (ProcessorDeviceList, ANewProjectNamesItsDeviceOnTheFirstTick)
     processor->tick();
 
     EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "B");
+}
+
+//==============================================================================
+double rmsDb (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const auto x : samples)
+        sum += (double) x * x;
+    return 10.0 * std::log10 (sum / (double) juce::jmax<size_t> (1, samples.size()) + 1.0e-30);
+}
+
+struct ChoiceCase
+{
+    const char* description;
+    int ticksBeforeTheChoice;
+};
+
+class ProcessorMissingDevice : public ::testing::TestWithParam<ChoiceCase>
+{
+};
+
+// A project naming a device that is not installed stays silent, with the banner, until
+// another device is chosen through the parameter alone, as a host's automation does.
+TEST_P (ProcessorMissingDevice, StaysSilentUntilAnotherDeviceIsChosen)
+{
+    const auto& c = GetParam();
+    const juce::String absent ("v4-absent-0000");
+    const std::string opening ("gain-5-boost-off.nam");
+    static const Product onFactory = []
+    {
+        auto copy = test::productWithoutChannels();
+        copy.factoryRoot = test::buildFactoryRoot();
+        return copy;
+    }();
+    auto processor = test::makeProcessor (onFactory);
+    processor->stopTimer();
+    auto& block = processor->getCapturedBlock();
+    ASSERT_EQ (block.devices.size(), 3u) << "the build's factory folder holds no rigs";
+    // Without delay and reverb the output falls silent as soon as the amp does.
+    for (const auto* id : { ids::delayOn, ids::reverbOn })
+        processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+    processor->prepareToPlay (48000.0, 256);
+    test::chooseDevice (*processor, 1);
+    test::tickUntilPlaying (*processor, opening);
+
+    loadStateNamingDevice (*processor, absent.toRawUTF8());
+
+    for (int i = 0; i < c.ticksBeforeTheChoice; ++i)
+    {
+        processor->tick();
+        test::playNoise (*processor, 256);
+    }
+
+    EXPECT_EQ (block.missingKey, absent);
+    EXPECT_TRUE (processor->bannerText().contains (absent));
+    test::playNoise (*processor, 24000); // the cabinet's response dies away
+    EXPECT_LT (rmsDb (test::playNoise (*processor, 4800)), -120.0) << "the missing device's row plays";
+
+    test::chooseDevice (*processor, 2);
+    test::tickUntilPlaying (*processor, opening);
+
+    EXPECT_EQ (block.currentKey, "v4-kraken-ch1-f7fc");
+    EXPECT_EQ (block.missingKey, juce::String());
+    EXPECT_EQ (processor->bannerText(), juce::String());
+    EXPECT_GT (rmsDb (test::playNoise (*processor, 4800)), -40.0) << "the chosen device is silent";
+
+    ticks (*processor, 2);
+    EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "v4-kraken-ch1-f7fc")
+        << "a save would name the missing device again";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Choices, ProcessorMissingDevice,
+    ::testing::Values (ChoiceCase { "while the restore polls", 5 }, ChoiceCase { "after the restore gave up", 160 }),
+    [] (const auto& each) { return test::caseName (each.param.description); });
+
+// The channel's device sits on the row that the missing one was remembered on.
+TEST (ProcessorMissingDeviceChannel, AChannelOnTheMissingDevicesRowPlaysItsDevice)
+{
+    static const Product onFactory = []
+    {
+        auto copy = test::sorrelwickProduct();
+        copy.factoryRoot = test::buildFactoryRoot();
+        return copy;
+    }();
+    auto processor = test::makeProcessor (onFactory);
+    processor->stopTimer();
+    auto& block = processor->getCapturedBlock();
+    ASSERT_EQ (block.devices.size(), 3u) << "the build's factory folder holds no rigs";
+    processor->prepareToPlay (48000.0, 256);
+    test::chooseDevice (*processor, 2);
+    ticks (*processor, 2);
+
+    loadStateNamingDevice (*processor, "v4-absent-0000");
+    ticks (*processor, 2);
+    ASSERT_EQ (block.missingKey, "v4-absent-0000");
+
+    auto* channel = processor->getParameterState().getParameter ("zurer_channel");
+    channel->setValueNotifyingHost (channel->convertTo0to1 (4.0f)); // "Hi-Gain", on row 2
+    test::tickUntilPlaying (*processor, "gain-5-boost-off.nam");
+
+    EXPECT_EQ (block.currentKey, "v4-kraken-ch1-f7fc");
+    EXPECT_EQ (processor->bannerText(), juce::String());
+    EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "v4-kraken-ch1-f7fc");
 }
 
 TEST (ProcessorDeviceList, TheNamedDefaultDeviceIsFoundByEitherName)

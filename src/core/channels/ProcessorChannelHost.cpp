@@ -60,14 +60,24 @@ void ProcessorChannelHost::syncModelsAndMapDevice()
     processor.syncModels();
 }
 
-void ProcessorChannelHost::refreshDevice (bool)
+void ProcessorChannelHost::refreshDevice (bool forced)
 {
     processor.syncModels();
+
+    // A channel that gave up a missing device names its own in the project at once,
+    // even on the same row, so that the restore poll does not take the missing one back.
+    if (forced || missingDeviceForgotten)
+        processor.writeDeviceLabels (0, true);
+
+    missingDeviceForgotten = false;
 }
 
 void ProcessorChannelHost::forgetMissingDevice()
 {
-    processor.getCapturedBlock().missingKey.clear();
+    // The row is selected again, so that the channel's device plays even on the same row.
+    auto& block = processor.getCapturedBlock();
+    missingDeviceForgotten = block.missingKey.isNotEmpty();
+    block.selectByKey ({}, -1);
 }
 
 std::vector<CatalogCabinet> ProcessorChannelHost::factoryCabinets (const CatalogKey& key) const

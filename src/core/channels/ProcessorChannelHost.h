@@ -55,6 +55,7 @@ private:
     AmpProcessor& processor;
     ProductFolders folders;
     std::vector<std::unique_ptr<SnapshotManager::Batch>> batches;
+    bool missingDeviceForgotten = false;
 };
 
 } // namespace tamsvik::channels
