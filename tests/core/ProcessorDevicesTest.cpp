@@ -143,6 +143,23 @@ double rmsDb (const std::vector<float>& samples)
     return 10.0 * std::log10 (sum / (double) juce::jmax<size_t> (1, samples.size()) + 1.0e-30);
 }
 
+/** A prepared processor, its timer stopped, on the build's factory folder and its three devices. */
+std::unique_ptr<AmpProcessor> preparedOnFactory (bool withChannels)
+{
+    static const auto onFactory = [] (const Product& product)
+    {
+        auto copy = product;
+        copy.factoryRoot = test::buildFactoryRoot();
+        return copy;
+    };
+    static const Product plain = onFactory (test::productWithoutChannels()), channels = onFactory (test::sorrelwickProduct());
+
+    auto processor = test::makeProcessor (withChannels ? channels : plain);
+    processor->stopTimer();
+    processor->prepareToPlay (48000.0, 256);
+    return processor;
+}
+
 struct ChoiceCase
 {
     const char* description;
@@ -160,20 +177,12 @@ TEST_P (ProcessorMissingDevice, StaysSilentUntilAnotherDeviceIsChosen)
     const auto& c = GetParam();
     const juce::String absent ("v4-absent-0000");
     const std::string opening ("gain-5-boost-off.nam");
-    static const Product onFactory = []
-    {
-        auto copy = test::productWithoutChannels();
-        copy.factoryRoot = test::buildFactoryRoot();
-        return copy;
-    }();
-    auto processor = test::makeProcessor (onFactory);
-    processor->stopTimer();
+    auto processor = preparedOnFactory (false);
     auto& block = processor->getCapturedBlock();
     ASSERT_EQ (block.devices.size(), 3u) << "the build's factory folder holds no rigs";
     // Without delay and reverb the output falls silent as soon as the amp does.
     for (const auto* id : { ids::delayOn, ids::reverbOn })
         processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
-    processor->prepareToPlay (48000.0, 256);
     test::chooseDevice (*processor, 1);
     test::tickUntilPlaying (*processor, opening);
 
@@ -211,17 +220,9 @@ INSTANTIATE_TEST_SUITE_P (
 // The channel's device sits on the row that the missing one was remembered on.
 TEST (ProcessorMissingDeviceChannel, AChannelOnTheMissingDevicesRowPlaysItsDevice)
 {
-    static const Product onFactory = []
-    {
-        auto copy = test::sorrelwickProduct();
-        copy.factoryRoot = test::buildFactoryRoot();
-        return copy;
-    }();
-    auto processor = test::makeProcessor (onFactory);
-    processor->stopTimer();
+    auto processor = preparedOnFactory (true);
     auto& block = processor->getCapturedBlock();
     ASSERT_EQ (block.devices.size(), 3u) << "the build's factory folder holds no rigs";
-    processor->prepareToPlay (48000.0, 256);
     test::chooseDevice (*processor, 2);
     ticks (*processor, 2);
 
