@@ -14,6 +14,11 @@
 namespace quorvane::rigplayer
 {
 
+/** The alignment facts a rig's model set gives: lags listed for every model (or input
+    lags of every model relative to the first), inverted models and the models' own
+    clean-match records. */
+CleanMatchSet alignmentFactsOf (const ModelSet& models);
+
 /** The message-thread and worker side of a rig player: the rig's models and
     the two model stages the player plays, the plan that says which model each
     slot should hold, the controls that change it, the load jobs that build a
@@ -24,11 +29,6 @@ namespace quorvane::rigplayer
     takeLoadJob turns it into one job at a time. A job carries the request
     serial of the rig it was made for, so a result for an earlier rig is
     dropped. Everything but runLoadJob runs on the message thread. */
-/** The alignment facts a rig's model set gives: lags listed for every model (or input
-    lags of every model relative to the first), inverted models and the models' own
-    clean-match records. */
-CleanMatchSet alignmentFactsOf (const ModelSet& models);
-
 class RigLoader
 {
 public:
