@@ -136,11 +136,7 @@ bool RigLoader::prepare (double newRate, int newBlock, int newChannels)
     prepared = true;
 
     if (rigLoaded)
-    {
-        refreshTones (0);
-        refreshTones (1);
-        refreshBlend();
-    }
+        refreshShaping();
 
     publishCleanMatchTable();
     alignDelays();
@@ -260,14 +256,7 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
     lagBaseKeeper.update (matchFacts, true);
     publishCleanMatchTable();
     rigLoaded = true;
-
-    if (prepared)
-    {
-        refreshTones (0);
-        refreshTones (1);
-        refreshBlend();
-    }
-
+    refreshShaping();
     rebuild();
 }
 
@@ -381,18 +370,15 @@ void RigLoader::publishStage (unsigned slot, uint64_t s)
     const auto& stage = *stages[slot & 1];
 
     if (s >= 1 && s <= modelRates.size())
-        modelRates[s - 1] = stage.modelRate();
-
-    const auto delay = std::clamp (delayOfStage (s, stage.modelRate()), 0, maxSlotDelay);
-
-    if (s >= 1 && s <= modelRates.size())
     {
+        modelRates[s - 1] = stage.modelRate();
         publishCleanMatchTable();
 
         if (matchFacts.perModelRate)
             alignDelays();
     }
 
+    const auto delay = std::clamp (delayOfStage (s, stage.modelRate()), 0, maxSlotDelay);
     player.postSlotLoaded ((int) (slot & 1), s, prewarmAtHostRate (stage), delay);
 }
 
@@ -635,17 +621,15 @@ double RigLoader::nearestMeasured (double x) const
 //==============================================================================
 void RigLoader::applyLevels()
 {
-    const auto gainOf = [] (double db) { return gainOfDecibels (db); };
-
     if (rig.kind != StageKind::nam)
     {
-        player.setInputGain (gainOf (trimDb));
+        player.setInputGain (gainOfDecibels (trimDb));
         player.setOutputGain (1.0f);
         return;
     }
 
-    player.setInputGain (gainOf (inputLevelDb.value_or (rig.inputDb) + trimDb));
-    player.setOutputGain (gainOf (outputLevelDb.value_or (rig.outputDb)));
+    player.setInputGain (gainOfDecibels (inputLevelDb.value_or (rig.inputDb) + trimDb));
+    player.setOutputGain (gainOfDecibels (outputLevelDb.value_or (rig.outputDb)));
 }
 
 void RigLoader::applyCutFilters()
@@ -660,6 +644,13 @@ void RigLoader::refreshTones (int place)
 
     player.rebuildCurves (place, rig.tones, tones);
     player.rebuildBands (place, rig.tones, tones);
+}
+
+void RigLoader::refreshShaping()
+{
+    refreshTones (0);
+    refreshTones (1);
+    refreshBlend();
 }
 
 void RigLoader::refreshBlend()

@@ -156,6 +156,8 @@ public:
 private:
     void applyLevels();
     void applyCutFilters();
+    /** The tone curves and bands of both places and the blend; nothing until prepared. */
+    void refreshShaping();
     void refreshTones (int place);
     void refreshBlend();
     void publishCleanMatchTable();
