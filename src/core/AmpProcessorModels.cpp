@@ -63,12 +63,6 @@ int channelSwitchCount (const core::CapturedBlock& block)
                                 [] (const auto& selector) { return selector.isChannelSwitch(); });
 }
 
-/** The position nearest to x (0..1) of a control with n positions. */
-int nearestPosition (float x, int n) noexcept
-{
-    return juce::jlimit (0, n - 1, (int) std::nearbyint ((double) x * (n - 1)));
-}
-
 bool onMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -295,8 +289,10 @@ void AmpProcessor::syncRigControls()
         if (tone.sweep >= 1)
             capturedBlock.setControlPosition (juce::String (tone.name), tone.sweep * juce::jlimit (0.0, 1.0, (double) m));
         else if (n > 0)
-            capturedBlock.setControl (juce::String (tone.name),
-                                      juce::String (tone.positions[(size_t) nearestPosition (m, n)].value));
+        {
+            const auto k = core::CapturedBlock::nearestPosition (m, n);
+            capturedBlock.setControl (juce::String (tone.name), juce::String (tone.positions[(size_t) k].value));
+        }
     }
 }
 

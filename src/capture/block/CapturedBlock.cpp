@@ -237,9 +237,12 @@ juce::String CapturedBlock::positionLabel (int controlIndex, float x) const
     if (tone.sweep >= 1 || n == 0)
         return {};
 
-    // Ties go to the even position.
-    const auto k = juce::jlimit (0, n - 1, (int) std::nearbyint ((double) x * (n - 1)));
-    return tone.positions[(size_t) k].label;
+    return tone.positions[(size_t) nearestPosition (x, n)].label;
+}
+
+int CapturedBlock::nearestPosition (float x, int count) noexcept
+{
+    return juce::jlimit (0, count - 1, (int) std::nearbyint ((double) x * (count - 1)));
 }
 
 void CapturedBlock::updateHasControls()

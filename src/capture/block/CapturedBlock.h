@@ -77,6 +77,10 @@ public:
         unknown index or a numeric control. */
     juce::String positionLabel (int controlIndex, float x) const;
 
+    /** The index of the position nearest to x (0..1) of a control with count positions
+        (at least one); ties go to the even index. */
+    static int nearestPosition (float x, int count) noexcept;
+
     /** Gives each slot the output level of the model file it shows. */
     void syncSlotGains();
 
