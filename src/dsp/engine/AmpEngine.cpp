@@ -155,6 +155,9 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
         bassCabInput.setSize (1, block, false, true, false);
         bassKeyCopied = chorusRecording = false;
         octaveFollower.scope.prepare (sampleRate);
+        publishBassStages();
+        bassFlags.envelopeTracking.store (false, std::memory_order_relaxed);
+        bassFlags.envelopeIdle.store (true, std::memory_order_relaxed);
     }
 
     compHistory.prepare (positiveRate);

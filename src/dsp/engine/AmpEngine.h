@@ -170,6 +170,21 @@ public:
     /** A bass product's input detector (its high-pass hold and display flag). */
     const BassInputDetector& bassInputDetector() const noexcept { return bassDetector; }
 
+    /** What a bass's stages found in their last chunk, for the editor. A stage
+        plays while its switch is on and its amount is above 0 (a missing amount
+        reads as 0). The envelope filter publishes its cutoff while it plays, and
+        is idle unless its band split and its filtered path are both engaged, so
+        it counts as idle from the moment its filtered path has faded out. */
+    struct BassStageFlags
+    {
+        bool octaveActive = false, envelopeActive = false, chorusActive = false;
+        bool envelopeTracking = false, envelopeIdle = true;
+    };
+    /** The three "plays" flags that a settings record gives. */
+    static BassStageFlags activeBassStages (const StageSettings& settings) noexcept;
+    /** Written on the audio thread; readable on any thread. */
+    BassStageFlags bassStageFlags() const noexcept;
+
     /** The octave's settings from "octave", "octave_tone_hz" and the gate; applied
         to the unit only when they differ from the last applied. */
     OctaveDivider::Settings readOctaveSettings() const noexcept;
@@ -216,6 +231,7 @@ private:
     void runBassOctave (float* const* channels, int preCh, int numSamples) noexcept;
     void runBassEnvelope (float* const* channels, int preCh, int numSamples) noexcept;
     void runBassChorus (float* const* channels, int postCh, int numSamples) noexcept;
+    BassStageFlags publishBassStages() noexcept;
     void runDelayStage (float* const* channels, int postCh, int numSamples) noexcept;
     void runReverbStage (float* const* channels, int postCh, int numSamples) noexcept;
     void processCabStage (float* const* channels, int postCh, int numSamples) noexcept;
@@ -286,6 +302,12 @@ private:
     // before the cabinet, for the cabinet monitor.
     juce::AudioBuffer<float> bassKey, bassCabInput;
     bool bassKeyCopied = false, chorusRecording = false;
+
+    struct PublishedBassFlags
+    {
+        std::atomic<bool> octave { false }, envelope { false }, chorus { false };
+        std::atomic<bool> envelopeTracking { false }, envelopeIdle { true };
+    } bassFlags;
 
     struct OctaveFollower
     {

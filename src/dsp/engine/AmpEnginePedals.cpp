@@ -414,14 +414,43 @@ void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
     chain.runFilterTap (1, s, ch[0], N);
 }
 
+AmpEngine::BassStageFlags AmpEngine::activeBassStages (const StageSettings& s) noexcept
+{
+    BassStageFlags flags;
+    flags.octaveActive = s.octaveOn && s.octaveAmount > 0.0f;
+    flags.envelopeActive = s.envelopeOn && s.envelopeAmount > 0.0f;
+    flags.chorusActive = s.chorusOn && s.chorusAmount > 0.0f;
+    return flags;
+}
+
+AmpEngine::BassStageFlags AmpEngine::bassStageFlags() const noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    BassStageFlags flags;
+    flags.octaveActive = bassFlags.octave.load (relaxed);
+    flags.envelopeActive = bassFlags.envelope.load (relaxed);
+    flags.chorusActive = bassFlags.chorus.load (relaxed);
+    flags.envelopeTracking = bassFlags.envelopeTracking.load (relaxed);
+    flags.envelopeIdle = bassFlags.envelopeIdle.load (relaxed);
+    return flags;
+}
+
+AmpEngine::BassStageFlags AmpEngine::publishBassStages() noexcept
+{
+    const auto flags = activeBassStages (bassSettings);
+    bassFlags.octave.store (flags.octaveActive, std::memory_order_relaxed);
+    bassFlags.envelope.store (flags.envelopeActive, std::memory_order_relaxed);
+    bassFlags.chorus.store (flags.chorusActive, std::memory_order_relaxed);
+    return flags;
+}
+
 void AmpEngine::runBassOctave (float* const* ch, int preCh, int N) noexcept
 {
     if (! chainPrepared || preCh < 1)
         return;
 
     chain.applyDynamicsSettings (bassSettings);
-    const bool active = bassSettings.octaveOn && bassSettings.octaveAmount > 0.0f;
-    runOctavePieces (chain.octave(), ch, 1, N, active);
+    runOctavePieces (chain.octave(), ch, 1, N, publishBassStages().octaveActive);
     chain.runFilterTap (2, bassSettings, ch[0], N);
 }
 
@@ -430,32 +459,43 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
     if (! chainPrepared || preCh < 1)
         return;
 
-    const bool active = bassSettings.envelopeOn && bassSettings.envelopeAmount > 0.0f;
+    const bool active = publishBassStages().envelopeActive;
     auto& display = chain.envelopeDisplay();
+    auto& unit = chain.envelope();
 
     // The filter follows the gated input kept before the compressor and the octave.
     const float* key = bassKeyCopied ? bassKey.getReadPointer (0) : nullptr;
 
     if (! active)
     {
+        bassFlags.envelopeTracking.store (false, std::memory_order_relaxed);
         chain.applyEnvelopeSettings (bassSettings);
         float* mono[] = { ch[0] };
-        chain.envelope().process (mono, 1, N, key != nullptr ? &key : nullptr, key != nullptr ? 1 : 0);
-        display.restart();
-        return;
+        unit.process (mono, 1, N, key != nullptr ? &key : nullptr, key != nullptr ? 1 : 0);
+    }
+    else
+    {
+        // Publication starts afresh each time the filter starts playing.
+        if (! bassFlags.envelopeTracking.load (std::memory_order_relaxed))
+        {
+            display.restart();
+            bassFlags.envelopeTracking.store (true, std::memory_order_relaxed);
+        }
+
+        // In sub-blocks up to each hop's end, so that the cutoff is published once per hop.
+        for (int offset = 0; offset < N;)
+        {
+            const int n = std::min (display.remaining(), N - offset);
+            chain.applyEnvelopeSettings (bassSettings);
+            float* mono[] = { ch[0] + offset };
+            const float* keyPiece = key != nullptr ? key + offset : nullptr;
+            unit.process (mono, 1, n, keyPiece != nullptr ? &keyPiece : nullptr, keyPiece != nullptr ? 1 : 0);
+            display.advance (n, unit.currentFrequency());
+            offset += n;
+        }
     }
 
-    // In sub-blocks up to each hop's end, so that the cutoff is published once per hop.
-    for (int offset = 0; offset < N;)
-    {
-        const int n = std::min (display.remaining(), N - offset);
-        chain.applyEnvelopeSettings (bassSettings);
-        float* mono[] = { ch[0] + offset };
-        const float* keyPiece = key != nullptr ? key + offset : nullptr;
-        chain.envelope().process (mono, 1, n, keyPiece != nullptr ? &keyPiece : nullptr, keyPiece != nullptr ? 1 : 0);
-        display.advance (n, chain.envelope().currentFrequency());
-        offset += n;
-    }
+    bassFlags.envelopeIdle.store (! (unit.isSwitchedOn() && unit.isSplit()), std::memory_order_relaxed);
 }
 
 void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
@@ -468,7 +508,7 @@ void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
 
     // The phase record is kept only while a note sounds through a running chorus;
     // it restarts, marked as a break, when it resumes.
-    const bool active = bassSettings.chorusOn && bassSettings.chorusAmount > 0.0f;
+    const bool active = publishBassStages().chorusActive;
     const bool record = bassDetector.showsDisplay() && active;
     chain.chorus().recordPhase (chain.chorusSettings(), record && ! chorusRecording, ran ? N : 0, record);
     chorusRecording = record;

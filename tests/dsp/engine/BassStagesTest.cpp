@@ -1,8 +1,10 @@
 #include "EngineFixture.h"
 
 #include "dsp/chain/BassInputDetector.h"
+#include "support/AllocationGuard.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace tamsvik;
 using tamsvik::test::EngineRig;
@@ -387,4 +389,141 @@ TEST (BassChain, ABlockWithoutChannelsAdvancesTheDelay)
 
     EXPECT_GT (echoAfter (0), 0.05f);
     EXPECT_LT (echoAfter (9600), 1.0e-4f);
+}
+
+//==============================================================================
+// A bass stage plays while its switch is on and its amount is above 0.
+struct PlaysCase
+{
+    const char* name;
+    bool on;
+    float amount;
+    bool plays;
+};
+
+class BassStagePlays : public ::testing::TestWithParam<PlaysCase> {};
+
+TEST_P (BassStagePlays, NeedsTheSwitchAndAnAmount)
+{
+    const auto& c = GetParam();
+    using Flags = dsp::AmpEngine::BassStageFlags;
+    struct Stage
+    {
+        const char* name;
+        bool StageSettings::*on;
+        float StageSettings::*amount;
+        bool Flags::*plays;
+    };
+
+    for (const auto& stage : { Stage { "octave", &StageSettings::octaveOn, &StageSettings::octaveAmount, &Flags::octaveActive },
+                               Stage { "envelope", &StageSettings::envelopeOn, &StageSettings::envelopeAmount, &Flags::envelopeActive },
+                               Stage { "chorus", &StageSettings::chorusOn, &StageSettings::chorusAmount, &Flags::chorusActive } })
+    {
+        // The other two stages play fully, so that a flag read from the wrong stage shows.
+        StageSettings s;
+        s.octaveOn = s.envelopeOn = s.chorusOn = true;
+        s.octaveAmount = s.envelopeAmount = s.chorusAmount = 1.0f;
+        s.*stage.on = c.on;
+        s.*stage.amount = c.amount;
+
+        const auto flags = dsp::AmpEngine::activeBassStages (s);
+        EXPECT_EQ (flags.*stage.plays, c.plays) << c.name << ", " << stage.name;
+
+        for (auto other : { &Flags::octaveActive, &Flags::envelopeActive, &Flags::chorusActive })
+        {
+            if (other != stage.plays)
+            {
+                EXPECT_TRUE (flags.*other) << c.name << ", " << stage.name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, BassStagePlays, ::testing::Values (
+    PlaysCase { "on with an amount", true, 0.3f, true },
+    PlaysCase { "on at 0", true, 0.0f, false },
+    PlaysCase { "on with a negative amount", true, -0.2f, false },
+    PlaysCase { "on with a NaN amount", true, std::numeric_limits<float>::quiet_NaN(), false },
+    PlaysCase { "off with an amount", false, 0.8f, false }));
+
+// The engine publishes the flags from preparation on, and follows the parameters
+// chunk by chunk.
+TEST (BassStagePlays, TheEngineFollowsTheParameters)
+{
+    BassRig rig ({ { "octave_on", 1.0f }, { "octave", 0.5f }, { "filter_on", 1.0f }, { "filter", 0.0f },
+                   { "chorus_on", 0.0f }, { "chorus", 0.6f } });
+
+    auto flags = rig.engine->bassStageFlags();
+    EXPECT_TRUE (flags.octaveActive);
+    EXPECT_FALSE (flags.envelopeActive);
+    EXPECT_FALSE (flags.chorusActive);
+
+    rig.params.set ("octave", 0.0f);
+    rig.params.set ("filter", 0.4f);
+    rig.params.set ("chorus_on", 1.0f);
+    playThrough (*rig.engine, sine (256, 110.0, 0.2f), 2, 256);
+
+    flags = rig.engine->bassStageFlags();
+    EXPECT_FALSE (flags.octaveActive);
+    EXPECT_TRUE (flags.envelopeActive);
+    EXPECT_TRUE (flags.chorusActive);
+
+    // A guitar never sets them.
+    EngineRig guitar;
+    guitar.prepare (48000.0, 256);
+    playThrough (*guitar.engine, sine (256, 110.0, 0.2f), 2, 256);
+    flags = guitar.engine->bassStageFlags();
+    EXPECT_FALSE (flags.octaveActive || flags.envelopeActive || flags.chorusActive || flags.envelopeTracking);
+}
+
+//==============================================================================
+// Switched on, the envelope filter splits the band over 10 ms and only then fades
+// its filtered path in, so it leaves idle after 480 samples at 48 kHz; switched
+// off, it is idle again once its filtered path has faded out (25 ms, 1200 samples),
+// though its split is held for 200 ms more. It publishes its cutoff only while it
+// plays, and none of this allocates.
+TEST (BassEnvelopeFilter, IsIdleUntilSplitAndFilteringAndTracksOnlyWhilePlaying)
+{
+    BassRig rig ({ { "filter_on", 1.0f }, { "filter", 0.0f } });
+    rig.prepare (48000.0, 48);
+    auto& engine = *rig.engine;
+    const auto& display = engine.effectsChain().envelopeDisplay();
+
+    juce::AudioBuffer<float> buffer (2, 48);
+    juce::MidiBuffer midi;
+    const auto note = sine (48, 1000.0, 0.3f);
+
+    // Blocks of 1 ms until the idle flag turns to `idle`, at most `limit` of them.
+    auto blocksUntilIdleIs = [&] (bool idle, int limit)
+    {
+        for (int block = 1; block <= limit; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, note.data(), 48);
+            engine.processBlock (buffer, midi);
+            if (engine.bassStageFlags().envelopeIdle == idle)
+                return block;
+        }
+        return -1;
+    };
+
+    const tamsvik::test::ScopedAllocationCount allocations;
+
+    EXPECT_EQ (blocksUntilIdleIs (false, 20), -1);
+    EXPECT_FALSE (engine.bassStageFlags().envelopeTracking);
+    EXPECT_EQ (display.publishedCount(), 0);
+
+    rig.params.set ("filter", 0.6f);
+    EXPECT_EQ (blocksUntilIdleIs (false, 40), 10);
+    EXPECT_TRUE (engine.bassStageFlags().envelopeTracking);
+    EXPECT_EQ (blocksUntilIdleIs (true, 200), -1);
+    const int published = display.publishedCount();
+    EXPECT_GT (published, 0);
+
+    rig.params.set ("filter", 0.0f);
+    EXPECT_EQ (blocksUntilIdleIs (true, 100), 25);
+    EXPECT_FALSE (engine.bassStageFlags().envelopeTracking);
+    EXPECT_EQ (display.publishedCount(), published);
+
+    EXPECT_EQ (allocations.count(), 0u);
 }
