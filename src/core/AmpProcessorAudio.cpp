@@ -37,6 +37,9 @@ void AmpProcessor::bindAudioEngine()
 
 void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // A host may prepare on its own thread while the timer changes the captured
+    // block: the whole preparation keeps the block's set-up to itself.
+    const auto lock = capturedBlock.holdSetUp();
     maxBlock = juce::jmax (1, samplesPerBlock);
     audio.setChannelCounts (getTotalNumInputChannels(), getTotalNumOutputChannels());
     audio.prepare (sampleRate, samplesPerBlock);

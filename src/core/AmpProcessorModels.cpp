@@ -122,6 +122,7 @@ void AmpProcessor::tunerStep()
 //==============================================================================
 void AmpProcessor::syncModels()
 {
+    const auto lock = capturedBlock.holdSetUp();
     const auto messageThread = onMessageThread();
 
     // The capture side belongs to the message thread; a host preparing on
@@ -446,6 +447,7 @@ void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> by
 //==============================================================================
 void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 {
+    const auto lock = capturedBlock.holdSetUp();
     ensureFactoryIr();
 
     auto& block = capturedBlock;
@@ -513,6 +515,7 @@ int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack
 //==============================================================================
 void AmpProcessor::syncFromState()
 {
+    const auto lock = capturedBlock.holdSetUp();
     restoreCountdown = 150;
     ++loadSerial;
 
@@ -576,6 +579,7 @@ void AmpProcessor::runDeviceRestore()
     if (restoreCountdown <= 0)
         return;
 
+    const auto lock = capturedBlock.holdSetUp();
     --restoreCountdown;
     bool settled = true, retry = false;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
@@ -730,6 +734,7 @@ void AmpProcessor::writeMeasurementLabel (int, int i)
 
 void AmpProcessor::refreshLabels()
 {
+    const auto lock = capturedBlock.holdSetUp();
     const auto ready = restoreCountdown <= 0 && labelsReady;
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 

@@ -358,6 +358,7 @@ void CapturedBlock::serveFit (juce::ThreadPool* pool)
             if (alive.lock() == nullptr)
                 return;
 
+            const auto lock = holdSetUp();
             fitBusy = false;
             fitDone (serial, *result);
         });
@@ -425,6 +426,7 @@ void CapturedBlock::pump (juce::ThreadPool* pool)
                     if (alive.lock() == nullptr)
                         return;
 
+                    const auto lock = holdSetUp();
                     acceptLoaded (std::move (*loaded), serial);
                     loadFinished();
                 });
@@ -524,6 +526,7 @@ int CapturedBlock::modelLatencySamples() const noexcept
 
 void CapturedBlock::prepareStage (double sampleRate, int maxBlock, int numChannels)
 {
+    const auto lock = holdSetUp();
     loader.prepare (sampleRate, maxBlock, numChannels);
     player.setIdleHold ((int64_t) (0.25 * (sampleRate > 0.0 ? sampleRate : 48000.0)));
     scope.prepare (sampleRate);

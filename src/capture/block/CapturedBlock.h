@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tamsvik::core
@@ -21,7 +22,8 @@ namespace tamsvik::core
 /** The preamp block that plays a captured device: the device list, the
     selection, the rig player with its background model loads and clean-match
     fits, and the gains, silence and taps around it. Everything but
-    processStage runs on the message thread. */
+    processStage runs on the message thread, except the preparation, which a
+    host may run on a thread of its own: the set-up lock keeps the two apart. */
 class CapturedBlock : public dsp::AmpModelStage
 {
 public:
@@ -37,6 +39,11 @@ public:
     std::function<void()> onLatencyChange;
 
     std::vector<Pack> devices;
+
+    /** Held by whoever changes or prepares the block, never by the audio thread.
+        Recursive, because the processor's set-up paths call one another. */
+    using SetUpLock = std::unique_lock<std::recursive_mutex>;
+    SetUpLock holdSetUp() { return SetUpLock (setUpMutex); }
 
     /** Plays device index (an out-of-range index plays the first device). */
     void select (int index);
@@ -174,6 +181,7 @@ private:
     void applyFits (const FitMap& fits);
     static const quorvane::rigplayer::RigStage* captureStageOf (const Pack& pack);
 
+    std::recursive_mutex setUpMutex;
     quorvane::rigplayer::RigPlayer player;
     quorvane::rigplayer::RigLoader loader { player };
     std::shared_ptr<const Pack> selected;
