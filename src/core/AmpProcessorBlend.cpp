@@ -1,6 +1,7 @@
 // The amp blend: how much of the clean input the rig player mixes under
 // the captured amp, and below which frequency.
 #include "core/AmpProcessor.h"
+#include "core/ProcessorReads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +11,6 @@ namespace tamsvik
 namespace
 {
 constexpr float noCrossoverHz = 20000.0f;
-
-bool onMessageThreadOrWithout()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm == nullptr || mm->isThisTheMessageThread();
-}
-
-float rawOr (const std::atomic<float>* value, float fallback) noexcept
-{
-    return value != nullptr ? value->load() : fallback;
-}
 } // namespace
 
 void AmpProcessor::syncAmpBlend()
@@ -36,7 +26,7 @@ void AmpProcessor::syncAmpBlend()
 
     // The channels live in the state tree, which only the message thread may
     // read; a preparation on another thread takes the channel blend last seen.
-    const auto messageThread = onMessageThreadOrWithout();
+    const auto messageThread = onMessageThread();
 
     if (messageThread && engine != nullptr)
         channelBlend = engine->ampBlend();

@@ -6,6 +6,7 @@
 #include "core/FactoryIrs.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
+#include "core/ProcessorReads.h"
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
 #include "core/state/StateIds.h"
@@ -41,11 +42,6 @@ int slopeOf (const std::atomic<float>* raw) noexcept
     return slopes[juce::jlimit (0, 4, raw != nullptr ? juce::roundToInt (raw->load()) : 1)];
 }
 
-float rawOr (const std::atomic<float>* raw, float fallback) noexcept
-{
-    return raw != nullptr ? raw->load() : fallback;
-}
-
 /** How many of the two "Select" parameters the device has switches for. */
 int channelSwitchCount (const core::CapturedBlock& block)
 {
@@ -61,12 +57,6 @@ int channelSwitchCount (const core::CapturedBlock& block)
 
     return (int) std::count_if (capture->selectors.begin(), capture->selectors.end(),
                                 [] (const auto& selector) { return selector.isChannelSwitch(); });
-}
-
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm == nullptr || mm->isThisTheMessageThread();
 }
 } // namespace
 
