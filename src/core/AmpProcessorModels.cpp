@@ -167,23 +167,24 @@ void AmpProcessor::syncRigControls()
     const auto bass = product->isBass();
 
     // A new rig starts from its own defaults, so every value is sent again.
+    // Its switches change only with it.
     if (const auto serial = (juce::uint64) loader.requestSerial(); serial != rigSerial)
     {
         rigSerial = serial;
         knobsSent.fill (-1.0f);
         lastGain = -1.0f;
-    }
 
-    // A switch of the device's own named boost makes the boost parameter irrelevant.
-    const auto choices = capturedBlock.controlChoices();
-    boostSwitch = -1;
+        // A switch of the device's own named boost makes the boost parameter irrelevant.
+        const auto choices = capturedBlock.controlChoices();
+        boostSwitch = -1;
 
-    for (int k = 0; k < juce::jmin (2, choices.size()); ++k)
-    {
-        if (choices.getReference (k).name.trim().equalsIgnoreCase ("boost"))
+        for (int k = 0; k < juce::jmin (2, choices.size()); ++k)
         {
-            boostSwitch = k;
-            break;
+            if (choices.getReference (k).name.trim().equalsIgnoreCase ("boost"))
+            {
+                boostSwitch = k;
+                break;
+            }
         }
     }
 
