@@ -408,16 +408,16 @@ void AmpProcessor::requestDrawnOnce (const cabir::State& state, const juce::Stri
                 return;
 
             // An automatic render does not count as an unsaved change.
-            auto& snapshots = self.snapshots;
-            const auto wasClean = snapshots.isClean() && ! snapshots.isBusy();
+            auto& history = self.snapshots;
+            const auto wasClean = history.isClean() && ! history.isBusy();
 
             {
-                const SnapshotManager::Batch batch (snapshots);
+                const SnapshotManager::Batch batch (history);
                 self.installUserCabinet (tree, state, *result.bytes, result.parts);
             }
 
             if (wasClean)
-                snapshots.markClean();
+                history.markClean();
 
             self.installedFromRender = true;
             self.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
@@ -459,8 +459,8 @@ bool AmpProcessor::restoreProductState (juce::ValueTree& tree)
     tree.setProperty (stateIds::cabIrName, nameOf (cabinet), nullptr);
     tree.setProperty (stateIds::cabIrFrom, text, nullptr);
 
-    if (const auto cached = DrawnCache::get().find (text); cached.bytes != nullptr)
-        installUserCabinet (tree, cabinet, *cached.bytes, cached.parts);
+    if (const auto drawn = DrawnCache::get().find (text); drawn.bytes != nullptr)
+        installUserCabinet (tree, cabinet, *drawn.bytes, drawn.parts);
     else
         requestDrawnOnce (cabinet, text);
 
