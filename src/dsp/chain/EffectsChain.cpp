@@ -36,9 +36,9 @@ bool EffectsChain::prepare (double sampleRate, int block, int numChannels)
 
     bool ok = noiseGate.prepare (rate, maxBlock, channels);
     postCabFilter.prepare (rate);
-    ok = comp.prepare (rate, maxBlock) && ok;
-    ok = octaveUnit.prepare (rate, maxBlock, channels) && ok;
-    ok = envelopeUnit.prepare (rate) && ok;
+    compReady = comp.prepare (rate, maxBlock);
+    octaveReady = octaveUnit.prepare (rate, maxBlock, channels);
+    envelopeReady = envelopeUnit.prepare (rate);
     envelopeTrace.prepare (rate);
     chorusReady = chorusUnit.prepare (rate, maxBlock, channels);
     delayReady = echo.prepare (rate, maxBlock, channels);
@@ -51,7 +51,7 @@ bool EffectsChain::prepare (double sampleRate, int block, int numChannels)
     reverbPlace.prepare (rate, maxBlock, channels, false);
     delayRing.decimation = reverbRing.decimation = std::max (1, (int) std::lround (rate / 200.0));
     octaveValid = envelopeValid = chorusValid = false;
-    prepared = ok && chorusReady && delayReady && reverbReady;
+    prepared = ok && compReady && octaveReady && envelopeReady && chorusReady && delayReady && reverbReady;
     return prepared;
 }
 

@@ -27,9 +27,14 @@ class EffectsChain
 public:
     EffectsChain();
 
-    /** Readies every unit (message thread). Returns false when a unit refused. */
+    /** Readies every unit (message thread). Returns false when a unit refused;
+        the units that took the rate, block and channels still run. */
     bool prepare (double sampleRate, int maxBlock, int channels);
     bool isPrepared() const noexcept { return prepared; }
+    bool isCompressorPrepared() const noexcept { return compReady; }
+    bool isOctavePrepared() const noexcept { return octaveReady; }
+    bool isEnvelopePrepared() const noexcept { return envelopeReady; }
+    bool isChorusPrepared() const noexcept { return chorusReady; }
     int getNumChannels() const noexcept { return channels; }
 
     /** Carries the delay and reverb settings into the chain. */
@@ -90,6 +95,7 @@ private:
     double rate = 48000.0;
     int maxBlock = 1, channels = 2;
     bool prepared = false, delayReady = false, reverbReady = false, chorusReady = false;
+    bool compReady = false, octaveReady = false, envelopeReady = false;
 
     dsp::NoiseGate noiseGate;
     dsp::Compressor comp;

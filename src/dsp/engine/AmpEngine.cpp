@@ -136,7 +136,9 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     else
     {
         delayPrepared = reverbPrepared = false;
-        chainPrepared = chain.prepare (sampleRate, block, ch);
+        // A unit that refuses the rate stays out; the rest of the chain still plays.
+        chain.prepare (sampleRate, block, ch);
+        chainPrepared = true;
         const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
         chain.compressor().setAmount (settings.compAmount);
         chain.applyDynamicsSettings (settings);

@@ -397,7 +397,7 @@ void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
     const bool on = s.compOn && s.compAmount > 0.0f;
     const auto ramp = bassCompFade.advance (N, on);
 
-    if (on || ramp.active)
+    if (chain.isCompressorPrepared() && (on || ramp.active))
     {
         auto& comp = chain.compressor();
         comp.monitor = pedalMonitor.load (std::memory_order_relaxed) ? 1 : 0;
@@ -449,14 +449,18 @@ void AmpEngine::runBassOctave (float* const* ch, int preCh, int N) noexcept
     if (! chainPrepared || preCh < 1)
         return;
 
-    chain.applyDynamicsSettings (bassSettings);
-    runOctavePieces (chain.octave(), ch, 1, N, publishBassStages().octaveActive);
+    if (chain.isOctavePrepared())
+    {
+        chain.applyDynamicsSettings (bassSettings);
+        runOctavePieces (chain.octave(), ch, 1, N, publishBassStages().octaveActive);
+    }
+
     chain.runFilterTap (2, bassSettings, ch[0], N);
 }
 
 void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
 {
-    if (! chainPrepared || preCh < 1)
+    if (! chainPrepared || ! chain.isEnvelopePrepared() || preCh < 1)
         return;
 
     const bool active = publishBassStages().envelopeActive;
@@ -500,7 +504,7 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
 
 void AmpEngine::runBassChorus (float* const* ch, int postCh, int N) noexcept
 {
-    if (! chainPrepared || postCh < 1)
+    if (! chainPrepared || ! chain.isChorusPrepared() || postCh < 1)
         return;
 
     chain.applyChorusSettings (bassSettings);

@@ -527,3 +527,30 @@ TEST (BassEnvelopeFilter, IsIdleUntilSplitAndFilteringAndTracksOnlyWhilePlaying)
 
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+// At 6 kHz the octave and the chorus refuse the rate; the rest of the chain still
+// plays: the envelope filter engages and the delay repeats.
+TEST (BassChain, AUnitThatRefusesTheRateLeavesTheOthersPlaying)
+{
+    BassRig rig ({ { "filter_on", 1.0f }, { "filter", 0.6f }, { "octave_on", 1.0f }, { "octave", 0.8f },
+                   { "chorus_on", 1.0f }, { "chorus", 0.6f }, { "delay_on", 1.0f }, { "delay_sync", 0.0f },
+                   { "delay_time_ms", 100.0f }, { "delay_mix", 50.0f }, { "delay_repeats", 0.0f } });
+    rig.prepare (6000.0, 60);
+    auto& engine = *rig.engine;
+    auto& chain = engine.effectsChain();
+    ASSERT_FALSE (chain.isOctavePrepared());
+    ASSERT_FALSE (chain.isChorusPrepared());
+    ASSERT_TRUE (chain.isEnvelopePrepared());
+
+    // A 10 ms burst, then silence: its echo arrives 100 ms (600 samples) later.
+    auto input = sine (60, 220.0, 0.3f, 6000.0);
+    input.resize (1260, 0.0f);
+    const auto out = playThrough (engine, input, 2, 60);
+
+    EXPECT_FALSE (engine.bassStageFlags().envelopeIdle);
+    const std::vector<float> beforeEcho (out[0].begin() + 300, out[0].begin() + 590);
+    EXPECT_LT (peakFrom (beforeEcho, 0), 1.0e-3f);
+    EXPECT_GT (peakFrom (out[0], 600), 0.005f);
+    EXPECT_EQ (chain.chorus().phaseRecordCount(), 0);
+    EXPECT_EQ (engine.octaveScope().writtenCount(), 0);
+}
