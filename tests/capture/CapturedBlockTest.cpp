@@ -79,13 +79,24 @@ struct AudioThread
           {
               juce::AudioBuffer<float> buffer (2, blockSize);
               Tone tone;
+              float last = 0.0f;
+              bool started = false;
+
               while (! stopping.load())
               {
                   tone.fill (buffer);
                   block.processStage (buffer);
+
                   for (int i = 0; i < blockSize; ++i)
-                      if (! std::isfinite (buffer.getSample (0, i)))
+                  {
+                      const auto s = buffer.getSample (0, i);
+                      if (! std::isfinite (s))
                           finite.store (false);
+                      if (started && std::abs (s - last) > largestJump.load (std::memory_order_relaxed))
+                          largestJump.store (std::abs (s - last), std::memory_order_relaxed);
+                      last = s;
+                      started = true;
+                  }
               }
           })
     {
@@ -101,6 +112,8 @@ struct AudioThread
     }
 
     std::atomic<bool> stopping { false }, finite { true };
+    /** How far the output moved from one sample to the next; the test may reset it. */
+    std::atomic<float> largestJump { 0.0f };
     std::thread thread;
 };
 
@@ -539,6 +552,61 @@ TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
     block.reset();
     pool.removeAllJobs (true, -1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+TEST (CapturedBlockThreads, DeviceChangesWhileAudioPlaysNeverJump)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+
+    // Two devices over the same loud capture: each change empties the slots while the audio
+    // plays it, which must glide rather than drop to the untouched input in one sample.
+    auto block = std::make_unique<CapturedBlock>();
+    block->devices = { deviceOf ("first", { "A2.nam" }), deviceOf ("second", { "A2.nam" }) };
+    block->prepareStage (rate, blockSize, 2);
+
+    AudioThread audio (*block);
+    auto& player = block->getPlayer();
+    const auto playUntilHeard = [&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            block->pump (nullptr);
+
+            if (player.currentStage (1) != 0 && block->slotPosition() >= 1.0f)
+            {
+                // A few more chunks, so that the capture plays at full level when it changes.
+                const auto calls = player.callCount();
+                while (player.callCount() < calls + 8)
+                    std::this_thread::yield();
+                return true;
+            }
+
+            std::this_thread::yield();
+        }
+
+        return false;
+    };
+
+    block->select (0);
+    ASSERT_TRUE (playUntilHeard());
+    audio.largestJump.store (0.0f);
+    const auto calls = player.callCount();
+    while (player.callCount() < calls + 40)
+        std::this_thread::yield();
+    const auto loudJump = audio.largestJump.load();
+    audio.largestJump.store (0.0f);
+
+    for (int change = 1; change < 80; ++change)
+    {
+        block->select (change % 2);
+        ASSERT_TRUE (playUntilHeard()) << change;
+    }
+
+    audio.stop();
+    EXPECT_GT (loudJump, 0.0f);
+    EXPECT_LT (audio.largestJump.load(), 1.2f * loudJump + 0.01f) << loudJump;
 }
 
 TEST (CapturedBlock, FitsModelsWithoutACleanMatchOncePerDevice)

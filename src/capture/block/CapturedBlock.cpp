@@ -74,8 +74,10 @@ void CapturedBlock::clearSelection()
     selected.reset();
     ++selectionSerial;
     fitQueue.clear();
+    beginSlotChange();
     loader.clear();
     rigPlaying.store (false, std::memory_order_release);
+    endSlotChange();
     resetSlots();
     updateHasControls();
 }
@@ -114,6 +116,8 @@ void CapturedBlock::select (int index)
     currentKey = keyOfDevice (device);
     auto pack = std::make_shared<const Pack> (device);
 
+    beginSlotChange();
+
     // The worker reads the files through its own hold on the device.
     auto readBytes = [pack] (const std::string& key)
     {
@@ -132,6 +136,7 @@ void CapturedBlock::select (int index)
     player.setOff (! engaged);
     player.restartMix();
     rigPlaying.store (loader.isRigLoaded(), std::memory_order_release);
+    endSlotChange();
 
     selected = std::move (pack);
     ++selectionSerial;
@@ -537,6 +542,7 @@ void CapturedBlock::prepareStage (double sampleRate, int maxBlock, int numChanne
     inputGainApplied = inputGain.load();
     lastOutput = {};
     cutRemaining = 0;
+    slotChangesSeen = slotChanges.load();
 }
 
 void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
@@ -579,6 +585,7 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
 
     // Without a rig the block passes the audio through.
     // A new selection empties the player's slots at once; that cut is smoothed below.
+    const auto changesBefore = slotChanges.load (std::memory_order_acquire);
     const bool playing = rigPlaying.load (std::memory_order_acquire);
     const bool stagesBefore = player.currentStage (0) != 0 || player.currentStage (1) != 0;
 
@@ -586,8 +593,17 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
         player.process (const_cast<float**> (buffer.getArrayOfWritePointers()), channels, n);
 
     const bool stagesAfter = player.currentStage (0) != 0 || player.currentStage (1) != 0;
-    const bool cut = (playing && stagesBefore && ! stagesAfter) || playing != wasPlaying;
+
+    // A selection raises the count before it touches the player and again when it is done.
+    // A chunk that met any of its changes sees the count moved by the time the player has
+    // run (the fence orders the player's own relaxed reads before this read); the chunk
+    // that starts from a new even count may still be the first to take some of them.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const auto changesAfter = slotChanges.load (std::memory_order_acquire);
+    const bool handingOver = (changesBefore & 1u) != 0 || changesAfter != changesBefore || changesBefore != slotChangesSeen;
+    const bool cut = (playing && stagesBefore && ! stagesAfter) || playing != wasPlaying || (handingOver && playing);
     wasPlaying = playing;
+    slotChangesSeen = changesBefore;
 
     const auto position = (float) player.crossfadePosition();
     const auto gA = slotGains[0].load (std::memory_order_relaxed), gB = slotGains[1].load (std::memory_order_relaxed);

@@ -186,6 +186,13 @@ private:
     quorvane::rigplayer::RigLoader loader { player };
     std::shared_ptr<const Pack> selected;
     std::atomic<bool> silenced { false }, rigPlaying { false };
+
+    /** Odd while a selection empties and refills the player, which reaches the audio thread
+        through several mailboxes; a chunk that may have met part of that glides like any
+        other cut. */
+    std::atomic<uint32_t> slotChanges { 0 };
+    void beginSlotChange() noexcept { slotChanges.fetch_add (1, std::memory_order_acq_rel); }
+    void endSlotChange() noexcept { slotChanges.fetch_add (1, std::memory_order_release); }
     bool wasSilenced = false;
     bool controlsPresent = false;
     std::array<std::string, 2> slotKeys;
@@ -208,6 +215,7 @@ private:
     std::array<float, 2> lastOutput {}, cutOffset {};
     int cutRemaining = 0;
     bool wasPlaying = false;
+    uint32_t slotChangesSeen = 0;
     juce::AudioBuffer<float> dry;
     float inputGainApplied = 1.0f, appliedGain = 1.0f, muteState = 1.0f;
     juce::SmoothedValue<float> outputSmoother { 1.0f };
