@@ -598,7 +598,14 @@ TEST (CapturedBlockThreads, DeviceChangesWhileAudioPlaysNeverJump)
     const auto loudJump = audio.largestJump.load();
     audio.largestJump.store (0.0f);
 
-    for (int change = 1; change < 80; ++change)
+    // The race is narrow, so the plain build changes often; a sanitizer looks at every access.
+#if SORRELWICK_SANITIZED
+    constexpr int changes = 8;
+#else
+    constexpr int changes = 80;
+#endif
+
+    for (int change = 1; change < changes; ++change)
     {
         block->select (change % 2);
         ASSERT_TRUE (playUntilHeard()) << change;
