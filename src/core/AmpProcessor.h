@@ -25,7 +25,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -393,7 +392,6 @@ private:
     void setCabinetMissing (bool missing);
 
     // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
-    std::mutex blendLock;
     float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
     std::optional<float> channelBlend;
 

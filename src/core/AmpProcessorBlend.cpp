@@ -21,8 +21,8 @@ void AmpProcessor::syncAmpBlend()
         return;
 
     // A host may prepare on its own thread while the timer syncs: the
-    // remembered values are compared and stored under the lock as well.
-    const std::lock_guard<std::mutex> lock (blendLock);
+    // remembered values are compared and stored under the block's set-up lock.
+    const auto lock = capturedBlock.holdSetUp();
 
     // The channels live in the state tree, which only the message thread may
     // read; a preparation on another thread takes the channel blend last seen.
