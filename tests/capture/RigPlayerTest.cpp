@@ -129,6 +129,23 @@ TEST_F (PlayerFixture, IdentitySlotPassesTheSignalOnceTheLevelHasRisen)
     EXPECT_EQ (player.currentStage (0), 1u);
 }
 
+// A load posted for the old models while no audio ran (a host preparing, say)
+// must not land in a slot after the reset that a new selection asks for.
+TEST_F (PlayerFixture, AResetWithdrawsASlotLoadTheAudioHasNotTaken)
+{
+    player.postSlotLoaded (1, 3, 0, 0);
+    player.resetCrossfade();
+    player.requestCrossfade (0, 3, 1.0);
+    run (dc, 8);
+
+    EXPECT_EQ (player.currentStage (1), 0u);
+
+    // A load posted after the reset plays as usual.
+    player.postSlotLoaded (1, 3, 0, 0);
+    run (dc, 8);
+    EXPECT_EQ (player.currentStage (1), 3u);
+}
+
 TEST_F (PlayerFixture, LongBlocksRunAsChunksAndNullChannelsAreSilence)
 {
     player.postSlotLoaded (0, 1, 0, 0);

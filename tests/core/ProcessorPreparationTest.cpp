@@ -66,7 +66,7 @@ TEST (ProcessorPreparationThreads, AHostPreparingOnItsThreadWhileDevicesLoadLeav
     EXPECT_EQ (loads, 4);
 
     // Prepared once more, the rig plays: the block's own tap shows a finite,
-    // audible output, whatever the cabinet after it does.
+    // audible output that is not its input, whatever the cabinet after it does.
     processor->prepareToPlay (48000.0, 256);
     test::tickUntilPlaying (*processor, block.slotKey (0).empty() ? block.slotKey (1) : block.slotKey (0));
     test::playNoise (*processor, 4096);
@@ -79,5 +79,6 @@ TEST (ProcessorPreparationThreads, AHostPreparingOnItsThreadWhileDevicesLoadLeav
     }
 
     EXPECT_GT (peak, 1.0e-3f);
+    EXPECT_NE (block.wetRing, block.dryRing);
     EXPECT_TRUE (block.getLoader().isRigLoaded());
 }

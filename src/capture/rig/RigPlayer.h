@@ -129,7 +129,15 @@ public:
     void postSlotLoaded (int slot, uint64_t stage, int64_t prewarm, int delay) noexcept;
     void acknowledge (int slot) noexcept { acknowledgeMailbox.store (slot + 1); }
     void requestCrossfade (uint64_t stageA, uint64_t stageB, double position) noexcept;
-    void resetCrossfade() noexcept { resetCrossfadeMailbox.store (true); }
+
+    /** Starts the slots afresh; a slot load not yet taken by the audio thread
+        belongs to the old models and is withdrawn. */
+    void resetCrossfade() noexcept
+    {
+        slotLoadedFlag.store (false, std::memory_order_release);
+        resetCrossfadeMailbox.store (true);
+    }
+
     void requestDelay (int slot, uint64_t stage, int delay) noexcept;
     void setDipMode (bool dip, int64_t length) noexcept { dipMode.store (dip); dipLength.store (length); }
     void setIdleHold (int64_t samples) noexcept { idleHold.store (samples); }
