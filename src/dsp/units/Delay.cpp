@@ -445,11 +445,8 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
     const auto mono = numChannels == 1 ? 1 : 0;
 
-    if (! withAudio)
-    {
-        // Keeps the gains it has: there is no channel count to follow.
-    }
-    else if (gainsReady == 0)
+    // Without audio the gains stay as they are: there is no channel count to follow.
+    if (withAudio && gainsReady == 0)
     {
         monoGains = (uint8_t) mono;
         for (auto& tap : taps)
@@ -461,7 +458,7 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
             }
         gainsReady = 1;
     }
-    else if (monoGains != mono)
+    else if (withAudio && monoGains != mono)
     {
         monoGains = (uint8_t) mono;
         startGainRamps();
