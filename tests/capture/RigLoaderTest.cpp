@@ -1,8 +1,10 @@
 #include "capture/block/RigLoader.h"
 #include "support/RigStages.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorvane::rigplayer;
@@ -238,4 +240,161 @@ TEST_F (RigLoaderFixture, ToneControlsStoreTheirValues)
     EXPECT_TRUE (loader.setControl ("Voice", "bright"));
     EXPECT_EQ (loader.toneOverrides().at ("Voice"), "bright");
     EXPECT_FALSE (loader.setControlPosition ("Voice", 1.0)); // a position control has no numbers
+}
+
+//==============================================================================
+namespace
+{
+/** A rig with a "Boost" switch: one capture with it off, another with it on. */
+RigStage boostStage (const std::string& off, const std::string& on)
+{
+    return stageOf ({ modelFileOf (off, { { "Boost", "off" } }), modelFileOf (on, { { "Boost", "on" } }) },
+                    { rigControlOf ("Boost", ControlRole::boost, 0, { "off", "on" }) });
+}
+
+std::vector<RigLoader::StagePair> entryPairs (const RigLoader& loader, bool wanted)
+{
+    std::vector<RigLoader::StagePair> pairs;
+
+    for (const auto& entry : loader.preloadEntries())
+        if (entry.wanted == wanted)
+            pairs.push_back ({ entry.stageId, entry.slot });
+
+    return pairs;
+}
+} // namespace
+
+TEST_F (RigLoaderFixture, PreloadPlansTheStagesTheControlsCanReach)
+{
+    using Pairs = std::vector<RigLoader::StagePair>;
+
+    struct Case
+    {
+        int budget;
+        Pairs wanted;
+    };
+
+    // The selection reaches its capture in either slot; the other switch position joins only
+    // when all of its stages fit into the budget as well.
+    for (const auto& c : { Case { 0, {} }, Case { 3, { { 1, 0 }, { 1, 1 } } },
+                           Case { 4, { { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 } } } })
+    {
+        SCOPED_TRACE (c.budget);
+        loader.preloadBudget = c.budget;
+        load (boostStage ("off", "on"));
+        EXPECT_EQ (loader.preloadWorkingBudget(), c.budget);
+        EXPECT_EQ (entryPairs (loader, true), c.wanted);
+        EXPECT_TRUE (entryPairs (loader, false).empty());
+        EXPECT_EQ (loader.reachableStages ({ { "Boost", "on" } }), (Pairs { { 2, 0 }, { 2, 1 } }));
+        EXPECT_EQ (loader.preloadPlanCurrent(), c.budget > 0);
+    }
+
+    // A plan that changes its captures plans again; stages it no longer reaches are let go.
+    loader.preloadBudget = 3;
+    load (boostStage ("off", "on"));
+    ASSERT_TRUE (loader.setControl ("Boost", "on"));
+    EXPECT_EQ (entryPairs (loader, true), (Pairs { { 2, 0 }, { 2, 1 } }));
+    EXPECT_EQ (loader.preloadEntries().size(), 2u) << "entries that never started are dropped";
+
+    loader.clear();
+    EXPECT_TRUE (loader.preloadEntries().empty());
+    EXPECT_EQ (loader.preloadWorkingBudget(), 0);
+}
+
+TEST_F (RigLoaderFixture, OperatingPointPreloadsEveryCaptureItCrosses)
+{
+    loader.preloadBudget = 16;
+    load (stageOf ({ modelFileOf ("g2", { { "Gain", "2" } }), modelFileOf ("g5", { { "Gain", "5" } }), modelFileOf ("g8", { { "Gain", "8" } }) },
+                   { rigControlOf ("Gain", ControlRole::gain, 10, { "2", "5", "8" }) }));
+
+    // Whatever the knob does, the stage the plan wants in each slot is already planned.
+    for (const double value : { 0.0, 2.0, 3.4, 3.6, 5.0, 6.5, 8.0, 10.0 })
+    {
+        ASSERT_TRUE (loader.setControlPosition ("Gain", value));
+        SCOPED_TRACE (value);
+        const auto wanted = entryPairs (loader, true);
+
+        for (uint32_t slot = 0; slot < 2; ++slot)
+        {
+            if (const auto s = loader.wantedStage ((int) slot); s != 0)
+            {
+                EXPECT_NE (std::find (wanted.begin(), wanted.end(), RigLoader::StagePair { s, slot }), wanted.end());
+            }
+        }
+    }
+
+    EXPECT_TRUE (loader.preloadPlanCurrent()); // moving the knob keeps the captures and labels
+}
+
+TEST_F (RigLoaderFixture, PreloadedStagesPlayWhenTheAudioAsksForThem)
+{
+    SORRELWICK_REQUIRE_SHARED_FOLDER();
+    const auto folder = tamsvik::test::sharedFolder().getChildFile ("nam/models");
+    int fetches = 0;
+    const auto readModel = [folder, &fetches] (const std::string& key)
+    {
+        ++fetches;
+        juce::MemoryBlock block;
+        folder.getChildFile (key).loadFileAsData (block);
+        const auto* data = static_cast<const uint8_t*> (block.getData());
+        return RigLoader::Bytes (data, data + block.getSize());
+    };
+
+    loader.preloadBudget = 4;
+    ASSERT_TRUE (loader.prepare (48000.0, 64, 2));
+    const auto stage = boostStage ("synth_linear_direct.nam", "lstm.nam");
+    loader.load (stage, readModel, "device", alignmentFactsOf (stage.models));
+
+    std::vector<float> left (64), right (64);
+    float* io[2] = { left.data(), right.data() };
+    int jobs = 0;
+
+    // The model synchronisation's pass with the chunks between: at most one job at a time.
+    const auto passes = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            std::fill (left.begin(), left.end(), 0.1f);
+            std::fill (right.begin(), right.end(), 0.1f);
+            player.process (io, 2, 64);
+            loader.collect();
+            loader.promotePending();
+
+            if (auto job = loader.takeLoadJob())
+            {
+                EXPECT_TRUE (job->preload);
+                ++jobs;
+                loader.install (RigLoader::runLoadJob (std::move (*job)));
+            }
+        }
+    };
+
+    passes (40);
+    EXPECT_TRUE (loader.allStagesPreloaded());
+    EXPECT_EQ (jobs, 4);
+    EXPECT_EQ (fetches, 2) << "each model is read once";
+
+    for (const auto& entry : loader.preloadEntries())
+        EXPECT_EQ (entry.state, RigLoader::PreloadEntry::ready) << entry.stageId << " " << entry.slot;
+
+    // The audio asked for the capture of the selection and plays a preloaded stage.
+    EXPECT_EQ (player.currentStage (1), 1u);
+    EXPECT_EQ (player.crossfadePosition(), 1.0);
+    EXPECT_NE (loader.slotStage (1).publishedRunner(), nullptr);
+    EXPECT_GT (std::abs (left[10] - 0.1f), 1e-4f) << "the capture changes the signal";
+
+    // The other switch position is ready already: no job is needed to play it.
+    ASSERT_TRUE (loader.setControl ("Boost", "on"));
+    passes (600); // the new stage warms up before the crossfade moves over
+    EXPECT_EQ (jobs, 4);
+    EXPECT_EQ (player.currentStage (0), 2u);
+    EXPECT_EQ (player.crossfadePosition(), 0.0);
+    EXPECT_EQ (player.promotionRequest(), 0u);
+
+    // Stages that have played are kept, never freed under the audio thread.
+    loader.clear();
+    EXPECT_TRUE (loader.preloadEntries().empty());
+    EXPECT_GE (loader.retiredStageCount(), 2u);
+    EXPECT_EQ (loader.slotStage (0).publishedRunner(), nullptr);
+    EXPECT_EQ (loader.slotStage (1).publishedRunner(), nullptr);
 }

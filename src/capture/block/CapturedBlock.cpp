@@ -411,6 +411,7 @@ const quorvane::rigplayer::RigStage* CapturedBlock::captureStageOf (const Pack& 
 void CapturedBlock::pump (juce::ThreadPool* pool)
 {
     loader.collect();
+    loader.promotePending();
 
     if (pool != nullptr)
     {

@@ -133,6 +133,9 @@ bool RigLoader::prepare (double newRate, int newBlock, int newChannels)
     for (auto& stage : stages)
         ok = stage->prepare (rate, block, channels) && ok;
 
+    for (auto& stage : preloaded)
+        ok = stage->prepare (rate, block, channels) && ok;
+
     prepared = true;
 
     if (rigLoaded)
@@ -151,6 +154,18 @@ void RigLoader::clear()
     wanted[0] = wanted[1] = 0;
     position = 0.0;
     player.requestCrossfade (0, 0, 0.0);
+
+    for (int slot = 0; slot < 2; ++slot)
+        views[slot]->exchange (*stages[slot]);
+
+    for (auto& entry : entries)
+        dropPreloadStage (entry);
+
+    entries.clear();
+    snapshotFiles.clear();
+    snapshotLabels.clear();
+    workingBudget = 0;
+    allPreloaded = false;
 
     // A request made for the old rig names a stage of its model list.
     player.takePromotion();
@@ -256,6 +271,9 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
     lagBaseKeeper.update (matchFacts, true);
     publishCleanMatchTable();
     rigLoaded = true;
+    workingBudget = std::max (0, preloadBudget);
+    planDirty = true;
+    allPreloaded = false;
     refreshShaping();
     rebuild();
 }
@@ -277,6 +295,9 @@ std::optional<RigLoader::LoadJob> RigLoader::takeLoadJob()
     if (jobInFlight || ! rigLoaded)
         return {};
 
+    if (workingBudget > 0)
+        return takePreloadJob();
+
     const auto r = player.takePromotion();
 
     if (r == 0)
@@ -294,8 +315,12 @@ std::optional<RigLoader::LoadJob> RigLoader::takeLoadJob()
         return {};
     }
 
-    stageId = wanted[slot];
+    jobInFlight = true;
+    return jobFor (slot, wanted[slot]);
+}
 
+RigLoader::LoadJob RigLoader::jobFor (uint32_t slot, uint64_t stageId) const
+{
     const auto& entry = models[stageId - 1];
     LoadJob job;
     job.slot = slot;
@@ -307,7 +332,6 @@ std::optional<RigLoader::LoadJob> RigLoader::takeLoadJob()
     job.block = block;
     job.channels = channels;
     job.serial = serial;
-    jobInFlight = true;
     return job;
 }
 
@@ -354,10 +378,16 @@ void RigLoader::install (Loaded&& result)
         ++cachedBytes;
     }
 
+    if (result.job.preload)
+    {
+        installPreloaded (std::move (result));
+        return;
+    }
+
     if (result.runner != nullptr && stages[slot]->install (std::move (result.runner)))
     {
         stages[slot]->publish();
-        publishStage (slot, s);
+        publishStage (slot, *stages[slot], s);
     }
     else
     {
@@ -365,9 +395,11 @@ void RigLoader::install (Loaded&& result)
     }
 }
 
-void RigLoader::publishStage (unsigned slot, uint64_t s)
+void RigLoader::publishStage (unsigned slot, nam::NamStage& stage, uint64_t s)
 {
-    const auto& stage = *stages[slot & 1];
+    // The stage it replaces stays alive: an own stage lives with the loader, a preloaded one
+    // that has played is only ever retired.
+    views[slot & 1]->exchange (stage);
 
     if (s >= 1 && s <= modelRates.size())
     {
@@ -379,6 +411,11 @@ void RigLoader::publishStage (unsigned slot, uint64_t s)
     }
 
     const auto delay = std::clamp (delayOfStage (s, stage.modelRate()), 0, maxSlotDelay);
+
+    // A request left in place (preload mode) is answered by the stage it gets.
+    if (const auto r = player.promotionRequest(); r != 0 && (r & 1) == (slot & 1))
+        player.clearPromotion (r);
+
     player.postSlotLoaded ((int) (slot & 1), s, prewarmAtHostRate (stage), delay);
 }
 
@@ -389,6 +426,10 @@ void RigLoader::acknowledge (uint32_t slot)
 
 void RigLoader::collect()
 {
+    for (auto* list : { &preloaded, &retired })
+        for (auto& stage : *list)
+            stage->collect();
+
     for (auto& stage : stages)
         stage->collect();
 }
@@ -407,7 +448,7 @@ int64_t RigLoader::prewarmAtHostRate (const nam::NamStage& stage) const
 
 int RigLoader::latencySamples() const noexcept
 {
-    return std::max (stages[0]->latencySamples(), stages[1]->latencySamples());
+    return std::max (views[0]->current()->latencySamples(), views[1]->current()->latencySamples());
 }
 
 //==============================================================================
@@ -452,6 +493,9 @@ void RigLoader::rebuild()
 
     if (interpolationMode == 1 && plan.lower >= 0)
         snapToOneCapture (plan, rememberedSnap);
+
+    if (workingBudget > 0 && (planDirty || ! preloadPlanCurrent()))
+        planPreloads();
 
     if (plan.modelA < 0)
     {
@@ -693,7 +737,7 @@ void RigLoader::alignDelays()
     for (int slot = 0; slot < 2; ++slot)
     {
         const auto s = stageOfFile (files[slot]);
-        player.requestDelay (slot, s, s != 0 ? delayOfStage (s, stages[slot]->modelRate()) : 0);
+        player.requestDelay (slot, s, s != 0 ? delayOfStage (s, views[slot]->current()->modelRate()) : 0);
     }
 }
 
@@ -733,6 +777,405 @@ void RigLoader::publishCleanMatchTable()
 
     table = next;
     player.setCleanMatchTable (std::move (next), largest, 0);
+}
+
+//==============================================================================
+// Preload mode: stages built ahead of the audio thread's requests, one job at a time, and
+// handed to a slot when the audio thread asks for them.
+
+int RigLoader::findPreloadEntry (uint64_t s, uint32_t slot) const noexcept
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].stageId == s && entries[i].slot == slot)
+            return (int) i;
+
+    return -1;
+}
+
+bool RigLoader::playsInASlot (const nam::NamStage* stage) const noexcept
+{
+    return stage != nullptr && (views[0]->current() == stage || views[1]->current() == stage);
+}
+
+void RigLoader::dropPreloadStage (PreloadEntry& entry)
+{
+    if (entry.stage == nullptr)
+        return;
+
+    const auto found = std::find_if (preloaded.begin(), preloaded.end(), [&] (const auto& p) { return p.get() == entry.stage; });
+
+    if (found != preloaded.end())
+    {
+        // The audio thread may still run a stage that has been in a slot this chunk.
+        if (entry.published)
+            retired.push_back (std::move (*found));
+
+        preloaded.erase (found);
+    }
+
+    entry.stage = nullptr;
+}
+
+void RigLoader::releaseStages()
+{
+    std::vector<PreloadEntry> kept;
+
+    for (auto& entry : entries)
+    {
+        if (entry.wanted || playsInASlot (entry.stage) || entry.state == PreloadEntry::loading)
+            kept.push_back (entry);
+        else
+            dropPreloadStage (entry);
+    }
+
+    entries = std::move (kept);
+}
+
+void RigLoader::updateLoading()
+{
+    if (allPreloaded || workingBudget <= 0 || ! rigLoaded)
+        return;
+
+    bool anyWanted = false;
+
+    for (const auto& entry : entries)
+    {
+        if (! entry.wanted)
+            continue;
+
+        anyWanted = true;
+
+        if (entry.state == PreloadEntry::notStarted || entry.state == PreloadEntry::loading)
+            return;
+    }
+
+    allPreloaded = anyWanted;
+}
+
+RigLoader::LoadJob RigLoader::startEntry (size_t index)
+{
+    auto& entry = entries[index];
+    entry.state = PreloadEntry::loading;
+    auto job = jobFor (entry.slot, entry.stageId);
+    job.preload = true;
+    jobInFlight = true;
+    return job;
+}
+
+std::optional<RigLoader::LoadJob> RigLoader::takePreloadJob()
+{
+    promotePending();
+
+    if (! prepared)
+        return {};
+
+    updateLoading();
+
+    // The request stays set until its stage is posted or it is answered.
+    if (const auto r = player.promotionRequest(); r != 0)
+    {
+        const auto slot = (uint32_t) (r & 1);
+
+        if (r < 2 || (r >> 1) > models.size())
+        {
+            player.clearPromotion (r);
+            acknowledge (slot);
+            return {};
+        }
+
+        auto index = findPreloadEntry (r >> 1, slot);
+
+        if (index < 0)
+        {
+            PreloadEntry entry;
+            entry.stageId = r >> 1;
+            entry.slot = slot;
+            entries.push_back (entry);
+            index = (int) entries.size() - 1;
+        }
+
+        const auto state = entries[(size_t) index].state;
+
+        if (state == PreloadEntry::notStarted || state == PreloadEntry::noBytes)
+            return startEntry ((size_t) index);
+    }
+
+    if (allPreloaded && ! keepPreloading)
+        return {};
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].wanted && entries[i].state == PreloadEntry::notStarted)
+            return startEntry (i);
+
+    return {};
+}
+
+void RigLoader::installPreloaded (Loaded&& result)
+{
+    const auto s = result.job.stageId;
+    const auto slot = result.job.slot & 1;
+    const auto index = findPreloadEntry (s, slot);
+
+    if (index < 0 || entries[(size_t) index].state != PreloadEntry::loading)
+        return;
+
+    auto& entry = entries[(size_t) index];
+
+    if (result.runner != nullptr)
+    {
+        auto stage = nam::NamStage::create();
+
+        if (prepared)
+            stage->prepare (rate, block, channels);
+
+        if (stage->install (std::move (result.runner)))
+        {
+            entry.stage = stage.get();
+            preloaded.push_back (std::move (stage));
+            entry.state = PreloadEntry::ready;
+        }
+        else
+        {
+            entry.state = PreloadEntry::failed;
+        }
+    }
+    else
+    {
+        entry.state = result.bytes != nullptr && ! result.bytes->empty() ? PreloadEntry::failed : PreloadEntry::noBytes;
+    }
+
+    if (const auto r = player.promotionRequest(); r != 0 && (r >> 1) == s && (r & 1) == slot)
+    {
+        if (entry.state == PreloadEntry::ready)
+        {
+            activateStage ((size_t) index);
+        }
+        else
+        {
+            player.clearPromotion (r);
+            acknowledge (slot);
+        }
+    }
+
+    releaseStages();
+    updateLoading();
+}
+
+void RigLoader::promotePending()
+{
+    if (workingBudget <= 0 || ! rigLoaded)
+        return;
+
+    const auto r = player.promotionRequest();
+
+    if (r < 2 || (r >> 1) > models.size())
+        return;
+
+    const auto index = findPreloadEntry (r >> 1, (uint32_t) (r & 1));
+
+    if (index < 0)
+        return;
+
+    if (entries[(size_t) index].state == PreloadEntry::ready)
+    {
+        activateStage ((size_t) index);
+    }
+    else if (entries[(size_t) index].state == PreloadEntry::failed)
+    {
+        player.clearPromotion (r);
+        acknowledge ((uint32_t) (r & 1));
+    }
+}
+
+void RigLoader::activateStage (size_t index)
+{
+    auto& entry = entries[index];
+
+    // Not in any slot yet, so the audio thread is not running it.
+    if (entry.stage->tailSamples() == 0)
+        entry.stage->flush();
+
+    entry.published = true;
+    publishStage (entry.slot, *entry.stage, entry.stageId);
+    releaseStages();
+}
+
+std::vector<RigLoader::StagePair> RigLoader::reachableStages (const TextMap& selection) const
+{
+    std::vector<StagePair> pairs;
+    const auto add = [&] (int file, uint32_t slot)
+    {
+        const StagePair pair { stageOfFile (file), slot };
+
+        if (pair.first != 0 && std::find (pairs.begin(), pairs.end(), pair) == pairs.end())
+            pairs.push_back (pair);
+    };
+
+    const auto planAt = [&] (double value)
+    {
+        auto at = point;
+        at.value = value;
+        return resolvePlan (planControls, planCaptures, selection, at, shape);
+    };
+
+    const auto current = planAt (point.value);
+    std::vector<double> values { point.value, 0.0, (double) point.maximum };
+
+    for (size_t i = 0; i < current.points.size(); ++i)
+    {
+        values.push_back (current.points[i].position);
+
+        if (i + 1 < current.points.size())
+            values.push_back (0.5 * (current.points[i].position + current.points[i + 1].position));
+    }
+
+    for (const auto value : values)
+    {
+        auto trial = planAt (value);
+        const auto both = slotModels (trial, planCaptures);
+        add (both.fileA, 0);
+        add (both.fileB, 1);
+
+        // The same point played as one capture, as the snap mode would.
+        if (trial.lower >= 0)
+        {
+            const auto b = trial.fraction >= 0.5 ? trial.upper : trial.lower;
+            trial.lower = trial.upper = b;
+            trial.fraction = 0.0;
+            trial.modelA = trial.modelB = trial.points[(size_t) b].file;
+            trial.mix = 0.0;
+        }
+
+        const auto single = slotModels (trial, planCaptures);
+
+        if (single.mix < 0.5)
+            add (single.fileA, 0);
+        else
+            add (single.fileB, 1);
+    }
+
+    return pairs;
+}
+
+bool RigLoader::preloadPlanCurrent() const
+{
+    if (snapshotFiles.size() != plan.points.size())
+        return false;
+
+    for (size_t i = 0; i < plan.points.size(); ++i)
+        if (snapshotFiles[i] != plan.points[i].file)
+            return false;
+
+    size_t label = 0;
+
+    for (const auto& control : planControls)
+    {
+        if (control.name == point.name)
+            continue;
+
+        const auto it = selected.find (control.name);
+        const auto& now = it != selected.end() ? it->second : std::string();
+
+        if (label >= snapshotLabels.size() || snapshotLabels[label++] != now)
+            return false;
+    }
+
+    return label == snapshotLabels.size();
+}
+
+void RigLoader::planPreloads()
+{
+    updateLoading();
+    planDirty = false;
+    snapshotFiles.clear();
+    snapshotLabels.clear();
+
+    for (const auto& p : plan.points)
+        snapshotFiles.push_back (p.file);
+
+    const std::string none;
+
+    for (const auto& control : planControls)
+        if (control.name != point.name)
+            snapshotLabels.push_back (labelIn (selected, control.name, none));
+
+    auto wantedPairs = reachableStages (selected);
+
+    // Other selections a single capture's settings lead to, the closest first.
+    std::vector<std::pair<int, TextMap>> variants;
+
+    for (const auto& capture : planCaptures)
+    {
+        auto variant = selected;
+        int changed = 0;
+
+        for (const auto& [name, label] : capture.settings)
+        {
+            if (name == point.name)
+                continue;
+
+            if (labelIn (variant, name, none) != label)
+            {
+                variant[name] = label;
+                ++changed;
+            }
+        }
+
+        const bool repeated = std::any_of (variants.begin(), variants.end(), [&] (const auto& v) { return v.second == variant; });
+
+        if (changed > 0 && ! repeated)
+            variants.emplace_back (changed, std::move (variant));
+    }
+
+    std::stable_sort (variants.begin(), variants.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (const auto& variant : variants)
+    {
+        const auto reached = reachableStages (variant.second);
+        std::vector<StagePair> fresh;
+
+        for (const auto& pair : reached)
+            if (std::find (wantedPairs.begin(), wantedPairs.end(), pair) == wantedPairs.end())
+                fresh.push_back (pair);
+
+        if (! reached.empty() && (size_t) workingBudget >= fresh.size() + wantedPairs.size())
+            wantedPairs.insert (wantedPairs.end(), fresh.begin(), fresh.end());
+    }
+
+    std::vector<PreloadEntry> next;
+    std::vector<bool> taken (entries.size(), false);
+
+    for (const auto& pair : wantedPairs)
+    {
+        const auto index = findPreloadEntry (pair.first, pair.second);
+        PreloadEntry entry;
+
+        if (index >= 0)
+        {
+            entry = entries[(size_t) index];
+            taken[(size_t) index] = true;
+        }
+        else
+        {
+            entry.stageId = pair.first;
+            entry.slot = pair.second;
+        }
+
+        entry.wanted = true;
+        next.push_back (entry);
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (! taken[i])
+        {
+            next.push_back (entries[i]);
+            next.back().wanted = false;
+        }
+    }
+
+    entries = std::move (next);
+    releaseStages();
 }
 
 } // namespace quorvane::rigplayer

@@ -53,6 +53,7 @@ public:
         int block = 512;
         int channels = 2;
         uint64_t serial = 0;
+        bool preload = false; // builds a stage of its own instead of filling the slot's
     };
 
     struct Loaded
@@ -62,6 +63,21 @@ public:
         bool fetched = false;
         nam::RunnerHolder runner;
     };
+
+    /** A stage built ahead of the audio thread's request (preload mode). */
+    struct PreloadEntry
+    {
+        enum State : uint8_t { notStarted, loading, ready, failed, noBytes };
+
+        uint64_t stageId = 0;
+        uint32_t slot = 0;
+        bool wanted = false;    // the current plan can reach it
+        bool published = false; // it has played in a slot
+        State state = notStarted;
+        nam::NamStage* stage = nullptr; // owned by the loader; null unless ready
+    };
+
+    using StagePair = std::pair<uint64_t, uint32_t>; // stage id, slot
 
     explicit RigLoader (RigPlayer& player);
     ~RigLoader();
@@ -91,6 +107,32 @@ public:
 
     /** Frees runners the audio thread has left. */
     void collect();
+
+    /** Preload mode: hands the audio thread a ready stage it asks for, or answers a request
+        for one that failed. Runs on every pass of the model synchronisation. */
+    void promotePending();
+
+    /** How many stages may be built ahead of the audio thread's requests; 0 loads every
+        model straight into the slot's own stage. Read at the next load. */
+    int preloadBudget = 0;
+
+    /** Goes on starting wanted stages once every wanted one is built. */
+    bool keepPreloading = false;
+
+    /** The (stage, slot) pairs that the operating point can reach with a selection. */
+    std::vector<StagePair> reachableStages (const TextMap& selection) const;
+
+    /** Whether the preload entries were planned for the current plan's captures and the
+        current labels of the model controls. */
+    bool preloadPlanCurrent() const;
+
+    const std::vector<PreloadEntry>& preloadEntries() const noexcept { return entries; }
+    int preloadWorkingBudget() const noexcept { return workingBudget; }
+    bool allStagesPreloaded() const noexcept { return allPreloaded; }
+    size_t retiredStageCount() const noexcept { return retired.size(); }
+
+    /** The stage a slot plays. */
+    const nam::NamStage& slotStage (int slot) const noexcept { return *views[slot & 1]->current(); }
 
     //==============================================================================
     /** Recomputes the plan, the slot gains and the wanted stages. */
@@ -162,7 +204,20 @@ private:
     void refreshBlend();
     void publishCleanMatchTable();
     void alignDelays();
-    void publishStage (unsigned slot, uint64_t stageId);
+    void publishStage (unsigned slot, nam::NamStage& stage, uint64_t stageId);
+    LoadJob jobFor (uint32_t slot, uint64_t stageId) const;
+
+    // Preload mode.
+    std::optional<LoadJob> takePreloadJob();
+    LoadJob startEntry (size_t index);
+    void installPreloaded (Loaded&& result);
+    void activateStage (size_t index);
+    void releaseStages();
+    void updateLoading();
+    int findPreloadEntry (uint64_t stageId, uint32_t slot) const noexcept;
+    void dropPreloadStage (PreloadEntry& entry);
+    void planPreloads();
+    bool playsInASlot (const nam::NamStage* stage) const noexcept;
     void acknowledge (uint32_t slot);
     double rateOfKey (const std::string& key) const;
     const ModelFile* modelFileAt (int file) const noexcept;
@@ -198,6 +253,14 @@ private:
     double rate = 48000.0;
     int block = 512, channels = 2;
     bool prepared = false;
+
+    int workingBudget = 0;
+    std::vector<std::unique_ptr<nam::NamStage>> preloaded;
+    std::vector<std::unique_ptr<nam::NamStage>> retired; // have played: kept while the player lives
+    std::vector<PreloadEntry> entries;
+    bool planDirty = false, allPreloaded = false;
+    std::vector<int> snapshotFiles;
+    std::vector<std::string> snapshotLabels;
 
     RigLoader (const RigLoader&) = delete;
     RigLoader& operator= (const RigLoader&) = delete;

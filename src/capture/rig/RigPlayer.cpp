@@ -39,11 +39,11 @@ int placeOf (const EdgeFilter& f) { return ! f.isOn() ? 0 : f.placement == "pre"
 //==============================================================================
 bool NamStageSlot::process (float** channels, int numChannels, int numSamples, bool run) noexcept
 {
-    return stage.process (channels, numChannels, numSamples, run);
+    return current()->process (channels, numChannels, numSamples, run);
 }
 
-int NamStageSlot::latencySamples() const noexcept { return stage.latencySamples(); }
-uint64_t NamStageSlot::drainedSamples() const noexcept { return stage.drainedSamples(); }
+int NamStageSlot::latencySamples() const noexcept { return current()->latencySamples(); }
+uint64_t NamStageSlot::drainedSamples() const noexcept { return current()->drainedSamples(); }
 
 //==============================================================================
 float RigPlayer::Gain::advance (int n, double sampleRate, float t) noexcept

@@ -34,14 +34,19 @@ public:
 class NamStageSlot final : public ModelSlot
 {
 public:
-    explicit NamStageSlot (nam::NamStage& s) : stage (s) {}
+    explicit NamStageSlot (nam::NamStage& s) : stage (&s) {}
 
     bool process (float** channels, int numChannels, int numSamples, bool run) noexcept override;
     int latencySamples() const noexcept override;
     uint64_t drainedSamples() const noexcept override;
 
+    /** Message thread: points the slot at another stage while audio runs; returns the one
+        it played, which the audio thread may still be running this chunk. */
+    nam::NamStage* exchange (nam::NamStage& next) noexcept { return stage.exchange (&next, std::memory_order_acq_rel); }
+    nam::NamStage* current() const noexcept { return stage.load (std::memory_order_acquire); }
+
 private:
-    nam::NamStage& stage;
+    std::atomic<nam::NamStage*> stage;
 };
 
 /** Plays a rig on the audio thread: two crossfaded model slots with cut filters, EQ bands
@@ -145,6 +150,10 @@ public:
 
     /** The promotion asked for by the audio thread (0 none: bit 0 the slot, stage << 1); clears it. */
     uint64_t takePromotion() noexcept { return promotion.exchange (0); }
+    /** The promotion asked for, left in place (the audio thread posts no other meanwhile). */
+    uint64_t promotionRequest() const noexcept { return promotion.load(); }
+    /** Clears the request when it still is the one given. */
+    void clearPromotion (uint64_t request) noexcept { promotion.compare_exchange_strong (request, 0); }
 
     //==============================================================================
     // Model table.
