@@ -242,6 +242,46 @@ TEST_F (RigLoaderFixture, ToneControlsStoreTheirValues)
     EXPECT_FALSE (loader.setControlPosition ("Voice", 1.0)); // a position control has no numbers
 }
 
+TEST_F (RigLoaderFixture, ExtraToneControlsReplaceOrJoinTheStages)
+{
+    auto stage = stageOf ({ modelFileOf ("a") });
+    ToneControl treble, voice;
+    treble.name = "Treble";
+    treble.sweep = 10;
+    voice.name = "Voice";
+    voice.positions.resize (2);
+    voice.positions[0].value = "warm";
+    voice.positions[1].value = "bright";
+    stage.tones = { treble, voice };
+    load (stage);
+
+    // The owner's Voice has other positions; Presence is new and starts at its default.
+    auto ownVoice = voice;
+    ownVoice.positions[1].value = "dark";
+    ToneControl presence;
+    presence.name = "Presence";
+    presence.sweep = 10;
+    presence.defaultValue = "3";
+    loader.setExtraToneControls ({ presence, ownVoice });
+
+    std::vector<std::string> names;
+    for (const auto& tone : loader.controls())
+        names.push_back (tone.name);
+    EXPECT_EQ (names, (std::vector<std::string> { "Treble", "Voice", "Presence" }));
+
+    EXPECT_TRUE (loader.setControl ("Voice", "dark"));
+    EXPECT_FALSE (loader.setControl ("Voice", "bright"));
+    EXPECT_EQ (loader.toneOverrides().at ("Presence"), "3");
+    EXPECT_TRUE (loader.setControlPosition ("Presence", 7.0));
+    EXPECT_EQ (loader.toneOverrides().at ("Presence"), "7");
+
+    // A new rig starts from its own controls.
+    load (stage);
+    ASSERT_EQ (loader.controls().size(), 2u);
+    EXPECT_FALSE (loader.setControl ("Presence", "3"));
+    EXPECT_TRUE (loader.setControl ("Voice", "bright"));
+}
+
 //==============================================================================
 namespace
 {

@@ -179,6 +179,8 @@ void RigLoader::clear()
     modelRates.clear();
     selected.clear();
     tones.clear();
+    extraTones.clear();
+    mergedTones.clear();
     blends.clear();
     point = {};
     plan = {};
@@ -258,8 +260,10 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
         }
     }
 
+    mergeTones();
+
     // Every control starts at its own default label.
-    for (const auto& tone : rig.tones)
+    for (const auto& tone : mergedTones)
         tones[tone.name] = tone.defaultValue.empty() ? tone.reference : tone.defaultValue;
 
     for (const auto& blend : rig.blends)
@@ -572,7 +576,7 @@ bool RigLoader::setControlPosition (const std::string& name, double x)
         return ! label.empty() && setControl (name, label);
     }
 
-    for (const auto& tone : rig.tones)
+    for (const auto& tone : mergedTones)
     {
         if (tone.name != name || tone.sweep <= 0)
             continue;
@@ -621,7 +625,7 @@ bool RigLoader::setControl (const std::string& name, const std::string& label)
         return true;
     }
 
-    for (const auto& tone : rig.tones)
+    for (const auto& tone : mergedTones)
     {
         if (tone.name != name)
             continue;
@@ -686,8 +690,47 @@ void RigLoader::refreshTones (int place)
     if (! prepared)
         return;
 
-    player.rebuildCurves (place, rig.tones, tones);
-    player.rebuildBands (place, rig.tones, tones);
+    player.rebuildCurves (place, mergedTones, tones);
+    player.rebuildBands (place, mergedTones, tones);
+}
+
+void RigLoader::mergeTones()
+{
+    const auto extraNamed = [this] (const std::string& name)
+    {
+        return std::find_if (extraTones.begin(), extraTones.end(), [&] (const ToneControl& t) { return t.name == name; });
+    };
+
+    mergedTones.clear();
+
+    for (const auto& tone : rig.tones)
+    {
+        const auto extra = extraNamed (tone.name);
+        mergedTones.push_back (extra != extraTones.end() ? *extra : tone);
+    }
+
+    for (const auto& extra : extraTones)
+    {
+        const bool onStage = std::any_of (rig.tones.begin(), rig.tones.end(), [&] (const ToneControl& t) { return t.name == extra.name; });
+
+        if (! onStage)
+            mergedTones.push_back (extra);
+    }
+}
+
+void RigLoader::setExtraToneControls (std::vector<ToneControl> extra)
+{
+    if (! rigLoaded)
+        return;
+
+    extraTones = std::move (extra);
+    mergeTones();
+
+    for (const auto& tone : mergedTones)
+        if (tones.find (tone.name) == tones.end())
+            tones[tone.name] = tone.defaultValue.empty() ? tone.reference : tone.defaultValue;
+
+    refreshShaping();
 }
 
 void RigLoader::refreshShaping()

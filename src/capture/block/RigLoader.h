@@ -141,8 +141,14 @@ public:
     bool setControl (const std::string& name, const std::string& label);
     bool setControlPosition (const std::string& name, double x);
 
-    /** The stage's tone controls. */
-    const std::vector<ToneControl>& controls() const noexcept { return rig.tones; }
+    /** The stage's tone controls, each replaced by the extra control of its name, then the
+        extra controls that the stage lacks. */
+    const std::vector<ToneControl>& controls() const noexcept { return mergedTones; }
+
+    /** Tone controls of the player's owner for the loaded rig: they replace the stage's own
+        of the same name or join them. A new control starts at its default label. Emptied
+        with the rig. */
+    void setExtraToneControls (std::vector<ToneControl> extra);
 
     /** The measured point of the operating point nearest to x; x without any. */
     double nearestMeasured (double x) const;
@@ -201,6 +207,7 @@ private:
     /** The tone curves and bands of both places and the blend; nothing until prepared. */
     void refreshShaping();
     void refreshTones (int place);
+    void mergeTones();
     void refreshBlend();
     void publishCleanMatchTable();
     void alignDelays();
@@ -236,6 +243,7 @@ private:
     uint64_t serial = 1, cachedBytes = 0;
     bool jobInFlight = false, rigLoaded = false;
 
+    std::vector<ToneControl> extraTones, mergedTones;
     TextMap selected, tones, blends;
     OperatingPoint point;
     RigPlan plan;
