@@ -438,7 +438,10 @@ void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> by
 //==============================================================================
 void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 {
-    const auto lock = capturedBlock.holdSetUp();
+    // A host may take its own lock both around a preparation and in its
+    // parameter callback: the host hears of a change only once the set-up
+    // lock is given back, or the two threads could wait on each other.
+    auto lock = capturedBlock.holdSetUp();
     ensureFactoryIr();
 
     auto& block = capturedBlock;
@@ -478,6 +481,8 @@ void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
     const auto storedKey = parameters.state.getProperty (deviceKeyProperty).toString();
     const auto mappingPending = storedKey.isEmpty() && wanted.isNotEmpty();
 
+    lock.unlock();
+
     if (queueDevice || mappingPending)
     {
         const SnapshotManager::Batch batch (snapshots);
@@ -486,10 +491,15 @@ void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) chosen));
 
         if (mappingPending)
+        {
+            const auto relock = capturedBlock.holdSetUp();
             writeDeviceLabels (0, true);
+        }
     }
 
     // The project names another device that the list now has: restore it.
+    const auto relock = capturedBlock.holdSetUp();
+
     if (storedKey.isNotEmpty() && storedKey != block.currentKey && block.indexOfKey (storedKey) >= 0)
         syncFromState();
 }
@@ -570,7 +580,7 @@ void AmpProcessor::runDeviceRestore()
     if (restoreCountdown <= 0)
         return;
 
-    const auto lock = capturedBlock.holdSetUp();
+    auto lock = capturedBlock.holdSetUp();
     --restoreCountdown;
     bool settled = true, retry = false;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
@@ -653,6 +663,9 @@ void AmpProcessor::runDeviceRestore()
     {
         retry = true;
     }
+
+    // The host hears of the changes after the set-up lock is given back (see setupDevices).
+    lock.unlock();
 
     if (! changes.empty())
     {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+
 namespace
 {
 using namespace tamsvik;
@@ -133,6 +137,96 @@ TEST (ProcessorDeviceList, ANewProjectNamesItsDeviceOnTheFirstTick)
 
     EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "B");
 }
+
+//==============================================================================
+/** A host that takes its own lock in its parameter callback and around its
+    preparations: each notice checks that another thread could take the
+    set-up lock, as the host's preparing thread would, without waiting. */
+class LockTakingHost : public juce::AudioProcessorListener
+{
+public:
+    explicit LockTakingHost (AmpProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~LockTakingHost() override
+    {
+        processor.removeListener (this);
+
+        for (auto& taker : takers)
+            taker.wait();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (index == deviceParameterIndex())
+            deviceNotices.push_back (value);
+
+        auto taker = std::async (std::launch::async, [this] { const auto lock = processor.getCapturedBlock().holdSetUp(); });
+
+        if (taker.wait_for (std::chrono::milliseconds (250)) != std::future_status::ready)
+            ++noticesUnderTheLock;
+
+        takers.push_back (std::move (taker));
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int deviceParameterIndex() const
+    {
+        return processor.getParameterState().getParameter (ids::preampDevice)->getParameterIndex();
+    }
+
+    std::vector<float> deviceNotices;
+    int noticesUnderTheLock = 0;
+
+private:
+    AmpProcessor& processor;
+    std::vector<std::future<void>> takers;
+};
+
+struct NoticeCase
+{
+    const char* description;
+    std::function<void (AmpProcessor&)> change;
+    int expectedDevice;
+};
+
+class ProcessorHostNotices : public ::testing::TestWithParam<NoticeCase>
+{
+};
+
+TEST_P (ProcessorHostNotices, ReachTheHostWithTheSetUpLockFree)
+{
+    const auto& c = GetParam();
+    auto processor = test::makeProcessor (test::productWithoutChannels());
+    processor->stopTimer();
+    processor->setupDevices (rowsNamed ({ "A", "B", "C" }));
+    test::chooseDevice (*processor, 1);
+    ticks (*processor, 20);
+
+    const auto undoSteps = processor->getSnapshots().getHistory (0).undo.size();
+    LockTakingHost host (*processor);
+    c.change (*processor);
+    ticks (*processor, 20);
+
+    EXPECT_EQ (host.noticesUnderTheLock, 0);
+    EXPECT_EQ (deviceIndex (*processor), c.expectedDevice);
+    ASSERT_FALSE (host.deviceNotices.empty()) << "the host never heard of the device change";
+    auto* device = processor->getParameterState().getParameter (ids::preampDevice);
+    EXPECT_EQ (host.deviceNotices.back(), device->convertTo0to1 ((float) c.expectedDevice));
+    EXPECT_LE (processor->getSnapshots().getHistory (0).undo.size(), undoSteps + 1) << "the change took several undo steps";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, ProcessorHostNotices,
+    ::testing::Values (
+        NoticeCase { "a rebuilt list moves the device to another row",
+                     [] (AmpProcessor& p) { p.setupDevices (rowsNamed ({ "X", "A", "B" })); }, 2 },
+        NoticeCase { "a loaded project names a device on another row",
+                     [] (AmpProcessor& p) { loadStateNamingDevice (p, "C"); }, 2 }),
+    [] (const auto& each) { return test::caseName (each.param.description); });
 
 //==============================================================================
 double rmsDb (const std::vector<float>& samples)
