@@ -175,12 +175,13 @@ void AmpProcessor::syncRigControls()
         lastGain = -1.0f;
 
         // A switch of the device's own named boost makes the boost parameter irrelevant.
-        const auto choices = capturedBlock.controlChoices();
+        // Its slot counts only the switches that the "Select" parameters set.
+        const auto switches = capturedBlock.channelSwitchNames();
         boostSwitch = -1;
 
-        for (int k = 0; k < juce::jmin (2, choices.size()); ++k)
+        for (int k = 0; k < switches.size(); ++k)
         {
-            if (choices.getReference (k).name.trim().equalsIgnoreCase ("boost"))
+            if (switches[k].trim().equalsIgnoreCase ("boost"))
             {
                 boostSwitch = k;
                 break;

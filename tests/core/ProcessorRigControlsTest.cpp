@@ -65,6 +65,17 @@ Pack boostDevice()
     return deviceOf ("Boosted", stage);
 }
 
+/** The boost device with a control of the given role and two labels ahead of its boost. */
+Pack boostAfter (ControlRole role)
+{
+    RigStage stage;
+    stage.models.modelFiles = { test::modelFileOf ("off", { { "Mode", "a" }, { "Boost", "off" } }),
+                                test::modelFileOf ("on", { { "Mode", "a" }, { "Boost", "on" } }) };
+    stage.models.controls = { test::rigControlOf ("Mode", role, 0, { "a", "b" }),
+                              test::rigControlOf ("Boost", ControlRole::boost, 0, { "off", "on" }) };
+    return deviceOf ("Boost after mode", stage);
+}
+
 struct Rig
 {
     std::unique_ptr<AmpProcessor> processor;
@@ -232,5 +243,23 @@ TEST (ProcessorRigControls, ADeviceBoostSwitchTakesOverFromTheBoostParameter)
     boosted.set (ids::preampBoost, 0.0f);
     boosted.processor->tick();
     EXPECT_NEAR (boostStage (boosted), sixDb, 1.0e-5f) << "the device's boost switch engages the stage";
+}
+// A control that no "Select" parameter sets takes no slot ahead of the boost.
+TEST (ProcessorRigControls, TheBoostSwitchCountsOnlyTheSelectableSwitches)
+{
+    const auto sixDb = juce::Decibels::decibelsToGain (6.0f);
+
+    for (const auto& [role, kind] : { std::pair { ControlRole::topology, "topology" }, { ControlRole::gain, "labelled gain" } })
+    {
+        Rig rig (boostAfter (role));
+        rig.set (ids::outBoost, 6.0f);
+        rig.processor->tick();
+        EXPECT_EQ (rig.processor->getBoostSwitch(), 0) << kind;
+        EXPECT_EQ (rig.processor->getAudioEngine().boostGain(), 1.0f) << kind;
+
+        rig.set (ids::preampSel1, 1.0f);
+        rig.processor->tick();
+        EXPECT_NEAR (rig.processor->getAudioEngine().boostGain(), sixDb, 1.0e-5f) << kind;
+    }
 }
 } // namespace

@@ -15,6 +15,16 @@ juce::String keyOfDevice (const device::DeviceLibrary::Pack& pack)
     return pack.name.isNotEmpty() ? pack.name : pack.alias;
 }
 
+/** A control that a "Select" parameter sets: neither a gain nor a generic control (those
+    are knobs, one of them perhaps the operating point) nor the topology, with at least two
+    values. */
+bool isChannelSwitch (const quorvane::rigplayer::RigControl& control)
+{
+    using Role = quorvane::rigplayer::ControlRole;
+    return control.values.size() >= 2 && control.role != Role::gain && control.role != Role::generic
+           && control.role != Role::topology;
+}
+
 void rampGain (juce::AudioBuffer<float>& buffer, int n, float from, float to) noexcept
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -158,11 +168,7 @@ void CapturedBlock::applySwitches()
 
     for (const auto& control : loader.stage().models.controls)
     {
-        // The channel switches: neither a gain nor a generic control (those are knobs, one
-        // of them perhaps the operating point) nor the topology, with at least two values.
-        using Role = quorvane::rigplayer::ControlRole;
-        if (control.values.size() < 2 || control.role == Role::gain || control.role == Role::generic
-            || control.role == Role::topology)
+        if (! isChannelSwitch (control))
             continue;
 
         if (count == switches.size())
@@ -174,6 +180,18 @@ void CapturedBlock::applySwitches()
                                : quorvane::rigplayer::defaultLabelOf (control);
         loader.setControl (control.name, label);
     }
+}
+
+juce::StringArray CapturedBlock::channelSwitchNames() const
+{
+    juce::StringArray names;
+
+    if (loader.isRigLoaded())
+        for (const auto& control : loader.stage().models.controls)
+            if (isChannelSwitch (control) && names.size() < (int) switches.size())
+                names.add (control.name);
+
+    return names;
 }
 
 void CapturedBlock::setSwitches (int first, int second)

@@ -80,6 +80,10 @@ public:
 
     juce::Array<Choice> controlChoices() const;
 
+    /** The names of the loaded rig's first two channel switches, the controls that
+        setSwitches sets, in its order. */
+    juce::StringArray channelSwitchNames() const;
+
     /** The label of the position of a tone control nearest to x (0..1); empty for an
         unknown index or a numeric control. */
     juce::String positionLabel (int controlIndex, float x) const;
