@@ -330,10 +330,15 @@ private:
     void runTimerStep (TimerStep step);
     void buildGuards();
     void bindAudioEngine();
+    /** Sizes the bypass wire and remembers the latency it gives; under the set-up lock. */
     void syncLatency();
+    /** Tells the host of a changed latency. */
+    void reportLatency();
+    void syncModelsHeld (bool messageThread);
     static dsp::ProductStages stagesOf (const Product& product) noexcept;
 
     int maxBlock = 0;
+    std::atomic<int> latencyToReport { 0 };
     std::vector<ParameterGuard> guards;
     const Product* product;
     juce::AudioProcessorValueTreeState parameters;

@@ -49,13 +49,17 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     syncModels();
     syncAmpBlend();
     syncLatency();
+    reportLatency();
 }
 
 void AmpProcessor::syncLatency()
 {
-    const auto latency = audio.sizeBypassWire();
+    latencyToReport.store (audio.sizeBypassWire());
+}
 
-    if (latency != getLatencySamples())
+void AmpProcessor::reportLatency()
+{
+    if (const auto latency = latencyToReport.load(); latency != getLatencySamples())
         setLatencySamples (latency);
 }
 

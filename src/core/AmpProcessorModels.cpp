@@ -112,8 +112,18 @@ void AmpProcessor::tunerStep()
 //==============================================================================
 void AmpProcessor::syncModels()
 {
-    const auto lock = capturedBlock.holdSetUp();
     const auto messageThread = onMessageThread();
+    syncModelsHeld (messageThread);
+
+    // The host may answer a new latency by preparing again on its own thread,
+    // which waits for the set-up lock: it hears of it with the lock free.
+    if (messageThread)
+        reportLatency();
+}
+
+void AmpProcessor::syncModelsHeld (bool messageThread)
+{
+    const auto lock = capturedBlock.holdSetUp();
 
     // The capture side belongs to the message thread; a host preparing on
     // another thread only reloads the cabinet.

@@ -163,15 +163,20 @@ public:
         if (index == deviceParameterIndex())
             deviceNotices.push_back (value);
 
-        auto taker = std::async (std::launch::async, [this] { const auto lock = processor.getCapturedBlock().holdSetUp(); });
-
-        if (taker.wait_for (std::chrono::milliseconds (250)) != std::future_status::ready)
+        if (! setUpLockIsFree())
             ++noticesUnderTheLock;
-
-        takers.push_back (std::move (taker));
     }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.latencyChanged)
+            return;
+
+        ++latencyNotices;
+
+        if (! setUpLockIsFree())
+            ++latencyNoticesUnderTheLock;
+    }
 
     int deviceParameterIndex() const
     {
@@ -179,9 +184,17 @@ public:
     }
 
     std::vector<float> deviceNotices;
-    int noticesUnderTheLock = 0;
+    int noticesUnderTheLock = 0, latencyNotices = 0, latencyNoticesUnderTheLock = 0;
 
 private:
+    bool setUpLockIsFree()
+    {
+        auto taker = std::async (std::launch::async, [this] { const auto lock = processor.getCapturedBlock().holdSetUp(); });
+        const auto free = taker.wait_for (std::chrono::milliseconds (250)) == std::future_status::ready;
+        takers.push_back (std::move (taker));
+        return free;
+    }
+
     AmpProcessor& processor;
     std::vector<std::future<void>> takers;
 };
@@ -227,6 +240,35 @@ INSTANTIATE_TEST_SUITE_P (
         NoticeCase { "a loaded project names a device on another row",
                      [] (AmpProcessor& p) { loadStateNamingDevice (p, "C"); }, 2 }),
     [] (const auto& each) { return test::caseName (each.param.description); });
+
+TEST (ProcessorLatencyNotice, ALoadedCapturesLatencyReachesTheHostWithTheSetUpLockFree)
+{
+    // At 44.1 kHz the factory's 48 kHz captures play through a resampler, so
+    // their arrival adds latency.
+    auto product = test::productWithoutChannels();
+    product.factoryRoot = test::buildFactoryRoot();
+    auto processor = test::makeProcessor (product);
+    processor->stopTimer();
+    processor->prepareToPlay (44100.0, 256);
+    const auto before = processor->getLatencySamples();
+
+    LockTakingHost host (*processor);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    // The playing audio asks for the capture; the pool loads it; a tick installs it.
+    for (int i = 0; i < 400 && processor->getLatencySamples() == before; ++i)
+    {
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        ticks (*processor, 1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    EXPECT_GT (processor->getLatencySamples(), before) << "the capture's latency never reached the host";
+    EXPECT_GT (host.latencyNotices, 0);
+    EXPECT_EQ (host.latencyNoticesUnderTheLock, 0);
+}
 
 //==============================================================================
 double rmsDb (const std::vector<float>& samples)
