@@ -30,6 +30,26 @@ std::string decimalOf (double x, int sweep)
     return std::to_string (std::lround (std::clamp (x, 0.0, (double) sweep)));
 }
 
+/** The selection with the first control value at which the plan finds a capture;
+    the selection unchanged when none does. */
+TextMap firstPlayableSelection (const std::vector<PlanControl>& controls, const std::vector<PlanCapture>& captures,
+                                const TextMap& selection, const OperatingPoint& point, const CrossfadeShape& shape)
+{
+    for (const auto& control : controls)
+    {
+        for (const auto& label : control.labels)
+        {
+            auto trial = selection;
+            trial[control.name] = label;
+
+            if (resolvePlan (controls, captures, trial, point, shape).modelA >= 0)
+                return trial;
+        }
+    }
+
+    return selection;
+}
+
 } // namespace
 
 //==============================================================================
@@ -211,7 +231,6 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
 {
     clear();
     rig = stage;
-    applyLevels();
     applyCutFilters();
     provider = std::move (byteProvider);
 
@@ -237,28 +256,7 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
 
     // A default that no capture was taken at: the first value of a control that resolves.
     if (point.name.empty() && resolvePlan (planControls, planCaptures, selected, point, shape).modelA < 0)
-    {
-        bool resolved = false;
-
-        for (const auto& control : rig.models.controls)
-        {
-            for (const auto& value : control.values)
-            {
-                auto trial = selected;
-                trial[control.name] = value;
-
-                if (resolvePlan (planControls, planCaptures, trial, point, shape).modelA >= 0)
-                {
-                    selected = std::move (trial);
-                    resolved = true;
-                    break;
-                }
-            }
-
-            if (resolved)
-                break;
-        }
-    }
+        selected = firstPlayableSelection (planControls, planCaptures, selected, point, shape);
 
     mergeTones();
 
