@@ -126,7 +126,7 @@ TEST (MissingFileBanner, KeepsOffSmallControlsInsidePanelsButNotOffLargeOnes)
 
 TEST (MissingFileBanner, FallsBackToAStripWhenControlsFillTheEditor)
 {
-    for (const auto [height, expected] : { std::pair { 120, Rect (6, 50, 288, 64) }, { 60, Rect (6, 6, 288, 48) } })
+    for (const auto& [height, expected] : { std::pair { 120, Rect (6, 50, 288, 64) }, { 60, Rect (6, 6, 288, 48) } })
     {
         Host host (300, height);
         for (int y = 0; y < height; y += 30)

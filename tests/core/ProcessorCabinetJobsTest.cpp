@@ -483,7 +483,7 @@ TEST (ProcessorModels, GainWithoutARigIsFourDecibelsAStep)
     auto processor = test::makeProcessor();
     auto* gain = processor->getParameterState().getParameter (ids::preampGain);
 
-    for (const auto [value, db] : { std::pair { 0.0f, -20.0f }, { 5.0f, 0.0f }, { 10.0f, 20.0f } })
+    for (const auto& [value, db] : { std::pair { 0.0f, -20.0f }, { 5.0f, 0.0f }, { 10.0f, 20.0f } })
     {
         gain->setValueNotifyingHost (gain->convertTo0to1 (value));
         processor->syncModels();
