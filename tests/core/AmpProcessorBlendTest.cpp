@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <atomic>
 #include <limits>
@@ -293,12 +294,18 @@ TEST (AmpProcessorBlendThreads, AHostPreparingOnItsThreadTakesTheChannelBlendThe
     const juce::Identifier active ("active");
     processor->syncAmpBlend();
 
-    // The message thread switches channels in the state tree while the host prepares.
+    // The message thread switches channels in the state tree while the host
+    // prepares again and again. A host pauses between preparations; one that
+    // never did would keep the set-up lock from the message thread for as long
+    // as the scheduler favours it, which on a small machine is unbounded.
     std::atomic<bool> stop { false };
     std::thread host ([&]
     {
         while (! stop.load())
+        {
             processor->prepareToPlay (48000.0, 256);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     });
 
     for (int i = 0; i < 200; ++i)
