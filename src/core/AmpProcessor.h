@@ -157,6 +157,8 @@ public:
     bool importUserCab (const juce::File& file);
     static void setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
                                       const juce::String& key);
+    /** Removes the properties that name a tree's chosen cabinet. */
+    static void forgetCabinetChoice (juce::ValueTree& tree);
 
     // Migrations of an incoming tree; each acts on every "state" tree inside it.
     void migrateInputZero (juce::ValueTree& tree) const;

@@ -164,6 +164,12 @@ void AmpProcessor::setUserCabProperties (juce::ValueTree& tree, const juce::File
     tree.setProperty (stateIds::cabIrUser, key, nullptr);
 }
 
+void AmpProcessor::forgetCabinetChoice (juce::ValueTree& tree)
+{
+    for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
+        tree.removeProperty (id, nullptr);
+}
+
 //==============================================================================
 void AmpProcessor::migrateInputZero (juce::ValueTree& tree) const
 {
@@ -453,9 +459,7 @@ bool AmpProcessor::restoreProductState (juce::ValueTree& tree)
     if (! valid)
         return false;
 
-    for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
-        tree.removeProperty (id, nullptr);
-
+    forgetCabinetChoice (tree);
     tree.setProperty (stateIds::cabIrName, nameOf (cabinet), nullptr);
     tree.setProperty (stateIds::cabIrFrom, text, nullptr);
 

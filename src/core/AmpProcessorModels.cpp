@@ -380,10 +380,7 @@ void AmpProcessor::syncCabinet (bool messageThread)
     if (! stateJustApplied && q != lastCabIndex && lastCabIndex >= 0)
     {
         if (tree.hasProperty (stateIds::cabIrUser))
-        {
-            for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
-                tree.removeProperty (id, nullptr);
-        }
+            forgetCabinetChoice (tree);
 
         restoreUserCab (tree);
     }

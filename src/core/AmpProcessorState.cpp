@@ -28,8 +28,7 @@ juce::ValueTree AmpProcessor::copyStateWithoutFiles (bool strip)
         for (int n = 1; n <= 6; ++n)
             copy.removeProperty ("preamp_meas" + juce::String (n) + "_pos", nullptr);
 
-        for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
-            copy.removeProperty (id, nullptr);
+        forgetCabinetChoice (copy);
     }
 
     return copy;
