@@ -510,23 +510,13 @@ void CapturedBlock::syncSlotGains()
         return;
 
     const auto& files = loader.stage().models.modelFiles;
-    const int planned[2] = { loader.slotResults().fileA, loader.slotResults().fileB };
 
     for (size_t slot = 0; slot < 2; ++slot)
     {
         if (slotKeys[slot].empty())
             continue;
 
-        // The file the plan put into the slot, else the first file of the model there.
-        int file = juce::isPositiveAndBelow (planned[slot], (int) files.size()) && files[(size_t) planned[slot]].file == slotKeys[slot]
-                       ? planned[slot]
-                       : -1;
-
-        for (size_t i = 0; i < files.size() && file < 0; ++i)
-            if (files[i].file == slotKeys[slot])
-                file = (int) i;
-
-        if (file >= 0)
+        if (const auto file = loader.fileOfStage ((int) slot, loader.stageOfKey (slotKeys[slot])); file >= 0)
             slotGains[slot].store (quorvane::rigplayer::gainOfDecibels (files[(size_t) file].outputDb));
     }
 }

@@ -464,21 +464,32 @@ uint64_t RigLoader::stageOfFile (int file) const noexcept
     return file >= 0 && file < (int) fileToStage.size() ? (uint64_t) fileToStage[(size_t) file] + 1 : 0;
 }
 
+uint64_t RigLoader::stageOfKey (const std::string& key) const noexcept
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].key == key)
+            return (uint64_t) i + 1;
+
+    return 0;
+}
+
 int RigLoader::shownFile (int slot) const noexcept
 {
-    const auto shown = player.currentStage (slot & 1);
+    return fileOfStage (slot, player.currentStage (slot & 1));
+}
 
-    if (shown == 0)
+int RigLoader::fileOfStage (int slot, uint64_t stageId) const noexcept
+{
+    if (stageId == 0)
         return -1;
 
-    // The file the plan put there, else the first file of that model.
     const auto planned = (slot & 1) == 0 ? slotFiles.fileA : slotFiles.fileB;
 
-    if (stageOfFile (planned) == shown)
+    if (stageOfFile (planned) == stageId)
         return planned;
 
     for (int file = 0; file < (int) fileToStage.size(); ++file)
-        if (stageOfFile (file) == shown)
+        if (stageOfFile (file) == stageId)
             return file;
 
     return -1;
@@ -750,11 +761,12 @@ void RigLoader::refreshBlend()
 //==============================================================================
 double RigLoader::rateOfKey (const std::string& key) const
 {
-    for (size_t i = 0; i < models.size(); ++i)
-        if (models[i].key == key)
-            return std::isnan (modelRates[i]) ? 48000.0 : effectiveModelRate (modelRates[i]);
+    const auto s = stageOfKey (key);
 
-    return 48000.0;
+    if (s == 0 || std::isnan (modelRates[s - 1]))
+        return 48000.0;
+
+    return effectiveModelRate (modelRates[s - 1]);
 }
 
 int RigLoader::delayOfStage (uint64_t s, double stageModelRate) const
@@ -1077,16 +1089,9 @@ std::vector<RigLoader::StagePair> RigLoader::reachableStages (const TextMap& sel
         add (both.fileA, 0);
         add (both.fileB, 1);
 
-        // The same point played as one capture, as the snap mode would.
-        if (trial.lower >= 0)
-        {
-            const auto b = trial.fraction >= 0.5 ? trial.upper : trial.lower;
-            trial.lower = trial.upper = b;
-            trial.fraction = 0.0;
-            trial.modelA = trial.modelB = trial.points[(size_t) b].file;
-            trial.mix = 0.0;
-        }
-
+        // The same point played as one capture, as the snap mode would with nothing remembered.
+        int noSnapYet = -1;
+        snapToOneCapture (trial, noSnapYet);
         const auto single = slotModels (trial, planCaptures);
 
         if (single.mix < 0.5)

@@ -175,8 +175,15 @@ public:
     /** The model file the player is showing in a slot, -1 none. */
     int shownFile (int slot) const noexcept;
 
+    /** The model file a slot holds when it holds a stage: the file the plan put there
+        when that is the stage's, else the first file of the stage's model; -1 none. */
+    int fileOfStage (int slot, uint64_t stageId) const noexcept;
+
     /** The stage id (1-based model index) of a model file, 0 none. */
     uint64_t stageOfFile (int file) const noexcept;
+
+    /** The stage id of a model key, 0 none. */
+    uint64_t stageOfKey (const std::string& key) const noexcept;
 
     /** Figures of the last clean-match table. */
     const std::vector<RigPlayer::CleanMatchEntry>& cleanMatchTable() const noexcept { return table; }
