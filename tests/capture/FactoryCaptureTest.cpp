@@ -1,5 +1,6 @@
 #include "support/FactoryFolder.h"
 #include "support/GuitarRiff.h"
+#include "support/Levels.h"
 
 #include "capture/block/RigPlan.h"
 #include "capture/rig/RigPackage.h"
@@ -231,14 +232,6 @@ TEST (FactoryCaptureGain, HigherPositionsDriveHarderAtOneVolume)
     for (auto& sample : quietRiff)
         sample *= 0.25f;
 
-    const auto levelDb = [] (const std::vector<float>& signal)
-    {
-        double sum = 0.0;
-        for (auto sample : signal)
-            sum += (double) sample * sample;
-        return 10.0 * std::log10 (sum / (double) signal.size() + 1.0e-30);
-    };
-
     for (const auto* rig : factoryRigs)
         for (const auto* boost : boostValues)
         {
@@ -250,8 +243,8 @@ TEST (FactoryCaptureGain, HigherPositionsDriveHarderAtOneVolume)
                 const auto model = nam::get_dsp (sourceRoot() / "resources" / "rigs" / rig / captureFile (gain, boost));
                 ASSERT_NE (model, nullptr);
                 ASSERT_TRUE (model->HasLoudness());
-                levels.push_back (levelDb (runModel (*model, riff)));
-                swings.push_back (levels.back() - levelDb (runModel (*model, quietRiff)));
+                levels.push_back (tamsvik::test::rmsDb (runModel (*model, riff)));
+                swings.push_back (levels.back() - tamsvik::test::rmsDb (runModel (*model, quietRiff)));
                 levelled.push_back (levels.back() - 18.0 - model->GetLoudness());
             }
 

@@ -1,6 +1,7 @@
 #include "TestProduct.h"
 #include "support/FactoryFolder.h"
 #include "support/GuitarRiff.h"
+#include "support/Levels.h"
 #include "support/TestFolders.h"
 
 #include "cabinet/FactoryCabinets.h"
@@ -153,14 +154,6 @@ std::string openingCapture (const std::string& boost)
     return "gain-5-boost-" + boost + ".nam";
 }
 
-double rmsDbOf (const std::vector<float>& signal, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < signal.size(); ++i)
-        sum += (double) signal[i] * signal[i];
-    return 10.0 * std::log10 (sum / (double) (signal.size() - from) + 1.0e-30);
-}
-
 TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
 {
     test::TemporaryFolder user;
@@ -257,7 +250,7 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
         // the device's Boost switch engages the processor's boost stage.
         ASSERT_TRUE (model->HasLoudness());
         const auto boosted = juce::String (channel.switchValue) == "on";
-        levels.push_back (rmsDbOf (output, 0) - 18.0 - model->GetLoudness() + chosen->outputDb
+        levels.push_back (test::rmsDb (output) - 18.0 - model->GetLoudness() + chosen->outputDb
                           + (boosted ? boostStageDb : 0.0f));
     }
 
@@ -375,7 +368,7 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
 
         playThrough (*processor, riff); // lets the channel's delay and reverb fill
         outputs.push_back (playThrough (*processor, riff));
-        levels.push_back (rmsDbOf (outputs.back(), 0));
+        levels.push_back (test::rmsDb (outputs.back()));
         EXPECT_GE (levels.back(), -24.0);
         EXPECT_LE (levels.back(), -12.0);
     }
@@ -391,7 +384,7 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
             std::vector<float> difference (riff.size());
             for (size_t i = 0; i < riff.size(); ++i)
                 difference[i] = outputs[a][i] - outputs[b][i];
-            EXPECT_GT (rmsDbOf (difference, 0), std::min (levels[a], levels[b]) - 20.0)
+            EXPECT_GT (test::rmsDb (difference), std::min (levels[a], levels[b]) - 20.0)
                 << rows[a].name << " and " << rows[b].name << " sound alike";
         }
 }

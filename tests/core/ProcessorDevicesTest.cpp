@@ -5,6 +5,7 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "support/FactoryFolder.h"
+#include "support/Levels.h"
 
 #include <gtest/gtest.h>
 
@@ -271,14 +272,6 @@ TEST (ProcessorLatencyNotice, ALoadedCapturesLatencyReachesTheHostWithTheSetUpLo
 }
 
 //==============================================================================
-double rmsDb (const std::vector<float>& samples)
-{
-    double sum = 0.0;
-    for (const auto x : samples)
-        sum += (double) x * x;
-    return 10.0 * std::log10 (sum / (double) juce::jmax<size_t> (1, samples.size()) + 1.0e-30);
-}
-
 /** A prepared processor, its timer stopped, on the build's factory folder and its three devices. */
 std::unique_ptr<AmpProcessor> preparedOnFactory (bool withChannels)
 {
@@ -333,7 +326,7 @@ TEST_P (ProcessorMissingDevice, StaysSilentUntilAnotherDeviceIsChosen)
     EXPECT_EQ (block.missingKey, absent);
     EXPECT_TRUE (processor->bannerText().contains (absent));
     test::playNoise (*processor, 24000); // the cabinet's response dies away
-    EXPECT_LT (rmsDb (test::playNoise (*processor, 4800)), -120.0) << "the missing device's row plays";
+    EXPECT_LT (test::rmsDb (test::playNoise (*processor, 4800)), -120.0) << "the missing device's row plays";
 
     test::chooseDevice (*processor, 2);
     test::tickUntilPlaying (*processor, opening);
@@ -341,7 +334,7 @@ TEST_P (ProcessorMissingDevice, StaysSilentUntilAnotherDeviceIsChosen)
     EXPECT_EQ (block.currentKey, "v4-kraken-ch1-f7fc");
     EXPECT_EQ (block.missingKey, juce::String());
     EXPECT_EQ (processor->bannerText(), juce::String());
-    EXPECT_GT (rmsDb (test::playNoise (*processor, 4800)), -40.0) << "the chosen device is silent";
+    EXPECT_GT (test::rmsDb (test::playNoise (*processor, 4800)), -40.0) << "the chosen device is silent";
 
     ticks (*processor, 2);
     EXPECT_EQ (processor->getParameterState().state.getProperty ("preamp_device_dev").toString(), "v4-kraken-ch1-f7fc")
