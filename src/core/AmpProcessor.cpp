@@ -71,7 +71,8 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
       updateChecker ({ productFolderName (productToUse.name), productToUse.version,
                        wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
       pairRenderer (std::make_unique<cabir::synth::PairRenderer>()),
-      audio (stagesOf (productToUse))
+      audio (stagesOf (productToUse)),
+      tuner (*this, productToUse, audio.tunerRing(), parameters.getRawParameterValue (ids::tunerOn))
 {
     // Outside the tree, so the saved state never holds it.
     addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { ids::bypass, 1 }, "Bypass", false));

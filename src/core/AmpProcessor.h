@@ -13,10 +13,8 @@
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
 #include "cabinet/cabir/State.h"
+#include "core/tuner/TunerBlock.h"
 #include "dsp/engine/AmpEngine.h"
-#include "dsp/tuner/StrobeDisplay.h"
-#include "dsp/tuner/TunerAnalyser.h"
-#include "dsp/tuner/TunerHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,7 +44,8 @@ namespace tamsvik
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
-                                  private StateOwner
+                                  private StateOwner,
+                                  private TunerOwner
 {
 public:
     explicit AmpProcessor (const Product& product);
@@ -91,6 +90,9 @@ public:
     /** The audio engine: chunking, the stage chain, meters and latency. */
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
+
+    /** The tuner's message-thread side: needle history, strobe and string analyser. */
+    const TunerBlock& getTuner() const noexcept { return tuner; }
 
     /** The host tempo of the last block (0 when the host gives none). */
     double readHostBpm() const noexcept { return audio.getHostBpm(); }
@@ -320,6 +322,10 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override { savedState.markChanged(); }
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
+    // What the tuner block reads of the processor.
+    double tunerSampleRate() const override { return getSampleRate(); }
+    bool isEditorShowing() const override { return getActiveEditor() != nullptr; }
+
     // What the saved state asks of the processor.
     bool isBassProduct() const override { return product->isBass(); }
     juce::String getProductName() const override { return product->name; }
@@ -410,14 +416,9 @@ private:
     void armDeviceRestore();
     void runDeviceRestore();
 
-    // The tuner's message-thread side.
-    TunerHistory tunerHistory;
-    StrobeDisplay strobe;
-    TunerAnalyser tunerAnalyser;
-    void tunerStep();
-
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;
+    TunerBlock tuner;
     core::CapturedBlock capturedBlock;
     int lastDerivedStereoMode = 0;
 

@@ -8,9 +8,7 @@
 #include "core/ParameterLayout.h"
 #include "core/ProcessorReads.h"
 #include "core/folders/ProductFolders.h"
-#include "core/prefs/Preferences.h"
 #include "core/state/StateIds.h"
-#include "dsp/tuner/Clock.h"
 
 #include <algorithm>
 
@@ -84,29 +82,11 @@ void AmpProcessor::runTimerStep (TimerStep step)
         case TimerStep::snapshots:     snapshots.tick(); break;
         case TimerStep::deviceRestore: runDeviceRestore(); break;
         case TimerStep::models:        syncModels(); break;
-        case TimerStep::tuner:         tunerStep(); break;
+        case TimerStep::tuner:         tuner.step(); break;
         case TimerStep::labels:        refreshLabels(); break;
         // At most one rebuild every ten ticks, and only after a change.
         case TimerStep::stateCache:    refreshStateCache (false); break;
     }
-}
-
-void AmpProcessor::tunerStep()
-{
-    TunerTickInputs inputs;
-    inputs.sampleRate = getSampleRate();
-    inputs.editorOpen = getActiveEditor() != nullptr;
-    const auto* on = parameters.getRawParameterValue (ids::tunerOn);
-    inputs.tunerOn = on == nullptr || on->load() > 0.5f;
-    inputs.lowestFrequency = product->tunerMinHz;
-    inputs.bassProduct = product->isBass();
-    inputs.referenceHz = (float) prefs::tunerReferenceHz (*product);
-    inputs.floorDb = (float) prefs::tunerFloorDb (*product);
-    inputs.displayMode = prefs::tunerDisplay (*product);
-    inputs.tuningId = prefs::tunerTuningId (*product).toStdString();
-
-    static const SystemClock clock;
-    tunerHistory.step (audio.tunerRing(), strobe, tunerAnalyser, inputs, clock.nowMs());
 }
 
 //==============================================================================
