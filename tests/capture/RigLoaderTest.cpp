@@ -368,8 +368,7 @@ TEST_F (RigLoaderFixture, OperatingPointPreloadsEveryCaptureItCrosses)
 
 TEST_F (RigLoaderFixture, PreloadedStagesPlayWhenTheAudioAsksForThem)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
-    const auto folder = tamsvik::test::sharedFolder().getChildFile ("nam/models");
+    const auto folder = tamsvik::test::namModelsFolder();
     int fetches = 0;
     const auto readModel = [folder, &fetches] (const std::string& key)
     {
