@@ -68,8 +68,8 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
                  },
                  { 4, 64, 12 }),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
-      updateChecker ({ productFolderName (productToUse.name), productToUse.version,
-                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
+      updateChecker (makeUpdateConfig (productToUse, wrapperType == wrapperType_Standalone,
+                                       [this] { return &updateStore->properties(); })),
       pairRenderer (std::make_unique<cabir::synth::PairRenderer>()),
       audio (stagesOf (productToUse))
 {
