@@ -66,8 +66,8 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
                  },
                  { 4, 64, 12 }),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
-      updateChecker ({ productFolderName (productToUse.name), productToUse.version,
-                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
+      updateChecker (makeUpdateConfig (productToUse, wrapperType == wrapperType_Standalone,
+                                       [this] { return &updateStore->properties(); })),
       audio (stagesOf (productToUse)),
       tuner (*this, productToUse, audio.tunerRing(), parameters.getRawParameterValue (ids::tunerOn)),
       cabinets (*this, productToUse, parameters, snapshots, embeddedIrs, audio.cabinet())
