@@ -58,6 +58,14 @@ public:
         stand-alone program, else 1 with a stereo main input and 0 with a mono one. */
     static int defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept;
 
+    /** The update checker's configuration for a product: the maker's service
+        with the product's row, the default configuration without one. */
+    static quorvane::appkit::UpdateChecker::Config makeUpdateConfig (const Product& product, bool standalone,
+                                                                     std::function<juce::PropertiesFile*()> settings);
+
+    /** The checker the about panel asks; it outlives every editor. */
+    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+
     /** The normalised value a parameter is reset to (guards, reset gestures). */
     float resetValueFor (const juce::RangedAudioParameter& parameter) const;
 
