@@ -89,11 +89,11 @@ juce::Image brushedStreaks (float widthUnits, float heightUnits, uint32_t seed, 
 
         for (int y = 0; y < height; ++y)
         {
-            const auto rowTone = noise.signedNext() * 0.55f;
+            const auto rowTone = noise.signedNext() * 0.45f;
             const auto streaks = smoothNoise (noise, width, 24 + (int) (noise.next() * 60.0f));
 
             for (int x = 0; x < width; ++x)
-                pixel (x, y) = lightOrShade (rowTone + 0.8f * streaks[(size_t) x] + 0.25f * noise.signedNext(), strength);
+                pixel (x, y) = lightOrShade (rowTone + 0.8f * streaks[(size_t) x] + 0.1f * noise.signedNext(), strength);
         }
     });
 }

@@ -103,7 +103,7 @@ void plate (juce::Graphics& g, juce::Rectangle<float> box, float corner, uint32_
     castShadow (g, shape, juce::Colours::black.withAlpha (0.75f), 8.0f, { 0.0f, 4.0f });
     g.setGradientFill (juce::ColourGradient::vertical (plateLight, box.getY(), plateDark, box.getBottom()));
     g.fillPath (shape);
-    drawTexture (g, brushedStreaks (box.getWidth(), box.getHeight(), seed, 0.5f), box, shape, 0.5f);
+    drawTexture (g, brushedStreaks (box.getWidth(), box.getHeight(), seed, 0.42f), box, shape, 0.5f);
 
     // Light from above: a sheen over the upper part.
     {

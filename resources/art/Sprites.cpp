@@ -360,7 +360,7 @@ juce::Image turbo (bool down)
     g.fillPath (disc (c, dome + 1.0f));
 
     const auto centre = c.translated (0.0f, down ? 0.8f : 0.0f);
-    const auto lamp = down ? face::warm : face::warm.darker (2.2f).withSaturation (0.6f);
+    const auto lamp = down ? face::warm : juce::Colour (0xff3b2418);
     g.setGradientFill (juce::ColourGradient (lamp.brighter (down ? 0.6f : 0.2f), centre.x, centre.y + 0.1f * dome,
                                              lamp.darker (down ? 0.6f : 0.8f), centre.x + dome, centre.y + dome, true));
     g.fillPath (disc (centre, dome - (down ? 0.8f : 0.0f)));
@@ -377,7 +377,7 @@ juce::Image turbo (bool down)
     // Fresnel rings in the glass.
     for (int i = 1; i < 5; ++i)
     {
-        g.setColour (juce::Colours::black.withAlpha (down ? 0.12f : 0.3f));
+        g.setColour (juce::Colours::black.withAlpha (down ? 0.12f : 0.2f));
         g.drawEllipse (juce::Rectangle<float> (2.0f * dome * (float) i / 5.0f, 2.0f * dome * (float) i / 5.0f).withCentre (centre), 0.6f);
     }
 
