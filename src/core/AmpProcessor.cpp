@@ -7,8 +7,6 @@
 #include "core/folders/ProductFolders.h"
 #include "core/ui/MissingFileBanner.h"
 
-#include "cabinet/cabir/synth/PairRenderer.h"
-
 namespace tamsvik
 {
 namespace
@@ -70,8 +68,9 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
       updateChecker (makeUpdateConfig (productToUse, wrapperType == wrapperType_Standalone,
                                        [this] { return &updateStore->properties(); })),
-      pairRenderer (std::make_unique<cabir::synth::PairRenderer>()),
-      audio (stagesOf (productToUse))
+      audio (stagesOf (productToUse)),
+      tuner (*this, productToUse, audio.tunerRing(), parameters.getRawParameterValue (ids::tunerOn)),
+      cabinets (*this, productToUse, parameters, snapshots, embeddedIrs, audio.cabinet())
 {
     // Outside the tree, so the saved state never holds it.
     addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { ids::bypass, 1 }, "Bypass", false));
@@ -111,12 +110,11 @@ AmpProcessor::~AmpProcessor()
     stopTimer();
 
     // No job may outlive the members it can reach.
-    cabinetPool.removeAllJobs (true, -1);
+    cabinets.stopJobs();
     modelPool.removeAllJobs (true, -1);
 
     audio.setAmpModelStage (nullptr);
     masterReference.clear();
-    weakToken.reset();
     engine.reset();
 }
 
@@ -322,6 +320,25 @@ juce::AudioProcessorEditor* AmpProcessor::createEditor()
     }
 
     return editor;
+}
+
+juce::String AmpProcessor::bannerText() const
+{
+    auto sentence = [] (const juce::String& name, const char* what)
+    {
+        return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
+               + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, which is not on this computer. Ask whoever sent "
+                                                       "the project for it, or choose another "))
+               + what + ".";
+    };
+
+    if (capturedBlock.missingKey.isNotEmpty())
+        return sentence (capturedBlock.missingKey, "channel");
+
+    if (const auto source = cabSource(); source.missing.isNotEmpty())
+        return sentence (source.missing, "cabinet");
+
+    return {};
 }
 
 juce::String AmpProcessor::editorCaption() const

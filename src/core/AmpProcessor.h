@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/CabSource.h"
 #include "core/ParameterGuard.h"
 #include "core/Product.h"
 #include "core/ProductEngine.h"
@@ -12,11 +11,9 @@
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
-#include "cabinet/cabir/State.h"
+#include "core/cabinets/CabinetController.h"
+#include "core/tuner/TunerBlock.h"
 #include "dsp/engine/AmpEngine.h"
-#include "dsp/tuner/StrobeDisplay.h"
-#include "dsp/tuner/TunerAnalyser.h"
-#include "dsp/tuner/TunerHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,11 +24,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace cabir::synth
-{
-class PairRenderer;
-}
 
 namespace tamsvik
 {
@@ -46,7 +38,9 @@ namespace tamsvik
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
-                                  private StateOwner
+                                  private StateOwner,
+                                  private TunerOwner,
+                                  private CabinetOwner
 {
 public:
     explicit AmpProcessor (const Product& product);
@@ -79,7 +73,6 @@ public:
     core::CapturedBlock& getCapturedBlock() noexcept { return capturedBlock; }
     SnapshotManager& getSnapshots() noexcept { return snapshots; }
     juce::ThreadPool& getModelPool() noexcept { return modelPool; }
-    juce::ThreadPool& getCabinetPool() noexcept { return cabinetPool; }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
     int getDefaultDevice() const noexcept { return defaultDevice; }
 
@@ -99,6 +92,9 @@ public:
     /** The audio engine: chunking, the stage chain, meters and latency. */
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
+
+    /** The tuner's message-thread side: needle history, strobe and string analyser. */
+    const TunerBlock& getTuner() const noexcept { return tuner; }
 
     /** The host tempo of the last block (0 when the host gives none). */
     double readHostBpm() const noexcept { return audio.getHostBpm(); }
@@ -156,52 +152,47 @@ public:
     EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
 
     //==============================================================================
-    // Cabinets (AmpProcessorCabinets.cpp), message thread unless said otherwise
-    /** The cabinet the live state asks for, and the file it lacks, if any. */
-    CabSource cabSource() const;
-    /** Loads the current factory response on demand when the project needs it. */
-    void ensureFactoryIr();
-    /** Takes a user impulse-response file into the project; false leaves the state unchanged. */
-    bool importUserCab (const juce::File& file);
+    // Cabinets: the cabinet controller's, message thread unless said otherwise
+    CabinetController& getCabinets() noexcept { return cabinets; }
+    const CabinetController& getCabinets() const noexcept { return cabinets; }
+
+    using CabParts = CabinetController::CabParts;
+    using RenderResult = CabinetController::RenderResult;
+
+    CabSource cabSource() const { return cabinets.cabSource(); }
+    void ensureFactoryIr() { cabinets.ensureFactoryIr(); }
+    bool importUserCab (const juce::File& file) { return cabinets.importUserCab (file); }
     static void setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
-                                      const juce::String& key);
-    /** Removes the properties that name a tree's chosen cabinet. */
-    static void forgetCabinetChoice (juce::ValueTree& tree);
+                                      const juce::String& key)
+    {
+        CabinetController::setUserCabProperties (tree, file, folder, key);
+    }
+    static void forgetCabinetChoice (juce::ValueTree& tree) { CabinetController::forgetCabinetChoice (tree); }
 
     // Migrations of an incoming tree; each acts on every "state" tree inside it.
     void migrateInputZero (juce::ValueTree& tree) const;
-    void migrateOpeningCab (juce::ValueTree& tree);
-    void restoreUserCab (juce::ValueTree& tree);
+    void migrateOpeningCab (juce::ValueTree& tree) { cabinets.migrateOpeningCab (tree); }
+    void restoreUserCab (juce::ValueTree& tree) { cabinets.restoreUserCab (tree); }
 
-    /** The two parts of a rendered response whose sum is the response. */
-    struct CabParts
-    {
-        std::vector<float> first, second;
-    };
-
-    struct RenderResult
-    {
-        std::shared_ptr<const juce::MemoryBlock> bytes;
-        std::shared_ptr<const CabParts> parts;
-    };
-
-    /** Any thread: renders a described cabinet into WAV bytes (16384 samples, or 8192 when quick). */
-    RenderResult renderCabinet (const cabir::State& state, bool quick);
-    /** Renders on the cabinet pool; only the newest request is installed. */
-    void requestCabSynth (const cabir::State& state);
-    /** Renders a described cabinet once per text per process and installs it while the tree still asks for it. */
-    void requestDrawnOnce (const cabir::State& state, const juce::String& text);
+    RenderResult renderCabinet (const cabir::State& state, bool quick) { return cabinets.renderCabinet (state, quick); }
+    void requestCabSynth (const cabir::State& state) { cabinets.requestCabSynth (state); }
+    void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabinets.requestDrawnOnce (state, text); }
     void installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
-                             std::shared_ptr<const CabParts> parts);
-    /** Points a "state" tree at the product's default cabinet, drawn now from
-        the process's cache or later by a render; false when the product names none. */
-    bool restoreProductState (juce::ValueTree& tree);
-    static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr);
-    static juce::String cabinetText (const cabir::State& state);
-    void embedCabIrs (juce::ValueTree& tree);
-    /** Increments with every synthesis request. */
-    int getSynthGeneration() const noexcept { return synthGeneration.load(); }
-    int getAppliedGeneration() const noexcept { return appliedGeneration; }
+                             std::shared_ptr<const CabParts> parts)
+    {
+        cabinets.installUserCabinet (tree, state, bytes, std::move (parts));
+    }
+    bool restoreProductState (juce::ValueTree& tree) { return cabinets.restoreProductState (tree); }
+    static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr)
+    {
+        return CabinetController::cabinetState (text, valid);
+    }
+    static juce::String cabinetText (const cabir::State& state) { return CabinetController::cabinetText (state); }
+    void embedCabIrs (juce::ValueTree& tree) { cabinets.embedCabIrs (tree); }
+    int getSynthGeneration() const noexcept { return cabinets.getSynthGeneration(); }
+    int getAppliedGeneration() const noexcept { return cabinets.getAppliedGeneration(); }
+    bool isCabinetMissing() const noexcept { return cabinets.isCabinetMissing(); }
+    juce::ThreadPool& getCabinetPool() noexcept { return cabinets.getPool(); }
 
     /** The missing-file note for the editor; empty when nothing is missing. */
     juce::String bannerText() const;
@@ -229,7 +220,6 @@ public:
         double value = 0.0, overflow = 0.0;
     };
     static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
-    bool isCabinetMissing() const noexcept { return cabinetMissing.load(); }
     int getRestoreCountdown() const noexcept { return restoreCountdown; }
 
     /** The steps of one timer tick, in the order they run. */
@@ -328,6 +318,15 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override { savedState.markChanged(); }
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
+    // What the tuner block reads of the processor.
+    double tunerSampleRate() const override { return getSampleRate(); }
+    bool isEditorShowing() const override { return getActiveEditor() != nullptr; }
+
+    // What the cabinet controller asks of the processor.
+    ProductEngine* cabinetEngine() const override { return engine.get(); }
+    void muteCabinet (bool muted) override { audio.setCabinetMissing (muted); }
+    void cabinetInstalled() override { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); }
+
     // What the saved state asks of the processor.
     bool isBassProduct() const override { return product->isBass(); }
     juce::String getProductName() const override { return product->name; }
@@ -358,17 +357,6 @@ private:
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quorvane::appkit::UpdateChecker updateChecker;
     juce::ThreadPool modelPool { 1 };
-    juce::ThreadPool cabinetPool { 1 };
-    // Render jobs hold this weakly: a result for a destroyed processor is dropped.
-    std::shared_ptr<AmpProcessor*> weakToken = std::make_shared<AmpProcessor*> (this);
-    std::atomic<int> synthGeneration { 0 };
-    int appliedGeneration = 0;
-    int loadSerial = 0;
-    std::unique_ptr<cabir::synth::PairRenderer> pairRenderer;
-    juce::String currentUserKey;
-    std::shared_ptr<const CabParts> storedUserParts;
-    std::atomic<bool> cabinetDirty { false };
-    bool installedFromRender = false;
 
     // Model synchronisation's memory.
     std::atomic<float> outputGain { 1.0f };
@@ -383,28 +371,6 @@ private:
     void setOutputGainDb (float db);
     /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
     double labelPosition (int measurement, const juce::String& label) const;
-    int lastCabIndex = -1;
-    bool stateJustApplied = false;
-    std::atomic<bool> cabinetMissing { false };
-    juce::String lastAppliedCabKey { "-" };
-    // The bytes the off-message-thread reload plays; the message thread replaces them.
-    std::shared_ptr<const juce::MemoryBlock> currentUserBytes;
-    juce::String currentUserBytesKey;
-    struct CabinetSourceBytes
-    {
-        std::shared_ptr<const juce::MemoryBlock> bytes;
-        juce::String key;
-        bool fromUser = false;
-        std::shared_ptr<const CabParts> parts;
-        int counter = 0;
-    } cabinetSource;
-    /** Whether the tree's "cab_ir_user" names a response the store holds. */
-    bool holdsStoredCabinet (const juce::ValueTree& tree) const;
-    void setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key, bool fromUser,
-                           std::shared_ptr<const CabParts> parts);
-    void syncCabinet (bool onMessageThread);
-    /** The flag the banner reads and the audio path's cabinet mute, together. */
-    void setCabinetMissing (bool missing);
 
     // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
     float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
@@ -418,14 +384,10 @@ private:
     void armDeviceRestore();
     void runDeviceRestore();
 
-    // The tuner's message-thread side.
-    TunerHistory tunerHistory;
-    StrobeDisplay strobe;
-    TunerAnalyser tunerAnalyser;
-    void tunerStep();
-
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;
+    TunerBlock tuner;
+    CabinetController cabinets;
     core::CapturedBlock capturedBlock;
     int lastDerivedStereoMode = 0;
 

@@ -45,7 +45,7 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     audio.prepare (sampleRate, samplesPerBlock);
 
     // Preparing empties the cabinet stage: its response is loaded again.
-    cabinetDirty.exchange (true);
+    cabinets.markReloadDue();
     syncModels();
     syncAmpBlend();
     syncLatency();

@@ -3,14 +3,10 @@
 // the device and measurement numbers their meaning in the state tree.
 #include "core/AmpProcessor.h"
 
-#include "core/FactoryIrs.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/ProcessorReads.h"
 #include "core/folders/ProductFolders.h"
-#include "core/prefs/Preferences.h"
-#include "core/state/StateIds.h"
-#include "dsp/tuner/Clock.h"
 
 #include <algorithm>
 
@@ -34,12 +30,6 @@ bool nearlyEqual (float a, float b) noexcept
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
-}
-
-int slopeOf (const std::atomic<float>* raw) noexcept
-{
-    static constexpr int slopes[] = { 6, 12, 18, 24, 48 };
-    return slopes[juce::jlimit (0, 4, raw != nullptr ? juce::roundToInt (raw->load()) : 1)];
 }
 
 /** How many of the two "Select" parameters the device has switches for. */
@@ -84,29 +74,11 @@ void AmpProcessor::runTimerStep (TimerStep step)
         case TimerStep::snapshots:     snapshots.tick(); break;
         case TimerStep::deviceRestore: runDeviceRestore(); break;
         case TimerStep::models:        syncModels(); break;
-        case TimerStep::tuner:         tunerStep(); break;
+        case TimerStep::tuner:         tuner.step(); break;
         case TimerStep::labels:        refreshLabels(); break;
         // At most one rebuild every ten ticks, and only after a change.
         case TimerStep::stateCache:    refreshStateCache (false); break;
     }
-}
-
-void AmpProcessor::tunerStep()
-{
-    TunerTickInputs inputs;
-    inputs.sampleRate = getSampleRate();
-    inputs.editorOpen = getActiveEditor() != nullptr;
-    const auto* on = parameters.getRawParameterValue (ids::tunerOn);
-    inputs.tunerOn = on == nullptr || on->load() > 0.5f;
-    inputs.lowestFrequency = product->tunerMinHz;
-    inputs.bassProduct = product->isBass();
-    inputs.referenceHz = (float) prefs::tunerReferenceHz (*product);
-    inputs.floorDb = (float) prefs::tunerFloorDb (*product);
-    inputs.displayMode = prefs::tunerDisplay (*product);
-    inputs.tuningId = prefs::tunerTuningId (*product).toStdString();
-
-    static const SystemClock clock;
-    tunerHistory.step (audio.tunerRing(), strobe, tunerAnalyser, inputs, clock.nowMs());
 }
 
 //==============================================================================
@@ -150,24 +122,7 @@ void AmpProcessor::syncModelsHeld (bool messageThread)
         syncLatency();
     }
 
-    // Cabinet filters: the stage prepares its response again only when they changed.
-    CabIrSettings settings;
-    const auto bass = product->isBass();
-    settings.trimOn = ! bass && rawOr (cached.cabTrimOn, 0.0f) > 0.5f;
-    settings.trimLength = rawOr (cached.cabTrim, 1.0f);
-    settings.hpfOn = ! bass && rawOr (cached.cabHpfOn, 0.0f) > 0.5f;
-    settings.hpfHz = rawOr (cached.cabHpfHz, 80.0f);
-    settings.hpfSlope = slopeOf (cached.cabHpfSlope);
-    settings.lpfOn = ! bass && rawOr (cached.cabLpfOn, 0.0f) > 0.5f;
-    settings.lpfHz = rawOr (cached.cabLpfHz, 8000.0f);
-    settings.lpfSlope = slopeOf (cached.cabLpfSlope);
-    settings.invertIr = rawOr (cached.cabPhase, 0.0f) > 0.5f;
-    audio.cabinet().applySettings (settings);
-
-    syncCabinet (messageThread);
-
-    if (messageThread)
-        audio.cabinet().applyPendingIr();
+    cabinets.sync (messageThread);
 }
 
 void AmpProcessor::syncRigControls()
@@ -354,95 +309,6 @@ double AmpProcessor::labelPosition (int measurement, const juce::String& label) 
     return -1.0;
 }
 
-void AmpProcessor::syncCabinet (bool messageThread)
-{
-    auto& stage = audio.cabinet();
-
-    if (! messageThread)
-    {
-        if (! cabinetDirty.exchange (false))
-            return;
-
-        if (cabinetMissing.load())
-            stage.clearIr();
-        else if (const auto bytes = std::atomic_load (&currentUserBytes))
-            stage.loadIrFile (bytes->getData(), bytes->getSize());
-        else if (const auto ir = factoryIr (*product, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), 29.0f)));
-                 ir.bytes != nullptr)
-            stage.loadIrFile (ir.data(), ir.size());
-
-        return;
-    }
-
-    auto& tree = parameters.state;
-    const auto q = juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), (float) openingCabinetRow));
-
-    if (! stateJustApplied && q != lastCabIndex && lastCabIndex >= 0)
-    {
-        if (tree.hasProperty (stateIds::cabIrUser))
-            forgetCabinetChoice (tree);
-
-        restoreUserCab (tree);
-    }
-
-    stateJustApplied = false;
-    lastCabIndex = q;
-
-    const auto source = cabSource();
-    auto userBytes = std::atomic_load (&currentUserBytes);
-
-    // Copied once per choice: the prepare path holds its own reference.
-    if (source.stored == nullptr)
-        userBytes.reset();
-    else if (userBytes == nullptr || currentUserBytesKey != source.key)
-        userBytes = std::make_shared<const juce::MemoryBlock> (*source.stored);
-
-    currentUserBytesKey = source.key;
-    std::atomic_store (&currentUserBytes, userBytes);
-    setCabinetMissing (source.missing.isNotEmpty());
-    const auto key = source.cabinetKey();
-    const auto changed = cabinetDirty.exchange (false) || key != lastAppliedCabKey;
-
-    if (! changed)
-        return;
-
-    lastAppliedCabKey = key;
-
-    if (source.missing.isNotEmpty())
-    {
-        stage.clearIr();
-        setCabinetSource ({}, key, true, {});
-    }
-    else if (userBytes != nullptr)
-    {
-        stage.loadIrFile (userBytes->getData(), userBytes->getSize());
-        setCabinetSource (userBytes, key, true, source.key == currentUserKey ? storedUserParts : nullptr);
-    }
-    else if (const auto ir = factoryIr (*product, source.factoryIndex); ir.bytes != nullptr)
-    {
-        stage.loadIrFile (ir.data(), ir.size());
-        setCabinetSource (ir.bytes, key, true, {});
-    }
-    else if (product->isBass())
-    {
-        stage.clearIr();
-        setCabinetSource ({}, key, true, {});
-    }
-}
-
-void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key,
-                                     bool fromUser, std::shared_ptr<const CabParts> parts)
-{
-    if (cabinetSource.fromUser && fromUser && cabinetSource.key == key)
-        return;
-
-    ++cabinetSource.counter;
-    cabinetSource.bytes = std::move (bytes);
-    cabinetSource.fromUser = fromUser;
-    cabinetSource.parts = std::move (parts);
-    cabinetSource.key = key;
-}
-
 //==============================================================================
 void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 {
@@ -526,7 +392,6 @@ void AmpProcessor::syncFromState()
 {
     const auto lock = capturedBlock.holdSetUp();
     restoreCountdown = 150;
-    ++loadSerial;
 
     const auto deviceKey = parameters.state.getProperty (deviceKeyProperty).toString();
 
@@ -535,13 +400,7 @@ void AmpProcessor::syncFromState()
     else
         capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
 
-    ensureFactoryIr();
-    setCabinetMissing (cabSource().missing.isNotEmpty());
-
-    if (installedFromRender)
-        cabinetDirty.exchange (true);
-
-    stateJustApplied = true;
+    cabinets.noteStateApplied();
 
     // The loaded channel choice is the applied one: its values came with the state.
     if (engine != nullptr)
@@ -549,12 +408,6 @@ void AmpProcessor::syncFromState()
 
     // Last, so that the restore reacts only to what differs from the applied state.
     armDeviceRestore();
-}
-
-void AmpProcessor::setCabinetMissing (bool missing)
-{
-    cabinetMissing.store (missing);
-    audio.setCabinetMissing (missing);
 }
 
 void AmpProcessor::prepareStateWrite()
