@@ -1,3 +1,4 @@
+#include "BuiltFactory.h"
 #include "TestProduct.h"
 #include "support/FactoryFolder.h"
 #include "support/GuitarRiff.h"
@@ -262,39 +263,14 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
         EXPECT_GT (levels[base + 1], levels[base]) << channels::sorrelwickChannels().channels[base].name;
 }
 
-// This product's descriptor reading the factory folder that the build lays out.
-const Product& productOnBuiltFactory()
-{
-    static const Product product = []
-    {
-        auto copy = test::sorrelwickProduct();
-        copy.factoryRoot = test::buildFactoryRoot();
-        return copy;
-    }();
-    return product;
-}
+using test::productOnBuiltFactory;
 
 constexpr int hostBlock = 512;
 
-/** Runs the riff through the processor in host blocks, with the message thread's
-    timer ticks between them, and returns channel 0 of its output. */
+/** Runs the riff through the processor in host blocks and returns channel 0 of its output. */
 std::vector<float> playThrough (AmpProcessor& processor, const std::vector<float>& riff)
 {
-    std::vector<float> output (riff.size());
-    juce::AudioBuffer<float> buffer (2, hostBlock);
-    juce::MidiBuffer midi;
-
-    for (size_t start = 0; start < riff.size(); start += hostBlock)
-    {
-        const auto count = (int) std::min<size_t> (hostBlock, riff.size() - start);
-        // A guitar on the first input, as an interface delivers it; the second is silent.
-        buffer.clear();
-        buffer.copyFrom (0, 0, riff.data() + start, count);
-        processor.processBlock (buffer, midi);
-        std::copy_n (buffer.getReadPointer (0), count, output.begin() + (std::ptrdiff_t) start);
-    }
-
-    return output;
+    return test::playRiff (processor, riff, hostBlock);
 }
 
 /** Ticks the processor until its captured block plays the channel's capture file alone. */
