@@ -284,6 +284,13 @@ TEST (AboutOverlay, GoesWithItsBadge)
     badge.reset();
     EXPECT_EQ (parent.getNumChildComponents(), 0);
     CheckerFixture::runFor (30); // the posted dismissal finds no badge
+
+    // The covered component may go first.
+    auto covered = std::make_unique<juce::Component>();
+    covered->setSize (900, 700);
+    TestBadge last (checks.checker(), testConfig(), "VST3");
+    last.showAbout (covered.get(), VersionBadge::Page::about);
+    covered.reset();
 }
 
 //==============================================================================
