@@ -38,8 +38,10 @@ juce::File factory()
 std::set<juce::String> filesOnDisk (const juce::File& folder)
 {
     std::set<juce::String> found;
+    // The set list names the devices and impulse responses, not the face art or the licences.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
-        if (! file.isAChildOf (folder.getChildFile ("sets")))
+        if (! file.isAChildOf (folder.getChildFile ("sets")) && ! file.isAChildOf (folder.getChildFile ("Faces"))
+            && ! file.isAChildOf (folder.getChildFile ("Licences")))
             found.insert (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
     return found;
 }
