@@ -321,6 +321,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
         supportGlyph.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         supportGlyph.onClick = [target] { openLinkThroughOpener (target); };
+        supportGlyph.onStateChange = [this] { repaint (supportGlyph.getBounds().expanded (glyphSize / 2)); };
         addAndMakeVisible (supportGlyph);
         watch (supportGlyph);
     }
@@ -328,8 +329,9 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     closeButton.setTooltip (tr ("Close"));
     closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     closeButton.onClick = [this] { if (onClose) onClose(); };
+    // The panel draws the cross and the glyph, brighter while the pointer is over them.
+    closeButton.onStateChange = [this] { repaint (closeButton.getBounds()); };
     addChildComponent (closeButton);
-    watch (closeButton);
 
     if (config.disclaimer.isNotEmpty())
     {

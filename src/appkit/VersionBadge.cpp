@@ -212,19 +212,21 @@ void VersionBadge::launchCallout (std::unique_ptr<Panel> panel, juce::Rectangle<
 }
 
 //==============================================================================
-VersionBadge::AboutOverlay::AboutOverlay (std::unique_ptr<Panel> p, juce::Component& covered) : panel (std::move (p)), parent (covered)
+VersionBadge::AboutOverlay::AboutOverlay (std::unique_ptr<Panel> p, juce::Component& covered) : panel (std::move (p)), parent (&covered)
 {
     addAndMakeVisible (*panel);
     // Not opaque: the covered component must show through the veil.
     setOpaque (false);
     setWantsKeyboardFocus (true);
-    setBounds (parent.getLocalBounds());
-    parent.addComponentListener (this);
+    setBounds (covered.getLocalBounds());
+    covered.addComponentListener (this);
 }
 
 VersionBadge::AboutOverlay::~AboutOverlay()
 {
-    parent.removeComponentListener (this);
+    if (parent != nullptr)
+        parent->removeComponentListener (this);
+
     onDismiss = nullptr;
     panel.reset();
     setLookAndFeel (nullptr);
@@ -240,9 +242,9 @@ void VersionBadge::AboutOverlay::resized()
     panel->setCentrePosition (getLocalBounds().getCentre());
 }
 
-void VersionBadge::AboutOverlay::componentMovedOrResized (juce::Component&, bool, bool)
+void VersionBadge::AboutOverlay::componentMovedOrResized (juce::Component& covered, bool, bool)
 {
-    setBounds (parent.getLocalBounds());
+    setBounds (covered.getLocalBounds());
 }
 
 void VersionBadge::AboutOverlay::mouseDown (const juce::MouseEvent&)

@@ -18,12 +18,11 @@ class BrandMark;
 }
 
 /** What the badge and the about panel take from the face: the label
-    typeface, the text colour and the maker's logo. Plain JUCE defaults
-    until a face hands in its own. */
+    typeface and the maker's logo. Plain JUCE defaults until a face hands in
+    its own. */
 struct KitStyle
 {
     std::function<juce::Font (float height)> labelFont = [] (float height) { return juce::Font (height); };
-    juce::Colour textColour { 0xffd6d3e4 };
     /** Draws the maker's logo inside an area; empty for none. */
     std::function<void (juce::Graphics&, juce::Rectangle<float>)> drawLogo;
 };
@@ -260,6 +259,6 @@ private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     std::unique_ptr<Panel> panel;
-    juce::Component& parent;
+    juce::Component::SafePointer<juce::Component> parent;
 };
 } // namespace quorvane::appkit

@@ -146,9 +146,11 @@ public:
     //==============================================================================
     // State: the saved state's (PluginState), and the processor's migrations
     /** Any thread: the cached state bytes, brought up to date first when
-        called on the message thread with no load pending. */
+        called on the message thread with no load pending. In the VST3 plug-in
+        a bypass trailer follows them. */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Any thread: the tree is applied on the message thread, at once or posted. */
+    /** Any thread: the parameters take their loaded values before it returns;
+        the rest of the tree is applied on the message thread, at once or posted. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Fresh state bytes from the workspace (message thread). */
@@ -365,6 +367,7 @@ private:
     void prepareStateWrite() override;
     void migrateLoadedTree (juce::ValueTree& tree) override;
     void replaceLiveState (const juce::ValueTree& tree) override;
+    void takeParameterValues (const juce::ValueTree& live) override;
     void pollDeviceRestore() override;
 
     void cacheParameters();

@@ -84,6 +84,7 @@ TEST (ProductIdentity, AboutContentNamesTheBuildAndWhatItLinks)
     EXPECT_TRUE (about.disclaimer.isNotEmpty());
     EXPECT_EQ (about.disclaimer, about.disclaimer.trim());
     EXPECT_TRUE (about.makerEmblem);
+    EXPECT_FALSE (about.productEmblem); // no image given: the panel's own emblem
 
     juce::StringArray names;
 
@@ -110,8 +111,8 @@ TEST (ProductIdentity, EmblemPaintersDrawCentredInTheirSquare)
     {
         juce::Graphics g (canvas);
         about.productEmblem (g, 50.0f, 50.0f, 40.0f);
-        // No drawable: nothing at all.
-        face::aboutTheProduct (productNamed ("SorrelwickAmp"), {}, true).productEmblem (g, 10.0f, 10.0f, 10.0f);
+        // A painter without a drawable draws nothing.
+        emblemPainter (nullptr) (g, 10.0f, 10.0f, 10.0f);
     }
 
     EXPECT_EQ (canvas.getPixelAt (50, 50), juce::Colour (0xffff0000));

@@ -11,6 +11,9 @@ namespace
 const juce::String makerFolderName { "Velmora" };
 const juce::String ampsFolderName { "Amps" };
 constexpr int largestWebpSide = 16383;
+// Art comes from a folder anyone can point the product at: refuse a picture
+// whose header asks for more pixels than any face needs before allocating it.
+constexpr size_t largestWebpPixelCount = 16777216;
 
 juce::File systemFolder (juce::File::SpecialLocationType type)
 {
@@ -184,7 +187,8 @@ juce::Image decodeWebp (const void* bytes, size_t size)
 
     const int width = features.width, height = features.height;
 
-    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide)
+    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide
+        || (size_t) width * (size_t) height > largestWebpPixelCount)
         return {};
 
     const auto stride = (size_t) width * 4;

@@ -167,7 +167,9 @@ namespace face
                          + "&utm_medium=" + (standalone ? "app" : "plugin");
 
         auto config = aboutConfig (product.name, productPageLink (product, standalone), query);
-        config.productEmblem = emblemPainter (drawableFrom (emblemImage.getData(), emblemImage.getSize()));
+        // Without an image of its own the panel draws its default emblem.
+        if (auto emblem = drawableFrom (emblemImage.getData(), emblemImage.getSize()))
+            config.productEmblem = emblemPainter (std::move (emblem));
 
         if (row != nullptr)
         {
