@@ -1,6 +1,5 @@
 // Real-time factor of every reference model at host blocks of 64 and 512
-// samples, one thread. Set SORRELWICK_SHARED_DIR to read the models from
-// another folder.
+// samples, one thread.
 
 #include "BenchSupport.h"
 
@@ -17,9 +16,7 @@ namespace
 {
 std::filesystem::path modelFolder()
 {
-    const char* overridden = std::getenv ("SORRELWICK_SHARED_DIR");
-    return std::filesystem::path (overridden != nullptr && *overridden != 0 ? overridden : SORRELWICK_SHARED_DIR) / "nam"
-         / "models";
+    return std::filesystem::path (SORRELWICK_NAM_MODELS_DIR);
 }
 
 /** One second of a guitar-like test signal at 48 kHz. */
