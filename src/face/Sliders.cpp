@@ -325,7 +325,7 @@ void ColumnFader::mouseDown (const juce::MouseEvent& e)
     dragging = true;
 
     if (onDragStart)
-        onDragStart (e);
+        onDragStart();
 
     const auto position = horizontal ? (float) getWidth() - e.position.x : e.position.y;
     const auto span = lowEnd() - endMargin();
@@ -363,7 +363,7 @@ void ColumnFader::mouseUp (const juce::MouseEvent& e)
 void ColumnFader::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (onDragStart)
-        onDragStart (e);
+        onDragStart();
 
     change (defaultValue);
 

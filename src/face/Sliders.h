@@ -91,7 +91,7 @@ public:
     juce::Colour glowColour;
     int tickCount = 10;
     int highlightedTick = 5;
-    std::function<void (const juce::MouseEvent&)> onDragStart;
+    std::function<void()> onDragStart;
     std::function<void (const juce::MouseEvent&)> onDragEnd;
     std::function<void (float)> onValueChange;
     std::function<void (bool)> onHover;
