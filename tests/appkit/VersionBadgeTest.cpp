@@ -228,6 +228,7 @@ TEST (AboutOverlay, CoversItsParentAndKeepsThePanelCentred)
     EXPECT_EQ (f.parent.getChildren().getLast(), overlay);
     EXPECT_EQ (overlay->getBounds(), f.parent.getLocalBounds());
     EXPECT_TRUE (overlay->getPanel().getCloseButton().isVisible());
+    EXPECT_EQ (overlay->getPanel().getCloseButton().getTooltip(), "Close");
 
     f.parent.setSize (1400, 900);
     EXPECT_EQ (overlay->getBounds(), f.parent.getLocalBounds());
@@ -284,6 +285,13 @@ TEST (AboutOverlay, GoesWithItsBadge)
     badge.reset();
     EXPECT_EQ (parent.getNumChildComponents(), 0);
     CheckerFixture::runFor (30); // the posted dismissal finds no badge
+
+    // The covered component may go first.
+    auto covered = std::make_unique<juce::Component>();
+    covered->setSize (900, 700);
+    TestBadge last (checks.checker(), testConfig(), "VST3");
+    last.showAbout (covered.get(), VersionBadge::Page::about);
+    covered.reset();
 }
 
 //==============================================================================
@@ -358,6 +366,26 @@ TEST (AboutPanel, HeightFollowsRowsSupportAndDisclaimer)
     const auto barePanel = bare.makePanel();
     EXPECT_EQ (barePanel->getHeight(), 18 * 3 + 346 - 72);
     EXPECT_GE (barePanel->getWidth(), 560);
+}
+
+TEST (AboutPanel, TheFooterShowsTheHoveredLink)
+{
+    BadgeFixture f;
+    auto panel = f.badge.makePanel();
+    juce::HyperlinkButton* page = nullptr;
+
+    for (auto* child : panel->getChildren())
+        if (auto* link = dynamic_cast<juce::HyperlinkButton*> (child); link != nullptr && link->getButtonText().startsWith ("https://"))
+            page = link;
+
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getButtonText(), "https://velmora.example/amps/sorrelwick-amp");
+    EXPECT_TRUE (page->getTooltip().isEmpty());
+
+    panel->mouseEnter (mouseAt (*page, { 2, 2 }));
+    EXPECT_EQ (panel->getHoverText(), testConfig().productPageLink);
+    panel->mouseExit (mouseAt (*page, { 2, 2 }));
+    EXPECT_TRUE (panel->getHoverText().isEmpty());
 }
 
 TEST (AboutPanel, PrivacyLineNamesTheHostAsked)
