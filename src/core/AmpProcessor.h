@@ -7,11 +7,12 @@
 
 #include "appkit/UpdateChecker.h"
 #include "cabinet/EmbeddedIrStore.h"
-#include "capture/block/CapturedBlock.h"
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
+#include "core/EditorSurface.h"
 #include "core/cabinets/CabinetController.h"
+#include "core/devices/ModelSync.h"
 #include "core/tuner/TunerBlock.h"
 #include "dsp/engine/AmpEngine.h"
 
@@ -27,20 +28,26 @@
 
 namespace tamsvik
 {
-/** The amp's plug-in processor, built from a product descriptor. It owns
-    every DSP member in place (so the audio path never allocates for them),
-    the parameter tree, the snapshot manager, the update checker, the
-    channel engine and two single-worker pools.
+/** The amp's plug-in processor, built from a product descriptor: the JUCE
+    overrides, and the root that owns and wires the parts that do the work.
+    The audio engine holds every DSP unit in place (so the audio path never
+    allocates for them); beside it live the parameter tree, the snapshot
+    manager, the saved state, the update checker, the channel engine, the
+    tuner block, the cabinet controller and the model synchronisation. Each
+    part reaches the processor only through its owner interface, and the
+    30 Hz timer runs their steps in a fixed order.
 
     Create it with plain `new`: the class is 64-byte aligned, so the
     allocation and the deleting destructor use that alignment. The
     constructor and destructor run on the message thread. */
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
+                                  public EditorSurface,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
                                   private StateOwner,
                                   private TunerOwner,
-                                  private CabinetOwner
+                                  private CabinetOwner,
+                                  private ModelOwner
 {
 public:
     explicit AmpProcessor (const Product& product);
@@ -53,43 +60,57 @@ public:
         stand-alone program, else 1 with a stereo main input and 0 with a mono one. */
     static int defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept;
 
+    /** The update checker's configuration for a product: the maker's service
+        with the product's row, the default configuration without one. */
+    static quorvane::appkit::UpdateChecker::Config makeUpdateConfig (const Product& product, bool standalone,
+                                                                     std::function<juce::PropertiesFile*()> settings);
+
+    /** The checker the about panel asks; it outlives every editor. */
+    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
+
     /** The normalised value a parameter is reset to (guards, reset gestures). */
-    float resetValueFor (const juce::RangedAudioParameter& parameter) const;
+    float resetValueFor (const juce::RangedAudioParameter& parameter) const override;
 
     /** The editor's title line: product, format and, in a plug-in, the host. */
-    juce::String editorCaption() const;
+    juce::String editorCaption() const override;
 
-    const Product& getProduct() const noexcept { return *product; }
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    const Product& getProduct() const noexcept override { return *product; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
     ProductEngine* getEngine() const noexcept { return engine.get(); }
-    core::CapturedBlock& getCapturedBlock() noexcept { return capturedBlock; }
-    SnapshotManager& getSnapshots() noexcept { return snapshots; }
-    juce::ThreadPool& getModelPool() noexcept { return modelPool; }
+    core::CapturedBlock& getCapturedBlock() noexcept { return models.getCapturedBlock(); }
+    SnapshotManager& getSnapshots() noexcept override { return snapshots; }
+    juce::ThreadPool& getModelPool() noexcept { return models.getModelPool(); }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
-    int getDefaultDevice() const noexcept { return defaultDevice; }
+    int getDefaultDevice() const noexcept { return models.getDefaultDevice(); }
 
     /** Builds the device list anew (message thread): the device in use stays
         selected where the new list puts it, and a missing one that the list
         now has is taken into use. */
     void setupDevices();
     /** The same with a list of rows already read. */
-    void setupDevices (std::vector<core::CapturedBlock::Pack> rows);
+    void setupDevices (std::vector<core::CapturedBlock::Pack> rows) { models.setupDevices (std::move (rows)); }
     /** The first row whose display name (its second name when the first is empty) is the name; -1 when none. */
-    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name);
+    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+    {
+        return ModelSync::indexOfDeviceName (rows, name);
+    }
 
     /** The last MIDI program change and controller values; -1 when empty. */
-    std::atomic<int>& midiProgramSlot() noexcept { return audio.midiSlots().programSlot(); }
-    std::atomic<int>& midiControllerSlot (int controller) noexcept { return audio.midiSlots().controllerSlot (controller); }
+    std::atomic<int>& midiProgramSlot() noexcept override { return audio.midiSlots().programSlot(); }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept override
+    {
+        return audio.midiSlots().controllerSlot (controller);
+    }
 
     /** The audio engine: chunking, the stage chain, meters and latency. */
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
 
     /** The tuner's message-thread side: needle history, strobe and string analyser. */
-    const TunerBlock& getTuner() const noexcept { return tuner; }
+    const TunerBlock& getTuner() const noexcept override { return tuner; }
 
     /** The host tempo of the last block (0 when the host gives none). */
-    double readHostBpm() const noexcept { return audio.getHostBpm(); }
+    double readHostBpm() const noexcept override { return audio.getHostBpm(); }
     /** The effect settings the bass chain reads, at a given host tempo. */
     StageSettings readStageSettings (double bpm) const noexcept { return audio.readStageSettings (bpm); }
     /** Carries the octave's parameters into the unit when they changed. */
@@ -123,7 +144,7 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     //==============================================================================
-    // State (AmpProcessorState.cpp)
+    // State: the saved state's (PluginState), and the processor's migrations
     /** Any thread: the cached state bytes, brought up to date first when
         called on the message thread with no load pending. In the VST3 plug-in
         a bypass trailer follows them. */
@@ -154,7 +175,7 @@ public:
     using RenderResult = CabinetController::RenderResult;
 
     CabSource cabSource() const { return cabinets.cabSource(); }
-    void ensureFactoryIr() { cabinets.ensureFactoryIr(); }
+    void ensureFactoryIr() override { cabinets.ensureFactoryIr(); }
     bool importUserCab (const juce::File& file) { return cabinets.importUserCab (file); }
     static void setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
                                       const juce::String& key)
@@ -166,7 +187,7 @@ public:
     // Migrations of an incoming tree; each acts on every "state" tree inside it.
     void migrateInputZero (juce::ValueTree& tree) const;
     void migrateOpeningCab (juce::ValueTree& tree) { cabinets.migrateOpeningCab (tree); }
-    void restoreUserCab (juce::ValueTree& tree) { cabinets.restoreUserCab (tree); }
+    void restoreUserCab (juce::ValueTree& tree) override { cabinets.restoreUserCab (tree); }
 
     RenderResult renderCabinet (const cabir::State& state, bool quick) { return cabinets.renderCabinet (state, quick); }
     void requestCabSynth (const cabir::State& state) { cabinets.requestCabSynth (state); }
@@ -192,29 +213,30 @@ public:
     juce::String bannerText() const;
 
     //==============================================================================
-    // Models and devices (AmpProcessorModels.cpp)
+    // Models and devices: the model synchronisation's
+    ModelSync& getModels() noexcept { return models; }
+    const ModelSync& getModels() const noexcept { return models; }
+
     /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
     void syncModels();
     /** Carries the amp blend (the channel's, else "amp_blend_wet") and its crossover into the rig player. */
-    void syncAmpBlend();
-    void refreshLabels();
-    bool writeDeviceLabels (int slot, bool rewrite);
-    void writeMeasurementLabel (int slot, int measurement);
+    void syncAmpBlend() { models.syncAmpBlend(); }
+    void refreshLabels() { models.refreshLabels(); }
+    bool writeDeviceLabels (int slot, bool rewrite) { return models.writeDeviceLabels (slot, rewrite); }
+    void writeMeasurementLabel (int slot, int measurement) { models.writeMeasurementLabel (slot, measurement); }
     /** The linear output gain that the preamp gain asks for. */
-    float getOutputGain() const noexcept { return outputGain.load(); }
+    float getOutputGain() const noexcept { return models.getOutputGain(); }
     /** Which of the device's first two switches is its boost; -1 when none. */
-    int getBoostSwitch() const noexcept { return boostSwitch; }
+    int getBoostSwitch() const noexcept { return models.getBoostSwitch(); }
     /** The boost the operating point could not give, in dB. */
-    float getBoostOverflowDb() const noexcept { return boostOverflowDb; }
+    float getBoostOverflowDb() const noexcept { return models.getBoostOverflowDb(); }
 
-    /** The operating point after the parameter boost moved it two measured
-        points up, and how many points the move went past the last one. */
-    struct BoostedPoint
+    using BoostedPoint = ModelSync::BoostedPoint;
+    static BoostedPoint boostTwoPoints (std::vector<double> points, double value)
     {
-        double value = 0.0, overflow = 0.0;
-    };
-    static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
-    int getRestoreCountdown() const noexcept { return restoreCountdown; }
+        return ModelSync::boostTwoPoints (std::move (points), value);
+    }
+    int getRestoreCountdown() const noexcept { return models.getRestoreCountdown(); }
 
     /** The steps of one timer tick, in the order they run. */
     enum class TimerStep { channels, snapshots, deviceRestore, models, tuner, labels, stateCache };
@@ -238,7 +260,23 @@ public:
     void setInputMode (int mode) override { audio.setInputChoice (mode); }
 
     //==============================================================================
-    // Audio (AmpProcessorAudio.cpp)
+    // The rest of the editor's surface
+    juce::String versionText() const override { return product->version; }
+    WrapperType getWrapperType() const noexcept override { return wrapperType; }
+    std::function<void()>& registerChangeSlot() noexcept override { return onRegisterChange; }
+    channels::Engine* getChannelEngine() const noexcept override;
+    void presetExtras (juce::ValueTree& tree, bool extras) override { tree = copyStateWithoutFiles (! extras); }
+    juce::StringArray deviceNames() const override;
+    juce::String recordedLatestVersion() const override;
+    MeterView meters() const noexcept override;
+    const std::atomic<float>& gateLevel() const noexcept override { return audio.meters().gateGainDb; }
+    bool takeInputClip() noexcept override { return audio.meters().inputClip.exchange (false); }
+    bool takeOutputClip() noexcept override { return audio.meters().outputClip.exchange (false); }
+    int inputChannelCount() const noexcept override { return getTotalNumInputChannels(); }
+    std::function<void()>& inputChangeSlot() noexcept override { return onInputChange; }
+
+    //==============================================================================
+    // Audio: the audio engine does the work
     using AudioProcessor::processBlock;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -316,8 +354,10 @@ private:
     double tunerSampleRate() const override { return getSampleRate(); }
     bool isEditorShowing() const override { return getActiveEditor() != nullptr; }
 
-    // What the cabinet controller asks of the processor.
-    ProductEngine* cabinetEngine() const override { return engine.get(); }
+    // What the cabinet controller and the model synchronisation ask of the processor.
+    ProductEngine* productEngine() const override { return engine.get(); }
+    void selectAmpSlot (int slot) override { audio.setActiveAmpSlot (slot); }
+    void modelLatencyChanged() override { syncLatency(); }
     void muteCabinet (bool muted) override { audio.setCabinetMissing (muted); }
     void cabinetInstalled() override { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); }
 
@@ -351,42 +391,15 @@ private:
     PluginState savedState { *this, snapshots, embeddedIrs };
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quorvane::appkit::UpdateChecker updateChecker;
-    juce::ThreadPool modelPool { 1 };
-
-    // Model synchronisation's memory.
-    std::atomic<float> outputGain { 1.0f };
-    float lastGain = -1.0f;
-    int boostSwitch = -1;
-    float boostOverflowDb = 0.0f;
-    bool parameterBoostSent = false, deviceToneOff = false;
-    int smoothingSent = -1;
-    std::array<float, 6> knobsSent { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    juce::uint64 rigSerial = 0;
-    void syncRigControls();
-    void setOutputGainDb (float db);
-    /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
-    double labelPosition (int measurement, const juce::String& label) const;
-
-    // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
-    float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
-    std::optional<float> channelBlend;
-
-    // Device restore and labels.
-    int restoreCountdown = 0;
-    bool labelsReady = false;
-    float storedDevice = -1.0f, seenDevice = -1.0f;
-    std::array<float, 6> storedMeasurements {}, seenMeasurements {};
-    void armDeviceRestore();
-    void runDeviceRestore();
 
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;
     TunerBlock tuner;
     CabinetController cabinets;
-    core::CapturedBlock capturedBlock;
+    ModelSync models;
     int lastDerivedStereoMode = 0;
-
-    int defaultDevice = -1;
+    // The editor's slots, told after every register switch, undo and redo.
+    std::function<void()> onRegisterChange, onInputChange;
     std::unique_ptr<ProductEngine> engine;
     juce::AudioParameterBool* bypass = nullptr;
     std::atomic<int> levelCount { 0 };

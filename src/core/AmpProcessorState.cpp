@@ -107,9 +107,39 @@ void AmpProcessor::migrateLoadedTree (juce::ValueTree& tree)
     cabinets.migrateLoadedTree (tree);
 }
 
+void AmpProcessor::prepareStateWrite()
+{
+    syncModels();
+    models.refreshLabels();
+}
+
+void AmpProcessor::pollDeviceRestore()
+{
+    models.runDeviceRestore();
+}
+
 void AmpProcessor::replaceLiveState (const juce::ValueTree& tree)
 {
     parameters.replaceState (tree);
 }
 
+//==============================================================================
+// What user presets need of the saved state.
+juce::ValueTree AmpProcessor::presetStateTree()
+{
+    prepareStateWrite();
+    auto tree = parameters.copyState();
+
+    if (auto irs = embeddedIrs.writeTree (PluginState::namedIrKeys (tree)); irs.isValid())
+        tree.appendChild (irs, nullptr);
+
+    savedState.tagWithProduct (tree);
+    return tree;
+}
+
+void AmpProcessor::prepareLoadedPreset (juce::ValueTree& tree)
+{
+    savedState.restoreEmbeddedIrs (tree);
+    migrateLoadedTree (tree);
+}
 } // namespace tamsvik

@@ -1,8 +1,10 @@
 #include "core/folders/ProductFolders.h"
 
+#include "support/AllocationGuard.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <cstdlib>
@@ -287,6 +289,49 @@ TEST (WebpDecoder, RefusesEmptyCorruptAndOversizedPictures)
         if (image.isValid())
         {
             EXPECT_LE (image.getWidth(), 16383);
+        }
+    }
+}
+
+TEST (WebpDecoder, RefusesTooManyPixelsBeforeAllocating)
+{
+    auto withSize = [] (int width, int height)
+    {
+        // A lossless header: signature byte, then width - 1 and height - 1 in 14 bits each.
+        auto bytes = encodeWebp (1, 1, 1, 2, 3, 255);
+        auto* header = static_cast<juce::uint8*> (bytes.getData()) + 20;
+        const auto bits = (uint32_t) (width - 1) | ((uint32_t) (height - 1) << 14);
+        header[1] = (juce::uint8) bits;
+        header[2] = (juce::uint8) (bits >> 8);
+        header[3] = (juce::uint8) ((bits >> 16) & 0xff);
+        header[4] = (juce::uint8) ((header[4] & 0xf0) | ((bits >> 24) & 0x0f));
+        return bytes;
+    };
+
+    struct Case
+    {
+        int width, height;
+        bool allocates;
+    };
+
+    // 4096 x 4096 is the most a picture may hold; the allocation shows whether
+    // decoding began.
+    for (const auto& c : { Case { 16383, 16383, false }, Case { 4097, 4096, false }, Case { 16383, 1025, false },
+                           Case { 4096, 4096, true } })
+    {
+        const auto bytes = withSize (c.width, c.height);
+        WebPBitstreamFeatures features {};
+        ASSERT_EQ (WebPGetFeatures (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), &features), VP8_STATUS_OK);
+        ASSERT_EQ (features.width, c.width);
+        ASSERT_EQ (features.height, c.height);
+
+        const test::ScopedAllocationCount allocations;
+        const auto decoded = decodeWebp (bytes.getData(), bytes.getSize()).isValid();
+        EXPECT_EQ (allocations.count() > 0, c.allocates) << c.width << " x " << c.height;
+
+        if (! c.allocates)
+        {
+            EXPECT_FALSE (decoded) << c.width << " x " << c.height;
         }
     }
 }

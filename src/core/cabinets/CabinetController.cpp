@@ -131,7 +131,7 @@ CabSource CabinetController::cabSource() const
         return source;
     }
 
-    if (owner.cabinetEngine() != nullptr && owner.cabinetEngine()->drawsCabinets())
+    if (owner.productEngine() != nullptr && owner.productEngine()->drawsCabinets())
         return source;
 
     if (factoryIrFits (product, source.factoryIndex))
@@ -349,7 +349,7 @@ void CabinetController::requestCabSynth (const cabir::State& state)
 
             if (serial != self.loadSerial)
             {
-                auto* engine = self.owner.cabinetEngine();
+                auto* engine = self.owner.productEngine();
                 const auto wanted = self.parameters.state.getProperty (stateIds::cabIrUser).toString().isEmpty()
                                     && engine != nullptr && engine->drawsCabinets() && self.cabSource().missing.isEmpty();
 

@@ -28,7 +28,7 @@ public:
     virtual ~CabinetOwner() = default;
 
     /** The product's channels, when it has them; null before they are made. */
-    virtual ProductEngine* cabinetEngine() const = 0;
+    virtual ProductEngine* productEngine() const = 0;
     /** Mutes or opens the audio path's cabinet stage (any thread). */
     virtual void muteCabinet (bool muted) = 0;
     /** A rendered cabinet went into the live state: the host is to hear of it. */

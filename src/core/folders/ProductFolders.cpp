@@ -1,26 +1,19 @@
 #include "core/folders/ProductFolders.h"
 
+#include "core/identity/ProductIdentity.h"
+
 #include <webp/decode.h>
 
 namespace tamsvik
 {
 namespace
 {
-struct ProductRow
-{
-    const char* buildName;
-    const char* maker;
-    const char* displayName;
-};
-
-// The maker's products that this code base builds.
-constexpr ProductRow productRows[] = {
-    { "SorrelwickAmp", "Velmora", "Sorrelwick Amp" },
-};
-
 const juce::String makerFolderName { "Velmora" };
 const juce::String ampsFolderName { "Amps" };
 constexpr int largestWebpSide = 16383;
+// Art comes from a folder anyone can point the product at: refuse a picture
+// whose header asks for more pixels than any face needs before allocating it.
+constexpr size_t largestWebpPixelCount = 16777216;
 
 juce::File systemFolder (juce::File::SpecialLocationType type)
 {
@@ -53,19 +46,16 @@ juce::File userDataFolder()
 
 juce::String productFolderName (const juce::String& buildName)
 {
-    for (const auto& row : productRows)
-        if (buildName == row.buildName && *row.displayName != 0)
-            return row.displayName;
+    if (const auto* row = findProductRow (buildName); row != nullptr && *row->displayName != 0)
+        return juce::String (juce::CharPointer_UTF8 (row->displayName));
 
     return buildName;
 }
 
 juce::String productTitle (const juce::String& buildName)
 {
-    for (const auto& row : productRows)
-        if (buildName == row.buildName)
-            return (juce::String (juce::CharPointer_UTF8 (row.maker)) + " " + juce::String (juce::CharPointer_UTF8 (row.displayName)))
-                .replace ("'", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x99")));
+    if (const auto* row = findProductRow (buildName))
+        return row->title();
 
     return productFolderName (buildName);
 }
@@ -197,7 +187,8 @@ juce::Image decodeWebp (const void* bytes, size_t size)
 
     const int width = features.width, height = features.height;
 
-    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide)
+    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide
+        || (size_t) width * (size_t) height > largestWebpPixelCount)
         return {};
 
     const auto stride = (size_t) width * 4;

@@ -77,7 +77,8 @@ juce::Image loadArtImage (const ProductFolders& folders, const juce::String& fil
 juce::Image loadArtImage (const juce::String& buildName, const juce::String& file, const juce::String& variable);
 
 /** Decodes a still WebP picture into a premultiplied ARGB image; invalid for
-    empty, corrupt or animated input and for sides outside 1 .. 16383. */
+    empty, corrupt or animated input, for sides outside 1 .. 16383 and for
+    more than 16,777,216 pixels (checked before anything is allocated). */
 juce::Image decodeWebp (const void* bytes, size_t size);
 
 juce::String measureParamId (int index);

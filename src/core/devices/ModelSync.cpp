@@ -1,7 +1,4 @@
-// The processor's heartbeat: the 30 Hz tick, model synchronisation (device,
-// gain, cabinet), the restore of a saved device and the labels that give
-// the device and measurement numbers their meaning in the state tree.
-#include "core/AmpProcessor.h"
+#include "core/devices/ModelSync.h"
 
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
@@ -9,6 +6,7 @@
 #include "core/folders/ProductFolders.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamsvik
 {
@@ -20,6 +18,8 @@ juce::Identifier measurementLabelProperty (int i)
 {
     return juce::Identifier ("preamp_meas" + juce::String (i + 1) + "_pos");
 }
+
+constexpr float noCrossoverHz = 20000.0f;
 
 /** Equal within the smallest normal float or one float epsilon of the larger magnitude. */
 bool nearlyEqual (float a, float b) noexcept
@@ -51,85 +51,53 @@ int channelSwitchCount (const core::CapturedBlock& block)
 } // namespace
 
 //==============================================================================
-void AmpProcessor::timerCallback()
+ModelSync::ModelSync (ModelOwner& ownerToUse, const Product& productToUse,
+                      juce::AudioProcessorValueTreeState& parametersToUse, SnapshotManager& history)
+    : owner (ownerToUse), product (productToUse), parameters (parametersToUse), snapshots (history)
 {
-    for (const auto step : { TimerStep::channels, TimerStep::snapshots, TimerStep::deviceRestore, TimerStep::models,
-                             TimerStep::tuner, TimerStep::labels, TimerStep::stateCache })
-    {
-        if (onTimerStep)
-            onTimerStep (step);
-
-        runTimerStep (step);
-    }
+    auto value = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    values = { value (ids::preampDevice), value (ids::preampSel1), value (ids::preampSel2), value (ids::preampBoost),
+               value (ids::preampEqMode), value (ids::preampSmooth), value (ids::preampGain) };
 }
 
-void AmpProcessor::runTimerStep (TimerStep step)
+ModelSync::~ModelSync()
 {
-    switch (step)
-    {
-        case TimerStep::channels:
-            if (engine != nullptr)
-                engine->sync();
-            break;
-        case TimerStep::snapshots:     snapshots.tick(); break;
-        case TimerStep::deviceRestore: runDeviceRestore(); break;
-        case TimerStep::models:        syncModels(); break;
-        case TimerStep::tuner:         tuner.step(); break;
-        case TimerStep::labels:        refreshLabels(); break;
-        // At most one rebuild every ten ticks, and only after a change.
-        case TimerStep::stateCache:    refreshStateCache (false); break;
-    }
+    stopJobs();
 }
 
-//==============================================================================
-void AmpProcessor::syncModels()
+void ModelSync::stopJobs()
 {
-    const auto messageThread = onMessageThread();
-    syncModelsHeld (messageThread);
-
-    // The host may answer a new latency by preparing again on its own thread,
-    // which waits for the set-up lock: it hears of it with the lock free.
-    if (messageThread)
-        reportLatency();
+    modelPool.removeAllJobs (true, -1);
 }
 
-void AmpProcessor::syncModelsHeld (bool messageThread)
+void ModelSync::syncCapture()
 {
-    const auto lock = capturedBlock.holdSetUp();
+    // A project's missing device keeps its row silent; choosing another row
+    // (the editor, the host's automation) gives it up for the chosen device.
+    if (const auto* device = values.device)
+        if (const auto d = juce::roundToInt (device->load()); d != capturedBlock.selectedIndex)
+        {
+            capturedBlock.selectByKey ({}, -1);
+            capturedBlock.select (d);
+        }
 
-    // The capture side belongs to the message thread; a host preparing on
-    // another thread only reloads the cabinet.
-    if (messageThread)
-    {
-        // A project's missing device keeps its row silent; choosing another row
-        // (the editor, the host's automation) gives it up for the chosen device.
-        if (const auto* device = parameters.getRawParameterValue (ids::preampDevice))
-            if (const auto d = juce::roundToInt (device->load()); d != capturedBlock.selectedIndex)
-            {
-                capturedBlock.selectByKey ({}, -1);
-                capturedBlock.select (d);
-            }
+    // A "Select" parameter without a switch of the device leaves the device's other
+    // controls (its captured gain knob) at their defaults.
+    const auto switchCount = channelSwitchCount (capturedBlock);
+    capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (values.select1, -1.0f)) : -1,
+                               switchCount > 1 ? juce::roundToInt (rawOr (values.select2, -1.0f)) : -1);
 
-        // A "Select" parameter without a switch of the device leaves the device's other
-        // controls (its captured gain knob) at their defaults.
-        const auto switchCount = channelSwitchCount (capturedBlock);
-        capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (cached.preampSel1, -1.0f)) : -1,
-                                   switchCount > 1 ? juce::roundToInt (rawOr (cached.preampSel2, -1.0f)) : -1);
-
-        syncRigControls();
-        capturedBlock.pump (&modelPool);
-        syncAmpBlend();
-        syncLatency();
-    }
-
-    cabinets.sync (messageThread);
+    syncRigControls();
+    capturedBlock.pump (&modelPool);
+    syncAmpBlend();
+    owner.modelLatencyChanged();
 }
 
-void AmpProcessor::syncRigControls()
+void ModelSync::syncRigControls()
 {
     auto& loader = capturedBlock.getLoader();
     const auto rigLoaded = loader.isRigLoaded();
-    const auto bass = product->isBass();
+    const auto bass = product.isBass();
 
     // A new rig starts from its own defaults, so every value is sent again.
     // Its switches change only with it.
@@ -156,12 +124,12 @@ void AmpProcessor::syncRigControls()
 
     // The boost stage follows the device's own boost switch when it has one,
     // else "preamp_boost".
-    audio.setActiveAmpSlot (boostSwitch);
-    const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (cached.preampBoost, 0.0f) > 0.5f;
+    owner.selectAmpSlot (boostSwitch);
+    const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (values.boost, 0.0f) > 0.5f;
 
     // With the universal EQ the device's tone controls rest at their stored
     // settings; back on the device tone the knobs are sent again.
-    if (const auto toneOff = ! bass && juce::roundToInt (rawOr (cached.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
+    if (const auto toneOff = ! bass && juce::roundToInt (rawOr (values.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
     {
         deviceToneOff = toneOff;
 
@@ -171,7 +139,7 @@ void AmpProcessor::syncRigControls()
             knobsSent.fill (-1.0f);
     }
 
-    if (const auto smooth = rawOr (cached.preampSmooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
+    if (const auto smooth = rawOr (values.smooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
     {
         smoothingSent = (int) smooth;
         loader.shape.split = 0.5;
@@ -183,7 +151,7 @@ void AmpProcessor::syncRigControls()
         lastGain = -1.0f;
     }
 
-    const auto g = rawOr (cached.preampGain, 5.0f);
+    const auto g = rawOr (values.gain, 5.0f);
     const auto& point = loader.operatingPoint();
 
     if (rigLoaded && ! point.name.empty())
@@ -254,13 +222,13 @@ void AmpProcessor::syncRigControls()
     }
 }
 
-void AmpProcessor::setOutputGainDb (float db)
+void ModelSync::setOutputGainDb (float db)
 {
     outputGain.exchange (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
     capturedBlock.outputDb.exchange (db > -100.0f ? db : -1000.0f);
 }
 
-AmpProcessor::BoostedPoint AmpProcessor::boostTwoPoints (std::vector<double> points, double value)
+ModelSync::BoostedPoint ModelSync::boostTwoPoints (std::vector<double> points, double value)
 {
     std::sort (points.begin(), points.end());
     const auto n = (int) points.size();
@@ -289,7 +257,7 @@ AmpProcessor::BoostedPoint AmpProcessor::boostTwoPoints (std::vector<double> poi
     return { from + (t - at) * (to - from), 0.0 };
 }
 
-double AmpProcessor::labelPosition (int measurement, const juce::String& label) const
+double ModelSync::labelPosition (int measurement, const juce::String& label) const
 {
     const auto& tones = capturedBlock.getLoader().controls();
 
@@ -310,13 +278,70 @@ double AmpProcessor::labelPosition (int measurement, const juce::String& label) 
 }
 
 //==============================================================================
-void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
+// The amp blend: how much of the clean input the rig player mixes under
+// the captured amp, and below which frequency.
+void ModelSync::syncAmpBlend()
+{
+    const auto* wetParameter = parameters.getRawParameterValue ("amp_blend_wet");
+
+    if (wetParameter == nullptr)
+        return;
+
+    // A host may prepare on its own thread while the timer syncs: the
+    // remembered values are compared and stored under the block's set-up lock.
+    const auto lock = capturedBlock.holdSetUp();
+
+    // The channels live in the state tree, which only the message thread may
+    // read; a preparation on another thread takes the channel blend last seen.
+    const auto messageThread = onMessageThread();
+
+    if (auto* engine = owner.productEngine(); messageThread && engine != nullptr)
+        channelBlend = engine->ampBlend();
+
+    const auto wet = channelBlend.value_or (wetParameter->load());
+
+    // A missing crossover parameter reads as NaN, which leaves the player's as it is.
+    const auto crossover = product.blendFlag
+                               ? noCrossoverHz
+                               : rawOr (parameters.getRawParameterValue ("amp_blend_hz"),
+                                        std::numeric_limits<float>::quiet_NaN());
+    const auto dry = 1.0f - wet;
+
+    // Fit planning belongs to the message thread; a preparation elsewhere
+    // leaves the start to the next model sync.
+    if (! capturedBlock.fitsStarted() && messageThread)
+        capturedBlock.enableFits();
+
+    auto& player = capturedBlock.getPlayer();
+
+    // Exact comparisons: a NaN is always new and is never written.
+    if (dry != blendDry)
+    {
+        blendDry = dry;
+
+        if (std::isfinite (dry))
+            player.setCleanAmount (std::clamp (dry, 0.0f, 1.0f));
+    }
+
+    if (crossover != blendCrossover)
+    {
+        blendCrossover = crossover;
+
+        if (std::isfinite (crossover))
+            player.setCrossover (crossover >= noCrossoverHz ? noCrossoverHz : std::clamp (crossover, 20.0f, 2000.0f));
+    }
+
+    if (auto& dirty = capturedBlock.blendDirty; dirty[0])
+        dirty.fill (false);
+}
+//==============================================================================
+void ModelSync::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 {
     // A host may take its own lock both around a preparation and in its
     // parameter callback: the host hears of a change only once the set-up
     // lock is given back, or the two threads could wait on each other.
     auto lock = capturedBlock.holdSetUp();
-    ensureFactoryIr();
+    owner.ensureFactoryIr();
 
     auto& block = capturedBlock;
     auto* parameter = parameters.getParameter (ids::preampDevice);
@@ -375,10 +400,10 @@ void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
     const auto relock = capturedBlock.holdSetUp();
 
     if (storedKey.isNotEmpty() && storedKey != block.currentKey && block.indexOfKey (storedKey) >= 0)
-        syncFromState();
+        owner.syncFromState();
 }
 
-int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+int ModelSync::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].displayName() == name)
@@ -387,10 +412,8 @@ int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack
     return -1;
 }
 
-//==============================================================================
-void AmpProcessor::syncFromState()
+void ModelSync::applyState()
 {
-    const auto lock = capturedBlock.holdSetUp();
     restoreCountdown = 150;
 
     const auto deviceKey = parameters.state.getProperty (deviceKeyProperty).toString();
@@ -398,25 +421,10 @@ void AmpProcessor::syncFromState()
     if (deviceKey.isEmpty() || capturedBlock.indexOfKey (deviceKey) >= 0)
         capturedBlock.selectByKey ({}, -1);
     else
-        capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
-
-    cabinets.noteStateApplied();
-
-    // The loaded channel choice is the applied one: its values came with the state.
-    if (engine != nullptr)
-        engine->markApplied();
-
-    // Last, so that the restore reacts only to what differs from the applied state.
-    armDeviceRestore();
+        capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (values.device, 0.0f)));
 }
 
-void AmpProcessor::prepareStateWrite()
-{
-    syncModels();
-    refreshLabels();
-}
-
-void AmpProcessor::armDeviceRestore()
+void ModelSync::armDeviceRestore()
 {
     restoreCountdown = 150;
 
@@ -431,12 +439,7 @@ void AmpProcessor::armDeviceRestore()
             = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 }
 
-void AmpProcessor::pollDeviceRestore()
-{
-    runDeviceRestore();
-}
-
-void AmpProcessor::runDeviceRestore()
+void ModelSync::runDeviceRestore()
 {
     if (restoreCountdown <= 0)
         return;
@@ -540,7 +543,7 @@ void AmpProcessor::runDeviceRestore()
         restoreCountdown = 0;
 }
 
-bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
+bool ModelSync::writeDeviceLabels (int, bool rewrite)
 {
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 
@@ -585,7 +588,7 @@ bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
     return true;
 }
 
-void AmpProcessor::writeMeasurementLabel (int, int i)
+void ModelSync::writeMeasurementLabel (int, int i)
 {
     const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
@@ -597,7 +600,7 @@ void AmpProcessor::writeMeasurementLabel (int, int i)
     storedMeasurements[(size_t) i] = m;
 }
 
-void AmpProcessor::refreshLabels()
+void ModelSync::refreshLabels()
 {
     const auto lock = capturedBlock.holdSetUp();
     const auto ready = restoreCountdown <= 0 && labelsReady;
