@@ -13,13 +13,34 @@ constexpr float silenceDb = -90.0f;
 const juce::Colour hotRed { 0xffff4646 };
 const juce::Colour lampWell { 0xff070709 };
 
-/** The colour of a lit part at a height of the column (0 .. 1). */
-juce::Colour levelColour (float at) noexcept
+/** Which colour a lit part has at a height of the column (0 .. 1): 0 cool, 1 warm, 2 hot. */
+int levelBand (float at) noexcept
 {
     if (at > 0.94f)
-        return hotRed;
+        return 2;
 
-    return at > 0.8f ? warm : accent;
+    return at > 0.8f ? 1 : 0;
+}
+
+juce::Colour bandColour (int band) noexcept
+{
+    return band == 2 ? hotRed : (band == 1 ? warm : accent);
+}
+
+juce::Colour levelColour (float at) noexcept
+{
+    return bandColour (levelBand (at));
+}
+
+int dotGlowRadius (float dotSize) noexcept
+{
+    return juce::jmax (1, juce::roundToInt (0.6f * dotSize));
+}
+
+/** The side of the square that holds a dot and its glow, in units. */
+float dotCell (float dotSize) noexcept
+{
+    return dotSize + 2.0f * (float) (dotGlowRadius (dotSize) + 2);
 }
 
 /** A level that a broken source cannot push off the scale for good. */
@@ -96,18 +117,48 @@ void SegmentMeter::paint (juce::Graphics& g)
         return;
     }
 
+    if (dotSize <= 0.0f)
+        return;
+
     const auto n = (float) dotCount;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto cell = dotCell (dotSize);
 
     for (int k = 0; k < dotCount && (float) k / n < f; ++k)
     {
-        const auto colour = levelColour ((float) (k + 1) / n);
+        const juce::Point<float> centre { x + w * 0.5f, y + h - h / n * ((float) k + 0.5f) };
+        const auto& image = dotImage (levelBand ((float) (k + 1) / n), scale);
+        g.drawImage (image, juce::Rectangle<float> (cell, cell).withCentre (centre));
+    }
+}
+
+const juce::Image& SegmentMeter::dotImage (int band, float scale)
+{
+    if (std::abs (scale - dotsScale) > 0.001f || dotSize != dotsSize)
+    {
+        dots = {};
+        dotsScale = scale;
+        dotsSize = dotSize;
+    }
+
+    auto& image = dots[(size_t) band];
+
+    if (! image.isValid())
+    {
+        const auto cell = dotCell (dotSize);
+        const auto pixels = juce::jmax (1, juce::roundToInt (cell * scale));
+        image = juce::Image (juce::Image::ARGB, pixels, pixels, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) pixels / cell));
+        const auto colour = bandColour (band);
         juce::Path dot;
-        dot.addEllipse (juce::Rectangle<float> (dotSize, dotSize)
-                            .withCentre ({ x + w * 0.5f, y + h - h / n * ((float) k + 0.5f) }));
-        juce::DropShadow (colour, juce::jmax (1, juce::roundToInt (0.6f * dotSize)), {}).drawForPath (g, dot);
+        dot.addEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre ({ cell * 0.5f, cell * 0.5f }));
+        juce::DropShadow (colour, dotGlowRadius (dotSize), {}).drawForPath (g, dot);
         g.setColour (colour);
         g.fillPath (dot);
     }
+
+    return image;
 }
 
 //==============================================================================

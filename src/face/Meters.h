@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace tamsvik::face
@@ -37,8 +38,15 @@ public:
 
 private:
     void timerCallback() override;
+    /** A lit dot with its glow, in each of the three level colours, drawn
+        once for the dot size and pixel scale: the column repaints 30 times a
+        second while the level moves. */
+    const juce::Image& dotImage (int colourIndex, float scale);
 
     float shown = -90.0f;
+    std::array<juce::Image, 3> dots;
+    float dotsScale = 0.0f;
+    float dotsSize = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentMeter)
 };

@@ -136,10 +136,15 @@ TEST (Legend, WheelIsAGestureAndAZeroDeltaGoesToTheParent)
 
 TEST (Legend, FlashLightsForItsTime)
 {
-    Legend legend (legendHeight);
-    EXPECT_FALSE (legend.isLit());
-    legend.flash (400);
-    EXPECT_TRUE (legend.isLit());
+    auto legend = std::make_unique<Legend> (legendHeight);
+    EXPECT_FALSE (legend->isLit());
+    legend->flash (50);
+    EXPECT_TRUE (legend->isLit());
+
+    // The repaint posted for the flash's end finds the legend gone and does nothing.
+    legend->flash (1);
+    legend.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
 namespace
