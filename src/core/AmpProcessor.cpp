@@ -4,6 +4,7 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/ProcessorReads.h"
+#include "core/channels/ChannelEngine.h"
 #include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
 #include "core/ui/MissingFileBanner.h"
@@ -102,6 +103,12 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
         restoreUserCab (parameters.state);
 
     snapshots.reset();
+    snapshots.onChanged = [this]
+    {
+        for (auto* slot : { &onRegisterChange, &onInputChange })
+            if (*slot)
+                (*slot)();
+    };
     parameters.state.addListener (this);
     refreshStateCache (true);
     startTimerHz (30);
@@ -414,6 +421,37 @@ juce::String AmpProcessor::bannerText() const
         return sentence (source.missing, "cabinet");
 
     return {};
+}
+
+channels::Engine* AmpProcessor::getChannelEngine() const noexcept
+{
+    return dynamic_cast<channels::Engine*> (engine.get());
+}
+
+juce::StringArray AmpProcessor::deviceNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& row : models.getCapturedBlock().devices)
+        names.add (row.displayName());
+
+    return names;
+}
+
+juce::String AmpProcessor::recordedLatestVersion() const
+{
+    return updateStore->properties().getValue (updateChecker.getConfig().seenLatestKey);
+}
+
+MeterView AmpProcessor::meters() const noexcept
+{
+    const auto& m = audio.meters();
+    return { m.inputLevelDb, m.outputLevelDb, m.gateGainDb, m.limiterGainDb, m.engineLoad };
+}
+
+EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept
+{
+    return processor;
 }
 
 juce::String AmpProcessor::editorCaption() const

@@ -10,6 +10,7 @@
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
+#include "core/EditorSurface.h"
 #include "core/cabinets/CabinetController.h"
 #include "core/devices/ModelSync.h"
 #include "core/tuner/TunerBlock.h"
@@ -40,6 +41,7 @@ namespace tamsvik
     allocation and the deleting destructor use that alignment. The
     constructor and destructor run on the message thread. */
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
+                                  public EditorSurface,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
                                   private StateOwner,
@@ -64,19 +66,19 @@ public:
                                                                      std::function<juce::PropertiesFile*()> settings);
 
     /** The checker the about panel asks; it outlives every editor. */
-    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
 
     /** The normalised value a parameter is reset to (guards, reset gestures). */
-    float resetValueFor (const juce::RangedAudioParameter& parameter) const;
+    float resetValueFor (const juce::RangedAudioParameter& parameter) const override;
 
     /** The editor's title line: product, format and, in a plug-in, the host. */
-    juce::String editorCaption() const;
+    juce::String editorCaption() const override;
 
-    const Product& getProduct() const noexcept { return *product; }
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    const Product& getProduct() const noexcept override { return *product; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
     ProductEngine* getEngine() const noexcept { return engine.get(); }
     core::CapturedBlock& getCapturedBlock() noexcept { return models.getCapturedBlock(); }
-    SnapshotManager& getSnapshots() noexcept { return snapshots; }
+    SnapshotManager& getSnapshots() noexcept override { return snapshots; }
     juce::ThreadPool& getModelPool() noexcept { return models.getModelPool(); }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
     int getDefaultDevice() const noexcept { return models.getDefaultDevice(); }
@@ -94,18 +96,21 @@ public:
     }
 
     /** The last MIDI program change and controller values; -1 when empty. */
-    std::atomic<int>& midiProgramSlot() noexcept { return audio.midiSlots().programSlot(); }
-    std::atomic<int>& midiControllerSlot (int controller) noexcept { return audio.midiSlots().controllerSlot (controller); }
+    std::atomic<int>& midiProgramSlot() noexcept override { return audio.midiSlots().programSlot(); }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept override
+    {
+        return audio.midiSlots().controllerSlot (controller);
+    }
 
     /** The audio engine: chunking, the stage chain, meters and latency. */
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
 
     /** The tuner's message-thread side: needle history, strobe and string analyser. */
-    const TunerBlock& getTuner() const noexcept { return tuner; }
+    const TunerBlock& getTuner() const noexcept override { return tuner; }
 
     /** The host tempo of the last block (0 when the host gives none). */
-    double readHostBpm() const noexcept { return audio.getHostBpm(); }
+    double readHostBpm() const noexcept override { return audio.getHostBpm(); }
     /** The effect settings the bass chain reads, at a given host tempo. */
     StageSettings readStageSettings (double bpm) const noexcept { return audio.readStageSettings (bpm); }
     /** Carries the octave's parameters into the unit when they changed. */
@@ -182,7 +187,7 @@ public:
     // Migrations of an incoming tree; each acts on every "state" tree inside it.
     void migrateInputZero (juce::ValueTree& tree) const;
     void migrateOpeningCab (juce::ValueTree& tree) { cabinets.migrateOpeningCab (tree); }
-    void restoreUserCab (juce::ValueTree& tree) { cabinets.restoreUserCab (tree); }
+    void restoreUserCab (juce::ValueTree& tree) override { cabinets.restoreUserCab (tree); }
 
     RenderResult renderCabinet (const cabir::State& state, bool quick) { return cabinets.renderCabinet (state, quick); }
     void requestCabSynth (const cabir::State& state) { cabinets.requestCabSynth (state); }
@@ -253,6 +258,22 @@ public:
     /** The input routing's choice (0 left, 1 right, 2 both) that the state saves. */
     int getInputMode() const override { return audio.getInputChoice(); }
     void setInputMode (int mode) override { audio.setInputChoice (mode); }
+
+    //==============================================================================
+    // The rest of the editor's surface
+    juce::String versionText() const override { return product->version; }
+    WrapperType getWrapperType() const noexcept override { return wrapperType; }
+    std::function<void()>& registerChangeSlot() noexcept override { return onRegisterChange; }
+    channels::Engine* getChannelEngine() const noexcept override;
+    void presetExtras (juce::ValueTree& tree, bool extras) override { tree = copyStateWithoutFiles (! extras); }
+    juce::StringArray deviceNames() const override;
+    juce::String recordedLatestVersion() const override;
+    MeterView meters() const noexcept override;
+    const std::atomic<float>& gateLevel() const noexcept override { return audio.meters().gateGainDb; }
+    bool takeInputClip() noexcept override { return audio.meters().inputClip.exchange (false); }
+    bool takeOutputClip() noexcept override { return audio.meters().outputClip.exchange (false); }
+    int inputChannelCount() const noexcept override { return getTotalNumInputChannels(); }
+    std::function<void()>& inputChangeSlot() noexcept override { return onInputChange; }
 
     //==============================================================================
     // Audio: the audio engine does the work
@@ -377,6 +398,8 @@ private:
     CabinetController cabinets;
     ModelSync models;
     int lastDerivedStereoMode = 0;
+    // The editor's slots, told after every register switch, undo and redo.
+    std::function<void()> onRegisterChange, onInputChange;
     std::unique_ptr<ProductEngine> engine;
     juce::AudioParameterBool* bypass = nullptr;
     std::atomic<int> levelCount { 0 };
