@@ -109,7 +109,7 @@ constexpr std::array<RippleLayer, 3> rippleLayers { { { 34.0f, 1.6f, 0.3f, 0.16f
 constexpr std::array<double, 5> ringDistances { 46000.0, 21000.0, 9000.0, 3800.0, 2200.0 };
 constexpr std::array<double, 5> ringLow { 300.0, 80.0, 30.0, 12.0, 4.0 };
 constexpr std::array<double, 5> ringHigh { 2500.0, 950.0, 380.0, 120.0, 40.0 };
-constexpr double hazeLength = 5200.0, cloudHeight = 1800.0, cloudLength = 2600.0, glitterCell = 1.7;
+constexpr double hazeLength = 5200.0, cloudHeight = 1800.0, cloudLength = 4200.0, glitterCell = 1.7;
 constexpr double boxSize = 36.0, fallSpeed = 6.5;
 constexpr float windX = 0.45f, windZ = 0.18f;
 constexpr float shutterSeconds = 1.0f / 45.0f;

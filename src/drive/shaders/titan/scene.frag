@@ -42,10 +42,13 @@ uniform vec4 uLamp;             // searchlight colour and strength
 in vec2 vUv;
 out vec4 fragColor;
 
+// Wrapped here, with the unwrapped footprint for the filtering: some GLs
+// sample very slowly at coordinates in the hundreds.
+vec4 tiled (sampler2D s, vec2 q) { return textureGrad (s, fract (q), dFdx (q), dFdy (q)); }
+
 float cloudDensity (vec2 p)
 {
-    float n = texture (uNoise, p).g * 0.6 + texture (uNoise, p * 2.3 + 0.3).r * 0.4;
-    return n;
+    return tiled (uNoise, p).g * 0.6 + tiled (uNoise, p * 2.3 + 0.3).r * 0.4;
 }
 
 float stormMask (vec3 dir)
@@ -99,7 +102,7 @@ vec3 skyColour (vec3 dir, bool withSun, out float cloudCover)
         float fade = exp (-t / (CLOUD_L * CLOUD_AMP));
         c *= 1.0 - exp (-dir.y * 60.0);
         float shade = cloudDensity (p + uSun.xz * 0.02);
-        float lit = clamp (0.5 + (d - shade) * 6.0, 0.0, 1.0);
+        float lit = clamp (0.55 + (d - shade) * 2.5, 0.0, 1.0);
         vec3 cloudCol = mix (VAP_SH, VAP_LIT, lit) * (1.0 - 0.45 * uCloud.w);
         cloudCol += uGlow * pow (max (cosA, 0.0), 10.0) * 0.9 * (1.0 - c * 0.5);
         cloudCol = mix (cloudCol, STORM_D, storm * 0.85);
@@ -129,10 +132,7 @@ const float RING_DIST[6] = float[6] (46000.0, 21000.0, 9000.0, 3800.0, 2200.0, 1
 
 vec4 rippleLayer (vec2 p, float len, float angle, float weight, vec2 offset, float dist, inout vec2 slope)
 {
-    // Wrapped here, with the unwrapped footprint for the filtering: some GLs
-    // sample very slowly at coordinates in the thousands.
-    vec2 q = rot (angle) * p / len + offset;
-    vec4 t = textureGrad (uRipple, fract (q), dFdx (q), dFdy (q));
+    vec4 t = tiled (uRipple, rot (angle) * p / len + offset);
     slope += (t.rg * 2.0 - 1.0) * weight * mix (1.0, 0.55, clamp (dist / (len * 40.0), 0.0, 1.0));
     return t;
 }
@@ -239,7 +239,7 @@ void main()
         if (uField.z > 0.0)
         {
             float fd = length (p.xz - uField.xy) / uField.z;
-            float streak = texture (uNoise, (p.xz - uField.xy) / 90.0 + uFieldSeed).r;
+            float streak = tiled (uNoise, (p.xz - uField.xy) / 90.0 + uFieldSeed).r;
             field = smoothstep (1.0, 0.4, fd) * smoothstep (0.45, 0.7, streak + sl.z * 0.3);
         }
         col = mix (col, mix (FOAM_SH, FOAM, 0.4 + 0.6 * sunUp) * (1.0 - 0.4 * uDown), clamp (caps * 0.7 + field * 0.8, 0.0, 1.0));
