@@ -1,7 +1,6 @@
 // The captured block's cost per second of audio at 48 kHz, mono, in blocks of 64 and 256,
-// playing a standard WaveNet capture of the shared models: one capture settled, and two
+// playing a standard WaveNet capture of the test models: one capture settled, and two
 // captures of a gain control held halfway between them (both slots running, crossfaded).
-// Set SORRELWICK_SHARED_DIR to read the models from elsewhere.
 
 #include "BenchSupport.h"
 
@@ -17,11 +16,10 @@ constexpr const char* modelName = "wavenet_a1_standard.nam";
 
 juce::File modelsFolder()
 {
-    const char* overridden = std::getenv ("SORRELWICK_SHARED_DIR");
-    return juce::File (overridden != nullptr && *overridden != 0 ? overridden : SORRELWICK_SHARED_DIR).getChildFile ("nam/models");
+    return juce::File (SORRELWICK_NAM_MODELS_DIR);
 }
 
-/** A rig over the shared model: one capture, or the same model captured at gain 2 and 8. */
+/** A rig over the test model: one capture, or the same model captured at gain 2 and 8. */
 tamsvik::core::CapturedBlock::Pack deviceOf (bool twoCaptures)
 {
     namespace rp = quorvane::rigplayer;

@@ -23,7 +23,7 @@ constexpr int block = 64;
 
 std::vector<uint8_t> readModel (const char* name)
 {
-    std::ifstream file (std::string (SORRELWICK_SHARED_DIR) + "/nam/models/" + name, std::ios::binary);
+    std::ifstream file (std::string (SORRELWICK_NAM_MODELS_DIR) + "/" + name, std::ios::binary);
     return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
 }
 

@@ -52,8 +52,7 @@ const Row rows[] = {
 
 std::filesystem::path modelFile (const Row& row)
 {
-    return std::filesystem::path (SORRELWICK_SOURCE_DIR) / "tests" / "data" / "nam" / "models"
-         / (std::string (row.file) + ".nam");
+    return std::filesystem::path (SORRELWICK_NAM_MODELS_DIR) / (std::string (row.file) + ".nam");
 }
 
 /** One second of a guitar-like test signal at 48 kHz. */

@@ -3,11 +3,11 @@
 #include "core/Choices.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
+#include "core/ProcessorReads.h"
+#include "core/channels/ChannelEngine.h"
 #include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
 #include "core/ui/MissingFileBanner.h"
-
-#include "cabinet/cabir/synth/PairRenderer.h"
 
 namespace tamsvik
 {
@@ -68,10 +68,12 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
                  },
                  { 4, 64, 12 }),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
-      updateChecker ({ productFolderName (productToUse.name), productToUse.version,
-                       wrapperType == wrapperType_Standalone, [this] { return &updateStore->properties(); } }),
-      pairRenderer (std::make_unique<cabir::synth::PairRenderer>()),
-      audio (stagesOf (productToUse))
+      updateChecker (makeUpdateConfig (productToUse, wrapperType == wrapperType_Standalone,
+                                       [this] { return &updateStore->properties(); })),
+      audio (stagesOf (productToUse)),
+      tuner (*this, productToUse, audio.tunerRing(), parameters.getRawParameterValue (ids::tunerOn)),
+      cabinets (*this, productToUse, parameters, snapshots, embeddedIrs, audio.cabinet()),
+      models (*this, productToUse, parameters, snapshots)
 {
     // Outside the tree, so the saved state never holds it.
     addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { ids::bypass, 1 }, "Bypass", false));
@@ -83,15 +85,16 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
     setupDevices();
     buildGuards();
     bindAudioEngine();
-    capturedBlock.onLatencyChange = [this] { syncLatency(); };
-    audio.setAmpModelStage (&capturedBlock);
+    auto& block = models.getCapturedBlock();
+    block.onLatencyChange = [this] { syncLatency(); };
+    audio.setAmpModelStage (&block);
 
     if (product->makeEngine != nullptr)
         engine = product->makeEngine (*this);
 
     // From here on a change of device or measurement rewrites its labels.
     writeDeviceLabels (0, false);
-    labelsReady = true;
+    models.startLabels();
 
     // The factory impulse response that opens a new project.
     parameters.state.setProperty ("cab_opening", 29, nullptr);
@@ -100,6 +103,12 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
         restoreUserCab (parameters.state);
 
     snapshots.reset();
+    snapshots.onChanged = [this]
+    {
+        for (auto* slot : { &onRegisterChange, &onInputChange })
+            if (*slot)
+                (*slot)();
+    };
     parameters.state.addListener (this);
     refreshStateCache (true);
     startTimerHz (30);
@@ -111,12 +120,11 @@ AmpProcessor::~AmpProcessor()
     stopTimer();
 
     // No job may outlive the members it can reach.
-    cabinetPool.removeAllJobs (true, -1);
-    modelPool.removeAllJobs (true, -1);
+    cabinets.stopJobs();
+    models.stopJobs();
 
     audio.setAmpModelStage (nullptr);
     masterReference.clear();
-    weakToken.reset();
     engine.reset();
 }
 
@@ -279,7 +287,7 @@ float AmpProcessor::resetValueFor (const juce::RangedAudioParameter& parameter) 
     const auto id = parameter.getParameterID();
 
     if (id == ids::preampDevice)
-        return parameter.convertTo0to1 ((float) juce::jmax (0, defaultDevice));
+        return parameter.convertTo0to1 ((float) juce::jmax (0, models.getDefaultDevice()));
     if (id == ids::stereoMode)
         return parameter.convertTo0to1 (0.0f);
     if (id == ids::reverbType)
@@ -290,6 +298,78 @@ float AmpProcessor::resetValueFor (const juce::RangedAudioParameter& parameter) 
         return parameter.convertTo0to1 (0.0f);
 
     return parameter.getDefaultValue();
+}
+
+//==============================================================================
+void AmpProcessor::timerCallback()
+{
+    for (const auto step : { TimerStep::channels, TimerStep::snapshots, TimerStep::deviceRestore, TimerStep::models,
+                             TimerStep::tuner, TimerStep::labels, TimerStep::stateCache })
+    {
+        if (onTimerStep)
+            onTimerStep (step);
+
+        runTimerStep (step);
+    }
+}
+
+void AmpProcessor::runTimerStep (TimerStep step)
+{
+    switch (step)
+    {
+        case TimerStep::channels:
+            if (engine != nullptr)
+                engine->sync();
+            break;
+        case TimerStep::snapshots:     snapshots.tick(); break;
+        case TimerStep::deviceRestore: models.runDeviceRestore(); break;
+        case TimerStep::models:        syncModels(); break;
+        case TimerStep::tuner:         tuner.step(); break;
+        case TimerStep::labels:        models.refreshLabels(); break;
+        // At most one rebuild every ten ticks, and only after a change.
+        case TimerStep::stateCache:    refreshStateCache (false); break;
+    }
+}
+
+//==============================================================================
+void AmpProcessor::syncModels()
+{
+    const auto messageThread = onMessageThread();
+    syncModelsHeld (messageThread);
+
+    // The host may answer a new latency by preparing again on its own thread,
+    // which waits for the set-up lock: it hears of it with the lock free.
+    if (messageThread)
+        reportLatency();
+}
+
+void AmpProcessor::syncModelsHeld (bool messageThread)
+{
+    const auto lock = models.getCapturedBlock().holdSetUp();
+
+    // The capture side belongs to the message thread; a host preparing on
+    // another thread only reloads the cabinet.
+    if (messageThread)
+        models.syncCapture();
+
+    cabinets.sync (messageThread);
+}
+
+
+//==============================================================================
+
+void AmpProcessor::syncFromState()
+{
+    const auto lock = models.getCapturedBlock().holdSetUp();
+    models.applyState();
+    cabinets.noteStateApplied();
+
+    // The loaded channel choice is the applied one: its values came with the state.
+    if (engine != nullptr)
+        engine->markApplied();
+
+    // Last, so that the restore reacts only to what differs from the applied state.
+    models.armDeviceRestore();
 }
 
 //==============================================================================
@@ -322,6 +402,56 @@ juce::AudioProcessorEditor* AmpProcessor::createEditor()
     }
 
     return editor;
+}
+
+juce::String AmpProcessor::bannerText() const
+{
+    auto sentence = [] (const juce::String& name, const char* what)
+    {
+        return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
+               + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, which is not on this computer. Ask whoever sent "
+                                                       "the project for it, or choose another "))
+               + what + ".";
+    };
+
+    if (const auto& missingDevice = models.getCapturedBlock().missingKey; missingDevice.isNotEmpty())
+        return sentence (missingDevice, "channel");
+
+    if (const auto source = cabSource(); source.missing.isNotEmpty())
+        return sentence (source.missing, "cabinet");
+
+    return {};
+}
+
+channels::Engine* AmpProcessor::getChannelEngine() const noexcept
+{
+    return dynamic_cast<channels::Engine*> (engine.get());
+}
+
+juce::StringArray AmpProcessor::deviceNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& row : models.getCapturedBlock().devices)
+        names.add (row.displayName());
+
+    return names;
+}
+
+juce::String AmpProcessor::recordedLatestVersion() const
+{
+    return updateStore->properties().getValue (updateChecker.getConfig().seenLatestKey);
+}
+
+MeterView AmpProcessor::meters() const noexcept
+{
+    const auto& m = audio.meters();
+    return { m.inputLevelDb, m.outputLevelDb, m.gateGainDb, m.limiterGainDb, m.engineLoad };
+}
+
+EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept
+{
+    return processor;
 }
 
 juce::String AmpProcessor::editorCaption() const

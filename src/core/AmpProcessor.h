@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/CabSource.h"
 #include "core/ParameterGuard.h"
 #include "core/Product.h"
 #include "core/ProductEngine.h"
@@ -8,15 +7,14 @@
 
 #include "appkit/UpdateChecker.h"
 #include "cabinet/EmbeddedIrStore.h"
-#include "capture/block/CapturedBlock.h"
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
-#include "cabinet/cabir/State.h"
+#include "core/EditorSurface.h"
+#include "core/cabinets/CabinetController.h"
+#include "core/devices/ModelSync.h"
+#include "core/tuner/TunerBlock.h"
 #include "dsp/engine/AmpEngine.h"
-#include "dsp/tuner/StrobeDisplay.h"
-#include "dsp/tuner/TunerAnalyser.h"
-#include "dsp/tuner/TunerHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,25 +26,28 @@
 #include <optional>
 #include <vector>
 
-namespace cabir::synth
-{
-class PairRenderer;
-}
-
 namespace tamsvik
 {
-/** The amp's plug-in processor, built from a product descriptor. It owns
-    every DSP member in place (so the audio path never allocates for them),
-    the parameter tree, the snapshot manager, the update checker, the
-    channel engine and two single-worker pools.
+/** The amp's plug-in processor, built from a product descriptor: the JUCE
+    overrides, and the root that owns and wires the parts that do the work.
+    The audio engine holds every DSP unit in place (so the audio path never
+    allocates for them); beside it live the parameter tree, the snapshot
+    manager, the saved state, the update checker, the channel engine, the
+    tuner block, the cabinet controller and the model synchronisation. Each
+    part reaches the processor only through its owner interface, and the
+    30 Hz timer runs their steps in a fixed order.
 
     Create it with plain `new`: the class is 64-byte aligned, so the
     allocation and the deleting destructor use that alignment. The
     constructor and destructor run on the message thread. */
 class alignas (64) AmpProcessor : public juce::AudioProcessor,
+                                  public EditorSurface,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
-                                  private StateOwner
+                                  private StateOwner,
+                                  private TunerOwner,
+                                  private CabinetOwner,
+                                  private ModelOwner
 {
 public:
     explicit AmpProcessor (const Product& product);
@@ -59,41 +60,57 @@ public:
         stand-alone program, else 1 with a stereo main input and 0 with a mono one. */
     static int defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept;
 
+    /** The update checker's configuration for a product: the maker's service
+        with the product's row, the default configuration without one. */
+    static quorvane::appkit::UpdateChecker::Config makeUpdateConfig (const Product& product, bool standalone,
+                                                                     std::function<juce::PropertiesFile*()> settings);
+
+    /** The checker the about panel asks; it outlives every editor. */
+    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
+
     /** The normalised value a parameter is reset to (guards, reset gestures). */
-    float resetValueFor (const juce::RangedAudioParameter& parameter) const;
+    float resetValueFor (const juce::RangedAudioParameter& parameter) const override;
 
     /** The editor's title line: product, format and, in a plug-in, the host. */
-    juce::String editorCaption() const;
+    juce::String editorCaption() const override;
 
-    const Product& getProduct() const noexcept { return *product; }
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    const Product& getProduct() const noexcept override { return *product; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
     ProductEngine* getEngine() const noexcept { return engine.get(); }
-    core::CapturedBlock& getCapturedBlock() noexcept { return capturedBlock; }
-    SnapshotManager& getSnapshots() noexcept { return snapshots; }
-    juce::ThreadPool& getModelPool() noexcept { return modelPool; }
-    juce::ThreadPool& getCabinetPool() noexcept { return cabinetPool; }
+    core::CapturedBlock& getCapturedBlock() noexcept { return models.getCapturedBlock(); }
+    SnapshotManager& getSnapshots() noexcept override { return snapshots; }
+    juce::ThreadPool& getModelPool() noexcept { return models.getModelPool(); }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
-    int getDefaultDevice() const noexcept { return defaultDevice; }
+    int getDefaultDevice() const noexcept { return models.getDefaultDevice(); }
 
     /** Builds the device list anew (message thread): the device in use stays
         selected where the new list puts it, and a missing one that the list
         now has is taken into use. */
     void setupDevices();
     /** The same with a list of rows already read. */
-    void setupDevices (std::vector<core::CapturedBlock::Pack> rows);
+    void setupDevices (std::vector<core::CapturedBlock::Pack> rows) { models.setupDevices (std::move (rows)); }
     /** The first row whose display name (its second name when the first is empty) is the name; -1 when none. */
-    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name);
+    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+    {
+        return ModelSync::indexOfDeviceName (rows, name);
+    }
 
     /** The last MIDI program change and controller values; -1 when empty. */
-    std::atomic<int>& midiProgramSlot() noexcept { return audio.midiSlots().programSlot(); }
-    std::atomic<int>& midiControllerSlot (int controller) noexcept { return audio.midiSlots().controllerSlot (controller); }
+    std::atomic<int>& midiProgramSlot() noexcept override { return audio.midiSlots().programSlot(); }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept override
+    {
+        return audio.midiSlots().controllerSlot (controller);
+    }
 
     /** The audio engine: chunking, the stage chain, meters and latency. */
     dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
     const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
 
+    /** The tuner's message-thread side: needle history, strobe and string analyser. */
+    const TunerBlock& getTuner() const noexcept override { return tuner; }
+
     /** The host tempo of the last block (0 when the host gives none). */
-    double readHostBpm() const noexcept { return audio.getHostBpm(); }
+    double readHostBpm() const noexcept override { return audio.getHostBpm(); }
     /** The effect settings the bass chain reads, at a given host tempo. */
     StageSettings readStageSettings (double bpm) const noexcept { return audio.readStageSettings (bpm); }
     /** Carries the octave's parameters into the unit when they changed. */
@@ -127,11 +144,13 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     //==============================================================================
-    // State (AmpProcessorState.cpp)
+    // State: the saved state's (PluginState), and the processor's migrations
     /** Any thread: the cached state bytes, brought up to date first when
-        called on the message thread with no load pending. */
+        called on the message thread with no load pending. In the VST3 plug-in
+        a bypass trailer follows them. */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Any thread: the tree is applied on the message thread, at once or posted. */
+    /** Any thread: the parameters take their loaded values before it returns;
+        the rest of the tree is applied on the message thread, at once or posted. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Fresh state bytes from the workspace (message thread). */
@@ -148,81 +167,76 @@ public:
     EmbeddedIrStore& getEmbeddedIrs() noexcept { return embeddedIrs; }
 
     //==============================================================================
-    // Cabinets (AmpProcessorCabinets.cpp), message thread unless said otherwise
-    /** The cabinet the live state asks for, and the file it lacks, if any. */
-    CabSource cabSource() const;
-    /** Loads the current factory response on demand when the project needs it. */
-    void ensureFactoryIr();
-    /** Takes a user impulse-response file into the project; false leaves the state unchanged. */
-    bool importUserCab (const juce::File& file);
+    // Cabinets: the cabinet controller's, message thread unless said otherwise
+    CabinetController& getCabinets() noexcept { return cabinets; }
+    const CabinetController& getCabinets() const noexcept { return cabinets; }
+
+    using CabParts = CabinetController::CabParts;
+    using RenderResult = CabinetController::RenderResult;
+
+    CabSource cabSource() const { return cabinets.cabSource(); }
+    void ensureFactoryIr() override { cabinets.ensureFactoryIr(); }
+    bool importUserCab (const juce::File& file) { return cabinets.importUserCab (file); }
     static void setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
-                                      const juce::String& key);
-    /** Removes the properties that name a tree's chosen cabinet. */
-    static void forgetCabinetChoice (juce::ValueTree& tree);
+                                      const juce::String& key)
+    {
+        CabinetController::setUserCabProperties (tree, file, folder, key);
+    }
+    static void forgetCabinetChoice (juce::ValueTree& tree) { CabinetController::forgetCabinetChoice (tree); }
 
     // Migrations of an incoming tree; each acts on every "state" tree inside it.
     void migrateInputZero (juce::ValueTree& tree) const;
-    void migrateOpeningCab (juce::ValueTree& tree);
-    void restoreUserCab (juce::ValueTree& tree);
+    void migrateOpeningCab (juce::ValueTree& tree) { cabinets.migrateOpeningCab (tree); }
+    void restoreUserCab (juce::ValueTree& tree) override { cabinets.restoreUserCab (tree); }
 
-    /** The two parts of a rendered response whose sum is the response. */
-    struct CabParts
-    {
-        std::vector<float> first, second;
-    };
-
-    struct RenderResult
-    {
-        std::shared_ptr<const juce::MemoryBlock> bytes;
-        std::shared_ptr<const CabParts> parts;
-    };
-
-    /** Any thread: renders a described cabinet into WAV bytes (16384 samples, or 8192 when quick). */
-    RenderResult renderCabinet (const cabir::State& state, bool quick);
-    /** Renders on the cabinet pool; only the newest request is installed. */
-    void requestCabSynth (const cabir::State& state);
-    /** Renders a described cabinet once per text per process and installs it while the tree still asks for it. */
-    void requestDrawnOnce (const cabir::State& state, const juce::String& text);
+    RenderResult renderCabinet (const cabir::State& state, bool quick) { return cabinets.renderCabinet (state, quick); }
+    void requestCabSynth (const cabir::State& state) { cabinets.requestCabSynth (state); }
+    void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabinets.requestDrawnOnce (state, text); }
     void installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
-                             std::shared_ptr<const CabParts> parts);
-    /** Points a "state" tree at the product's default cabinet, drawn now from
-        the process's cache or later by a render; false when the product names none. */
-    bool restoreProductState (juce::ValueTree& tree);
-    static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr);
-    static juce::String cabinetText (const cabir::State& state);
-    void embedCabIrs (juce::ValueTree& tree);
-    /** Increments with every synthesis request. */
-    int getSynthGeneration() const noexcept { return synthGeneration.load(); }
-    int getAppliedGeneration() const noexcept { return appliedGeneration; }
+                             std::shared_ptr<const CabParts> parts)
+    {
+        cabinets.installUserCabinet (tree, state, bytes, std::move (parts));
+    }
+    bool restoreProductState (juce::ValueTree& tree) { return cabinets.restoreProductState (tree); }
+    static cabir::State cabinetState (const juce::String& text, bool* valid = nullptr)
+    {
+        return CabinetController::cabinetState (text, valid);
+    }
+    static juce::String cabinetText (const cabir::State& state) { return CabinetController::cabinetText (state); }
+    void embedCabIrs (juce::ValueTree& tree) { cabinets.embedCabIrs (tree); }
+    int getSynthGeneration() const noexcept { return cabinets.getSynthGeneration(); }
+    int getAppliedGeneration() const noexcept { return cabinets.getAppliedGeneration(); }
+    bool isCabinetMissing() const noexcept { return cabinets.isCabinetMissing(); }
+    juce::ThreadPool& getCabinetPool() noexcept { return cabinets.getPool(); }
 
     /** The missing-file note for the editor; empty when nothing is missing. */
     juce::String bannerText() const;
 
     //==============================================================================
-    // Models and devices (AmpProcessorModels.cpp)
+    // Models and devices: the model synchronisation's
+    ModelSync& getModels() noexcept { return models; }
+    const ModelSync& getModels() const noexcept { return models; }
+
     /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
     void syncModels();
     /** Carries the amp blend (the channel's, else "amp_blend_wet") and its crossover into the rig player. */
-    void syncAmpBlend();
-    void refreshLabels();
-    bool writeDeviceLabels (int slot, bool rewrite);
-    void writeMeasurementLabel (int slot, int measurement);
+    void syncAmpBlend() { models.syncAmpBlend(); }
+    void refreshLabels() { models.refreshLabels(); }
+    bool writeDeviceLabels (int slot, bool rewrite) { return models.writeDeviceLabels (slot, rewrite); }
+    void writeMeasurementLabel (int slot, int measurement) { models.writeMeasurementLabel (slot, measurement); }
     /** The linear output gain that the preamp gain asks for. */
-    float getOutputGain() const noexcept { return outputGain.load(); }
+    float getOutputGain() const noexcept { return models.getOutputGain(); }
     /** Which of the device's first two switches is its boost; -1 when none. */
-    int getBoostSwitch() const noexcept { return boostSwitch; }
+    int getBoostSwitch() const noexcept { return models.getBoostSwitch(); }
     /** The boost the operating point could not give, in dB. */
-    float getBoostOverflowDb() const noexcept { return boostOverflowDb; }
+    float getBoostOverflowDb() const noexcept { return models.getBoostOverflowDb(); }
 
-    /** The operating point after the parameter boost moved it two measured
-        points up, and how many points the move went past the last one. */
-    struct BoostedPoint
+    using BoostedPoint = ModelSync::BoostedPoint;
+    static BoostedPoint boostTwoPoints (std::vector<double> points, double value)
     {
-        double value = 0.0, overflow = 0.0;
-    };
-    static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
-    bool isCabinetMissing() const noexcept { return cabinetMissing.load(); }
-    int getRestoreCountdown() const noexcept { return restoreCountdown; }
+        return ModelSync::boostTwoPoints (std::move (points), value);
+    }
+    int getRestoreCountdown() const noexcept { return models.getRestoreCountdown(); }
 
     /** The steps of one timer tick, in the order they run. */
     enum class TimerStep { channels, snapshots, deviceRestore, models, tuner, labels, stateCache };
@@ -246,7 +260,23 @@ public:
     void setInputMode (int mode) override { audio.setInputChoice (mode); }
 
     //==============================================================================
-    // Audio (AmpProcessorAudio.cpp)
+    // The rest of the editor's surface
+    juce::String versionText() const override { return product->version; }
+    WrapperType getWrapperType() const noexcept override { return wrapperType; }
+    std::function<void()>& registerChangeSlot() noexcept override { return onRegisterChange; }
+    channels::Engine* getChannelEngine() const noexcept override;
+    void presetExtras (juce::ValueTree& tree, bool extras) override { tree = copyStateWithoutFiles (! extras); }
+    juce::StringArray deviceNames() const override;
+    juce::String recordedLatestVersion() const override;
+    MeterView meters() const noexcept override;
+    const std::atomic<float>& gateLevel() const noexcept override { return audio.meters().gateGainDb; }
+    bool takeInputClip() noexcept override { return audio.meters().inputClip.exchange (false); }
+    bool takeOutputClip() noexcept override { return audio.meters().outputClip.exchange (false); }
+    int inputChannelCount() const noexcept override { return getTotalNumInputChannels(); }
+    std::function<void()>& inputChangeSlot() noexcept override { return onInputChange; }
+
+    //==============================================================================
+    // Audio: the audio engine does the work
     using AudioProcessor::processBlock;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -320,12 +350,24 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override { savedState.markChanged(); }
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
+    // What the tuner block reads of the processor.
+    double tunerSampleRate() const override { return getSampleRate(); }
+    bool isEditorShowing() const override { return getActiveEditor() != nullptr; }
+
+    // What the cabinet controller and the model synchronisation ask of the processor.
+    ProductEngine* productEngine() const override { return engine.get(); }
+    void selectAmpSlot (int slot) override { audio.setActiveAmpSlot (slot); }
+    void modelLatencyChanged() override { syncLatency(); }
+    void muteCabinet (bool muted) override { audio.setCabinetMissing (muted); }
+    void cabinetInstalled() override { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); }
+
     // What the saved state asks of the processor.
     bool isBassProduct() const override { return product->isBass(); }
     juce::String getProductName() const override { return product->name; }
     void prepareStateWrite() override;
     void migrateLoadedTree (juce::ValueTree& tree) override;
     void replaceLiveState (const juce::ValueTree& tree) override;
+    void takeParameterValues (const juce::ValueTree& live) override;
     void pollDeviceRestore() override;
 
     void cacheParameters();
@@ -349,79 +391,15 @@ private:
     PluginState savedState { *this, snapshots, embeddedIrs };
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quorvane::appkit::UpdateChecker updateChecker;
-    juce::ThreadPool modelPool { 1 };
-    juce::ThreadPool cabinetPool { 1 };
-    // Render jobs hold this weakly: a result for a destroyed processor is dropped.
-    std::shared_ptr<AmpProcessor*> weakToken = std::make_shared<AmpProcessor*> (this);
-    std::atomic<int> synthGeneration { 0 };
-    int appliedGeneration = 0;
-    int loadSerial = 0;
-    std::unique_ptr<cabir::synth::PairRenderer> pairRenderer;
-    juce::String currentUserKey;
-    std::shared_ptr<const CabParts> storedUserParts;
-    std::atomic<bool> cabinetDirty { false };
-    bool installedFromRender = false;
-
-    // Model synchronisation's memory.
-    std::atomic<float> outputGain { 1.0f };
-    float lastGain = -1.0f;
-    int boostSwitch = -1;
-    float boostOverflowDb = 0.0f;
-    bool parameterBoostSent = false, deviceToneOff = false;
-    int smoothingSent = -1;
-    std::array<float, 6> knobsSent { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    juce::uint64 rigSerial = 0;
-    void syncRigControls();
-    void setOutputGainDb (float db);
-    /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
-    double labelPosition (int measurement, const juce::String& label) const;
-    int lastCabIndex = -1;
-    bool stateJustApplied = false;
-    std::atomic<bool> cabinetMissing { false };
-    juce::String lastAppliedCabKey { "-" };
-    // The bytes the off-message-thread reload plays; the message thread replaces them.
-    std::shared_ptr<const juce::MemoryBlock> currentUserBytes;
-    juce::String currentUserBytesKey;
-    struct CabinetSourceBytes
-    {
-        std::shared_ptr<const juce::MemoryBlock> bytes;
-        juce::String key;
-        bool fromUser = false;
-        std::shared_ptr<const CabParts> parts;
-        int counter = 0;
-    } cabinetSource;
-    /** Whether the tree's "cab_ir_user" names a response the store holds. */
-    bool holdsStoredCabinet (const juce::ValueTree& tree) const;
-    void setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key, bool fromUser,
-                           std::shared_ptr<const CabParts> parts);
-    void syncCabinet (bool onMessageThread);
-    /** The flag the banner reads and the audio path's cabinet mute, together. */
-    void setCabinetMissing (bool missing);
-
-    // The amp blend last carried into the rig player (AmpProcessorBlend.cpp).
-    float blendDry = std::numeric_limits<float>::quiet_NaN(), blendCrossover = std::numeric_limits<float>::quiet_NaN();
-    std::optional<float> channelBlend;
-
-    // Device restore and labels.
-    int restoreCountdown = 0;
-    bool labelsReady = false;
-    float storedDevice = -1.0f, seenDevice = -1.0f;
-    std::array<float, 6> storedMeasurements {}, seenMeasurements {};
-    void armDeviceRestore();
-    void runDeviceRestore();
-
-    // The tuner's message-thread side.
-    TunerHistory tunerHistory;
-    StrobeDisplay strobe;
-    TunerAnalyser tunerAnalyser;
-    void tunerStep();
 
     // Every DSP unit lives in place inside the engine.
     dsp::AmpEngine audio;
-    core::CapturedBlock capturedBlock;
+    TunerBlock tuner;
+    CabinetController cabinets;
+    ModelSync models;
     int lastDerivedStereoMode = 0;
-
-    int defaultDevice = -1;
+    // The editor's slots, told after every register switch, undo and redo.
+    std::function<void()> onRegisterChange, onInputChange;
     std::unique_ptr<ProductEngine> engine;
     juce::AudioParameterBool* bypass = nullptr;
     std::atomic<int> levelCount { 0 };

@@ -39,13 +39,13 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A host may prepare on its own thread while the timer changes the captured
     // block: the whole preparation keeps the block's set-up to itself.
-    const auto lock = capturedBlock.holdSetUp();
+    const auto lock = models.getCapturedBlock().holdSetUp();
     maxBlock = juce::jmax (1, samplesPerBlock);
     audio.setChannelCounts (getTotalNumInputChannels(), getTotalNumOutputChannels());
     audio.prepare (sampleRate, samplesPerBlock);
 
     // Preparing empties the cabinet stage: its response is loaded again.
-    cabinetDirty.exchange (true);
+    cabinets.markReloadDue();
     syncModels();
     syncAmpBlend();
     syncLatency();

@@ -1,6 +1,6 @@
 #include "standalone/InputPicker.h"
 
-#include "core/AmpProcessor.h"
+#include "core/EditorSurface.h"
 
 #include <cmath>
 
@@ -119,9 +119,9 @@ bool Picker::computeDualAmp() const
 {
     // Two amps need two main inputs and a guitar product in "Stereo".
     auto* holder = StandaloneHolder::getInstance();
-    auto* amp = holder != nullptr ? dynamic_cast<AmpProcessor*> (holder->getProcessor()) : nullptr;
+    auto* amp = holder != nullptr ? dynamic_cast<EditorSurface*> (holder->getProcessor()) : nullptr;
 
-    if (amp == nullptr || amp->getProduct().isBass() || amp->getMainBusNumInputChannels() < 2)
+    if (amp == nullptr || amp->getProduct().isBass() || amp->inputChannelCount() < 2)
         return false;
 
     auto* stereoMode = amp->getParameterState().getRawParameterValue ("stereo_mode");
@@ -151,7 +151,7 @@ void Picker::refresh()
 
         if (! parsePick (juce::String (juce::CharPointer_UTF8 (readSetting (oneKey).c_str()))))
         {
-            auto* amp = dynamic_cast<AmpProcessor*> (holder->getProcessor());
+            auto* amp = dynamic_cast<EditorSurface*> (holder->getProcessor());
             const auto picks = firstUsePicks (activeMask, amp != nullptr ? amp->getInputMode() : 0);
             writeSetting (oneKey, pickText (picks.single).toStdString());
             writeSetting (twoKey, pickText (picks.dual).toStdString());

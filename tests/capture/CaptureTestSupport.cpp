@@ -153,7 +153,7 @@ Bytes textBytes (const std::string& text) { return { text.begin(), text.end() };
 Bytes readSharedModel (const std::string& fileName)
 {
     juce::MemoryBlock block;
-    tamsvik::test::sharedFolder().getChildFile ("nam/models").getChildFile (fileName).loadFileAsData (block);
+    tamsvik::test::namModelsFolder().getChildFile (fileName).loadFileAsData (block);
     const auto* data = static_cast<const uint8_t*> (block.getData());
     return { data, data + block.getSize() };
 }
@@ -162,8 +162,12 @@ std::vector<std::string> sharedModelNames()
 {
     std::vector<std::string> names;
 
-    for (const auto& file : tamsvik::test::sharedFolder().getChildFile ("nam/models").findChildFiles (juce::File::findFiles, false, "*.nam"))
+    for (const auto& file : tamsvik::test::namModelsFolder().findChildFiles (juce::File::findFiles, false, "*.nam"))
         names.push_back (file.getFileName().toStdString());
+
+    // A missing folder must fail, not leave the suite without cases.
+    if (names.empty())
+        names.push_back ("NoTestModelsFound.nam");
 
     std::sort (names.begin(), names.end());
     return names;

@@ -16,12 +16,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-/** A rig folder over the shared models with one capture stage of the given files. */
+/** A rig folder over the test models with one capture stage of the given files. */
 CapturedBlock::Pack deviceOf (const juce::String& name, std::vector<std::string> modelFiles)
 {
     CapturedBlock::Pack pack;
     pack.name = name;
-    pack.file = tamsvik::test::sharedFolder().getChildFile ("nam/models");
+    pack.file = tamsvik::test::namModelsFolder();
 
     quorvane::rigplayer::RigStage stage;
     stage.kind = quorvane::rigplayer::StageKind::nam;
@@ -274,7 +274,6 @@ TEST (CapturedBlock, ControlsOfTheLoadedRig)
 
 TEST (CapturedBlock, AMissingDeviceSilencesUntilAPresentOneLoads)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     run.block.devices = { deviceOf ("one", { "synth_linear_direct.nam" }) };
 
@@ -335,7 +334,6 @@ TEST (CapturedBlock, LevelsAroundTheSlots)
 
 TEST (CapturedBlock, ChangesCaptureWithACrossfadeAndNoClick)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     run.block.devices = { boostDevice ("boost", "synth_linear_direct.nam", "A2.nam") };
 
@@ -386,7 +384,6 @@ TEST (CapturedBlock, ChangesCaptureWithACrossfadeAndNoClick)
 
 TEST (CapturedBlock, ADeviceChangeGlidesWhereItCuts)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     run.block.devices = { deviceOf ("a2", { "A2.nam" }), deviceOf ("linear", { "synth_linear_direct.nam" }) };
 
@@ -409,7 +406,6 @@ TEST (CapturedBlock, ADeviceChangeGlidesWhereItCuts)
 
 TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     run.block.devices = { deviceOf ("linear", { "synth_linear_direct.nam" }), deviceOf ("a2", { "A2.nam" }),
                           deviceOf ("lstm", { "lstm.nam" }) };
@@ -429,7 +425,6 @@ TEST (CapturedBlock, QuickSelectionsInstallOnlyTheLast)
 
 TEST (CapturedBlock, WithoutAPoolLoadsRunBetweenBlocks)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     auto device = boostDevice ("boost", "synth_linear_direct.nam", "A2.nam");
     device.rig.chain[0].models.modelFiles[0].outputDb = -6.0;
@@ -460,7 +455,6 @@ TEST (CapturedBlock, WithoutAPoolLoadsRunBetweenBlocks)
 
 TEST (CapturedBlock, ProcessDoesNotAllocate)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     run.block.devices = { boostDevice ("boost", "synth_linear_direct.nam", "A2.nam") };
     run.block.select (0);
@@ -488,7 +482,6 @@ TEST (CapturedBlock, ProcessDoesNotAllocate)
 
 TEST (CapturedBlockThreads, DestroyWhileLoadsRunAndAudioPlays)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     juce::ThreadPool pool (2);
 
     for (int round = 0; round < 3; ++round)
@@ -556,7 +549,6 @@ TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
 
 TEST (CapturedBlockThreads, DeviceChangesWhileAudioPlaysNeverJump)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     // Two devices over the same loud capture: each change empties the slots while the audio
     // plays it, which must glide rather than drop to the untouched input in one sample.
@@ -618,7 +610,6 @@ TEST (CapturedBlockThreads, DeviceChangesWhileAudioPlaysNeverJump)
 
 TEST (CapturedBlock, FitsModelsWithoutACleanMatchOncePerDevice)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     BlockRun run;
     auto first = deviceOf ("first", { "A2.nam", "synth_linear_direct.nam" });
     first.rig.chain[0].models.modelFiles[0].cleanMatch.set ({ 12, 1, {} });

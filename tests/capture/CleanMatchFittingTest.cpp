@@ -96,7 +96,6 @@ TEST (CleanMatchFitting, SearchRangeAndCornerGrid)
 
 TEST (CleanMatchFitting, MeasuresAndFitsSharedModels)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     for (const auto* name : { "synth_linear_direct.nam", "A2.nam" })
     {

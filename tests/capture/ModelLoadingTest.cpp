@@ -90,7 +90,6 @@ class TrovPlaysLikeNam : public ::testing::TestWithParam<std::string>
 
 TEST_P (TrovPlaysLikeNam, InEveryEncoding)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto namBytes = readSharedModel (GetParam());
     const auto document = json::parse (namBytes);
     const auto signal = testSignal (6000);
@@ -170,7 +169,6 @@ TEST (ModelLoading, ChoosesTheDirectPathOnlyForPlainDescriptions)
 
 TEST (ModelLoading, AnLstmAlwaysGetsTwoInstances)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     for (const auto& bytes : { readSharedModel ("lstm.nam"), trovFromNam (json::parse (readSharedModel ("lstm.nam"))) })
     {
@@ -190,7 +188,6 @@ TEST (ModelLoading, AnLstmAlwaysGetsTwoInstances)
 
 TEST (ModelLoading, InstancesKeepTheirOwnState)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     ModelPointer models[2];
     ModelInfo info;
     ASSERT_EQ (load (readSharedModel ("wavenet.nam"), 2, models, info), 2);
@@ -204,7 +201,6 @@ TEST (ModelLoading, InstancesKeepTheirOwnState)
 TEST (ModelLoading, ConfigWithWeightsGoesThroughConversion)
 {
     // The condition model's weights live inside the config: no direct build.
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto document = json::parse (readSharedModel ("wavenet_condition_dsp.nam"));
     const auto trov = trovFromNam (document);
     ASSERT_FALSE (directBuildable (TrovReader::read (trov.data(), trov.size(), TrovReader::loaderMaxWeights).document));
@@ -257,7 +253,6 @@ TEST (ModelLoading, RefusalsCarryTheirMessages)
 
 TEST (ModelLoading, ContainerOfTensorsBuildsItsSubmodels)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto document = json::parse (readSharedModel ("A2.nam"));
     const auto trov = trovFromNam (document);
     ASSERT_TRUE (directBuildable (TrovReader::read (trov.data(), trov.size(), TrovReader::loaderMaxWeights).document));

@@ -185,7 +185,6 @@ TEST (ModelRunnerChannels, UnfedChannelsDrainTheirTailThenRest)
 
 TEST (ModelRunnerChannels, AnLstmStaysActiveAndFlushesItsWholeTail)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto bytes = readSharedModel ("lstm.nam");
     auto stage = NamStage::create();
     stage->prepare (48000.0, 256, 1);
@@ -203,7 +202,6 @@ TEST (ModelRunnerChannels, AnLstmStaysActiveAndFlushesItsWholeTail)
 
 TEST (ModelRunnerProcess, LongHostBlocksRunInPreparedChunksWithoutAllocating)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto bytes = readSharedModel ("wavenet.nam");
 
     for (const double hostRate : { 48000.0, 44100.0 })
@@ -230,7 +228,6 @@ TEST (ModelRunnerProcess, LongHostBlocksRunInPreparedChunksWithoutAllocating)
 
 TEST (ModelRunnerBuild, LoadJobSharesItsBytesAndRestoresThePrewarmSwitch)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
     const auto bytes = std::make_shared<const std::vector<uint8_t>> (readSharedModel ("wavenet.nam"));
     auto runner = buildRunnerForJob (bytes, 48000.0, 128, 1);
     ASSERT_NE (runner, nullptr);

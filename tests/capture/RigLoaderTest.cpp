@@ -173,10 +173,11 @@ TEST_F (RigLoaderFixture, TheOperatingPointSpreadsItsCapturesOverBothSlots)
         const char* label;
     };
 
-    // The capture at 5 keeps slot B while the value crosses it; beyond the last capture it
-    // plays alone from the slot it was already in.
+    // The capture at 5 keeps slot B while the value crosses it. Beyond the last capture it
+    // plays alone from a slot the audio thread does not hear: with no audio run yet the
+    // crossfade stands on slot A, so that is slot B, where the capture is then asked for.
     for (const auto& step : { Step { 3.5, 1, 2, 0.5, "2" }, Step { 6.5, 3, 2, 0.5, "5" }, Step { 5.0, 3, 2, 1.0, "5" },
-                              Step { 10.0, 3, 0, 0.0, "8" } })
+                              Step { 10.0, 0, 3, 1.0, "8" } })
     {
         ASSERT_TRUE (loader.setControlPosition ("Gain", step.value));
         SCOPED_TRACE (step.value);
@@ -196,10 +197,14 @@ TEST_F (RigLoaderFixture, ASwitchMovesItsCaptureIntoTheQuietSlot)
     EXPECT_TRUE (loader.operatingPoint().name.empty());
     expectWanted (0, 1, 1.0);
 
+    // Where the audio thread stands decides, not the slot last asked for: slot B never
+    // played here (nothing was loaded), so the crossfade still hears slot A and each new
+    // capture goes into slot B.
+    ASSERT_EQ (player.crossfadePosition(), 0.0);
     EXPECT_TRUE (loader.setControl ("Boost", "on"));
-    expectWanted (2, 0, 0.0);
+    expectWanted (0, 2, 1.0);
     EXPECT_TRUE (loader.setControl ("Boost", "on")); // the same capture stays where it is
-    expectWanted (2, 0, 0.0);
+    expectWanted (0, 2, 1.0);
     EXPECT_TRUE (loader.setControl ("Boost", "off"));
     expectWanted (0, 1, 1.0);
 
@@ -368,8 +373,7 @@ TEST_F (RigLoaderFixture, OperatingPointPreloadsEveryCaptureItCrosses)
 
 TEST_F (RigLoaderFixture, PreloadedStagesPlayWhenTheAudioAsksForThem)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
-    const auto folder = tamsvik::test::sharedFolder().getChildFile ("nam/models");
+    const auto folder = tamsvik::test::namModelsFolder();
     int fetches = 0;
     const auto readModel = [folder, &fetches] (const std::string& key)
     {

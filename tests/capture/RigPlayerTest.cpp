@@ -664,6 +664,34 @@ TEST (SlotFade, StepAndHold)
     EXPECT_FALSE (idle.idle[0]);
 }
 
+// A slot is filled where the crossfade does not hear it first; an empty slot that the
+// crossfade hears is filled too, since it plays nothing: else nothing would ever play.
+TEST (SlotFade, AnEmptySlotIsFilledEvenWhereItIsHeard)
+{
+    const struct { SlotFade::Request request; uint32_t slot; uint64_t stage; } cases[] = {
+        { { 1, 0, 0.0 }, 0, 1 }, // the heard slot A is empty
+        { { 1, 2, 1.0 }, 1, 2 }, // the unheard slot B goes first
+        { { 0, 2, 0.0 }, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SlotFade fade;
+        SlotFade::Step out;
+        SlotFade::advance (out, fade, c.request, 64, {});
+        ASSERT_TRUE (out.promotion);
+        EXPECT_EQ (out.promotionSlot, c.slot);
+        EXPECT_EQ (out.promotionStage, c.stage);
+    }
+
+    // A heard slot that plays a stage keeps it until the crossfade has left it.
+    SlotFade playing;
+    playing.load (0, 3, 0);
+    SlotFade::Step out;
+    SlotFade::advance (out, playing, { 1, 0, 0.0 }, 64, {});
+    EXPECT_FALSE (out.promotion);
+}
+
 TEST (SlotFade, DipModeFallsSwitchesAndRises)
 {
     SlotFade fade;

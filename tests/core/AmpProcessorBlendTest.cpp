@@ -254,7 +254,6 @@ double playTone (AmpProcessor& processor, double& phase, int blocks)
 
 TEST (AmpProcessorBlend, AFullDryShareReplacesTheCaptureByTheCleanInput)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     auto processor = test::makeProcessor (withBlend());
     processor->stopTimer();

@@ -114,17 +114,29 @@ TEST (AmpProcessorState, HostThreadGetsBackTheBytesItGaveUntilApplied)
     processor->stopTimer();
     juce::MemoryBlock returned;
 
+    std::vector<float> valuesAtOnce;
+
     std::thread host ([&]
     {
         processor->setStateInformation (given.getData(), (int) given.getSize());
+
+        // Hosts read their parameters as soon as the call returns.
+        for (auto* parameter : processor->getParameters())
+            valuesAtOnce.push_back (parameter->getValue());
+
         processor->getStateInformation (returned);
     });
     host.join();
 
     EXPECT_EQ (returned, given);
     EXPECT_TRUE (processor->wasStateReceived());
-    // Still the defaults until the message thread applies it...
-    EXPECT_FALSE (processor->getParameterState().copyState().isEquivalentTo (source->getParameterState().copyState()));
+
+    for (int i = 0; i < source->getParameters().size(); ++i)
+        EXPECT_EQ (valuesAtOnce[(size_t) i], source->getParameters()[i]->getValue())
+            << source->getParameters()[i]->getName (100);
+
+    // ...while the snapshots and the rest wait for the message thread.
+    EXPECT_NE (processor->getSnapshots().getActiveSlot(), 2);
 
     test::deliverPostedMessages();
     EXPECT_TRUE (processor->getParameterState().copyState().isEquivalentTo (source->getParameterState().copyState()));

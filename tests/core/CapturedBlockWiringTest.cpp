@@ -33,7 +33,6 @@ float playBlock (AmpProcessor& processor, double& phase)
 
 TEST (CapturedBlockWiring, TheProcessorPlaysTheSelectedCaptureInItsAmpStage)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     auto processor = test::makeProcessor();
     processor->setRateAndBufferSizeDetails (rate, hostBlock);

@@ -1,3 +1,4 @@
+#include "BuiltFactory.h"
 #include "TestProduct.h"
 #include "support/FactoryFolder.h"
 #include "support/GuitarRiff.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace
@@ -36,8 +38,10 @@ juce::File factory()
 std::set<juce::String> filesOnDisk (const juce::File& folder)
 {
     std::set<juce::String> found;
+    // The set list names the devices and impulse responses, not the face art or the licences.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
-        if (! file.isAChildOf (folder.getChildFile ("sets")))
+        if (! file.isAChildOf (folder.getChildFile ("sets")) && ! file.isAChildOf (folder.getChildFile ("Faces"))
+            && ! file.isAChildOf (folder.getChildFile ("Licences")))
             found.insert (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
     return found;
 }
@@ -261,39 +265,14 @@ TEST (FactoryDevices, EachChannelsBoostPicksItsCaptureAtMatchedLoudness)
         EXPECT_GT (levels[base + 1], levels[base]) << channels::sorrelwickChannels().channels[base].name;
 }
 
-// This product's descriptor reading the factory folder that the build lays out.
-const Product& productOnBuiltFactory()
-{
-    static const Product product = []
-    {
-        auto copy = test::sorrelwickProduct();
-        copy.factoryRoot = test::buildFactoryRoot();
-        return copy;
-    }();
-    return product;
-}
+using test::productOnBuiltFactory;
 
 constexpr int hostBlock = 512;
 
-/** Runs the riff through the processor in host blocks, with the message thread's
-    timer ticks between them, and returns channel 0 of its output. */
+/** Runs the riff through the processor in host blocks and returns channel 0 of its output. */
 std::vector<float> playThrough (AmpProcessor& processor, const std::vector<float>& riff)
 {
-    std::vector<float> output (riff.size());
-    juce::AudioBuffer<float> buffer (2, hostBlock);
-    juce::MidiBuffer midi;
-
-    for (size_t start = 0; start < riff.size(); start += hostBlock)
-    {
-        const auto count = (int) std::min<size_t> (hostBlock, riff.size() - start);
-        // A guitar on the first input, as an interface delivers it; the second is silent.
-        buffer.clear();
-        buffer.copyFrom (0, 0, riff.data() + start, count);
-        processor.processBlock (buffer, midi);
-        std::copy_n (buffer.getReadPointer (0), count, output.begin() + (std::ptrdiff_t) start);
-    }
-
-    return output;
+    return test::playRiff (processor, riff, hostBlock);
 }
 
 /** Ticks the processor until its captured block plays the channel's capture file alone. */
@@ -388,6 +367,91 @@ TEST (FreshProcessorSlow, EachChannelPlaysItsCaptureAndChangesTheSound)
                 << rows[a].name << " and " << rows[b].name << " sound alike";
         }
 }
+// A factory folder that is there but damaged or partly missing: a new project falls
+// back on what is left and plays; a project that names the opening device gets the
+// missing-file banner. The opening cabinet is rendered, so no impulse response is missed.
+TEST (DamagedFactory, OpensWithTheBannerAndItsFallBacks)
+{
+    struct Damage
+    {
+        const char* what;
+        bool projectMissesAFile;
+        std::function<void (const juce::File&)> apply;
+    };
+
+    const auto openingPackage = [] (const juce::File& folder) { return folder.getChildFile ("v4-copper-4ae0.tamsvikrig.zip"); };
+    const Damage damages[] = {
+        { "the opening device's package cut short", true, [&] (const juce::File& folder)
+          {
+              juce::MemoryBlock bytes;
+              ASSERT_TRUE (openingPackage (folder).loadFileAsData (bytes));
+              ASSERT_TRUE (openingPackage (folder).replaceWithData (bytes.getData(), bytes.getSize() / 2));
+          } },
+        { "the opening device's package not a zip", true, [&] (const juce::File& folder) { ASSERT_TRUE (openingPackage (folder).replaceWithText ("PK not really")); } },
+        { "the opening device's package gone", true, [&] (const juce::File& folder) { ASSERT_TRUE (openingPackage (folder).deleteFile()); } },
+        { "no impulse responses", false, [] (const juce::File& folder) { ASSERT_TRUE (folder.getChildFile ("IRs").deleteRecursively()); } },
+        { "an empty folder", true, [] (const juce::File& folder)
+          {
+              for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                  ASSERT_TRUE (child.deleteRecursively());
+          } },
+    };
+
+    const auto riff = test::guitarRiff();
+
+    // A project saved on the intact factory folder, with the opening device and cabinet.
+    juce::MemoryBlock savedProject;
+    {
+        auto intact = test::makeProcessor (productOnBuiltFactory());
+        intact->prepareToPlay (48000.0, hostBlock);
+        ASSERT_TRUE (settleOn (*intact, "v4-copper-4ae0", openingCapture ("off")));
+        intact->getStateInformation (savedProject);
+    }
+
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE (damage.what);
+        test::TemporaryFolder root;
+        ASSERT_TRUE (test::buildFactoryRoot().copyDirectoryTo (root.get()));
+        const auto folder = ProductFolders ("SorrelwickAmp", root.get()).factoryFolder();
+        ASSERT_TRUE (folder.getChildFile ("sets").isDirectory());
+        damage.apply (folder);
+
+        auto product = test::sorrelwickProduct();
+        product.factoryRoot = root.get();
+        auto processor = test::makeProcessor (product);
+        processor->prepareToPlay (48000.0, hostBlock);
+
+        const auto settle = [&processor]
+        {
+            juce::AudioBuffer<float> silence (2, hostBlock);
+            juce::MidiBuffer midi;
+            for (int tick = 0; tick < 100; ++tick)
+            {
+                processor->tick();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+                silence.clear();
+                processor->processBlock (silence, midi);
+            }
+        };
+        const auto finite = [] (const std::vector<float>& output)
+        {
+            return std::all_of (output.begin(), output.end(), [] (float x) { return std::isfinite (x); });
+        };
+
+        settle();
+        const auto fresh = playThrough (*processor, riff);
+        EXPECT_TRUE (finite (fresh));
+        EXPECT_GT (test::rmsDb (fresh), -40.0) << "a new project falls back on a device that plays";
+        EXPECT_EQ (processor->bannerText(), juce::String());
+
+        processor->setStateInformation (savedProject.getData(), (int) savedProject.getSize());
+        settle();
+        EXPECT_TRUE (finite (playThrough (*processor, riff)));
+        EXPECT_EQ (processor->bannerText().contains ("v4-copper-4ae0"), damage.projectMissesAFile) << processor->bannerText();
+    }
+}
+
 // A project of the time when DARK MATTER opened new projects and its file was the
 // user cabinet: it now opens on RED GIANT, whose factory file becomes the user cabinet.
 TEST (FreshProcessor, AnOldOpeningCabinetFileBecomesTheNewOnesBytes)

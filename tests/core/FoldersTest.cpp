@@ -1,11 +1,15 @@
 #include "core/folders/ProductFolders.h"
 
+#include "support/AllocationGuard.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace tamsvik;
 
@@ -49,6 +53,36 @@ public:
 private:
     const char* name;
 };
+
+/** Sets or clears a variable for one scope and puts back what was there. */
+class ScopedVariableValue
+{
+public:
+    ScopedVariableValue (const char* variableName, const char* value) : name (variableName)
+    {
+        if (const char* previous = std::getenv (name))
+            saved = previous;
+
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedVariableValue()
+    {
+        if (saved)
+            setenv (name, saved->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+juce::File factoryBelow (const juce::File& root) { return root.getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory"); }
 } // namespace
 
 TEST (ProductFolders, NamesAndFoldersFollowTheBuildName)
@@ -73,9 +107,87 @@ TEST (ProductFolders, DefaultsAreTheUsersAndTheSystemsApplicationDataFolders)
     const ProductFolders folders ("SorrelwickAmp");
     EXPECT_EQ (folders.userProductFolder(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Velmora/Amps/Sorrelwick Amp"));
-    EXPECT_EQ (folders.factoryFolderCandidates()[0],
-               juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-                   .getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory").getFullPathName());
+    EXPECT_EQ (folders.factoryFolderCandidates(),
+               juce::StringArray (factoryBelow (juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)).getFullPathName(),
+                                  factoryBelow (userDataFolder()).getFullPathName()));
+}
+
+// The system folder when it exists, else the user-level one, which is also where a
+// user install and the run script put the content when neither exists.
+TEST (ProductFolders, TheFactoryFolderIsTheSystemOneWhenItExistsElseTheUserLevelOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool system, userLevel, expectSystem;
+    };
+
+    const Case cases[] = {
+        { "both", true, true, true },
+        { "the system one", true, false, true },
+        { "the user-level one", false, true, false },
+        { "neither", false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::TemporaryFolder system, userLevel;
+        ASSERT_TRUE (! c.system || factoryBelow (system.get()).createDirectory());
+        ASSERT_TRUE (! c.userLevel || factoryBelow (userLevel.get()).createDirectory());
+
+        const auto folders = ProductFolders::withFactoryRoots ("SorrelwickAmp", system.get(), userLevel.get());
+        EXPECT_EQ (folders.factoryFolder(), factoryBelow (c.expectSystem ? system.get() : userLevel.get()));
+    }
+}
+
+TEST (ProductFolders, AUserDataFolderThatCannotBeReadLeavesTheSystemFolder)
+{
+    test::TemporaryFolder system, scratch;
+    const auto notAFolder = scratch / "data";
+    ASSERT_TRUE (notAFolder.replaceWithText ("a file where the data folder should be"));
+
+    const auto folders = ProductFolders::withFactoryRoots ("SorrelwickAmp", system.get(), notAFolder);
+    EXPECT_EQ (folders.factoryFolder(), factoryBelow (system.get()));
+
+    // A user-level factory path that is a file is no folder either.
+    ASSERT_TRUE (factoryBelow (scratch / "other").getParentDirectory().createDirectory());
+    ASSERT_TRUE (factoryBelow (scratch / "other").replaceWithText ("x"));
+    EXPECT_EQ (ProductFolders::withFactoryRoots ("SorrelwickAmp", system.get(), scratch / "other").factoryFolder(),
+               factoryBelow (system.get()));
+}
+
+// XDG_DATA_HOME counts only when it names an absolute folder: unset, empty and
+// relative values all mean ~/.local/share.
+TEST (ProductFolders, TheUserDataFolderFollowsXdgDataHome)
+{
+    test::TemporaryFolder home, data;
+    const auto homePath = home.get().getFullPathName().toStdString(), dataPath = data.get().getFullPathName().toStdString();
+    const ScopedVariableValue homeVariable ("HOME", homePath.c_str());
+    const auto standard = home.get().getChildFile (".local/share");
+
+    struct Case
+    {
+        const char* what;
+        const char* value;
+        juce::File expected;
+    };
+
+    const Case cases[] = {
+        { "set", dataPath.c_str(), data.get() },
+        { "unset", nullptr, standard },
+        { "empty", "", standard },
+        { "relative", "relative/data", standard },
+        { "home-relative", "~/data", standard },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScopedVariableValue variable ("XDG_DATA_HOME", c.value);
+        EXPECT_EQ (userDataFolder(), c.expected);
+        EXPECT_EQ (ProductFolders ("SorrelwickAmp").factoryFolderCandidates()[1], factoryBelow (c.expected).getFullPathName());
+    }
 }
 
 TEST (ProductFolders, ArtOverrideFolderWinsOnlyWhenItHoldsTheFile)
@@ -177,6 +289,49 @@ TEST (WebpDecoder, RefusesEmptyCorruptAndOversizedPictures)
         if (image.isValid())
         {
             EXPECT_LE (image.getWidth(), 16383);
+        }
+    }
+}
+
+TEST (WebpDecoder, RefusesTooManyPixelsBeforeAllocating)
+{
+    auto withSize = [] (int width, int height)
+    {
+        // A lossless header: signature byte, then width - 1 and height - 1 in 14 bits each.
+        auto bytes = encodeWebp (1, 1, 1, 2, 3, 255);
+        auto* header = static_cast<juce::uint8*> (bytes.getData()) + 20;
+        const auto bits = (uint32_t) (width - 1) | ((uint32_t) (height - 1) << 14);
+        header[1] = (juce::uint8) bits;
+        header[2] = (juce::uint8) (bits >> 8);
+        header[3] = (juce::uint8) ((bits >> 16) & 0xff);
+        header[4] = (juce::uint8) ((header[4] & 0xf0) | ((bits >> 24) & 0x0f));
+        return bytes;
+    };
+
+    struct Case
+    {
+        int width, height;
+        bool allocates;
+    };
+
+    // 4096 x 4096 is the most a picture may hold; the allocation shows whether
+    // decoding began.
+    for (const auto& c : { Case { 16383, 16383, false }, Case { 4097, 4096, false }, Case { 16383, 1025, false },
+                           Case { 4096, 4096, true } })
+    {
+        const auto bytes = withSize (c.width, c.height);
+        WebPBitstreamFeatures features {};
+        ASSERT_EQ (WebPGetFeatures (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), &features), VP8_STATUS_OK);
+        ASSERT_EQ (features.width, c.width);
+        ASSERT_EQ (features.height, c.height);
+
+        const test::ScopedAllocationCount allocations;
+        const auto decoded = decodeWebp (bytes.getData(), bytes.getSize()).isValid();
+        EXPECT_EQ (allocations.count() > 0, c.allocates) << c.width << " x " << c.height;
+
+        if (! c.allocates)
+        {
+            EXPECT_FALSE (decoded) << c.width << " x " << c.height;
         }
     }
 }

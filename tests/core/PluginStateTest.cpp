@@ -33,6 +33,7 @@ struct FakeOwner : StateOwner
     void replaceLiveState (const juce::ValueTree& tree) override { live = tree; }
     void syncFromState() override { ++syncs; }
     void pollDeviceRestore() override { ++polls; }
+    void takeParameterValues (const juce::ValueTree&) override {}
 };
 
 struct Rig

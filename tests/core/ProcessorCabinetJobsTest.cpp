@@ -712,7 +712,6 @@ TEST (ProcessorCabinetThreads, DestroyingTheProcessorWhileJobsRunIsClean)
 
 TEST (ProcessorCaptureThreads, DestroyingTheProcessorWhileACaptureLoadsIsClean)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     for (int round = 0; round < 3; ++round)
     {
@@ -750,7 +749,6 @@ std::unique_ptr<AmpProcessor> processorWithCaptures()
 
 TEST (ProcessorCaptureChoice, ACaptureChosenByParameterReachesTheOutputAndSurvivesSaveAndLoad)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     auto processor = processorWithCaptures();
     test::chooseDevice (*processor, 0);

@@ -5,12 +5,12 @@
 
 namespace tamsvik::test
 {
-/** A device row that plays one of the shared folder's NAM models as a loose capture. */
+/** A device row that plays one of the tests' NAM models as a loose capture. */
 inline device::DeviceLibrary::Pack sharedCapture (const std::string& file)
 {
     device::DeviceLibrary::Pack pack;
     pack.name = juce::String (file);
-    pack.file = sharedFolder().getChildFile ("nam/models").getChildFile (file);
+    pack.file = namModelsFolder().getChildFile (file);
     pack.isLooseModel = true;
 
     quorvane::rigplayer::RigStage stage;

@@ -2,14 +2,30 @@
 
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
+#include "support/TestFolders.h"
 
 namespace tamsvik::test
 {
-/** This product's descriptor without an editor or scene, built once per test program. */
+/** A factory root of the test program's own that holds no factory folder, so
+    that what is installed on the machine never reaches a test. */
+inline juce::File emptyFactoryRoot()
+{
+    static const TemporaryFolder folder;
+    return folder.get();
+}
+
+/** This product's descriptor without an editor or scene, built once per test
+    program; its processors find no factory content. Tests that need the
+    factory content hand in the build's own (buildFactoryRoot). */
 inline const Product& sorrelwickProduct()
 {
     static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
-    static const Product product = sorrelwick::makeProduct (skin, nullptr);
+    static const Product product = []
+    {
+        auto descriptor = sorrelwick::makeProduct (skin, nullptr);
+        descriptor.factoryRoot = emptyFactoryRoot();
+        return descriptor;
+    }();
     return product;
 }
 

@@ -54,7 +54,10 @@ std::vector<std::string> referenceModelNames()
     std::vector<std::string> names;
 
     if (! haveReferenceData())
+    {
+        ADD_FAILURE() << "no models in " << (referenceFolder() / "models").string();
         return names;
+    }
 
     for (const auto& entry : std::filesystem::directory_iterator (referenceFolder() / "models"))
         if (entry.path().extension() == ".nam")

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,13 +13,16 @@
 namespace nam::test
 {
 
-/** The reference data folder beside the checkout (models, vectors, bad files).
-    The environment variable SORRELWICK_SHARED_DIR points elsewhere, for a
-    checkout that does not sit beside the shared folder. */
+/** The reference data in the checkout: models and bad files. */
 inline std::filesystem::path referenceFolder()
 {
-    const char* overridden = std::getenv ("SORRELWICK_SHARED_DIR");
-    return std::filesystem::path (overridden != nullptr && *overridden != 0 ? overridden : SORRELWICK_SHARED_DIR) / "nam";
+    return std::filesystem::path (SORRELWICK_TEST_DATA_DIR) / "nam";
+}
+
+/** The reference vectors, which the build unpacks into its own tree. */
+inline std::filesystem::path vectorFolder()
+{
+    return std::filesystem::path (SORRELWICK_UNPACKED_TEST_DATA_DIR) / "nam" / "vectors";
 }
 
 inline bool haveReferenceData()
@@ -40,7 +42,6 @@ std::vector<std::string> referenceModelNames();
 
 } // namespace nam::test
 
-/** Skips the current test, with a message, when the reference data is absent. */
+/** Fails the current test, with a message, when the reference data is absent. */
 #define NAM_REQUIRE_REFERENCE_DATA()                                                                    \
-    if (! nam::test::haveReferenceData())                                                               \
-        GTEST_SKIP() << "reference data not found in " << nam::test::referenceFolder().string()
+    ASSERT_TRUE (nam::test::haveReferenceData()) << "reference data not found in " << nam::test::referenceFolder().string()

@@ -32,7 +32,7 @@ std::string caseName (const testing::TestParamInfo<VectorCase>& info)
 std::vector<VectorCase> allCases()
 {
     std::vector<VectorCase> cases;
-    const auto folder = referenceFolder() / "vectors";
+    const auto folder = vectorFolder();
 
     if (std::filesystem::is_directory (folder))
     {
@@ -82,7 +82,7 @@ TEST_P (ReferenceVectors, OutputMatchesTheReferenceAtEveryBlockSize)
     const auto& param = GetParam();
     ASSERT_FALSE (param.vector.empty());
 
-    const auto folder = referenceFolder() / "vectors";
+    const auto folder = vectorFolder();
     const auto info = readJson (folder / (param.vector + "_bs64.json"));
     const auto expected = readFloats (folder / (param.vector + "_bs64.f32"));
     const auto input = readFloats (folder / info.at ("input_file").get<std::string>());

@@ -473,6 +473,69 @@ TEST_F (ClapPlugin, StateRoundTripsThroughPartialStreams)
     EXPECT_NEAR (valueOf (gain), 0.25, 1e-3);
 }
 
+// A host that loads a project on a thread of its own reads every value, the bypass
+// among them, as soon as the load returns; the bypass travels in the wrapper's state.
+TEST_F (ClapPlugin, ALoadOnAHostThreadGivesEveryValueAtOnceBypassIncluded)
+{
+    const auto gain = documentedId ("preamp_gain");
+    const auto trim = documentedId ("out_trim");
+    const auto bypass = documentedId ("bypass");
+    ClapEventList events;
+    events.add (ClapEventList::paramValue (0, gain, 0.8));
+    events.add (ClapEventList::paramValue (0, trim, 0.25));
+    events.add (ClapEventList::paramValue (0, bypass, 1.0));
+    ClapOutputList outputs;
+    params->flush (plugin, events.get(), outputs.get());
+    ASSERT_EQ (valueOf (bypass), 1.0);
+
+    // The plug-in folds the changes into its saved bytes on its timer.
+    auto* timers = extension<clap_plugin_timer_support_t> ("clap.timer-support");
+    for (int i = 0; i < 40; ++i)
+        timers->on_timer (plugin, 7);
+
+    ClapByteStream saved;
+    ASSERT_TRUE (state->save (plugin, &saved.out));
+    std::vector<double> before;
+    for (uint32_t i = 0; i < params->count (plugin); ++i)
+    {
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (plugin, i, &info));
+        before.push_back (valueOf (info.id));
+    }
+
+    events.clear();
+    events.add (ClapEventList::paramValue (0, gain, 0.2));
+    events.add (ClapEventList::paramValue (0, trim, 0.75));
+    events.add (ClapEventList::paramValue (0, bypass, 0.0));
+    params->flush (plugin, events.get(), outputs.get());
+    ASSERT_EQ (valueOf (bypass), 0.0);
+
+    std::vector<double> atOnce;
+    std::thread loader ([&]
+    {
+        ClapByteStream reader;
+        reader.bytes = saved.bytes;
+        EXPECT_TRUE (state->load (plugin, &reader.in));
+
+        for (uint32_t i = 0; i < params->count (plugin); ++i)
+        {
+            clap_param_info_t info {};
+            double value = -1.0;
+            params->get_info (plugin, i, &info);
+            params->get_value (plugin, info.id, &value);
+            atOnce.push_back (value);
+        }
+    });
+    loader.join();
+
+    ASSERT_EQ (atOnce.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR (atOnce[i], before[i], 1e-4) << "parameter " << i;
+
+    EXPECT_EQ (valueOf (bypass), 1.0);
+    EXPECT_NEAR (valueOf (gain), 0.8, 1e-4);
+}
+
 TEST_F (ClapPlugin, LatencyIsReportedAtActivationAndDeactivationReleases)
 {
     const int changesBefore = host.latencyChanges;

@@ -12,6 +12,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 namespace
 {
 using namespace tamsvik::test::expected;
@@ -334,5 +338,201 @@ TEST_F (Vst3Host, StateSavedByOneInstanceRestoresAnother)
     }));
     EXPECT_NEAR (target->getParameters()[gain]->getValue(), 0.8f, 1.0e-3f);
     EXPECT_NEAR (target->getParameters()[channel]->getValue(), 1.0f, 1.0e-6f);
+}
+} // namespace
+
+namespace
+{
+std::vector<float> valuesOf (juce::AudioProcessor& instance)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : instance.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+/** Waits, at most ten seconds, until the saved bytes stop changing for half a second:
+    the plug-in folds changes into them at most three times a second. */
+juce::MemoryBlock settledState (juce::AudioProcessor& instance)
+{
+    juce::MemoryBlock state, before;
+
+    for (int i = 0; i < 20; ++i, juce::Thread::sleep (500))
+    {
+        instance.getStateInformation (state);
+
+        if (state == before)
+            break;
+
+        before = state;
+    }
+
+    return state;
+}
+
+TEST_F (Vst3Host, ALoadOnAHostThreadSetsEveryParameterAtOnceBypassIncluded)
+{
+    const auto expected = expectedLayout();
+    juce::MemoryBlock state;
+    std::vector<float> saved;
+
+    {
+        const auto source = instantiate();
+        ASSERT_NE (source, nullptr);
+        auto& parameters = source->getParameters();
+
+        // Every parameter to the end of its travel away from its default (a value every
+        // kind of parameter holds exactly), but the channel and the device, which bring
+        // values of their own when the processor applies them.
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (juce::String (expected[i].id) != "zurer_channel" && juce::String (expected[i].id) != "preamp_device")
+                parameters[(int) i]->setValueNotifyingHost (parameters[(int) i]->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+
+        source->getBypassParameter()->setValueNotifyingHost (1.0f);
+        state = settledState (*source);
+        saved = valuesOf (*source);
+    }
+
+    // A fresh instance, not bypassed, loads the project on a thread of the host's and
+    // reads its parameters as soon as the call returns, as hosts and validators do.
+    const auto target = instantiate();
+    ASSERT_NE (target, nullptr);
+    ASSERT_EQ (target->getBypassParameter()->getValue(), 0.0f);
+    std::vector<float> atOnce;
+    std::atomic<bool> loaded { false };
+
+    // JUCE's hosting takes the host's message-thread lock for the call: that thread keeps turning.
+    std::thread host ([&]
+    {
+        target->setStateInformation (state.getData(), (int) state.getSize());
+        atOnce = valuesOf (*target);
+        loaded = true;
+    });
+
+    while (! loaded.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    host.join();
+
+    ASSERT_EQ (atOnce.size(), saved.size());
+
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_NEAR (atOnce[i], saved[i], 1.0e-6f) << target->getParameters()[(int) i]->getName (100);
+
+    EXPECT_EQ (target->getBypassParameter()->getValue(), 1.0f);
+
+    // Saved again, it stays bypassed.
+    juce::MemoryBlock again;
+    target->getStateInformation (again);
+    const auto third = instantiate();
+    ASSERT_NE (third, nullptr);
+    third->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (third->getBypassParameter()->getValue(), 1.0f);
+}
+} // namespace
+
+namespace
+{
+/** Where the plug-in finds the factory content a user installs for one account. */
+struct FactoryContentInstalled
+{
+    FactoryContentInstalled() { setenv ("XDG_DATA_HOME", SORRELWICK_FACTORY_ROOT, 1); }
+    ~FactoryContentInstalled() { unsetenv ("XDG_DATA_HOME"); }
+};
+
+void setParameter (juce::AudioProcessor& instance, const char* name, float normalised)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            parameter->setValueNotifyingHost (normalised);
+}
+
+/** Plays silence, giving the plug-in's own message thread time to load its capture. */
+void playSilence (juce::AudioProcessor& instance, int block, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        juce::Thread::sleep (2);
+    }
+}
+
+/** Where the processed impulse peaks: the delay the signal path shows. */
+int impulsePeak (juce::AudioProcessor& instance, int block, int length)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    int peakAt = -1;
+    float peak = 0.0f;
+
+    for (int start = 0; start < length; start += block)
+    {
+        buffer.clear();
+
+        if (start == 0)
+            buffer.setSample (0, 0, 0.25f), buffer.setSample (1, 0, 0.25f);
+
+        instance.processBlock (buffer, midi);
+
+        for (int i = 0; i < block; ++i)
+            if (std::abs (buffer.getSample (0, i)) > peak)
+                peak = std::abs (buffer.getSample (0, i)), peakAt = start + i;
+    }
+
+    return peakAt;
+}
+
+/** Turns the host's message loop for a while: the plug-in tells the host of a new
+    latency there, as the format has it. */
+void letTheHostHear()
+{
+    for (int i = 0; i < 50; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+// With a factory capture playing, the latency the host is given for a preparation
+// is where the processed impulse lands, at every rate: the delay of the path beyond
+// it (the capture's own response) is the same stretch of time at each rate.
+TEST_F (Vst3Host, TheLatencyOfAPreparationIsWhereTheImpulseLands)
+{
+    const FactoryContentInstalled installed;
+    const auto instance = instantiate (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    // The capture's own delay alone: no cabinet, room or gate around it.
+    for (const auto* name : { "Cab IR", "Reverb", "Gate", "Delay" })
+        setParameter (*instance, name, 0.0f);
+
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    playSilence (*instance, 512, 400);
+    std::map<double, double> beyond;
+
+    for (const auto rate : { 44100.0, 96000.0, 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        instance->releaseResources();
+        instance->setPlayConfigDetails (2, 2, rate, 512);
+        instance->prepareToPlay (rate, 512);
+        letTheHostHear();
+        const auto reported = instance->getLatencySamples();
+
+        playSilence (*instance, 512, 200);
+        letTheHostHear();
+        EXPECT_EQ (instance->getLatencySamples(), reported) << "the latency changed after the preparation";
+        beyond[rate] = (impulsePeak (*instance, 512, 8192) - reported) / rate;
+    }
+
+    for (const auto& [rate, seconds] : beyond)
+    {
+        EXPECT_GE (seconds, 0.0) << rate;
+        EXPECT_NEAR (seconds, beyond[48000.0], 1.0e-4) << rate;
+    }
 }
 } // namespace

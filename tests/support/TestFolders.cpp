@@ -4,9 +4,14 @@
 
 namespace tamsvik::test
 {
-juce::File sharedFolder()
+juce::File testDataFolder()
 {
-    return juce::File (SORRELWICK_SHARED_DIR);
+    return juce::File (SORRELWICK_TEST_DATA_DIR);
+}
+
+juce::File namModelsFolder()
+{
+    return testDataFolder().getChildFile ("nam/models");
 }
 
 juce::File sourceFolder()

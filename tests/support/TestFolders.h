@@ -5,9 +5,11 @@
 namespace tamsvik::test
 {
 
-/** The folder that holds the reference material shared beside the checkout
-    (capture models, vectors). Tests that need it skip when it is absent. */
-juce::File sharedFolder();
+/** The tests' data folder in the checkout (tests/data). */
+juce::File testDataFolder();
+
+/** The capture models the tests play (tests/data/nam/models). */
+juce::File namModelsFolder();
 
 /** The checkout's own root folder. */
 juce::File sourceFolder();
@@ -28,9 +30,3 @@ private:
 };
 
 } // namespace tamsvik::test
-
-/** Skips the current test, with a message, when the shared reference folder
-    is not beside this checkout. */
-#define SORRELWICK_REQUIRE_SHARED_FOLDER()                                                  \
-    if (! tamsvik::test::sharedFolder().isDirectory())                                     \
-        GTEST_SKIP() << "reference folder not found: " << tamsvik::test::sharedFolder().getFullPathName()

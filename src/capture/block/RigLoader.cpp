@@ -518,17 +518,28 @@ void RigLoader::rebuild()
     }
     else if (plan.modelA == plan.modelB || plan.lower == plan.upper)
     {
-        // One capture plays alone. It stays in the slot that already wants it, or goes into
-        // the slot that is not heard so that the crossfade moves over to it; the other slot
-        // wants nothing and parks once it is silent.
+        // One capture plays alone. It stays in the slot that holds it, or that is loading it
+        // unheard, or else goes into the slot that is not heard so that the crossfade moves
+        // over to it; the other slot wants nothing and parks once it is silent. Where the
+        // audio thread stands decides, not the position last asked for: the slot last asked
+        // for may never have played (its load not served yet), and a capture asked into the
+        // slot that is heard waits there for a silence that never comes.
         const auto file = plan.modelA;
         const auto s = stageOfFile (file);
-        int into = position >= 0.5 ? 0 : 1;
+        const auto heardPosition = player.crossfadePosition();
+        const bool heard[2] = { heardPosition < 1.0, heardPosition > 0.0 };
+        int into = heardPosition >= 0.5 ? 0 : 1;
 
-        if (wanted[0] == s && s != 0)
-            into = 0;
-        else if (wanted[1] == s && s != 0)
-            into = 1;
+        if (s != 0)
+        {
+            for (int slot = 0; slot < 2; ++slot)
+                if (wanted[slot] == s && ! heard[slot])
+                    into = slot;
+
+            for (int slot = 0; slot < 2; ++slot)
+                if (player.currentStage (slot) == s)
+                    into = slot;
+        }
 
         slotFiles = {};
         const auto* model = modelFileAt (file);

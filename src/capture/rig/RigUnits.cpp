@@ -198,20 +198,29 @@ SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& reques
 
     if (! s.pending[0] && ! s.pending[1])
     {
-        for (int k = 0; k < 2; ++k)
+        // A slot is filled when the crossfade does not hear it; failing that, a slot that
+        // holds no stage is filled even where it is heard: it plays nothing, so the load
+        // cuts nothing, and waiting for it to fall silent would wait for ever.
+        for (const bool emptyOnly : { false, true })
         {
-            const auto q = requested[k];
-            const bool silentAtNew = k == 0 ? 1.0 - s.position <= 0.0 : s.position <= 0.0;
-
-            if (q != s.stage[k] && silentAtNew && q != 0 && q != s.servedStage[k])
+            for (int k = 0; k < 2 && ! out.promotion; ++k)
             {
-                out.promotion = true;
-                out.promotionSlot = (uint32_t) k;
-                out.promotionStage = q;
-                s.pending[k] = true;
-                s.pendingStage[k] = q;
-                break;
+                const auto q = requested[k];
+                const bool silentAtNew = k == 0 ? 1.0 - s.position <= 0.0 : s.position <= 0.0;
+                const bool fillable = emptyOnly ? s.stage[k] == 0 : silentAtNew;
+
+                if (q != s.stage[k] && fillable && q != 0 && q != s.servedStage[k])
+                {
+                    out.promotion = true;
+                    out.promotionSlot = (uint32_t) k;
+                    out.promotionStage = q;
+                    s.pending[k] = true;
+                    s.pendingStage[k] = q;
+                }
             }
+
+            if (out.promotion)
+                break;
         }
     }
 

@@ -1,48 +1,61 @@
 #include "core/folders/ProductFolders.h"
 
+#include "core/identity/ProductIdentity.h"
+
 #include <webp/decode.h>
 
 namespace tamsvik
 {
 namespace
 {
-struct ProductRow
-{
-    const char* buildName;
-    const char* maker;
-    const char* displayName;
-};
-
-// The maker's products that this code base builds.
-constexpr ProductRow productRows[] = {
-    { "SorrelwickAmp", "Velmora", "Sorrelwick Amp" },
-};
-
 const juce::String makerFolderName { "Velmora" };
 const juce::String ampsFolderName { "Amps" };
 constexpr int largestWebpSide = 16383;
+// Art comes from a folder anyone can point the product at: refuse a picture
+// whose header asks for more pixels than any face needs before allocating it.
+constexpr size_t largestWebpPixelCount = 16777216;
 
 juce::File systemFolder (juce::File::SpecialLocationType type)
 {
     return juce::File::getSpecialLocation (type);
 }
+
+/** A folder the product may use: readable where it exists, else below a
+    readable folder (where an install would create it). */
+bool isReadableOrCanBeMade (const juce::File& folder)
+{
+    auto existing = folder;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    return existing.isDirectory() && existing.hasReadAccess();
+}
 } // namespace
+
+juce::File userDataFolder()
+{
+    // A relative or empty value is not a valid XDG folder and is ignored.
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    if (configured.startsWithChar ('/'))
+        return juce::File (configured);
+
+    return systemFolder (juce::File::userHomeDirectory).getChildFile (".local/share");
+}
 
 juce::String productFolderName (const juce::String& buildName)
 {
-    for (const auto& row : productRows)
-        if (buildName == row.buildName && *row.displayName != 0)
-            return row.displayName;
+    if (const auto* row = findProductRow (buildName); row != nullptr && *row->displayName != 0)
+        return juce::String (juce::CharPointer_UTF8 (row->displayName));
 
     return buildName;
 }
 
 juce::String productTitle (const juce::String& buildName)
 {
-    for (const auto& row : productRows)
-        if (buildName == row.buildName)
-            return (juce::String (juce::CharPointer_UTF8 (row.maker)) + " " + juce::String (juce::CharPointer_UTF8 (row.displayName)))
-                .replace ("'", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x99")));
+    if (const auto* row = findProductRow (buildName))
+        return row->title();
 
     return productFolderName (buildName);
 }
@@ -53,29 +66,52 @@ juce::File productFolderBelow (const juce::File& root, const juce::String& build
 }
 
 ProductFolders::ProductFolders (juce::String buildName, juce::File factoryRoot, juce::File userRoot)
+    : ProductFolders (std::move (buildName),
+                      factoryRoot == juce::File() ? systemFolder (juce::File::commonApplicationDataDirectory) : factoryRoot,
+                      factoryRoot == juce::File() ? userDataFolder() : juce::File(),
+                      std::move (userRoot))
+{
+}
+
+ProductFolders::ProductFolders (juce::String buildName, juce::File systemRoot, juce::File userLevelRoot, juce::File userRoot)
     : name (std::move (buildName)),
-      factoryBase (factoryRoot == juce::File() ? systemFolder (juce::File::commonApplicationDataDirectory) : factoryRoot),
+      factoryBase (std::move (systemRoot)),
+      userFactoryBase (std::move (userLevelRoot)),
       userBase (userRoot == juce::File() ? systemFolder (juce::File::userApplicationDataDirectory) : userRoot)
 {
 }
 
+ProductFolders ProductFolders::withFactoryRoots (juce::String buildName, juce::File systemRoot, juce::File userLevelRoot,
+                                                 juce::File userRoot)
+{
+    return ProductFolders (std::move (buildName), std::move (systemRoot), std::move (userLevelRoot), std::move (userRoot));
+}
+
 juce::StringArray ProductFolders::factoryFolderCandidates() const
 {
-    if (factoryBase == juce::File())
-        return {};
+    juce::StringArray candidates;
 
-    return { productFolderBelow (factoryBase, name).getChildFile ("Factory").getFullPathName() };
+    for (const auto& root : { factoryBase, userFactoryBase })
+        if (root != juce::File())
+            candidates.add (productFolderBelow (root, name).getChildFile ("Factory").getFullPathName());
+
+    return candidates;
 }
 
 juce::File ProductFolders::factoryFolder() const
 {
     const auto candidates = factoryFolderCandidates();
 
-    for (const auto& candidate : candidates)
-        if (juce::File (candidate).isDirectory())
-            return juce::File (candidate);
+    if (candidates.isEmpty())
+        return {};
 
-    return candidates.isEmpty() ? juce::File() : juce::File (candidates[0]);
+    const juce::File system (candidates[0]);
+
+    if (candidates.size() == 1 || system.isDirectory())
+        return system;
+
+    const juce::File userLevel (candidates[1]);
+    return isReadableOrCanBeMade (userLevel) ? userLevel : system;
 }
 
 juce::File ProductFolders::userProductFolder() const
@@ -151,7 +187,8 @@ juce::Image decodeWebp (const void* bytes, size_t size)
 
     const int width = features.width, height = features.height;
 
-    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide)
+    if (width < 1 || width > largestWebpSide || height < 1 || height > largestWebpSide
+        || (size_t) width * (size_t) height > largestWebpPixelCount)
         return {};
 
     const auto stride = (size_t) width * 4;

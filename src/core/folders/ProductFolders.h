@@ -16,13 +16,21 @@ juce::String productTitle (const juce::String& buildName);
 /** Where one product keeps its files: the factory folder that the installer
     fills and the user folder that the program fills.
 
-    Both lie under "Velmora/Amps/<display name>" of a root folder. The roots
-    default to the system's common and user application-data folders; tests
-    hand in their own. */
+    Both lie under "Velmora/Amps/<display name>" of a root folder. The user
+    root defaults to the user's application-data folder. With no factory root
+    given, the factory folder is the system one (below the common
+    application-data folder) when it exists, else the user-level one below the
+    user's data folder (XDG_DATA_HOME, else ~/.local/share), where an install
+    without root puts it. Tests hand in their own roots, which are then the only
+    candidates. */
 class ProductFolders
 {
 public:
     explicit ProductFolders (juce::String buildName, juce::File factoryRoot = {}, juce::File userRoot = {});
+
+    /** The factory rule over a system root and a user-level root of the caller's. */
+    static ProductFolders withFactoryRoots (juce::String buildName, juce::File systemRoot, juce::File userLevelRoot,
+                                            juce::File userRoot = {});
 
     const juce::String& buildName() const noexcept { return name; }
     juce::String displayName() const { return productFolderName (name); }
@@ -30,7 +38,9 @@ public:
     /** Candidate factory folders, most preferred first. */
     juce::StringArray factoryFolderCandidates() const;
 
-    /** The first candidate that exists as a folder, else the first candidate. */
+    /** The system folder when it exists; else the user-level one, unless the
+        user's data folder is there but cannot be read, which leaves the system
+        folder. With a factory root handed in: the folder below it. */
     juce::File factoryFolder() const;
 
     /** The user's product folder (not created here). */
@@ -40,9 +50,15 @@ public:
     const juce::File& userRoot() const noexcept { return userBase; }
 
 private:
+    ProductFolders (juce::String buildName, juce::File systemRoot, juce::File userLevelRoot, juce::File userRoot);
+
     juce::String name;
-    juce::File factoryBase, userBase;
+    juce::File factoryBase, userFactoryBase, userBase;
 };
+
+/** The user's data folder of the XDG rule: XDG_DATA_HOME when it names an
+    absolute path, else ~/.local/share. */
+juce::File userDataFolder();
 
 /** "Velmora" / "Amps/<display name>" below a root folder. */
 juce::File productFolderBelow (const juce::File& root, const juce::String& buildName);
@@ -61,7 +77,8 @@ juce::Image loadArtImage (const ProductFolders& folders, const juce::String& fil
 juce::Image loadArtImage (const juce::String& buildName, const juce::String& file, const juce::String& variable);
 
 /** Decodes a still WebP picture into a premultiplied ARGB image; invalid for
-    empty, corrupt or animated input and for sides outside 1 .. 16383. */
+    empty, corrupt or animated input, for sides outside 1 .. 16383 and for
+    more than 16,777,216 pixels (checked before anything is allocated). */
 juce::Image decodeWebp (const void* bytes, size_t size);
 
 juce::String measureParamId (int index);

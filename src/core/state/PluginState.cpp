@@ -201,19 +201,19 @@ void PluginState::getStateInformation (juce::MemoryBlock& dest)
     dest = cache;
 }
 
-void PluginState::setStateInformation (const void* data, int size)
+bool PluginState::setStateInformation (const void* data, int size)
 {
     stateReceived.store (true);
 
     if (data == nullptr || size <= 0)
-        return;
+        return false;
 
     try
     {
         auto tree = StateBytes::read (data, (size_t) size, limits.bytes);
 
         if (! tree.isValid() || ! accepts (tree))
-            return;
+            return false;
 
         if (const auto mode = choices::inputKeys.indexOf (tree[stateIds::input].toString()); mode >= 0)
             owner.setInputMode (mode);
@@ -226,12 +226,22 @@ void PluginState::setStateInformation (const void* data, int size)
             cache.replaceAll (data, (size_t) size);
         }
 
+        // A host reads its parameters as soon as the call returns, often on this
+        // same thread; the application proper waits for the message thread.
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            owner.takeParameterValues (tree.hasType (stateIds::workspace)
+                                           ? tree.getChildWithName (stateIds::live).getChild (0)
+                                           : tree);
+
         applyOrPost (std::move (tree), std::move (ticket));
+        return true;
     }
     catch (const std::bad_alloc&)
     {
         // Too large to hold: ignored like any unreadable state.
     }
+
+    return false;
 }
 
 //==============================================================================

@@ -24,6 +24,11 @@ public:
     virtual int getInputMode() const = 0;
     virtual void setInputMode (int mode) = 0;
 
+    /** Any thread, while setStateInformation runs: gives each host parameter the
+        value a loaded live parameter tree holds, so that a host reading its
+        parameters right after the load reads the loaded ones. */
+    virtual void takeParameterValues (const juce::ValueTree& live) = 0;
+
     // Message thread only from here on.
     /** Brings derived values into the tree before a host save (models, labels). */
     virtual void prepareStateWrite() = 0;
@@ -66,8 +71,10 @@ public:
         first brings the cache up to date. */
     void getStateInformation (juce::MemoryBlock& dest);
 
-    /** Host load, any thread. Unreadable, foreign or mismatched data changes nothing. */
-    void setStateInformation (const void* data, int size);
+    /** Host load, any thread. Unreadable, foreign or mismatched data changes
+        nothing and gives false. Off the message thread the parameters take their
+        loaded values before it returns; the rest follows on the message thread. */
+    bool setStateInformation (const void* data, int size);
 
     /** Fresh bytes from the workspace, the embedded impulse responses it
         names, the product tags and the input mode. Message thread. */

@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapWrapper.h"
 
+#include "core/state/BypassTrailer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -619,6 +621,10 @@ bool Wrapper::saveState (const clap_ostream_t& stream)
     juce::MemoryBlock data;
     processor->getStateInformation (data);
 
+    // The host's bypass switch is the wrapper's to keep: the processor's own bytes leave it out.
+    if (auto* bypass = processor->getBypassParameter())
+        tamsvik::BypassTrailer::append (data, bypass->getValue() >= 0.5f);
+
     auto* bytes = static_cast<const char*> (data.getData());
     size_t written = 0;
 
@@ -659,7 +665,21 @@ bool Wrapper::loadState (const clap_istream_t& stream)
         data.write (chunk, (size_t) result);
     }
 
-    processor->setStateInformation (data.getData(), (int) data.getDataSize());
+    {
+        // The host reads the loaded values through the rescan below, not as edits of the plug-in's.
+        const juce::ScopedValueSetter<bool> fromHost (settingFromHost, true);
+        auto size = data.getDataSize();
+        const auto bypassed = tamsvik::BypassTrailer::read (data.getData(), size);
+
+        if (bypassed.has_value())
+            size -= tamsvik::BypassTrailer::size;
+
+        processor->setStateInformation (data.getData(), (int) size);
+
+        if (auto* bypass = processor->getBypassParameter(); bypass != nullptr && bypassed.has_value())
+            if (const auto value = *bypassed ? 1.0f : 0.0f; bypass->getValue() != value)
+                bypass->setValueNotifyingHost (value);
+    }
 
     if (auto* hostParams = hostExtension<clap_host_params_t> (SORRELWICK_CLAP_EXT_PARAMS))
         if (hostParams->rescan != nullptr)

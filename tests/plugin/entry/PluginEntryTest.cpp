@@ -37,7 +37,7 @@ std::unique_ptr<AmpProcessor> createThroughEntry()
     return std::unique_ptr<AmpProcessor> (processor);
 }
 
-/** The factory rigs the build lays out, followed by two of the shared folder's captures. */
+/** The factory rigs the build lays out, followed by two of the tests' NAM models. */
 std::vector<device::DeviceLibrary::Pack> devices()
 {
     auto packs = device::scanDevices ("SorrelwickAmp", device::DeviceLibrary::keepAll, test::buildFactoryRoot()).packs();
@@ -83,7 +83,6 @@ int deviceIndexOf (const std::vector<device::DeviceLibrary::Pack>& packs, const 
 //==============================================================================
 TEST (PluginEntry, CaptureAndCabinetChoicesShapeTheOutputAndSurviveSaveAndLoad)
 {
-    SORRELWICK_REQUIRE_SHARED_FOLDER();
 
     auto processor = preparedThroughEntry();
     ASSERT_NE (processor, nullptr);

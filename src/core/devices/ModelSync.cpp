@@ -1,18 +1,12 @@
-// The processor's heartbeat: the 30 Hz tick, model synchronisation (device,
-// gain, cabinet), the restore of a saved device and the labels that give
-// the device and measurement numbers their meaning in the state tree.
-#include "core/AmpProcessor.h"
+#include "core/devices/ModelSync.h"
 
-#include "core/FactoryIrs.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/ProcessorReads.h"
 #include "core/folders/ProductFolders.h"
-#include "core/prefs/Preferences.h"
-#include "core/state/StateIds.h"
-#include "dsp/tuner/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamsvik
 {
@@ -25,6 +19,8 @@ juce::Identifier measurementLabelProperty (int i)
     return juce::Identifier ("preamp_meas" + juce::String (i + 1) + "_pos");
 }
 
+constexpr float noCrossoverHz = 20000.0f;
+
 /** Equal within the smallest normal float or one float epsilon of the larger magnitude. */
 bool nearlyEqual (float a, float b) noexcept
 {
@@ -34,12 +30,6 @@ bool nearlyEqual (float a, float b) noexcept
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
-}
-
-int slopeOf (const std::atomic<float>* raw) noexcept
-{
-    static constexpr int slopes[] = { 6, 12, 18, 24, 48 };
-    return slopes[juce::jlimit (0, 4, raw != nullptr ? juce::roundToInt (raw->load()) : 1)];
 }
 
 /** How many of the two "Select" parameters the device has switches for. */
@@ -61,120 +51,53 @@ int channelSwitchCount (const core::CapturedBlock& block)
 } // namespace
 
 //==============================================================================
-void AmpProcessor::timerCallback()
+ModelSync::ModelSync (ModelOwner& ownerToUse, const Product& productToUse,
+                      juce::AudioProcessorValueTreeState& parametersToUse, SnapshotManager& history)
+    : owner (ownerToUse), product (productToUse), parameters (parametersToUse), snapshots (history)
 {
-    for (const auto step : { TimerStep::channels, TimerStep::snapshots, TimerStep::deviceRestore, TimerStep::models,
-                             TimerStep::tuner, TimerStep::labels, TimerStep::stateCache })
-    {
-        if (onTimerStep)
-            onTimerStep (step);
-
-        runTimerStep (step);
-    }
+    auto value = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    values = { value (ids::preampDevice), value (ids::preampSel1), value (ids::preampSel2), value (ids::preampBoost),
+               value (ids::preampEqMode), value (ids::preampSmooth), value (ids::preampGain) };
 }
 
-void AmpProcessor::runTimerStep (TimerStep step)
+ModelSync::~ModelSync()
 {
-    switch (step)
-    {
-        case TimerStep::channels:
-            if (engine != nullptr)
-                engine->sync();
-            break;
-        case TimerStep::snapshots:     snapshots.tick(); break;
-        case TimerStep::deviceRestore: runDeviceRestore(); break;
-        case TimerStep::models:        syncModels(); break;
-        case TimerStep::tuner:         tunerStep(); break;
-        case TimerStep::labels:        refreshLabels(); break;
-        // At most one rebuild every ten ticks, and only after a change.
-        case TimerStep::stateCache:    refreshStateCache (false); break;
-    }
+    stopJobs();
 }
 
-void AmpProcessor::tunerStep()
+void ModelSync::stopJobs()
 {
-    TunerTickInputs inputs;
-    inputs.sampleRate = getSampleRate();
-    inputs.editorOpen = getActiveEditor() != nullptr;
-    const auto* on = parameters.getRawParameterValue (ids::tunerOn);
-    inputs.tunerOn = on == nullptr || on->load() > 0.5f;
-    inputs.lowestFrequency = product->tunerMinHz;
-    inputs.bassProduct = product->isBass();
-    inputs.referenceHz = (float) prefs::tunerReferenceHz (*product);
-    inputs.floorDb = (float) prefs::tunerFloorDb (*product);
-    inputs.displayMode = prefs::tunerDisplay (*product);
-    inputs.tuningId = prefs::tunerTuningId (*product).toStdString();
-
-    static const SystemClock clock;
-    tunerHistory.step (audio.tunerRing(), strobe, tunerAnalyser, inputs, clock.nowMs());
+    modelPool.removeAllJobs (true, -1);
 }
 
-//==============================================================================
-void AmpProcessor::syncModels()
+void ModelSync::syncCapture()
 {
-    const auto messageThread = onMessageThread();
-    syncModelsHeld (messageThread);
+    // A project's missing device keeps its row silent; choosing another row
+    // (the editor, the host's automation) gives it up for the chosen device.
+    if (const auto* device = values.device)
+        if (const auto d = juce::roundToInt (device->load()); d != capturedBlock.selectedIndex)
+        {
+            capturedBlock.selectByKey ({}, -1);
+            capturedBlock.select (d);
+        }
 
-    // The host may answer a new latency by preparing again on its own thread,
-    // which waits for the set-up lock: it hears of it with the lock free.
-    if (messageThread)
-        reportLatency();
+    // A "Select" parameter without a switch of the device leaves the device's other
+    // controls (its captured gain knob) at their defaults.
+    const auto switchCount = channelSwitchCount (capturedBlock);
+    capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (values.select1, -1.0f)) : -1,
+                               switchCount > 1 ? juce::roundToInt (rawOr (values.select2, -1.0f)) : -1);
+
+    syncRigControls();
+    capturedBlock.pump (&modelPool);
+    syncAmpBlend();
+    owner.modelLatencyChanged();
 }
 
-void AmpProcessor::syncModelsHeld (bool messageThread)
-{
-    const auto lock = capturedBlock.holdSetUp();
-
-    // The capture side belongs to the message thread; a host preparing on
-    // another thread only reloads the cabinet.
-    if (messageThread)
-    {
-        // A project's missing device keeps its row silent; choosing another row
-        // (the editor, the host's automation) gives it up for the chosen device.
-        if (const auto* device = parameters.getRawParameterValue (ids::preampDevice))
-            if (const auto d = juce::roundToInt (device->load()); d != capturedBlock.selectedIndex)
-            {
-                capturedBlock.selectByKey ({}, -1);
-                capturedBlock.select (d);
-            }
-
-        // A "Select" parameter without a switch of the device leaves the device's other
-        // controls (its captured gain knob) at their defaults.
-        const auto switchCount = channelSwitchCount (capturedBlock);
-        capturedBlock.setSwitches (switchCount > 0 ? juce::roundToInt (rawOr (cached.preampSel1, -1.0f)) : -1,
-                                   switchCount > 1 ? juce::roundToInt (rawOr (cached.preampSel2, -1.0f)) : -1);
-
-        syncRigControls();
-        capturedBlock.pump (&modelPool);
-        syncAmpBlend();
-        syncLatency();
-    }
-
-    // Cabinet filters: the stage prepares its response again only when they changed.
-    CabIrSettings settings;
-    const auto bass = product->isBass();
-    settings.trimOn = ! bass && rawOr (cached.cabTrimOn, 0.0f) > 0.5f;
-    settings.trimLength = rawOr (cached.cabTrim, 1.0f);
-    settings.hpfOn = ! bass && rawOr (cached.cabHpfOn, 0.0f) > 0.5f;
-    settings.hpfHz = rawOr (cached.cabHpfHz, 80.0f);
-    settings.hpfSlope = slopeOf (cached.cabHpfSlope);
-    settings.lpfOn = ! bass && rawOr (cached.cabLpfOn, 0.0f) > 0.5f;
-    settings.lpfHz = rawOr (cached.cabLpfHz, 8000.0f);
-    settings.lpfSlope = slopeOf (cached.cabLpfSlope);
-    settings.invertIr = rawOr (cached.cabPhase, 0.0f) > 0.5f;
-    audio.cabinet().applySettings (settings);
-
-    syncCabinet (messageThread);
-
-    if (messageThread)
-        audio.cabinet().applyPendingIr();
-}
-
-void AmpProcessor::syncRigControls()
+void ModelSync::syncRigControls()
 {
     auto& loader = capturedBlock.getLoader();
     const auto rigLoaded = loader.isRigLoaded();
-    const auto bass = product->isBass();
+    const auto bass = product.isBass();
 
     // A new rig starts from its own defaults, so every value is sent again.
     // Its switches change only with it.
@@ -201,12 +124,12 @@ void AmpProcessor::syncRigControls()
 
     // The boost stage follows the device's own boost switch when it has one,
     // else "preamp_boost".
-    audio.setActiveAmpSlot (boostSwitch);
-    const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (cached.preampBoost, 0.0f) > 0.5f;
+    owner.selectAmpSlot (boostSwitch);
+    const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (values.boost, 0.0f) > 0.5f;
 
     // With the universal EQ the device's tone controls rest at their stored
     // settings; back on the device tone the knobs are sent again.
-    if (const auto toneOff = ! bass && juce::roundToInt (rawOr (cached.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
+    if (const auto toneOff = ! bass && juce::roundToInt (rawOr (values.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
     {
         deviceToneOff = toneOff;
 
@@ -216,7 +139,7 @@ void AmpProcessor::syncRigControls()
             knobsSent.fill (-1.0f);
     }
 
-    if (const auto smooth = rawOr (cached.preampSmooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
+    if (const auto smooth = rawOr (values.smooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
     {
         smoothingSent = (int) smooth;
         loader.shape.split = 0.5;
@@ -228,7 +151,7 @@ void AmpProcessor::syncRigControls()
         lastGain = -1.0f;
     }
 
-    const auto g = rawOr (cached.preampGain, 5.0f);
+    const auto g = rawOr (values.gain, 5.0f);
     const auto& point = loader.operatingPoint();
 
     if (rigLoaded && ! point.name.empty())
@@ -299,13 +222,13 @@ void AmpProcessor::syncRigControls()
     }
 }
 
-void AmpProcessor::setOutputGainDb (float db)
+void ModelSync::setOutputGainDb (float db)
 {
     outputGain.exchange (db > -100.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f);
     capturedBlock.outputDb.exchange (db > -100.0f ? db : -1000.0f);
 }
 
-AmpProcessor::BoostedPoint AmpProcessor::boostTwoPoints (std::vector<double> points, double value)
+ModelSync::BoostedPoint ModelSync::boostTwoPoints (std::vector<double> points, double value)
 {
     std::sort (points.begin(), points.end());
     const auto n = (int) points.size();
@@ -334,7 +257,7 @@ AmpProcessor::BoostedPoint AmpProcessor::boostTwoPoints (std::vector<double> poi
     return { from + (t - at) * (to - from), 0.0 };
 }
 
-double AmpProcessor::labelPosition (int measurement, const juce::String& label) const
+double ModelSync::labelPosition (int measurement, const juce::String& label) const
 {
     const auto& tones = capturedBlock.getLoader().controls();
 
@@ -354,103 +277,71 @@ double AmpProcessor::labelPosition (int measurement, const juce::String& label) 
     return -1.0;
 }
 
-void AmpProcessor::syncCabinet (bool messageThread)
-{
-    auto& stage = audio.cabinet();
-
-    if (! messageThread)
-    {
-        if (! cabinetDirty.exchange (false))
-            return;
-
-        if (cabinetMissing.load())
-            stage.clearIr();
-        else if (const auto bytes = std::atomic_load (&currentUserBytes))
-            stage.loadIrFile (bytes->getData(), bytes->getSize());
-        else if (const auto ir = factoryIr (*product, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), 29.0f)));
-                 ir.bytes != nullptr)
-            stage.loadIrFile (ir.data(), ir.size());
-
-        return;
-    }
-
-    auto& tree = parameters.state;
-    const auto q = juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), (float) openingCabinetRow));
-
-    if (! stateJustApplied && q != lastCabIndex && lastCabIndex >= 0)
-    {
-        if (tree.hasProperty (stateIds::cabIrUser))
-            forgetCabinetChoice (tree);
-
-        restoreUserCab (tree);
-    }
-
-    stateJustApplied = false;
-    lastCabIndex = q;
-
-    const auto source = cabSource();
-    auto userBytes = std::atomic_load (&currentUserBytes);
-
-    // Copied once per choice: the prepare path holds its own reference.
-    if (source.stored == nullptr)
-        userBytes.reset();
-    else if (userBytes == nullptr || currentUserBytesKey != source.key)
-        userBytes = std::make_shared<const juce::MemoryBlock> (*source.stored);
-
-    currentUserBytesKey = source.key;
-    std::atomic_store (&currentUserBytes, userBytes);
-    setCabinetMissing (source.missing.isNotEmpty());
-    const auto key = source.cabinetKey();
-    const auto changed = cabinetDirty.exchange (false) || key != lastAppliedCabKey;
-
-    if (! changed)
-        return;
-
-    lastAppliedCabKey = key;
-
-    if (source.missing.isNotEmpty())
-    {
-        stage.clearIr();
-        setCabinetSource ({}, key, true, {});
-    }
-    else if (userBytes != nullptr)
-    {
-        stage.loadIrFile (userBytes->getData(), userBytes->getSize());
-        setCabinetSource (userBytes, key, true, source.key == currentUserKey ? storedUserParts : nullptr);
-    }
-    else if (const auto ir = factoryIr (*product, source.factoryIndex); ir.bytes != nullptr)
-    {
-        stage.loadIrFile (ir.data(), ir.size());
-        setCabinetSource (ir.bytes, key, true, {});
-    }
-    else if (product->isBass())
-    {
-        stage.clearIr();
-        setCabinetSource ({}, key, true, {});
-    }
-}
-
-void AmpProcessor::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key,
-                                     bool fromUser, std::shared_ptr<const CabParts> parts)
-{
-    if (cabinetSource.fromUser && fromUser && cabinetSource.key == key)
-        return;
-
-    ++cabinetSource.counter;
-    cabinetSource.bytes = std::move (bytes);
-    cabinetSource.fromUser = fromUser;
-    cabinetSource.parts = std::move (parts);
-    cabinetSource.key = key;
-}
-
 //==============================================================================
-void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
+// The amp blend: how much of the clean input the rig player mixes under
+// the captured amp, and below which frequency.
+void ModelSync::syncAmpBlend()
+{
+    const auto* wetParameter = parameters.getRawParameterValue ("amp_blend_wet");
+
+    if (wetParameter == nullptr)
+        return;
+
+    // A host may prepare on its own thread while the timer syncs: the
+    // remembered values are compared and stored under the block's set-up lock.
+    const auto lock = capturedBlock.holdSetUp();
+
+    // The channels live in the state tree, which only the message thread may
+    // read; a preparation on another thread takes the channel blend last seen.
+    const auto messageThread = onMessageThread();
+
+    if (auto* engine = owner.productEngine(); messageThread && engine != nullptr)
+        channelBlend = engine->ampBlend();
+
+    const auto wet = channelBlend.value_or (wetParameter->load());
+
+    // A missing crossover parameter reads as NaN, which leaves the player's as it is.
+    const auto crossover = product.blendFlag
+                               ? noCrossoverHz
+                               : rawOr (parameters.getRawParameterValue ("amp_blend_hz"),
+                                        std::numeric_limits<float>::quiet_NaN());
+    const auto dry = 1.0f - wet;
+
+    // Fit planning belongs to the message thread; a preparation elsewhere
+    // leaves the start to the next model sync.
+    if (! capturedBlock.fitsStarted() && messageThread)
+        capturedBlock.enableFits();
+
+    auto& player = capturedBlock.getPlayer();
+
+    // Exact comparisons: a NaN is always new and is never written.
+    if (dry != blendDry)
+    {
+        blendDry = dry;
+
+        if (std::isfinite (dry))
+            player.setCleanAmount (std::clamp (dry, 0.0f, 1.0f));
+    }
+
+    if (crossover != blendCrossover)
+    {
+        blendCrossover = crossover;
+
+        if (std::isfinite (crossover))
+            player.setCrossover (crossover >= noCrossoverHz ? noCrossoverHz : std::clamp (crossover, 20.0f, 2000.0f));
+    }
+
+    if (auto& dirty = capturedBlock.blendDirty; dirty[0])
+        dirty.fill (false);
+}
+//==============================================================================
+void ModelSync::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 {
     // A host may take its own lock both around a preparation and in its
     // parameter callback: the host hears of a change only once the set-up
     // lock is given back, or the two threads could wait on each other.
     auto lock = capturedBlock.holdSetUp();
-    ensureFactoryIr();
+    owner.ensureFactoryIr();
 
     auto& block = capturedBlock;
     auto* parameter = parameters.getParameter (ids::preampDevice);
@@ -509,10 +400,10 @@ void AmpProcessor::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
     const auto relock = capturedBlock.holdSetUp();
 
     if (storedKey.isNotEmpty() && storedKey != block.currentKey && block.indexOfKey (storedKey) >= 0)
-        syncFromState();
+        owner.syncFromState();
 }
 
-int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+int ModelSync::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].displayName() == name)
@@ -521,49 +412,19 @@ int AmpProcessor::indexOfDeviceName (const std::vector<core::CapturedBlock::Pack
     return -1;
 }
 
-//==============================================================================
-void AmpProcessor::syncFromState()
+void ModelSync::applyState()
 {
-    const auto lock = capturedBlock.holdSetUp();
     restoreCountdown = 150;
-    ++loadSerial;
 
     const auto deviceKey = parameters.state.getProperty (deviceKeyProperty).toString();
 
     if (deviceKey.isEmpty() || capturedBlock.indexOfKey (deviceKey) >= 0)
         capturedBlock.selectByKey ({}, -1);
     else
-        capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
-
-    ensureFactoryIr();
-    setCabinetMissing (cabSource().missing.isNotEmpty());
-
-    if (installedFromRender)
-        cabinetDirty.exchange (true);
-
-    stateJustApplied = true;
-
-    // The loaded channel choice is the applied one: its values came with the state.
-    if (engine != nullptr)
-        engine->markApplied();
-
-    // Last, so that the restore reacts only to what differs from the applied state.
-    armDeviceRestore();
+        capturedBlock.selectByKey (deviceKey, juce::roundToInt (rawOr (values.device, 0.0f)));
 }
 
-void AmpProcessor::setCabinetMissing (bool missing)
-{
-    cabinetMissing.store (missing);
-    audio.setCabinetMissing (missing);
-}
-
-void AmpProcessor::prepareStateWrite()
-{
-    syncModels();
-    refreshLabels();
-}
-
-void AmpProcessor::armDeviceRestore()
+void ModelSync::armDeviceRestore()
 {
     restoreCountdown = 150;
 
@@ -578,12 +439,7 @@ void AmpProcessor::armDeviceRestore()
             = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 }
 
-void AmpProcessor::pollDeviceRestore()
-{
-    runDeviceRestore();
-}
-
-void AmpProcessor::runDeviceRestore()
+void ModelSync::runDeviceRestore()
 {
     if (restoreCountdown <= 0)
         return;
@@ -687,7 +543,7 @@ void AmpProcessor::runDeviceRestore()
         restoreCountdown = 0;
 }
 
-bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
+bool ModelSync::writeDeviceLabels (int, bool rewrite)
 {
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 
@@ -732,7 +588,7 @@ bool AmpProcessor::writeDeviceLabels (int, bool rewrite)
     return true;
 }
 
-void AmpProcessor::writeMeasurementLabel (int, int i)
+void ModelSync::writeMeasurementLabel (int, int i)
 {
     const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
@@ -744,7 +600,7 @@ void AmpProcessor::writeMeasurementLabel (int, int i)
     storedMeasurements[(size_t) i] = m;
 }
 
-void AmpProcessor::refreshLabels()
+void ModelSync::refreshLabels()
 {
     const auto lock = capturedBlock.holdSetUp();
     const auto ready = restoreCountdown <= 0 && labelsReady;

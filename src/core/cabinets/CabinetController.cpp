@@ -1,7 +1,4 @@
-// The processor's cabinet choice on the message thread: the cabinet source of
-// the live state, user files, described cabinets rendered on the cabinet pool,
-// the migrations of older trees and the missing-file note.
-#include "core/AmpProcessor.h"
+#include "core/cabinets/CabinetController.h"
 
 #include "cabinet/FactoryCabinets.h"
 #include "cabinet/cabir/CabCatalog.h"
@@ -13,7 +10,9 @@
 #include "core/FactoryIrs.h"
 #include "core/ParameterIds.h"
 #include "core/cabinets/UserIrFiles.h"
+#include "core/ProcessorReads.h"
 #include "core/state/StateIds.h"
+#include "core/state/StateTrees.h"
 
 #include <map>
 #include <mutex>
@@ -22,25 +21,7 @@ namespace tamsvik
 {
 namespace
 {
-using Token = std::weak_ptr<AmpProcessor*>;
-
-template <typename Fn>
-void forEachStateTree (juce::ValueTree tree, Fn&& fn)
-{
-    if (! tree.isValid())
-        return;
-
-    if (tree.hasType (stateIds::state))
-        fn (tree);
-
-    for (auto child : tree)
-        forEachStateTree (child, fn);
-}
-
-juce::ValueTree parameterChild (juce::ValueTree& tree, const juce::String& id)
-{
-    return tree.getChildWithProperty ("id", id);
-}
+using Token = std::weak_ptr<CabinetController*>;
 
 /** Reads a whole file of at most 8 MiB that decodes as an impulse response. */
 bool readImpulseResponseFile (const juce::File& file, juce::MemoryBlock& bytes)
@@ -58,7 +39,7 @@ bool readImpulseResponseFile (const juce::File& file, juce::MemoryBlock& bytes)
 struct DrawnCache
 {
     std::mutex lock;
-    std::map<juce::String, AmpProcessor::RenderResult> renders;
+    std::map<juce::String, CabinetController::RenderResult> renders;
 
     static DrawnCache& get()
     {
@@ -66,19 +47,25 @@ struct DrawnCache
         return cache;
     }
 
-    AmpProcessor::RenderResult find (const juce::String& text)
+    CabinetController::RenderResult find (const juce::String& text)
     {
         const std::lock_guard<std::mutex> guard (lock);
         const auto found = renders.find (text);
-        return found != renders.end() ? found->second : AmpProcessor::RenderResult {};
+        return found != renders.end() ? found->second : CabinetController::RenderResult {};
     }
 
-    void store (const juce::String& text, const AmpProcessor::RenderResult& result)
+    void store (const juce::String& text, const CabinetController::RenderResult& result)
     {
         const std::lock_guard<std::mutex> guard (lock);
         renders.emplace (text, result);
     }
 };
+
+int slopeOf (const std::atomic<float>* raw) noexcept
+{
+    static constexpr int slopes[] = { 6, 12, 18, 24, 48 };
+    return slopes[juce::jlimit (0, 4, raw != nullptr ? juce::roundToInt (raw->load()) : 1)];
+}
 
 juce::String nameOf (const cabir::State& state)
 {
@@ -89,7 +76,36 @@ juce::String nameOf (const cabir::State& state)
 } // namespace
 
 //==============================================================================
-CabSource AmpProcessor::cabSource() const
+CabinetController::CabinetController (CabinetOwner& ownerToUse, const Product& productToUse,
+                                      juce::AudioProcessorValueTreeState& parametersToUse, SnapshotManager& history,
+                                      EmbeddedIrStore& store, CabConvolver& cabinetStage)
+    : owner (ownerToUse),
+      product (productToUse),
+      parameters (parametersToUse),
+      snapshots (history),
+      embeddedIrs (store),
+      stage (cabinetStage),
+      pairRenderer (std::make_unique<cabir::synth::PairRenderer>())
+{
+    auto value = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    filters = { value (ids::cabHpfOn), value (ids::cabHpfHz),  value (ids::cabHpfSlope),
+                value (ids::cabLpfOn), value (ids::cabLpfHz),  value (ids::cabLpfSlope),
+                value (ids::cabTrimOn), value (ids::cabTrim), value (ids::cabPhase) };
+}
+
+CabinetController::~CabinetController()
+{
+    stopJobs();
+}
+
+void CabinetController::stopJobs()
+{
+    pool.removeAllJobs (true, -1);
+    weakToken.reset();
+}
+
+//==============================================================================
+CabSource CabinetController::cabSource() const
 {
     CabSource source;
     const auto& tree = parameters.state;
@@ -115,12 +131,12 @@ CabSource AmpProcessor::cabSource() const
         return source;
     }
 
-    if (engine != nullptr && engine->drawsCabinets())
+    if (owner.productEngine() != nullptr && owner.productEngine()->drawsCabinets())
         return source;
 
-    if (factoryIrFits (*product, source.factoryIndex))
+    if (factoryIrFits (product, source.factoryIndex))
     {
-        const auto ir = factoryIr (*product, source.factoryIndex);
+        const auto ir = factoryIr (product, source.factoryIndex);
 
         if (ir.available && ir.bytes == nullptr)
             source.missing = factoryIrRows[(size_t) source.factoryIndex].file;
@@ -129,16 +145,16 @@ CabSource AmpProcessor::cabSource() const
     return source;
 }
 
-void AmpProcessor::ensureFactoryIr()
+void CabinetController::ensureFactoryIr()
 {
     const auto source = cabSource();
 
     if (source.missing.isNotEmpty() && source.key.isEmpty()
         && parameters.state.getProperty (stateIds::cabIrUser).toString().isEmpty())
-        loadFactoryIr (*product, source.factoryIndex);
+        loadFactoryIr (product, source.factoryIndex);
 }
 
-bool AmpProcessor::importUserCab (const juce::File& file)
+bool CabinetController::importUserCab (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
@@ -150,13 +166,13 @@ bool AmpProcessor::importUserCab (const juce::File& file)
     if (key.isEmpty())
         return false;
 
-    const auto folder = userIrFolder (*product);
+    const auto folder = userIrFolder (product);
     folder.createDirectory();
     setUserCabProperties (parameters.state, file, folder, key);
     return true;
 }
 
-void AmpProcessor::setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
+void CabinetController::setUserCabProperties (juce::ValueTree& tree, const juce::File& file, const juce::File& folder,
                                          const juce::String& key)
 {
     tree.setProperty (stateIds::cabIrName, file.getFileNameWithoutExtension(), nullptr);
@@ -164,40 +180,14 @@ void AmpProcessor::setUserCabProperties (juce::ValueTree& tree, const juce::File
     tree.setProperty (stateIds::cabIrUser, key, nullptr);
 }
 
-void AmpProcessor::forgetCabinetChoice (juce::ValueTree& tree)
+void CabinetController::forgetCabinetChoice (juce::ValueTree& tree)
 {
     for (const auto& id : { stateIds::cabIrUser, stateIds::cabIrName, stateIds::cabIrFrom })
         tree.removeProperty (id, nullptr);
 }
 
 //==============================================================================
-void AmpProcessor::migrateInputZero (juce::ValueTree& tree) const
-{
-    if (product->inputZeroProperty == nullptr)
-        return;
-
-    const juce::Identifier zeroId (product->inputZeroProperty);
-
-    forEachStateTree (tree, [&] (juce::ValueTree state)
-    {
-        if (! state.hasProperty (zeroId))
-            return;
-
-        const auto zero = (double) (int) state.getProperty (zeroId);
-
-        auto shift = [&] (const char* id, double low, double high)
-        {
-            if (auto child = parameterChild (state, id); child.isValid() && child.hasProperty ("value"))
-                child.setProperty ("value", juce::jlimit (low, high, (double) child["value"] - zero), nullptr);
-        };
-
-        shift (ids::inTrim, -24.0, 24.0);
-        shift (ids::gateThreshold, -80.0, -10.0);
-        state.removeProperty (zeroId, nullptr);
-    });
-}
-
-void AmpProcessor::migrateOpeningCab (juce::ValueTree& tree)
+void CabinetController::migrateOpeningCab (juce::ValueTree& tree)
 {
     static const juce::Identifier opening ("cab_opening");
     const auto newStem = juce::String (factoryIrRows[openingCabinetRow].file).upToLastOccurrenceOf (".", false, false);
@@ -213,14 +203,14 @@ void AmpProcessor::migrateOpeningCab (juce::ValueTree& tree)
                 && juce::roundToInt ((double) child.getProperty ("value", -1)) == old)
                 child.setProperty ("value", openingCabinetRow, nullptr);
 
-            if (product->makeEngine != nullptr)
+            if (product.makeEngine != nullptr)
             {
                 const juce::String oldFile (factoryIrRows[(size_t) old].file);
                 const auto oldStem = oldFile.upToLastOccurrenceOf (".", false, false);
 
                 if (state.getProperty (stateIds::cabIrName).toString() == oldStem)
                 {
-                    const auto ir = factoryIr (*product, openingCabinetRow);
+                    const auto ir = factoryIr (product, openingCabinetRow);
 
                     if (ir.bytes != nullptr)
                     {
@@ -246,12 +236,12 @@ void AmpProcessor::migrateOpeningCab (juce::ValueTree& tree)
     });
 }
 
-void AmpProcessor::restoreUserCab (juce::ValueTree& tree)
+void CabinetController::restoreUserCab (juce::ValueTree& tree)
 {
-    if (! product->isBass())
+    if (! product.isBass())
         return;
 
-    const auto folder = userIrFolder (*product);
+    const auto folder = userIrFolder (product);
 
     forEachStateTree (tree, [&] (juce::ValueTree state)
     {
@@ -265,7 +255,7 @@ void AmpProcessor::restoreUserCab (juce::ValueTree& tree)
         else if (const auto* raw = parameters.getRawParameterValue (ids::cabIr))
             row = juce::roundToInt (raw->load());
 
-        if (factoryIrFits (*product, row))
+        if (factoryIrFits (product, row))
             return;
 
         for (const auto& path : listIrFiles (folder))
@@ -284,12 +274,11 @@ void AmpProcessor::restoreUserCab (juce::ValueTree& tree)
     });
 }
 
-void AmpProcessor::migrateLoadedTree (juce::ValueTree& tree)
+void CabinetController::migrateLoadedTree (juce::ValueTree& tree)
 {
-    migrateInputZero (tree);
     migrateOpeningCab (tree);
 
-    if (product->restoreHook == nullptr)
+    if (product.restoreHook == nullptr)
     {
         restoreUserCab (tree);
         return;
@@ -310,14 +299,14 @@ void AmpProcessor::migrateLoadedTree (juce::ValueTree& tree)
     });
 }
 
-bool AmpProcessor::holdsStoredCabinet (const juce::ValueTree& tree) const
+bool CabinetController::holdsStoredCabinet (const juce::ValueTree& tree) const
 {
     const auto key = tree.getProperty (stateIds::cabIrUser).toString();
     return key.isNotEmpty() && embeddedIrs.contains (key);
 }
 
 //==============================================================================
-AmpProcessor::RenderResult AmpProcessor::renderCabinet (const cabir::State& state, bool quick)
+CabinetController::RenderResult CabinetController::renderCabinet (const cabir::State& state, bool quick)
 {
     const auto& table = CabCatalog::helpFor (CabCatalog::kindOf (state.box));
     const auto pair = cabir::synth::pairOf (state);
@@ -333,13 +322,13 @@ AmpProcessor::RenderResult AmpProcessor::renderCabinet (const cabir::State& stat
     return result;
 }
 
-void AmpProcessor::requestCabSynth (const cabir::State& state)
+void CabinetController::requestCabSynth (const cabir::State& state)
 {
     const auto generation = ++synthGeneration;
     const auto serial = loadSerial;
     Token token = weakToken;
 
-    cabinetPool.addJob ([this, token, generation, state, serial]
+    pool.addJob ([this, token, generation, state, serial]
     {
         if (synthGeneration.load() != generation)
             return;
@@ -360,14 +349,14 @@ void AmpProcessor::requestCabSynth (const cabir::State& state)
 
             if (serial != self.loadSerial)
             {
+                auto* engine = self.owner.productEngine();
                 const auto wanted = self.parameters.state.getProperty (stateIds::cabIrUser).toString().isEmpty()
-                                    && self.engine != nullptr && self.engine->drawsCabinets()
-                                    && self.cabSource().missing.isEmpty();
+                                    && engine != nullptr && engine->drawsCabinets() && self.cabSource().missing.isEmpty();
 
                 if (! wanted)
                 {
-                    if (self.engine != nullptr)
-                        self.engine->forgetCabinet();
+                    if (engine != nullptr)
+                        engine->forgetCabinet();
 
                     return;
                 }
@@ -376,16 +365,16 @@ void AmpProcessor::requestCabSynth (const cabir::State& state)
             self.appliedGeneration = generation;
             self.installUserCabinet (self.parameters.state, state, *result.bytes, result.parts);
             self.installedFromRender = true;
-            self.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+            self.owner.cabinetInstalled();
         });
     });
 }
 
-void AmpProcessor::requestDrawnOnce (const cabir::State& state, const juce::String& text)
+void CabinetController::requestDrawnOnce (const cabir::State& state, const juce::String& text)
 {
     Token token = weakToken;
 
-    cabinetPool.addJob ([this, token, state, text]
+    pool.addJob ([this, token, state, text]
     {
         auto& cache = DrawnCache::get();
         auto result = cache.find (text);
@@ -426,12 +415,12 @@ void AmpProcessor::requestDrawnOnce (const cabir::State& state, const juce::Stri
                 history.markClean();
 
             self.installedFromRender = true;
-            self.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+            self.owner.cabinetInstalled();
         });
     });
 }
 
-void AmpProcessor::installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
+void CabinetController::installUserCabinet (juce::ValueTree& tree, const cabir::State& state, const juce::MemoryBlock& bytes,
                                        std::shared_ptr<const CabParts> parts)
 {
     cabinetDirty.exchange (true);
@@ -447,12 +436,12 @@ void AmpProcessor::installUserCabinet (juce::ValueTree& tree, const cabir::State
     tree.setProperty (stateIds::cabIrFrom, cabinetText (state), nullptr);
 }
 
-bool AmpProcessor::restoreProductState (juce::ValueTree& tree)
+bool CabinetController::restoreProductState (juce::ValueTree& tree)
 {
-    if (product->restoreHook == nullptr || ! tree.isValid() || ! tree.hasType (stateIds::state))
+    if (product.restoreHook == nullptr || ! tree.isValid() || ! tree.hasType (stateIds::state))
         return false;
 
-    const auto text = product->restoreHook (*product);
+    const auto text = product.restoreHook (product);
     bool valid = false;
     const auto cabinet = cabinetState (text, &valid);
 
@@ -471,7 +460,7 @@ bool AmpProcessor::restoreProductState (juce::ValueTree& tree)
     return true;
 }
 
-cabir::State AmpProcessor::cabinetState (const juce::String& text, bool* valid)
+cabir::State CabinetController::cabinetState (const juce::String& text, bool* valid)
 {
     auto parsed = CabDescription::parse (text.toStdString());
 
@@ -491,12 +480,12 @@ cabir::State AmpProcessor::cabinetState (const juce::String& text, bool* valid)
     return fallback;
 }
 
-juce::String AmpProcessor::cabinetText (const cabir::State& state)
+juce::String CabinetController::cabinetText (const cabir::State& state)
 {
     return juce::String (CabDescription::write (state));
 }
 
-void AmpProcessor::embedCabIrs (juce::ValueTree& tree)
+void CabinetController::embedCabIrs (juce::ValueTree& tree)
 {
     juce::StringArray keys;
     forEachStateTree (tree, [&] (juce::ValueTree state)
@@ -510,22 +499,135 @@ void AmpProcessor::embedCabIrs (juce::ValueTree& tree)
 }
 
 //==============================================================================
-juce::String AmpProcessor::bannerText() const
+void CabinetController::sync (bool messageThread)
 {
-    auto sentence = [] (const juce::String& name, const char* what)
+    applyFilterSettings();
+    loadChosenResponse (messageThread);
+
+    if (messageThread)
+        stage.applyPendingIr();
+}
+
+void CabinetController::applyFilterSettings()
+{
+    // The stage prepares its response again only when they changed.
+    const auto& f = filters;
+    CabIrSettings settings;
+    const auto bass = product.isBass();
+    settings.trimOn = ! bass && rawOr (f.trimOn, 0.0f) > 0.5f;
+    settings.trimLength = rawOr (f.trim, 1.0f);
+    settings.hpfOn = ! bass && rawOr (f.hpfOn, 0.0f) > 0.5f;
+    settings.hpfHz = rawOr (f.hpfHz, 80.0f);
+    settings.hpfSlope = slopeOf (f.hpfSlope);
+    settings.lpfOn = ! bass && rawOr (f.lpfOn, 0.0f) > 0.5f;
+    settings.lpfHz = rawOr (f.lpfHz, 8000.0f);
+    settings.lpfSlope = slopeOf (f.lpfSlope);
+    settings.invertIr = rawOr (f.phase, 0.0f) > 0.5f;
+    stage.applySettings (settings);
+}
+
+void CabinetController::loadChosenResponse (bool messageThread)
+{
+    if (! messageThread)
     {
-        return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
-               + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, which is not on this computer. Ask whoever sent "
-                                                       "the project for it, or choose another "))
-               + what + ".";
-    };
+        if (! cabinetDirty.exchange (false))
+            return;
 
-    if (capturedBlock.missingKey.isNotEmpty())
-        return sentence (capturedBlock.missingKey, "channel");
+        if (cabinetMissing.load())
+            stage.clearIr();
+        else if (const auto bytes = std::atomic_load (&currentUserBytes))
+            stage.loadIrFile (bytes->getData(), bytes->getSize());
+        else if (const auto ir = factoryIr (product, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), 29.0f)));
+                 ir.bytes != nullptr)
+            stage.loadIrFile (ir.data(), ir.size());
 
-    if (const auto source = cabSource(); source.missing.isNotEmpty())
-        return sentence (source.missing, "cabinet");
+        return;
+    }
 
-    return {};
+    auto& tree = parameters.state;
+    const auto q = juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), (float) openingCabinetRow));
+
+    if (! stateJustApplied && q != lastCabIndex && lastCabIndex >= 0)
+    {
+        if (tree.hasProperty (stateIds::cabIrUser))
+            forgetCabinetChoice (tree);
+
+        restoreUserCab (tree);
+    }
+
+    stateJustApplied = false;
+    lastCabIndex = q;
+
+    const auto source = cabSource();
+    auto userBytes = std::atomic_load (&currentUserBytes);
+
+    // Copied once per choice: the prepare path holds its own reference.
+    if (source.stored == nullptr)
+        userBytes.reset();
+    else if (userBytes == nullptr || currentUserBytesKey != source.key)
+        userBytes = std::make_shared<const juce::MemoryBlock> (*source.stored);
+
+    currentUserBytesKey = source.key;
+    std::atomic_store (&currentUserBytes, userBytes);
+    setCabinetMissing (source.missing.isNotEmpty());
+    const auto key = source.cabinetKey();
+    const auto changed = cabinetDirty.exchange (false) || key != lastAppliedCabKey;
+
+    if (! changed)
+        return;
+
+    lastAppliedCabKey = key;
+
+    if (source.missing.isNotEmpty())
+    {
+        stage.clearIr();
+        setCabinetSource ({}, key, true, {});
+    }
+    else if (userBytes != nullptr)
+    {
+        stage.loadIrFile (userBytes->getData(), userBytes->getSize());
+        setCabinetSource (userBytes, key, true, source.key == currentUserKey ? storedUserParts : nullptr);
+    }
+    else if (const auto ir = factoryIr (product, source.factoryIndex); ir.bytes != nullptr)
+    {
+        stage.loadIrFile (ir.data(), ir.size());
+        setCabinetSource (ir.bytes, key, true, {});
+    }
+    else if (product.isBass())
+    {
+        stage.clearIr();
+        setCabinetSource ({}, key, true, {});
+    }
+}
+
+void CabinetController::setCabinetSource (std::shared_ptr<const juce::MemoryBlock> bytes, const juce::String& key,
+                                     bool fromUser, std::shared_ptr<const CabParts> parts)
+{
+    if (cabinetSource.fromUser && fromUser && cabinetSource.key == key)
+        return;
+
+    ++cabinetSource.counter;
+    cabinetSource.bytes = std::move (bytes);
+    cabinetSource.fromUser = fromUser;
+    cabinetSource.parts = std::move (parts);
+    cabinetSource.key = key;
+}
+
+void CabinetController::noteStateApplied()
+{
+    ++loadSerial;
+    ensureFactoryIr();
+    setCabinetMissing (cabSource().missing.isNotEmpty());
+
+    if (installedFromRender)
+        cabinetDirty.exchange (true);
+
+    stateJustApplied = true;
+}
+
+void CabinetController::setCabinetMissing (bool missing)
+{
+    cabinetMissing.store (missing);
+    owner.muteCabinet (missing);
 }
 } // namespace tamsvik

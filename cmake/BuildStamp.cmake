@@ -1,0 +1,19 @@
+# What the about panel says of this build: its commit, whether the tree was
+# modified, when it was configured (UTC) and on which machine.
+find_package (Git QUIET)
+set (SORRELWICK_BUILD_COMMIT "")
+set (SORRELWICK_BUILD_DIRTY 0)
+if (GIT_FOUND)
+    execute_process (COMMAND "${GIT_EXECUTABLE}" rev-parse --short=7 HEAD
+                     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE SORRELWICK_BUILD_COMMIT
+                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process (COMMAND "${GIT_EXECUTABLE}" status --porcelain --untracked-files=no
+                     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE changes
+                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if (changes)
+        set (SORRELWICK_BUILD_DIRTY 1)
+    endif()
+endif()
+string (TIMESTAMP SORRELWICK_BUILD_TIME "%Y%m%d%H%M%S" UTC)
+cmake_host_system_information (RESULT SORRELWICK_BUILDER QUERY HOSTNAME)
+configure_file ("${CMAKE_CURRENT_LIST_DIR}/BuildStamp.h.in" "${PROJECT_BINARY_DIR}/generated/BuildStamp.h" @ONLY)

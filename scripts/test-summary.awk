@@ -1,0 +1,80 @@
+# Reads the JUnit files of ctest runs (named after their run: release.xml, ...) and prints every skipped test with its
+# reason, then one closing line: "Tests: N passed, N failed, N skipped".
+# A test may skip only where the machine lacks a display or OpenGL; any other
+# reason is listed as not allowed and makes the exit status 1.
+
+function unescape(text)
+{
+    gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&quot;/, "\"", text)
+    gsub(/&apos;/, "'", text); gsub(/&amp;/, "\\&", text)
+    return text
+}
+
+function attribute(line, name,    rest)
+{
+    if (! match(line, name "=\"[^\"]*\""))
+        return ""
+    rest = substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
+    return unescape(rest)
+}
+
+# The allowed reasons: the machine has no display, or no OpenGL.
+function allowed(reason,    lower)
+{
+    lower = tolower(reason)
+    return lower ~ /display/ || lower ~ /opengl/ || lower ~ /(^|[^a-z])gl([^a-z]|$)/
+}
+
+function finishCase()
+{
+    if (name == "" || status != "notrun")
+        return
+    if (reason == "")
+        reason = lastLine != "" ? lastLine : "no reason given"
+    skipped++
+    if (allowed(reason))
+        listed = listed sprintf("  skipped in %s: %s (%s)\n", caseRun, name, reason)
+    else
+    {
+        listed = listed sprintf("  skipped in %s, not allowed: %s (%s)\n", caseRun, name, reason)
+        forbidden++
+    }
+}
+
+/<testsuite / { inSuite = 1 }
+inSuite && /^[ \t]*tests="/ { total += attribute($0, "tests") }
+inSuite && /^[ \t]*failures="/ { failed += attribute($0, "failures") }
+inSuite && /^[ \t]*disabled="/ { disabled += attribute($0, "disabled") }
+inSuite && /^[ \t]*>/ { inSuite = 0 }
+
+/<testcase / {
+    finishCase()
+    name = attribute($0, "name"); status = attribute($0, "status")
+    caseRun = FILENAME; sub(/.*\//, "", caseRun); sub(/\.xml$/, "", caseRun)
+    reason = ""; lastLine = ""; inReason = 0
+    next
+}
+
+name != "" {
+    line = $0
+    sub(/^[ \t]*<system-out>/, "", line)
+    sub(/<\/system-out>.*/, "", line)
+    line = unescape(line)
+    if (line ~ /^\[  SKIPPED \]/)
+        inReason = 0
+    else if (inReason)
+        reason = reason (reason == "" ? "" : " ") line
+    else if (line ~ /: Skipped$/)
+        inReason = 1
+    else if (line !~ /^[ \t]*$/ && line !~ /<\/?testcase|<skipped /)
+        lastLine = line
+}
+
+END {
+    finishCase()
+    printf "%s", listed
+    if (forbidden > 0)
+        printf "%d test(s) skipped for a reason other than a missing display or OpenGL\n", forbidden
+    printf "Tests: %d passed, %d failed, %d skipped\n", total - failed - skipped - disabled, failed, skipped
+    exit forbidden > 0 ? 1 : 0
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "appkit/UpdateChecker.h"
+#include "core/Product.h"
+#include "core/state/SnapshotManager.h"
+#include "core/tuner/TunerBlock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+namespace tamsvik
+{
+class AmpProcessor;
+
+namespace channels
+{
+class Engine;
+}
+
+/** The audio thread's figures for the meters and lamps, read-only: each is
+    one atomic word written once per chunk, so a reader needs no lock. */
+struct MeterView
+{
+    /** Peak of the processed input channels, dB, floored at -90. */
+    const std::atomic<float>& inputDb;
+    /** Peak over all output channels after the flush, dB, floored at -90. */
+    const std::atomic<float>& outputDb;
+    /** The noise gate's present gain, dB (0 open, down to -90). */
+    const std::atomic<float>& gateGainDb;
+    /** The limiter's gain reduction, dB: 0 or negative, 0 when it is off. */
+    const std::atomic<float>& limiterGainDb;
+    /** The audio chunk's smoothed processing time, in percent of its audio time. */
+    const std::atomic<float>& loadPercent;
+};
+
+/** Everything the editor side (the Console, the product's editor, the
+    stand-alone input picker) reads of the processor and sends to it.
+    The processor implements it; the editor reaches the processor through
+    nothing else, and the widgets below it take values and records, not this. */
+class EditorSurface
+{
+public:
+    virtual ~EditorSurface() = default;
+
+    //==============================================================================
+    // What the product is.
+    virtual const Product& getProduct() const noexcept = 0;
+    /** The running version text. */
+    virtual juce::String versionText() const = 0;
+    /** The editor's title line: product, format and, in a plug-in, the host. */
+    virtual juce::String editorCaption() const = 0;
+    virtual juce::AudioProcessor::WrapperType getWrapperType() const noexcept = 0;
+
+    //==============================================================================
+    // The parameters and their history (message thread).
+    virtual juce::AudioProcessorValueTreeState& getParameterState() noexcept = 0;
+    /** The normalised value a parameter is reset to (the reset gesture, a widget's default). */
+    virtual float resetValueFor (const juce::RangedAudioParameter& parameter) const = 0;
+    /** Undo, redo, change batches, the registers and loading a tree as the current one. */
+    virtual SnapshotManager& getSnapshots() noexcept = 0;
+    /** Called on the message thread after a register switch, an undo or a redo;
+        the Console fills it. */
+    virtual std::function<void()>& registerChangeSlot() noexcept = 0;
+
+    //==============================================================================
+    // Channels, presets and cabinets (message thread).
+    /** The product's channel engine: its channel store and channel callback; null when the product has none. */
+    virtual channels::Engine* getChannelEngine() const noexcept = 0;
+    /** The live state as a preset keeps it; without the extras, the properties
+        that name devices, measurement positions and cabinet files are left out. */
+    virtual void presetExtras (juce::ValueTree& tree, bool extras) = 0;
+    /** Restores the user cabinet a state tree names, in every "state" tree inside it. */
+    virtual void restoreUserCab (juce::ValueTree& tree) = 0;
+    /** The names of the device list's rows, in order. */
+    virtual juce::StringArray deviceNames() const = 0;
+
+    //==============================================================================
+    // Updates.
+    virtual quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept = 0;
+    /** The newest version the update store recorded; empty when none. */
+    virtual juce::String recordedLatestVersion() const = 0;
+
+    //==============================================================================
+    // The audio thread's records.
+    /** The tuner's needle history, strobe and string analyser. */
+    virtual const TunerBlock& getTuner() const noexcept = 0;
+    virtual MeterView meters() const noexcept = 0;
+    /** The gate's present gain in dB, as the gate lamp reads it. */
+    virtual const std::atomic<float>& gateLevel() const noexcept = 0;
+    /** The input and output clip latches: true once when the peak went over
+        full scale since the last take, which clears them. */
+    virtual bool takeInputClip() noexcept = 0;
+    virtual bool takeOutputClip() noexcept = 0;
+    /** The host tempo of the last block; 0 when the host gives none. */
+    virtual double readHostBpm() const noexcept = 0;
+    /** The last MIDI program change and controller values; -1 when empty.
+        The MIDI panel takes them by exchange with -1. */
+    virtual std::atomic<int>& midiProgramSlot() noexcept = 0;
+    virtual std::atomic<int>& midiControllerSlot (int controller) noexcept = 0;
+
+    //==============================================================================
+    // The stand-alone input picker.
+    /** The processor's total input channel count. */
+    virtual int inputChannelCount() const noexcept = 0;
+    /** 0 left, 1 right, 2 both: the state's "input" choice. */
+    virtual int getInputMode() const = 0;
+    virtual void setInputMode (int mode) = 0;
+    /** Called on the message thread after a register switch, an undo or a redo;
+        the input picker fills it. */
+    virtual std::function<void()>& inputChangeSlot() noexcept = 0;
+};
+
+/** The surface of a processor, for editor code that holds the processor by
+    its own type and includes no more than this header. */
+EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept;
+} // namespace tamsvik

@@ -1,0 +1,188 @@
+// The editor's surface on a real processor: every record it reads and every
+// command it sends reaches the part of the processor that owns it.
+#include "TestProduct.h"
+
+#include "core/EditorSurface.h"
+#include "core/ParameterIds.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/state/StateIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tamsvik;
+
+float valueOf (EditorSurface& surface, const char* id)
+{
+    return surface.getParameterState().getRawParameterValue (id)->load();
+}
+
+TEST (EditorSurface, ReadsWhatTheProductAndTheProcessorAre)
+{
+    auto processor = test::makeProcessor();
+    EditorSurface& surface = editorSurfaceOf (*processor);
+    const auto& product = test::sorrelwickProduct();
+
+    EXPECT_EQ (&surface, static_cast<EditorSurface*> (processor.get()));
+    EXPECT_EQ (&surface.getProduct(), &product);
+    EXPECT_EQ (surface.versionText(), juce::String (product.version));
+    EXPECT_TRUE (surface.editorCaption().startsWith (processor->getName() + "  CLAP"));
+    EXPECT_EQ (surface.getWrapperType(), juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (&surface.getParameterState(), &processor->getParameterState());
+    EXPECT_EQ (&surface.getSnapshots(), &processor->getSnapshots());
+    EXPECT_EQ (&surface.getUpdateChecker(), &processor->getUpdateChecker());
+    EXPECT_EQ (&surface.getTuner(), &processor->getTuner());
+    EXPECT_EQ (surface.inputChannelCount(), processor->getTotalNumInputChannels());
+
+    auto* reverbMix = dynamic_cast<juce::RangedAudioParameter*> (surface.getParameterState().getParameter (ids::reverbMix));
+    ASSERT_NE (reverbMix, nullptr);
+    EXPECT_FLOAT_EQ (surface.resetValueFor (*reverbMix), reverbMix->convertTo0to1 (30.0f));
+
+    ASSERT_NE (surface.getChannelEngine(), nullptr);
+    EXPECT_EQ (surface.getChannelEngine(), processor->getEngine());
+    EXPECT_EQ (editorSurfaceOf (*test::makeProcessor (test::productWithoutChannels())).getChannelEngine(), nullptr);
+}
+
+TEST (EditorSurface, ListsTheDevicesByName)
+{
+    auto processor = test::makeProcessor (test::productWithoutChannels());
+    std::vector<core::CapturedBlock::Pack> rows (2);
+    rows[0].name = "First amp";
+    rows[1].alias = "Second amp";
+    processor->setupDevices (rows);
+
+    EXPECT_EQ (editorSurfaceOf (*processor).deviceNames(), juce::StringArray ({ "First amp", "Second amp" }));
+}
+
+TEST (EditorSurface, UndoRedoAndTheRegistersTellBothSlots)
+{
+    auto processor = test::makeProcessor (test::productWithoutChannels());
+    auto& surface = editorSurfaceOf (*processor);
+    int registerChanges = 0, inputChanges = 0;
+    surface.registerChangeSlot() = [&] { ++registerChanges; };
+    surface.inputChangeSlot() = [&] { ++inputChanges; };
+
+    auto& snapshots = surface.getSnapshots();
+    const auto before = valueOf (surface, ids::reverbMix);
+    snapshots.commitLive();
+    auto* reverbMix = surface.getParameterState().getParameter (ids::reverbMix);
+    reverbMix->setValueNotifyingHost (reverbMix->convertTo0to1 (55.0f));
+    snapshots.commitLive();
+    ASSERT_TRUE (snapshots.canUndo());
+
+    // Each step tells both slots at least once, and always both alike.
+    auto expectBothTold = [&, last = registerChanges] () mutable
+    {
+        EXPECT_GT (registerChanges, last);
+        EXPECT_EQ (inputChanges, registerChanges);
+        last = registerChanges;
+    };
+
+    snapshots.undo();
+    EXPECT_FLOAT_EQ (valueOf (surface, ids::reverbMix), before);
+    expectBothTold();
+    snapshots.redo();
+    EXPECT_FLOAT_EQ (valueOf (surface, ids::reverbMix), 55.0f);
+    expectBothTold();
+    snapshots.switchTo (1);
+    EXPECT_EQ (snapshots.getActiveSlot(), 1);
+    expectBothTold();
+
+    // A slot left empty is simply not called.
+    surface.inputChangeSlot() = nullptr;
+    const auto told = inputChanges;
+    snapshots.switchTo (0);
+    EXPECT_GT (registerChanges, told);
+    EXPECT_EQ (inputChanges, told);
+}
+
+TEST (EditorSurface, PresetExtrasKeepOrDropTheFileProperties)
+{
+    auto processor = test::makeProcessor (test::productWithoutChannels());
+    auto& surface = editorSurfaceOf (*processor);
+    surface.getParameterState().state.setProperty (stateIds::cabIrName, "Room", nullptr);
+
+    juce::ValueTree with, without;
+    surface.presetExtras (with, true);
+    surface.presetExtras (without, false);
+
+    EXPECT_EQ (with.getProperty (stateIds::cabIrName).toString(), "Room");
+    EXPECT_FALSE (without.hasProperty (stateIds::cabIrName));
+    EXPECT_TRUE (with.hasType (stateIds::state));
+    EXPECT_TRUE (without.hasType (stateIds::state));
+
+    // A guitar product finds no user cabinet for a tree: the tree stays as it is.
+    auto tree = with.createCopy();
+    surface.restoreUserCab (tree);
+    EXPECT_TRUE (tree.isEquivalentTo (with));
+}
+
+TEST (EditorSurface, TheRecordedLatestVersionIsTheUpdateStores)
+{
+    auto processor = test::makeProcessor();
+    auto& surface = editorSurfaceOf (*processor);
+    const auto& config = surface.getUpdateChecker().getConfig();
+    auto* settings = config.settings();
+    ASSERT_NE (settings, nullptr);
+
+    const auto before = settings->getValue (config.seenLatestKey);
+    settings->setValue (config.seenLatestKey, "9.8.7");
+    EXPECT_EQ (surface.recordedLatestVersion(), "9.8.7");
+    settings->setValue (config.seenLatestKey, before);
+}
+
+TEST (EditorSurface, ReadsTheAudioThreadsRecordsAndTakesTheLatches)
+{
+    auto processor = test::makeProcessor (test::productWithoutChannels());
+    auto& surface = editorSurfaceOf (*processor);
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 9), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 99), 1);
+
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, i % 2 == 0 ? 1.5f : -1.5f);
+
+    processor->processBlock (buffer, midi);
+
+    const auto meters = surface.meters();
+    EXPECT_GT (meters.inputDb.load(), 3.0f);
+    EXPECT_GE (meters.outputDb.load(), -90.0f);
+    EXPECT_LE (meters.gateGainDb.load(), 0.0f);
+    EXPECT_LE (meters.limiterGainDb.load(), 0.0f);
+    EXPECT_GE (meters.loadPercent.load(), 0.0f);
+    EXPECT_EQ (&surface.gateLevel(), &meters.gateGainDb);
+
+    EXPECT_TRUE (surface.takeInputClip());
+    EXPECT_FALSE (surface.takeInputClip());
+    surface.takeOutputClip();
+    EXPECT_FALSE (surface.takeOutputClip());
+
+    EXPECT_EQ (surface.readHostBpm(), 0.0);
+    EXPECT_EQ (surface.midiProgramSlot().exchange (-1), 9);
+    EXPECT_EQ (surface.midiControllerSlot (7).exchange (-1), 99);
+    EXPECT_EQ (surface.midiProgramSlot().load(), -1);
+
+    // The tuner block steps on the processor's tick and keeps its history readable.
+    processor->tick();
+    EXPECT_EQ (&surface.getTuner().history(), &processor->getTuner().history());
+}
+
+TEST (EditorSurface, TheInputChoiceGoesToTheRouting)
+{
+    auto processor = test::makeProcessor();
+    auto& surface = editorSurfaceOf (*processor);
+
+    for (const auto mode : { 1, 2, 0 })
+    {
+        surface.setInputMode (mode);
+        EXPECT_EQ (surface.getInputMode(), mode);
+        EXPECT_EQ (processor->getAudioEngine().getInputChoice(), mode);
+    }
+}
+} // namespace

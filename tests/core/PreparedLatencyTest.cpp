@@ -1,0 +1,36 @@
+// The latency a host reads when a preparation returns is that preparation's.
+#include "BuiltFactory.h"
+#include "ProcessorDriving.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tamsvik;
+
+TEST (PreparedLatency, IsThePreparationsAtEveryRate)
+{
+    auto processor = test::makeProcessor (test::productOnBuiltFactory());
+    processor->prepareToPlay (48000.0, 512);
+    test::tickUntilPlaying (*processor, "gain-5-boost-off.nam");
+    const auto limiter = [&] { return processor->getAudioEngine().getLimiterLatency(); };
+
+    for (const auto rate : { 44100.0, 96000.0, 48000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        processor->prepareToPlay (rate, 512);
+        const auto atOnce = processor->getLatencySamples();
+
+        // What the capture stage and the limiter give at this rate once everything has settled.
+        for (int i = 0; i < 20; ++i)
+        {
+            processor->tick();
+            test::playNoise (*processor, 512);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        EXPECT_EQ (atOnce, processor->getLatencySamples());
+        EXPECT_EQ (atOnce, processor->getCapturedBlock().modelLatencySamples() + limiter());
+    }
+}
+} // namespace

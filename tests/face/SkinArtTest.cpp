@@ -1,0 +1,102 @@
+#include "face/SkinArt.h"
+#include "face/WebpWriter.h"
+
+#include "support/FactoryFolder.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace tamsvik;
+using lanternfell::Sprite;
+
+namespace
+{
+class ScopedArtFolder
+{
+public:
+    explicit ScopedArtFolder (const juce::File& folder) { setenv (variable, folder.getFullPathName().toRawUTF8(), 1); }
+    ~ScopedArtFolder() { unsetenv (variable); }
+
+    static constexpr const char* variable = "FACEKIT_TEST_ART_DIR";
+};
+
+lanternfell::Skin testSkin (const char* name)
+{
+    lanternfell::Skin skin;
+    skin.name = name;
+    skin.artEnvironmentVariable = ScopedArtFolder::variable;
+    return skin;
+}
+
+juce::Image square (int side)
+{
+    juce::Image image (juce::Image::ARGB, side, side, true);
+    image.clear (image.getBounds(), juce::Colours::orange);
+    return image;
+}
+} // namespace
+
+TEST (SkinArt, NamesFollowTheArtSet)
+{
+    EXPECT_STREQ (lanternfell::spriteName (Sprite::knobDrive), "knob-drive");
+    EXPECT_STREQ (lanternfell::spriteName (Sprite::keyFrameRight), "key-frame-right");
+    EXPECT_STREQ (lanternfell::spriteName (Sprite::faderCapLight), "fader-cap-light");
+    EXPECT_STREQ (lanternfell::spriteName (Sprite::emblem), "emblem");
+    EXPECT_EQ (lanternfell::lampFileName (3), "lamp-3.webp");
+}
+
+TEST (SkinArt, BadFilesCountAsMissing)
+{
+    test::TemporaryFolder factory, art;
+    const ScopedArtFolder folder (art.get());
+    const ProductFolders folders ("FacekitSkinA", factory.get(), factory.get());
+
+    ASSERT_TRUE (face::writeWebp (art / "knob-tone.webp", square (8), 90));
+    ASSERT_TRUE ((art / "knob-drive.webp").replaceWithText ("not a picture at all"));
+    ASSERT_TRUE ((art / "socket.webp").create());
+
+    juce::MemoryBlock good;
+    ASSERT_TRUE ((art / "knob-tone.webp").loadFileAsData (good));
+    ASSERT_TRUE ((art / "lever.webp").replaceWithData (good.getData(), good.getSize() / 2)); // truncated
+
+    const auto set = lanternfell::loadSkinArt (testSkin ("FacekitSkinA"), folders);
+    EXPECT_TRUE (set[Sprite::knobTone].isValid());
+    EXPECT_FALSE (set[Sprite::knobDrive].isValid());
+    EXPECT_FALSE (set[Sprite::socket].isValid());
+    EXPECT_FALSE (set[Sprite::lever].isValid());
+    EXPECT_FALSE (set.dashboard.isValid());
+    EXPECT_FALSE (set.lamps[0].isValid());
+}
+
+TEST (SkinArt, MissingFolderGivesNullImagesAndNoMark)
+{
+    const ScopedArtFolder folder (juce::File ("/nonexistent/facekit/art"));
+    const auto skin = testSkin ("FacekitSkinB");
+    const auto& set = lanternfell::skinArt (skin);
+
+    EXPECT_FALSE (set.dashboard.isValid());
+    for (const auto& sprite : set.sprites)
+        EXPECT_FALSE (sprite.isValid());
+    EXPECT_TRUE (lanternfell::markSvgText (skin).isEmpty());
+
+    // Loaded once per skin: the same set comes back.
+    EXPECT_EQ (&lanternfell::skinArt (skin), &set);
+}
+
+TEST (SkinArt, ArtFolderSuppliesTheSetAndTheMark)
+{
+    test::TemporaryFolder art;
+    const ScopedArtFolder folder (art.get());
+    ASSERT_TRUE (face::writeWebp (art / "dashboard.webp", square (12), 90));
+    ASSERT_TRUE (face::writeWebp (art / "lamp-2.webp", square (6), 90));
+    ASSERT_TRUE ((art / "mark.svg").replaceWithText ("<svg/>"));
+
+    const auto skin = testSkin ("FacekitSkinC");
+    const auto& set = lanternfell::skinArt (skin);
+    EXPECT_EQ (set.dashboard.getWidth(), 12);
+    EXPECT_EQ (set.lamps[2].getWidth(), 6);
+    EXPECT_FALSE (set.lamps[1].isValid());
+    EXPECT_EQ (lanternfell::markSvgText (skin), "<svg/>");
+}
