@@ -16,9 +16,10 @@ namespace
 constexpr int directLimit = 256;
 
 /** The FFT partition for a longer response: the power of two at or above
-    sqrt (10 R), 64 to 2048, which lands on the measured best from 320 to 65536
-    taps (128 for 1500, 256 for 4096, 1024 to 2048 for 65536). A longer partition
-    means a longer direct head, a shorter one more spectra to multiply. */
+    sqrt (10 R), 64 to 2048. From 320 to 65536 taps that is the measured best or
+    its neighbour, within a third of the best time (128 for 1500 taps, 256 for
+    4096, 1024 for 65536). A longer partition means a longer direct head, a
+    shorter one more spectra to multiply. */
 int partitionFor (int length)
 {
     int partition = 64;

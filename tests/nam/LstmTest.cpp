@@ -144,7 +144,7 @@ struct LstmCase
     const char* name;
     Shape shape;   // unused for a file
     bool fastTanh = false;
-    const char* file = nullptr;  // a model of the repository's test data
+    const char* file = nullptr;  // a model of the test data
 };
 
 void PrintTo (const LstmCase& c, std::ostream* out) { *out << c.name; }
@@ -166,8 +166,7 @@ class LstmAgainstFormulas : public testing::TestWithParam<LstmCase>
 TEST_P (LstmAgainstFormulas, MatchAtEveryBlockSizeWithoutAllocating)
 {
     const auto& c = GetParam();
-    const json model = c.file != nullptr ? readJson (std::filesystem::path (SORRELWICK_SOURCE_DIR) / "tests" / "data" / "nam" / "models" / c.file)
-                                         : randomLstm (c.shape, 38);
+    const json model = c.file != nullptr ? readJson (referenceFolder() / "models" / c.file) : randomLstm (c.shape, 38);
     const int inChannels = model["config"].value ("in_channels", 1), outChannels = model["config"].value ("out_channels", 1);
 
     const int length = 6000;
