@@ -65,52 +65,21 @@ public:
     static quorvane::appkit::UpdateChecker::Config makeUpdateConfig (const Product& product, bool standalone,
                                                                      std::function<juce::PropertiesFile*()> settings);
 
-    /** The checker the about panel asks; it outlives every editor. */
-    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
-
-    /** The normalised value a parameter is reset to (guards, reset gestures). */
-    float resetValueFor (const juce::RangedAudioParameter& parameter) const override;
-
-    /** The editor's title line: product, format and, in a plug-in, the host. */
-    juce::String editorCaption() const override;
-
-    const Product& getProduct() const noexcept override { return *product; }
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
+    //==============================================================================
+    // The parts
+    /** The audio engine: chunking, the stage chain, meters and latency. */
+    dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
+    const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
+    CabinetController& getCabinets() noexcept { return cabinets; }
+    const CabinetController& getCabinets() const noexcept { return cabinets; }
+    ModelSync& getModels() noexcept { return models; }
+    const ModelSync& getModels() const noexcept { return models; }
     ProductEngine* getEngine() const noexcept { return engine.get(); }
     core::CapturedBlock& getCapturedBlock() noexcept { return models.getCapturedBlock(); }
-    SnapshotManager& getSnapshots() noexcept override { return snapshots; }
     juce::ThreadPool& getModelPool() noexcept { return models.getModelPool(); }
     const std::vector<ParameterGuard>& getGuards() const noexcept { return guards; }
     int getDefaultDevice() const noexcept { return models.getDefaultDevice(); }
 
-    /** Builds the device list anew (message thread): the device in use stays
-        selected where the new list puts it, and a missing one that the list
-        now has is taken into use. */
-    void setupDevices();
-    /** The same with a list of rows already read. */
-    void setupDevices (std::vector<core::CapturedBlock::Pack> rows) { models.setupDevices (std::move (rows)); }
-    /** The first row whose display name (its second name when the first is empty) is the name; -1 when none. */
-    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
-    {
-        return ModelSync::indexOfDeviceName (rows, name);
-    }
-
-    /** The last MIDI program change and controller values; -1 when empty. */
-    std::atomic<int>& midiProgramSlot() noexcept override { return audio.midiSlots().programSlot(); }
-    std::atomic<int>& midiControllerSlot (int controller) noexcept override
-    {
-        return audio.midiSlots().controllerSlot (controller);
-    }
-
-    /** The audio engine: chunking, the stage chain, meters and latency. */
-    dsp::AmpEngine& getAudioEngine() noexcept { return audio; }
-    const dsp::AmpEngine& getAudioEngine() const noexcept { return audio; }
-
-    /** The tuner's message-thread side: needle history, strobe and string analyser. */
-    const TunerBlock& getTuner() const noexcept override { return tuner; }
-
-    /** The host tempo of the last block (0 when the host gives none). */
-    double readHostBpm() const noexcept override { return audio.getHostBpm(); }
     /** The effect settings the bass chain reads, at a given host tempo. */
     StageSettings readStageSettings (double bpm) const noexcept { return audio.readStageSettings (bpm); }
     /** Carries the octave's parameters into the unit when they changed. */
@@ -168,9 +137,6 @@ public:
 
     //==============================================================================
     // Cabinets: the cabinet controller's, message thread unless said otherwise
-    CabinetController& getCabinets() noexcept { return cabinets; }
-    const CabinetController& getCabinets() const noexcept { return cabinets; }
-
     using CabParts = CabinetController::CabParts;
     using RenderResult = CabinetController::RenderResult;
 
@@ -214,8 +180,17 @@ public:
 
     //==============================================================================
     // Models and devices: the model synchronisation's
-    ModelSync& getModels() noexcept { return models; }
-    const ModelSync& getModels() const noexcept { return models; }
+    /** Builds the device list anew (message thread): the device in use stays
+        selected where the new list puts it, and a missing one that the list
+        now has is taken into use. */
+    void setupDevices();
+    /** The same with a list of rows already read. */
+    void setupDevices (std::vector<core::CapturedBlock::Pack> rows) { models.setupDevices (std::move (rows)); }
+    /** The first row whose display name (its second name when the first is empty) is the name; -1 when none. */
+    static int indexOfDeviceName (const std::vector<core::CapturedBlock::Pack>& rows, const juce::String& name)
+    {
+        return ModelSync::indexOfDeviceName (rows, name);
+    }
 
     /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
     void syncModels();
@@ -260,7 +235,26 @@ public:
     void setInputMode (int mode) override { audio.setInputChoice (mode); }
 
     //==============================================================================
-    // The rest of the editor's surface
+    // The editor's surface
+    const Product& getProduct() const noexcept override { return *product; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
+    SnapshotManager& getSnapshots() noexcept override { return snapshots; }
+    /** The checker the about panel asks; it outlives every editor. */
+    quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
+    /** The normalised value a parameter is reset to (guards, reset gestures). */
+    float resetValueFor (const juce::RangedAudioParameter& parameter) const override;
+    /** The editor's title line: product, format and, in a plug-in, the host. */
+    juce::String editorCaption() const override;
+    /** The last MIDI program change and controller values; -1 when empty. */
+    std::atomic<int>& midiProgramSlot() noexcept override { return audio.midiSlots().programSlot(); }
+    std::atomic<int>& midiControllerSlot (int controller) noexcept override
+    {
+        return audio.midiSlots().controllerSlot (controller);
+    }
+    /** The tuner's message-thread side: needle history, strobe and string analyser. */
+    const TunerBlock& getTuner() const noexcept override { return tuner; }
+    /** The host tempo of the last block (0 when the host gives none). */
+    double readHostBpm() const noexcept override { return audio.getHostBpm(); }
     juce::String versionText() const override { return product->version; }
     WrapperType getWrapperType() const noexcept override { return wrapperType; }
     std::function<void()>& registerChangeSlot() noexcept override { return onRegisterChange; }
