@@ -1,22 +1,58 @@
-// Real-time factor of every reference model at host blocks of 64 and 512
-// samples, one thread.
+// Real-time factor of the capture models at host blocks of 64 and 512 samples,
+// one thread, beside the figure recorded for the reference library on this kind
+// of machine (built -O3, no fast-math, one pinned core). The counter "x_ref" is
+// how many times faster than that figure we run: below 1 is a regression.
+// The models are the repository's test data.
 
 #include "BenchSupport.h"
 
+#include "nam/Activations.h"
 #include "nam/GetDsp.h"
 #include "nam/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
-std::filesystem::path modelFolder()
+/** One model as the reference was timed: milliseconds for 10 s of audio. */
+struct Row
 {
-    return std::filesystem::path (SORRELWICK_NAM_MODELS_DIR);
+    const char* label;
+    const char* file;
+    double slimSize;  // below zero: the model's full size
+    bool fastTanh;
+    double recordedMs64, recordedMs512;
+};
+
+constexpr double full = -1.0;
+
+const Row rows[] = {
+    { "wavenet", "wavenet", full, false, 111, 96 },
+    { "lstm", "lstm", full, false, 76, 75 },
+    { "wavenet_a1_standard", "wavenet_a1_standard", full, false, 2571, 2463 },
+    { "wavenet_a2_max", "wavenet_a2_max", full, false, 578, 515 },
+    { "wavenet_condition_dsp", "wavenet_condition_dsp", full, false, 241, 218 },
+    { "slimmable_wavenet", "slimmable_wavenet", full, false, 191, 159 },
+    { "slimmable_container", "slimmable_container", full, false, 305, 240 },
+    { "A2", "A2", full, false, 756, 703 },             // the reference's fast path
+    { "A2_slim0", "A2", 0.0, false, 154, 147 },         // the reference's fast path
+    { "synth_convnet_bn", "synth_convnet_bn", full, false, 192, 184 },
+    { "synth_linear_fft", "synth_linear_fft", full, false, 41, 41 },
+    { "synth_linear_fft_as_direct", "synth_linear_fft_as_direct", full, false, 84, 84 },
+    { "synth_lstm_2x5", "synth_lstm_2x5", full, false, 239, 239 },
+    { "wavenet_fasttanh", "wavenet", full, true, 65, 54 },
+    { "lstm_fasttanh", "lstm", full, true, 36, 36 },
+    { "wavenet_a1_standard_fasttanh", "wavenet_a1_standard", full, true, 831, 754 },
+};
+
+std::filesystem::path modelFile (const Row& row)
+{
+    return std::filesystem::path (SORRELWICK_NAM_MODELS_DIR) / (std::string (row.file) + ".nam");
 }
 
 /** One second of a guitar-like test signal at 48 kHz. */
@@ -33,9 +69,36 @@ std::vector<float> testSignal()
     return signal;
 }
 
-void runModel (benchmark::State& state, const std::filesystem::path& file, int blockSize)
+/** Turns the process-wide fast tanh on for one benchmark (before the model is built). */
+struct FastTanhScope
 {
-    auto model = nam::get_dsp (file);
+    explicit FastTanhScope (bool on)
+    {
+        if (on)
+            nam::activations::enable_fast_tanh();
+    }
+
+    ~FastTanhScope() { nam::activations::disable_fast_tanh(); }
+};
+
+void runModel (benchmark::State& state, const Row& row, int blockSize)
+{
+    const FastTanhScope fastTanh (row.fastTanh);
+    auto model = nam::get_dsp (modelFile (row));
+
+    if (row.slimSize >= 0.0)
+    {
+        auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get());
+
+        if (slimmable == nullptr)
+        {
+            state.SkipWithError ("the model is not slimmable");
+            return;
+        }
+
+        slimmable->SetSlimmableSize (row.slimSize);
+    }
+
     model->Reset (48000.0, blockSize);
 
     const auto input = testSignal();
@@ -55,33 +118,32 @@ void runModel (benchmark::State& state, const std::filesystem::path& file, int b
         benchmark::ClobberMemory();
     }
 
+    const double seconds = (double) input.size() / 48000.0;
+    const double recorded = (blockSize == 64 ? row.recordedMs64 : row.recordedMs512) / 10000.0;
     tamsvik::bench::reportRealTimeFactor (state, (double) input.size());
+    state.counters["recorded"] = recorded;
+    // recorded / ours, with ours = time / (iterations x seconds).
+    state.counters["x_ref"] = benchmark::Counter (recorded * seconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto folder = modelFolder();
-
-    if (! std::filesystem::is_directory (folder))
+    for (const auto& row : rows)
     {
-        std::cerr << "model folder not found: " << folder << "\n";
-        return 1;
+        if (! std::filesystem::is_regular_file (modelFile (row)))
+        {
+            std::cerr << "model not found: " << modelFile (row) << "\n";
+            return 1;
+        }
     }
 
-    std::vector<std::filesystem::path> files;
-
-    for (const auto& entry : std::filesystem::directory_iterator (folder))
-        if (entry.path().extension() == ".nam")
-            files.push_back (entry.path());
-
-    std::sort (files.begin(), files.end());
     std::cerr << "convolution kernels: " << (nam::kernels::usesAvx2() ? "AVX2 + FMA" : "portable") << "\n";
 
-    for (const auto& file : files)
+    for (const auto& row : rows)
         for (const int blockSize : { 64, 512 })
-            benchmark::RegisterBenchmark ((file.stem().string() + "/block" + std::to_string (blockSize)).c_str(),
-                                          [file, blockSize] (benchmark::State& state) { runModel (state, file, blockSize); })
+            benchmark::RegisterBenchmark ((std::string (row.label) + "/block" + std::to_string (blockSize)).c_str(),
+                                          [&row, blockSize] (benchmark::State& state) { runModel (state, row, blockSize); })
                 ->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);

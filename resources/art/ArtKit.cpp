@@ -24,7 +24,9 @@ juce::PixelARGB premultiplied (juce::Colour colour, float alpha)
 /** White for a positive value and black for a negative one, as opaque as the value is large. */
 juce::PixelARGB lightOrShade (float value, float strength)
 {
-    return premultiplied (value > 0.0f ? juce::Colours::white : juce::Colours::black, std::abs (value) * strength);
+    const auto alpha = (juce::uint8) juce::jlimit (0.0f, 255.0f, std::abs (value) * strength * 255.0f + 0.5f);
+    const auto light = value > 0.0f ? alpha : (juce::uint8) 0;
+    return { alpha, light, light, light };
 }
 
 /** A picture of a size in design units whose pixels the function sets one by one. */
@@ -148,21 +150,75 @@ juce::Image castGrain (float widthUnits, float heightUnits, uint32_t seed, float
 void drawTexture (juce::Graphics& g, const juce::Image& texture, juce::Rectangle<float> area, const juce::Path& clip,
                   float opacity)
 {
+    // Laid pixel for pixel: a texture needs no resampling, which is slow.
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (clip);
     g.setOpacity (opacity);
-    g.drawImage (texture, area, juce::RectanglePlacement::stretchToFit);
+    g.addTransform (juce::AffineTransform::scale (1.0f / pixelsPerUnit));
+    g.drawImageAt (texture, juce::roundToInt (area.getX() * pixelsPerUnit), juce::roundToInt (area.getY() * pixelsPerUnit));
 }
 
 void castShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, float radius, juce::Point<float> offset)
 {
-    // The shadow is blurred at the drawing's pixel density.
+    // The shape's mask, blurred at the drawing's pixel density. Three box
+    // passes make a Gaussian as wide as the shadows of the face widgets, in a
+    // time that does not grow with the radius.
     juce::Path scaled (shape);
     scaled.applyTransform (juce::AffineTransform::scale (pixelsPerUnit).translated (offset * pixelsPerUnit));
+    const auto spread = juce::roundToInt (radius * pixelsPerUnit);
+    const auto box = juce::jmax (1, juce::roundToInt ((std::sqrt (1.0f + 16.0f * (float) spread / 3.0f) - 1.0f) / 2.0f));
 
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / pixelsPerUnit));
-    juce::DropShadow (colour, juce::roundToInt (radius * pixelsPerUnit), {}).drawForPath (g, scaled);
+    const auto area = scaled.getBounds().getSmallestIntegerContainer().expanded (3 * box + 1).getIntersection (g.getClipBounds());
+
+    if (area.getWidth() < 3 || area.getHeight() < 3)
+        return;
+
+    juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics maskGraphics (mask);
+        maskGraphics.setColour (juce::Colours::white);
+        maskGraphics.fillPath (scaled, juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+    }
+
+    {
+        juce::Image::BitmapData data (mask, juce::Image::BitmapData::readWrite);
+        std::vector<int> line ((size_t) juce::jmax (data.width, data.height));
+
+        auto blurLine = [&line, box] (uint8_t* first, int count, int step)
+        {
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                for (int i = 0; i < count; ++i)
+                    line[(size_t) i] = first[i * step];
+
+                int sum = 0;
+
+                for (int i = 0; i < box && i < count; ++i)
+                    sum += line[(size_t) i];
+
+                for (int i = 0; i < count; ++i)
+                {
+                    if (i + box < count)
+                        sum += line[(size_t) (i + box)];
+                    if (i - box - 1 >= 0)
+                        sum -= line[(size_t) (i - box - 1)];
+
+                    first[i * step] = (uint8_t) (sum / (2 * box + 1));
+                }
+            }
+        };
+
+        for (int y = 0; y < data.height; ++y)
+            blurLine (data.getLinePointer (y), data.width, data.pixelStride);
+
+        for (int x = 0; x < data.width; ++x)
+            blurLine (data.getPixelPointer (x, 0), data.height, data.lineStride);
+    }
+
+    g.setColour (colour);
+    g.drawImageAt (mask, area.getX(), area.getY(), true);
 }
 
 void innerShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, float radius, juce::Point<float> offset)

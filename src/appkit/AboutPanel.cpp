@@ -82,7 +82,8 @@ public:
 
 //==============================================================================
 VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, juce::Typeface::Ptr typeface)
-    : badge (&owner), config (std::move (c)), formatName (std::move (format)), titleTypeface (std::move (typeface))
+    : badge (&owner), config (std::move (c)), formatName (std::move (format)), titleTypeface (std::move (typeface)),
+      buttonLook (config.style.labelFont)
 {
     openLink = openLinkThroughOpener;
     auto& checker = owner.getChecker();
@@ -141,17 +142,17 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         auto* libraryRow = rows.add (new LibraryRow());
         addAndMakeVisible (*libraryRow);
 
-        auto showCell = [&tableFont] (juce::Label& label, const juce::String& text, juce::Colour colour)
+        auto showCell = [this] (juce::Label& label, const juce::String& text, juce::Colour colour)
         {
-            styleLabel (label, tableFont, colour);
+            styleLabel (label, font (text, tableFontHeight), colour);
             label.setText (text, juce::dontSendNotification);
             label.setVisible (true);
         };
-        auto showLink = [this, &tableFont] (SafeLink& link, const juce::String& text, const juce::String& url, juce::Colour colour)
+        auto showLink = [this] (SafeLink& link, const juce::String& text, const juce::String& url, juce::Colour colour)
         {
             link.setButtonText (text);
             link.setURL (juce::URL (url));
-            link.setFont (tableFont, false, juce::Justification::centredLeft);
+            link.setFont (font (text, tableFontHeight), false, juce::Justification::centredLeft);
             link.setColour (juce::HyperlinkButton::textColourId, colour);
             link.setVisible (true);
             watch (link);
@@ -184,7 +185,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         stampLines.add ((line + row.time).trimEnd());
 
         for (int column = 0; column < 5; ++column)
-            widest[column] = std::max (widest[column], tableFont.getStringWidthFloat (columns[column]));
+            widest[column] = std::max (widest[column], font (columns[column], tableFontHeight).getStringWidthFloat (columns[column]));
     }
 
     int x = 0;
@@ -201,7 +202,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     tableWidth = x >= 15 ? x - 14 : 0;
 
     // Terms, product page and platform.
-    styleLabel (termsLabel, tableFont, dimText);
+    styleLabel (termsLabel, font (config.terms, tableFontHeight), dimText);
     termsLabel.setText (config.terms, juce::dontSendNotification);
     addAndMakeVisible (termsLabel);
 
@@ -216,7 +217,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
         pageLink.setButtonText (pageText);
         pageLink.setURL (juce::URL (config.productPageLink));
-        pageLink.setFont (tableFont, false, juce::Justification::centredRight);
+        pageLink.setFont (font (pageText, tableFontHeight), false, juce::Justification::centredRight);
         pageLink.setColour (juce::HyperlinkButton::textColourId, config.accentColour);
         addAndMakeVisible (pageLink);
         watch (pageLink);
@@ -227,7 +228,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     if (config.builder.isNotEmpty())
         platform << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << config.builder;
 
-    styleLabel (platformLabel, tableFont, dimText);
+    styleLabel (platformLabel, font (platform, tableFontHeight), dimText);
     platformLabel.setText (platform, juce::dontSendNotification);
     addAndMakeVisible (platformLabel);
 
@@ -276,6 +277,8 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     }
 
     // Update section.
+    checkButton.setLookAndFeel (&buttonLook);
+    autoToggle.setLookAndFeel (&buttonLook);
     checkButton.setButtonText (tr ("Check for updates"));
     checkButton.onClick = [this] { runCheck(); };
     addAndMakeVisible (checkButton);
@@ -293,7 +296,6 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     addAndMakeVisible (statusLabel);
 
     statusLink.setButtonText (tr ("Download"));
-    statusLink.setFont (tableFont.withStyle (juce::Font::underlined), false, juce::Justification::centredLeft);
     statusLink.setColour (juce::HyperlinkButton::textColourId, config.highlightColour);
     addChildComponent (statusLink);
     watch (statusLink);
@@ -304,7 +306,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     if (hasSupport)
     {
         const auto prompt = config.supportPrompt == "Like the app?" ? tr ("Like the app?") : config.supportPrompt;
-        styleLabel (supportPrompt, font (18.0f), config.titleColour);
+        styleLabel (supportPrompt, font (prompt, 18.0f), config.titleColour);
         supportPrompt.setText (prompt, juce::dontSendNotification);
 
         if (prompt.isNotEmpty())
@@ -314,7 +316,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         const juce::URL target (withAboutQuery (config.supportLink, fromName, formatName));
         supportLinkButton.setButtonText (config.supportLabel);
         supportLinkButton.setURL (target);
-        supportLinkButton.setFont (font (18.0f).boldened(), false, juce::Justification::centredLeft);
+        supportLinkButton.setFont (config.style.boldFont (18.0f), false, juce::Justification::centredLeft);
         supportLinkButton.setColour (juce::HyperlinkButton::textColourId, config.highlightColour);
         addAndMakeVisible (supportLinkButton);
         watch (supportLinkButton);
@@ -335,7 +337,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
     if (config.disclaimer.isNotEmpty())
     {
-        styleLabel (disclaimerLabel, tableFont, faintText, juce::Justification::topLeft);
+        styleLabel (disclaimerLabel, font (config.disclaimer, tableFontHeight), faintText, juce::Justification::topLeft);
         disclaimerLabel.setMinimumHorizontalScale (1.0f);
         disclaimerLabel.setText (config.disclaimer, juce::dontSendNotification);
         addAndMakeVisible (disclaimerLabel);
@@ -350,7 +352,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
         return config.feedPrivacyLong == defaultFeedPrivacyLong ? tr (config.feedPrivacyLong) : config.feedPrivacyLong;
     }();
-    styleLabel (privacyNote, tableFont, noteText);
+    styleLabel (privacyNote, font (note, tableFontHeight), noteText);
     privacyNote.setText (note, juce::dontSendNotification);
     privacyNote.setTooltip (noteTip);
     privacyNote.setInterceptsMouseClicks (true, false);
@@ -369,7 +371,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     {
         const auto wrapWidth = tableWidth + 48 > narrowestWidth ? tableWidth + 20 : 532;
         juce::AttributedString text;
-        text.append (config.disclaimer, tableFont, faintText);
+        text.append (config.disclaimer, disclaimerLabel.getFont(), faintText);
         juce::TextLayout layout;
         layout.createLayout (text, (float) wrapWidth);
         disclaimerHeight = (int) std::ceil (layout.getHeight() + tableFont.getHeight()) + 18;
@@ -381,6 +383,33 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 VersionBadge::Panel::~Panel()
 {
     stopTimer();
+    checkButton.setLookAndFeel (nullptr);
+    autoToggle.setLookAndFeel (nullptr);
+}
+
+juce::Font VersionBadge::Panel::ButtonLook::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    return fontFor (makeFont, button.getButtonText(), juce::jmin (15.0f, (float) buttonHeight * 0.6f));
+}
+
+void VersionBadge::Panel::ButtonLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setColour (button.findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawText (button.getButtonText(), button.getLocalBounds().reduced (4, 0), juce::Justification::centred, true);
+}
+
+void VersionBadge::Panel::ButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    const auto fontSize = juce::jmin (toggleFontHeight, (float) button.getHeight() * 0.75f);
+    const auto tickWidth = fontSize * 1.1f;
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth, button.getToggleState(),
+                 button.isEnabled(), highlighted, down);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (fontFor (makeFont, button.getButtonText(), fontSize));
+    g.drawText (button.getButtonText(), button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
+                juce::Justification::centredLeft, true);
 }
 
 juce::String VersionBadge::Panel::privacyLine (const juce::String& given, const juce::String& serviceText) const
@@ -613,6 +642,7 @@ void VersionBadge::Panel::handleResult (const UpdateChecker::Result& result)
 void VersionBadge::Panel::showStatus (juce::Colour colour, const juce::String& text)
 {
     statusLabel.setColour (juce::Label::textColourId, colour);
+    statusLabel.setFont (font (text, tableFontHeight));
     statusLabel.setText (text, juce::dontSendNotification);
     statusLabel.setVisible (true);
     statusLink.setVisible (false);
@@ -624,6 +654,9 @@ void VersionBadge::Panel::showUpdateStatus (const juce::String& version, const j
     statusLabel.setVisible (false);
     const auto form = versionIsRelease ? "Update available: v{version}, download" : "Latest release: v{version}, download";
     statusLink.setButtonText (substitute (tr (form), { { "version", version } }));
+    auto underlined = font (statusLink.getButtonText(), tableFontHeight);
+    underlined.setUnderline (true); // not withStyle, which would drop the typeface
+    statusLink.setFont (underlined, false, juce::Justification::centredLeft);
     knownVersion = version;
     knownLink = link;
     statusLink.setURL (link);
@@ -666,12 +699,14 @@ juce::StringArray VersionBadge::Panel::clippedTexts() const
     for (const auto* label : { &statusLabel, &privacyNote, &termsLabel, &platformLabel, &supportPrompt })
         check (*label, label->getFont(), label->getText(), label->getWidth());
 
-    const auto buttonFont = juce::Font (juce::jmin (15.0f, (float) checkButton.getHeight() * 0.6f));
-    check (checkButton, buttonFont, checkButton.getButtonText(), checkButton.getWidth() - 8);
-    check (autoToggle, juce::Font (15.0f), autoToggle.getButtonText(), autoToggle.getWidth() - 26);
+    check (checkButton, font (checkButton.getButtonText(), juce::jmin (15.0f, (float) checkButton.getHeight() * 0.6f)), checkButton.getButtonText(),
+           checkButton.getWidth() - 8);
+    const auto toggleFont = juce::jmin (ButtonLook::toggleFontHeight, (float) autoToggle.getHeight() * 0.75f);
+    check (autoToggle, font (autoToggle.getButtonText(), toggleFont), autoToggle.getButtonText(), autoToggle.getWidth() - juce::roundToInt (toggleFont * 1.1f) - 12);
 
-    for (const auto* link : { &statusLink, &supportLinkButton, &pageLink })
-        check (*link, font (tableFontHeight), link->getButtonText(), link->getWidth());
+    check (statusLink, font (statusLink.getButtonText(), tableFontHeight), statusLink.getButtonText(), statusLink.getWidth());
+    check (pageLink, font (pageLink.getButtonText(), tableFontHeight), pageLink.getButtonText(), pageLink.getWidth());
+    check (supportLinkButton, config.style.boldFont (18.0f), supportLinkButton.getButtonText(), supportLinkButton.getWidth());
 
     return clipped;
 }
@@ -800,14 +835,14 @@ void VersionBadge::Panel::paint (juce::Graphics& g)
     if (copied)
     {
         g.setColour (upToDateText);
-        g.setFont (font (tableFontHeight));
+        g.setFont (font (tr ("copied"), tableFontHeight));
         g.drawText (tr ("copied"), tableArea.reduced (10, 4), juce::Justification::topRight, false);
     }
 
     if (hoverText.isNotEmpty())
     {
         g.setColour (config.titleColour.withAlpha (0.62f));
-        g.setFont (font (tableFontHeight));
+        g.setFont (font (hoverText, tableFontHeight));
         g.drawText (hoverText, footerArea, juce::Justification::centredLeft, true);
     }
 }
@@ -866,17 +901,16 @@ void VersionBadge::Panel::resized()
     }
 
     auto y = tableArea.getBottom() + 6;
-    const auto tableFont = font (tableFontHeight);
-    const auto pageWidth = pageLink.isVisible() ? textWidth (tableFont, pageLink.getButtonText()) + 4 : 0;
+    const auto pageWidth = pageLink.isVisible() ? textWidth (font (pageLink.getButtonText(), tableFontHeight), pageLink.getButtonText()) + 4 : 0;
     termsLabel.setBounds (inner.getX(), y, inner.getWidth() - pageWidth - 8, rowHeight);
     pageLink.setBounds (inner.getRight() - pageWidth, y, pageWidth, rowHeight);
     y += rowHeight;
     platformLabel.setBounds (inner.getX(), y, inner.getWidth(), rowHeight);
     y += rowHeight + 10;
 
-    const auto checkWidth = textWidth (juce::Font (15.0f), checkButton.getButtonText()) + 28;
+    const auto checkWidth = textWidth (font (checkButton.getButtonText(), 15.0f), checkButton.getButtonText()) + 28;
     checkButton.setBounds (inner.getX(), y, checkWidth, 26);
-    const auto toggleWidth = std::min (inner.getRight() - checkButton.getRight() - 14, textWidth (juce::Font (15.0f), autoToggle.getButtonText()) + 32);
+    const auto toggleWidth = std::min (inner.getRight() - checkButton.getRight() - 14, textWidth (font (autoToggle.getButtonText(), ButtonLook::toggleFontHeight), autoToggle.getButtonText()) + 34);
     autoToggle.setBounds (checkButton.getRight() + 14, y + 1, toggleWidth, 24);
     y += 32;
 

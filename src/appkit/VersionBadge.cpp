@@ -2,6 +2,8 @@
 
 #include "appkit/Translations.h"
 
+#include <map>
+
 namespace quorvane::appkit
 {
 namespace
@@ -83,6 +85,43 @@ juce::String buildTimeText (int64_t n)
          + " " + twoDigits (instant.getHours()) + ":" + twoDigits (instant.getMinutes()) + " (" + zone + ")";
 }
 
+juce::Font fontFor (const std::function<juce::Font (float)>& makeFont, const juce::String& text, float height)
+{
+    auto font = makeFont (height);
+    const auto typeface = font.getTypefacePtr();
+
+    if (typeface == nullptr)
+        return font;
+
+    // A face without a character draws its "missing" glyph, the same shape
+    // it draws for a private-use code point that no face maps.
+    static std::map<std::pair<const juce::Typeface*, juce::juce_wchar>, bool> known;
+    auto outlineOf = [&typeface] (juce::juce_wchar c)
+    {
+        juce::Path outline;
+        typeface->getOutlineForGlyph ((int) c, outline);
+        return outline.toString();
+    };
+    const auto missing = outlineOf (0xf8ff);
+
+    for (const auto c : text)
+    {
+        if (c <= ' ')
+            continue;
+
+        const auto key = std::make_pair (typeface.get(), c);
+        auto found = known.find (key);
+
+        if (found == known.end())
+            found = known.emplace (key, outlineOf (c) != missing).first;
+
+        if (! found->second)
+            return juce::Font (height);
+    }
+
+    return font;
+}
+
 bool newerReleaseSeen (const UpdateChecker& checker)
 {
     const auto* file = checker.settingsFile();
@@ -116,7 +155,7 @@ VersionBadge::~VersionBadge()
 juce::Rectangle<float> VersionBadge::dotBounds() const
 {
     const auto top = (float) getHeight() * topShare;
-    const auto width = config.style.labelFont (14.0f).boldened().getStringWidthFloat (versionLabel (checker.getConfig().runningVersion));
+    const auto width = config.style.boldFont (14.0f).getStringWidthFloat (versionLabel (checker.getConfig().runningVersion));
     return { width + 4.0f, top / 2.0f - dotSize / 2.0f, dotSize, dotSize };
 }
 
@@ -126,11 +165,11 @@ void VersionBadge::paint (juce::Graphics& g)
     const auto area = getLocalBounds().toFloat();
     const auto top = area.getHeight() * topShare;
 
-    g.setFont (config.style.labelFont (14.0f).boldened());
+    g.setFont (config.style.boldFont (14.0f));
     g.setColour (seen ? config.accentColour : greyVersion);
     g.drawText (versionLabel (checker.getConfig().runningVersion), area.withHeight (top), juce::Justification::centredLeft, false);
 
-    g.setFont (config.style.labelFont (10.0f).boldened());
+    g.setFont (config.style.boldFont (10.0f));
     g.setColour (config.lineColour.withAlpha (0.9f));
     g.drawText (formatName, area.withTrimmedTop (top), juce::Justification::centredLeft, false);
 

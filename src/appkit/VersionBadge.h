@@ -23,6 +23,8 @@ class BrandMark;
 struct KitStyle
 {
     std::function<juce::Font (float height)> labelFont = [] (float height) { return juce::Font (height); };
+    /** The bold texts: the badge's lines and the support link. */
+    std::function<juce::Font (float height)> boldFont = [] (float height) { return juce::Font (height, juce::Font::bold); };
     /** Draws the maker's logo inside an area; empty for none. */
     std::function<void (juce::Graphics&, juce::Rectangle<float>)> drawLogo;
 };
@@ -111,6 +113,11 @@ private:
 };
 
 //==============================================================================
+/** The label font for a text when its typeface has every character of it,
+    else JUCE's default font of that height (a display face may cover only a
+    few scripts, and the translations need more). */
+juce::Font fontFor (const std::function<juce::Font (float)>& makeFont, const juce::String& text, float height);
+
 /** A hyperlink that opens only checked https links, with no shell between. */
 class SafeLink : public juce::HyperlinkButton
 {
@@ -191,6 +198,18 @@ private:
         explicit BareButton (const juce::String& name) : juce::Button (name) {}
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
+    /** Draws the check button's and the toggle's texts in the panel's font. */
+    class ButtonLook : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit ButtonLook (std::function<juce::Font (float)> f) : makeFont (std::move (f)) {}
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+
+        static constexpr float toggleFontHeight = 15.0f;
+        std::function<juce::Font (float)> makeFont;
+    };
 
     void timerCallback() override;
     void handleResult (const UpdateChecker::Result&);
@@ -200,6 +219,7 @@ private:
     void watch (juce::Component&);
     juce::String targetOf (juce::Component*) const;
     juce::Font font (float height) const { return config.style.labelFont (height); }
+    juce::Font font (const juce::String& text, float height) const { return fontFor (config.style.labelFont, text, height); }
     juce::Font titleFont (float height) const;
     void paintDefaultEmblem (juce::Graphics&, juce::Point<float> centre, float size) const;
     void paintSupportGlyph (juce::Graphics&) const;
@@ -226,6 +246,7 @@ private:
 
     std::unique_ptr<TitleHit> titleHit;
     std::unique_ptr<chrome::BrandMark> brandMark;
+    ButtonLook buttonLook;
     juce::Label statusLabel, privacyNote, termsLabel, platformLabel, supportPrompt, disclaimerLabel;
     SafeLink titleLink, statusLink, supportLinkButton, pageLink;
     BareButton supportGlyph { "support" }, closeButton { "close" };

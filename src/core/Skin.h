@@ -5,6 +5,11 @@
 #include <functional>
 #include <memory>
 
+namespace tamsvik
+{
+class FaceLayout;
+}
+
 namespace tamsvik::channels
 {
 struct ChannelSet;
@@ -13,7 +18,6 @@ struct ChannelSet;
 namespace tamsvik::lanternfell
 {
 class Drive;
-struct FacePlaces;
 
 /** The product's editor skin: names, colours, labels and the scene factory
     that the editor reads. The colours, flags and numbers without a name of
@@ -23,7 +27,7 @@ struct Skin
     const char* name = "";
     const channels::ChannelSet* channelSet = nullptr;
     /** Positions and sizes of the face, in units of the 1672 x 941 design canvas. */
-    const FacePlaces* places = nullptr;
+    const FaceLayout* layout = nullptr;
     const char* artEnvironmentVariable = "";
 
     juce::Colour faceColours[3];

@@ -1,6 +1,7 @@
 #include "core/SorrelwickProduct.h"
 
 #include "core/AmpProcessor.h"
+#include "core/FaceLayout.h"
 #include "core/ParameterLayout.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/folders/ProductFolders.h"
@@ -31,6 +32,7 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
     lanternfell::Skin skin;
     skin.name = "SorrelwickAmp";
     skin.channelSet = &channelSet;
+    skin.layout = &FaceLayout::product();
     skin.artEnvironmentVariable = "SORRELWICK_ART_DIR";
     skin.faceColours[0] = juce::Colour (0xfff2f6ff);
     skin.faceColours[1] = juce::Colour (0xffc9b8f5);

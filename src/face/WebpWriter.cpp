@@ -43,16 +43,20 @@ bool writeWebp (const juce::File& file, const juce::Image& image, int quality)
     bool hasAlpha = false;
 
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    {
+        auto* out = rgba.data() + (size_t) y * (size_t) width * 4;
+
+        for (int x = 0; x < width; ++x, out += 4)
         {
-            const auto colour = pixels.getPixelColour (x, y);
-            auto* out = rgba.data() + ((size_t) y * (size_t) width + (size_t) x) * 4;
-            out[0] = colour.getRed();
-            out[1] = colour.getGreen();
-            out[2] = colour.getBlue();
-            out[3] = colour.getAlpha();
-            hasAlpha = hasAlpha || colour.getAlpha() < 255;
+            auto pixel = *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            pixel.unpremultiply();
+            out[0] = pixel.getRed();
+            out[1] = pixel.getGreen();
+            out[2] = pixel.getBlue();
+            out[3] = pixel.getAlpha();
+            hasAlpha = hasAlpha || pixel.getAlpha() < 255;
         }
+    }
 
     WebPConfig config;
 

@@ -1,12 +1,9 @@
 #include "nam/Kernels.h"
 
+#include "nam/Simd.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__x86_64__) || defined(__i386__)
- #include <immintrin.h>
- #define NAM_HAS_X86_DISPATCH 1
-#endif
 
 namespace nam::kernels
 {
@@ -148,6 +145,26 @@ __attribute__ ((target ("avx2,fma"))) void accumulateAvx2 (const float* w, int r
         float* out = y + r * yStride;
         int t = 0;
 
+        // Four independent sums per row, or the adds wait on each other.
+        for (; t + 32 <= n; t += 32)
+        {
+            __m256 a0 = _mm256_loadu_ps (out + t), a1 = _mm256_loadu_ps (out + t + 8);
+            __m256 a2 = _mm256_loadu_ps (out + t + 16), a3 = _mm256_loadu_ps (out + t + 24);
+
+            for (int j = 0; j < cols; ++j)
+            {
+                const float* in = x + xOffsets[j] + t;
+                const __m256 b = _mm256_broadcast_ss (wr + j);
+                a0 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in), a0);
+                a1 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 8), a1);
+                a2 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 16), a2);
+                a3 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 24), a3);
+            }
+
+            _mm256_storeu_ps (out + t, a0); _mm256_storeu_ps (out + t + 8, a1);
+            _mm256_storeu_ps (out + t + 16, a2); _mm256_storeu_ps (out + t + 24, a3);
+        }
+
         for (; t + 8 <= n; t += 8)
         {
             __m256 a = _mm256_loadu_ps (out + t);
@@ -170,69 +187,17 @@ __attribute__ ((target ("avx2,fma"))) void accumulateAvx2 (const float* w, int r
     }
 }
 
-// exp (x) for x in [-88, 88]: x = n ln 2 + r, e^r by the classic degree-6 polynomial.
-__attribute__ ((target ("avx2,fma"))) inline __m256 expAvx2 (__m256 x) noexcept
-{
-    // Bound first in each pair, so a NaN passes through.
-    x = _mm256_min_ps (_mm256_set1_ps (88.0f), _mm256_max_ps (_mm256_set1_ps (-88.0f), x));
-    const __m256 n = _mm256_round_ps (_mm256_mul_ps (x, _mm256_set1_ps (1.44269504088896341f)),
-                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.693359375f), x);
-    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-2.12194440e-4f), r);
-
-    __m256 p = _mm256_set1_ps (1.9875691500e-4f);
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.3981999507e-3f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (8.3334519073e-3f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (4.1665795894e-2f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.6666665459e-1f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (5.0000001201e-1f));
-    p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), _mm256_add_ps (r, _mm256_set1_ps (1.0f)));
-
-    const __m256i scale = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
-    return _mm256_mul_ps (p, _mm256_castsi256_ps (scale));
-}
-
-// Small |x|: the Taylor series to x^15; otherwise 1 - 2 / (e^2|x| + 1). Sign restored at the end.
-__attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
-{
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    const __m256 ax = _mm256_min_ps (_mm256_set1_ps (9.0f), _mm256_andnot_ps (signBit, x));
-    const __m256 x2 = _mm256_mul_ps (ax, ax);
-
-    __m256 p = _mm256_set1_ps (-929569.0f / 638512875.0f);
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (21844.0f / 6081075.0f));
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1382.0f / 155925.0f));
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (62.0f / 2835.0f));
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-17.0f / 315.0f));
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (2.0f / 15.0f));
-    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1.0f / 3.0f));
-    const __m256 small = _mm256_fmadd_ps (_mm256_mul_ps (p, x2), ax, ax);
-
-    const __m256 e = expAvx2 (_mm256_add_ps (ax, ax));
-    const __m256 large = _mm256_sub_ps (_mm256_set1_ps (1.0f),
-                                        _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, _mm256_set1_ps (1.0f))));
-
-    const __m256 result = _mm256_blendv_ps (large, small, _mm256_cmp_ps (ax, _mm256_set1_ps (0.5f), _CMP_LT_OQ));
-    return _mm256_or_ps (result, _mm256_and_ps (x, signBit));
-}
-
-__attribute__ ((target ("avx2,fma"))) inline __m256 sigmoidAvx2 (__m256 x) noexcept
-{
-    const __m256 one = _mm256_set1_ps (1.0f);
-    return _mm256_div_ps (one, _mm256_add_ps (one, expAvx2 (_mm256_sub_ps (_mm256_setzero_ps(), x))));
-}
-
 enum class Function { tanh, sigmoid, silu };
 
 template <Function function>
 __attribute__ ((target ("avx2,fma"))) inline __m256 applyAvx2 (__m256 x) noexcept
 {
     if constexpr (function == Function::tanh)
-        return tanhAvx2 (x);
+        return simd::tanh (x);
     else if constexpr (function == Function::sigmoid)
-        return sigmoidAvx2 (x);
+        return simd::sigmoid (x);
     else
-        return _mm256_mul_ps (x, sigmoidAvx2 (x));
+        return _mm256_mul_ps (x, simd::sigmoid (x));
 }
 
 template <Function function>

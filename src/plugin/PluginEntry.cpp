@@ -13,8 +13,7 @@ const Skin& titan()
     static const Skin skin = []
     {
         auto s = sorrelwick::makeSkin (channels::sorrelwickChannels());
-        const auto gears = sorrelwick::gearCount (*s.channelSet);
-        s.makeDrive = [gears]() -> std::unique_ptr<Drive> { return std::make_unique<sorrelwick::TitanDrive> (gears); };
+        s.makeDrive = []() -> std::unique_ptr<Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
         return s;
     }();
 

@@ -205,13 +205,21 @@ TEST (AmpProcessorStateThreads, HostSavesAndLoadsWhileTheMessageThreadWorks)
     });
 
     // The message thread applies the posted loads, runs the processor's
-    // timer and saves, as a host's user interface would meanwhile.
+    // timer and saves, switches snapshot slots and devices, as a host's user
+    // interface would meanwhile.
     auto& live = processor->getParameterState();
 
     for (int round = 0; ! hostDone.load() || round < 20; ++round)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         live.getParameter (ids::preampGain)->setValueNotifyingHost ((float) (round % 10) / 10.0f);
+
+        if (round % 3 == 0 && ! processor->getSnapshots().isBusy())
+            processor->getSnapshots().switchTo (round % 4);
+
+        if (round % 5 == 0)
+            live.getParameter (ids::preampDevice)->setValueNotifyingHost (round % 2 == 0 ? 0.0f : 1.0f);
+
         processor->getSnapshots().tick();
         processor->refreshStateCache (false);
         saveOf (*processor);

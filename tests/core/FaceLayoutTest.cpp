@@ -1,4 +1,6 @@
+#include "core/ChannelSet.h"
 #include "core/FaceLayout.h"
+#include "core/SorrelwickProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@ using namespace tamsvik;
 TEST (FaceLayout, HoldsTheProductsPlaces)
 {
     const auto& layout = FaceLayout::product();
+    EXPECT_EQ (sorrelwick::makeSkin (channels::sorrelwickChannels()).layout, &layout);
     EXPECT_EQ (layout.rectAt (faceplace::windscreen), juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
     EXPECT_EQ (layout.pointAt (faceplace::driveKnob), juce::Point<float> (732.7f, 624.5f));
     EXPECT_EQ (layout.at (faceplace::driveKnobSize), 160.0f);

@@ -119,6 +119,12 @@ struct Case
     const char* name;
 };
 
+/** Names the case in test listings instead of dumping its bytes. */
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 struct Session
 {
     std::vector<float> firstExport, reopenedExport;

@@ -3,6 +3,7 @@
 #include "face/Opaque.h"
 
 #include "support/FactoryFolder.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,20 @@ TEST (FactoryArt, MarkAndMidiTextAreInTheirFormats)
     EXPECT_EQ (headings, 2);
     EXPECT_GE (paragraphs, 2);
     EXPECT_EQ (rows, 13);
+}
+
+TEST (FactoryArt, DrawingAgainWritesTheSameFiles)
+{
+    test::TemporaryFolder again;
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { SORRELWICK_ART_TOOL, again.get().getFullPathName() }));
+    ASSERT_TRUE (tool.waitForProcessToFinish (120000));
+    ASSERT_EQ (tool.getExitCode(), 0u) << tool.readAllProcessOutput();
+
+    const auto built = builtArtFolder().findChildFiles (juce::File::findFiles, false);
+    EXPECT_EQ (built.size(), 26);
+    EXPECT_EQ (again.get().getNumberOfChildFiles (juce::File::findFiles), built.size());
+
+    for (const auto& file : built)
+        EXPECT_TRUE (file.hasIdenticalContentTo (again / file.getFileName())) << file.getFileName();
 }

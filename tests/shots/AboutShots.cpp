@@ -8,6 +8,9 @@
 #include "appkit/VersionBadge.h"
 #include "core/AmpProcessor.h"
 #include "core/identity/ProductIdentity.h"
+#include "face/LabelFont.h"
+#include "face/Logo.h"
+#include "face/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +59,26 @@ public:
     }
 };
 
+/** The face's typeface, logo and palette, as the editor hands them to the kit. */
+VersionBadge::Config withFaceLook (VersionBadge::Config config)
+{
+    namespace face = tamsvik::face;
+    config.style.labelFont = face::panelFont;
+    config.style.drawLogo = [] (juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        if (const auto* logo = face::logoDrawable())
+            logo->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
+    };
+    config.makerEmblem = nullptr;
+    config.accentColour = face::aboutAccent;
+    config.highlightColour = face::warm;
+    config.titleColour = face::paperInk;
+    config.lineColour = face::faintInk;
+    config.markColour1 = face::mutedInk;
+    config.markColour2 = face::paperInk;
+    return config;
+}
+
 struct Scene
 {
     explicit Scene (const juce::File& settingsFile, std::function<std::pair<int, std::string>()> reply)
@@ -71,7 +94,7 @@ struct Scene
         };
         checker = std::make_unique<UpdateChecker> (config);
 
-        badge = std::make_unique<VersionBadge> (*checker, tamsvik::face::aboutTheProduct (product, {}, false), "VST3");
+        badge = std::make_unique<VersionBadge> (*checker, withFaceLook (tamsvik::face::aboutTheProduct (product, {}, false)), "VST3");
         face.setSize (1000, 660);
         badge->setBounds (face.getWidth() - 110, 18, 90, 34);
         face.addAndMakeVisible (*badge);

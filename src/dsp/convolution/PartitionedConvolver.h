@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/fft/RealFft.h"
-#include "dsp/util/AlignedBuffer.h"
+#include "dsp/fft/AlignedBuffer.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/util/AlignedBuffer.h"
+#include "dsp/fft/AlignedBuffer.h"
 
 namespace tamsvik
 {

@@ -1,0 +1,161 @@
+#include "face/Picture.h"
+
+#include "face/Drawing.h"
+#include "face/LabelFont.h"
+#include "face/Palette.h"
+
+namespace tamsvik::face
+{
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+juce::Colour Picture::accentColour() const
+{
+    return juce::Colour (0xffc9b8f5);
+}
+
+void Picture::drawAfterArtwork (juce::Graphics&, float) {}
+void Picture::paintLive (juce::Graphics&) {}
+
+juce::Rectangle<int> Picture::faceArea() const
+{
+    return getLocalBounds();
+}
+
+int Picture::generation() const
+{
+    return 0;
+}
+
+void Picture::paint (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto gen = generation();
+
+    if (! cache.isValid() || std::abs (scale - cacheScale) > 0.001f || gen != cachedGeneration)
+    {
+        cacheScale = scale;
+        cachedGeneration = gen;
+        cache = juce::Image (juce::Image::ARGB, juce::roundToInt (designWidth * scale),
+                             juce::roundToInt (designHeight * scale), true);
+        juce::Graphics artwork (cache);
+        artwork.addTransform (juce::AffineTransform::scale (scale));
+        artwork.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        renderingCache = true;
+        drawArtwork (artwork, scale);
+        renderingCache = false;
+        drawAfterArtwork (artwork, scale);
+    }
+
+    g.drawImage (cache, { 0.0f, 0.0f, designWidth, designHeight }, juce::RectanglePlacement::stretchToFit, false);
+    paintLive (g);
+}
+
+//==============================================================================
+NameTag::NameTag()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+NameTag::~NameTag() = default;
+
+void NameTag::showAt (juce::Point<float> point, const juce::String& newText)
+{
+    text = newText;
+    setVisible (text.isNotEmpty());
+
+    if (text.isEmpty())
+        return;
+
+    const auto w = labelFont (textHeight).withExtraKerningFactor (0.06f).getStringWidthFloat (text.toUpperCase()) + 30.0f;
+    auto box = juce::Rectangle<float> (point.x - w * 0.5f - 2.0f, point.y - 18.0f, juce::jmax (w + 4.0f, 0.0f), 36.0f)
+                   .getSmallestIntegerContainer();
+
+    if (auto* parent = getParentComponent())
+    {
+        const auto area = parent->getLocalBounds();
+        box.setSize (juce::jmin (box.getWidth(), area.getWidth()), juce::jmin (box.getHeight(), area.getHeight()));
+        box.setPosition (juce::jlimit (area.getX(), area.getRight() - box.getWidth(), box.getX()),
+                         juce::jlimit (area.getY(), area.getBottom() - box.getHeight(), box.getY()));
+    }
+
+    setBounds (box);
+    repaint();
+}
+
+void NameTag::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto r = bounds.reduced (juce::jmin (2.0f, bounds.getWidth() * 0.5f), juce::jmin (2.0f, bounds.getHeight() * 0.5f));
+    g.setColour (juce::Colour (0xe8050509));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (accent.withAlpha (0.7f));
+    g.drawRoundedRectangle (r, 6.0f, 1.2f);
+    drawLabel (g, text.toUpperCase(), r, textHeight, juce::Colour (0xffece9f6), 0.06f, 0.0f);
+}
+
+//==============================================================================
+Sheet::Sheet (std::unique_ptr<juce::Component> sheetContent) : content (std::move (sheetContent))
+{
+    jassert (content != nullptr);
+    addAndMakeVisible (*content);
+    setWantsKeyboardFocus (true);
+}
+
+Sheet::~Sheet() = default;
+
+juce::Rectangle<int> Sheet::panelBounds() const
+{
+    const auto w = content->getWidth() + 24;
+    const auto h = content->getHeight() + 24;
+    return { (getWidth() - w) / 2, (getHeight() - h) / 2, w, h };
+}
+
+void Sheet::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.22f));
+    const auto panel = panelBounds().toFloat();
+    g.setColour (juce::Colour (0xff0b0a12));
+    g.fillRoundedRectangle (panel, 8.0f);
+    g.setColour (accent.withAlpha (0.7f));
+    g.drawRoundedRectangle (panel.reduced (juce::jmin (0.6f, panel.getWidth() * 0.5f), juce::jmin (0.6f, panel.getHeight() * 0.5f)),
+                            8.0f, 1.2f);
+}
+
+void Sheet::centreContent()
+{
+    content->setTopLeftPosition ((getWidth() - content->getWidth()) / 2, (getHeight() - content->getHeight()) / 2);
+}
+
+void Sheet::resized()
+{
+    centreContent();
+}
+
+void Sheet::childBoundsChanged (juce::Component*)
+{
+    centreContent();
+    repaint();
+}
+
+void Sheet::mouseDown (const juce::MouseEvent& e)
+{
+    if (! panelBounds().contains (e.getPosition()) && onDismiss)
+        onDismiss();
+}
+
+bool Sheet::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    if (onDismiss)
+        onDismiss();
+
+    return true;
+}
+
+} // namespace tamsvik::face

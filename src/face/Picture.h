@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tamsvik::face
+{
+
+/** The picture under the face. Its artwork is drawn once into an image at the
+    screen's pixel scale on the 1672 x 941 design canvas and painted from that
+    cache; the cache is drawn again for another scale or a new generation.
+    A live layer goes over it on every paint. */
+class Picture : public juce::Component
+{
+public:
+    Picture();
+    ~Picture() override;
+
+    static constexpr float designWidth = 1672.0f;
+    static constexpr float designHeight = 941.0f;
+
+    void paint (juce::Graphics&) final;
+
+    virtual juce::Colour accentColour() const;
+    /** Draws the artwork in design units. */
+    virtual void drawArtwork (juce::Graphics&, float scale) = 0;
+    /** Drawn into the cache after the artwork. */
+    virtual void drawAfterArtwork (juce::Graphics&, float scale);
+    /** Drawn over the cached image on every paint. */
+    virtual void paintLive (juce::Graphics&);
+    /** Where the face is laid out. */
+    virtual juce::Rectangle<int> faceArea() const;
+    /** A number that makes the cache be drawn again whenever it changes. */
+    virtual int generation() const;
+
+    /** True only while the artwork is drawn into the cache. */
+    bool isRenderingCache() const noexcept { return renderingCache; }
+    float cachedScale() const noexcept { return cacheScale; }
+
+private:
+    bool renderingCache = false;
+    juce::Image cache;
+    float cacheScale = 0.0f;
+    int cachedGeneration = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Picture)
+};
+
+/** The hint bubble: a short upper-case text in a rounded box, centred on a
+    point and kept inside its parent. */
+class NameTag : public juce::Component
+{
+public:
+    NameTag();
+    ~NameTag() override;
+
+    /** Shows the text centred on the point; an empty text hides the tag. */
+    void showAt (juce::Point<float> point, const juce::String& newText);
+    const juce::String& getText() const noexcept { return text; }
+
+    void paint (juce::Graphics&) override;
+
+    static constexpr float textHeight = 21.2265625f;
+
+private:
+    juce::String text;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameTag)
+};
+
+/** A modal overlay that dims the face and shows one component on a rounded
+    panel in its middle; a click beside the panel or Escape dismisses it. */
+class Sheet : public juce::Component
+{
+public:
+    /** The content keeps the size it comes with. */
+    explicit Sheet (std::unique_ptr<juce::Component> content);
+    ~Sheet() override;
+
+    juce::Component& getContent() noexcept { return *content; }
+    /** The panel around the content, in the sheet's coordinates. */
+    juce::Rectangle<int> panelBounds() const;
+
+    std::function<void()> onDismiss;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component*) override;
+
+private:
+    void centreContent();
+
+    std::unique_ptr<juce::Component> content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Sheet)
+};
+
+} // namespace tamsvik::face

@@ -1,0 +1,121 @@
+#pragma once
+
+// Element-wise float functions on eight lanes of AVX2 + FMA, for the kernels
+// that choose that path at run time. Callers carry the same target attribute.
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define NAM_HAS_X86_DISPATCH 1
+#endif
+
+#if NAM_HAS_X86_DISPATCH
+
+namespace nam::simd
+{
+
+// exp (x) for x in [-88, 88]: x = n ln 2 + r, e^r by the classic degree-6 polynomial.
+__attribute__ ((target ("avx2,fma"))) inline __m256 exp (__m256 x) noexcept
+{
+    // Bound first in each pair, so a NaN passes through.
+    x = _mm256_min_ps (_mm256_set1_ps (88.0f), _mm256_max_ps (_mm256_set1_ps (-88.0f), x));
+    const __m256 n = _mm256_round_ps (_mm256_mul_ps (x, _mm256_set1_ps (1.44269504088896341f)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.693359375f), x);
+    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-2.12194440e-4f), r);
+
+    __m256 p = _mm256_set1_ps (1.9875691500e-4f);
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.3981999507e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (8.3334519073e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (4.1665795894e-2f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.6666665459e-1f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (5.0000001201e-1f));
+    p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), _mm256_add_ps (r, _mm256_set1_ps (1.0f)));
+
+    const __m256i scale = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
+    return _mm256_mul_ps (p, _mm256_castsi256_ps (scale));
+}
+
+// Small |x|: the Taylor series to x^15; otherwise 1 - 2 / (e^2|x| + 1). Sign restored at the end.
+__attribute__ ((target ("avx2,fma"))) inline __m256 tanh (__m256 x) noexcept
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 ax = _mm256_min_ps (_mm256_set1_ps (9.0f), _mm256_andnot_ps (signBit, x));
+    const __m256 x2 = _mm256_mul_ps (ax, ax);
+
+    __m256 p = _mm256_set1_ps (-929569.0f / 638512875.0f);
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (21844.0f / 6081075.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1382.0f / 155925.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (62.0f / 2835.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-17.0f / 315.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (2.0f / 15.0f));
+    p = _mm256_fmadd_ps (p, x2, _mm256_set1_ps (-1.0f / 3.0f));
+    const __m256 small = _mm256_fmadd_ps (_mm256_mul_ps (p, x2), ax, ax);
+
+    const __m256 e = exp (_mm256_add_ps (ax, ax));
+    const __m256 large = _mm256_sub_ps (_mm256_set1_ps (1.0f),
+                                        _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, _mm256_set1_ps (1.0f))));
+
+    const __m256 result = _mm256_blendv_ps (large, small, _mm256_cmp_ps (ax, _mm256_set1_ps (0.5f), _CMP_LT_OQ));
+    return _mm256_or_ps (result, _mm256_and_ps (x, signBit));
+}
+
+__attribute__ ((target ("avx2,fma"))) inline __m256 sigmoid (__m256 x) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    return _mm256_div_ps (one, _mm256_add_ps (one, exp (_mm256_sub_ps (_mm256_setzero_ps(), x))));
+}
+
+/** tanh as a rational function of x^2 (fitted to tanh (x) / x on |x| <= 9 and
+    evaluated in Estrin's scheme). Within 3.3e-7 of tanh over every float, and
+    much shorter from input to result than the exp-based form, which matters
+    where each call waits on the last (a recurrent cell). */
+__attribute__ ((target ("avx2,fma"))) inline __m256 tanhRational (__m256 x) noexcept
+{
+    const __m256 limit = _mm256_set1_ps (9.0f);
+    x = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
+    const __m256 t = _mm256_mul_ps (x, x), t2 = _mm256_mul_ps (t, t), t4 = _mm256_mul_ps (t2, t2);
+
+    const __m256 p01 = _mm256_fmadd_ps (_mm256_set1_ps (0.13084007453440817f), t, _mm256_set1_ps (0.99999999338354509f));
+    const __m256 p23 = _mm256_fmadd_ps (_mm256_set1_ps (1.11542789527137e-5f), t, _mm256_set1_ps (0.003103953299496827f));
+    const __m256 p45 = _mm256_fmadd_ps (_mm256_set1_ps (5.2778986812498059e-11f), t, _mm256_set1_ps (-2.0225114088886938e-8f));
+    const __m256 p46 = _mm256_fmadd_ps (_mm256_set1_ps (-8.4885931478865666e-14f), t2, p45);
+    const __m256 p = _mm256_fmadd_ps (p46, t4, _mm256_fmadd_ps (p23, t2, p01));
+
+    const __m256 q01 = _mm256_fmadd_ps (_mm256_set1_ps (0.46417334553397652f), t, _mm256_set1_ps (1.0f));
+    const __m256 q23 = _mm256_fmadd_ps (_mm256_set1_ps (0.00025461410443139381f), t, _mm256_set1_ps (0.024495166673272551f));
+    const __m256 q = _mm256_fmadd_ps (q23, t2, q01);
+
+    return _mm256_div_ps (_mm256_mul_ps (x, p), q);
+}
+
+/** 1 / (1 + e^-x) as 0.5 tanh (x / 2) + 0.5 on the rational tanh: within 1.7e-7. */
+__attribute__ ((target ("avx2,fma"))) inline __m256 sigmoidRational (__m256 x) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    return _mm256_fmadd_ps (half, tanhRational (_mm256_mul_ps (half, x)), half);
+}
+
+/** The rational fast tanh of the activations, lane by lane. */
+__attribute__ ((target ("avx2,fma"))) inline __m256 fastTanh (__m256 x) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 ax = _mm256_and_ps (x, absMask);
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const __m256 a = _mm256_set1_ps (2.45550750702956f);
+    const __m256 inner = _mm256_fmadd_ps (_mm256_set1_ps (0.821226666969744f), ax, _mm256_set1_ps (0.893229853513558f));
+    const __m256 numerator = _mm256_mul_ps (x, _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
+    const __m256 d = _mm256_set1_ps (2.44506634652299f);
+    const __m256 folded = _mm256_and_ps (_mm256_fmadd_ps (_mm256_mul_ps (_mm256_set1_ps (0.814642734961073f), x), ax, x), absMask);
+    return _mm256_div_ps (numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d));
+}
+
+/** 0.5 (fastTanh (x / 2) + 1). */
+__attribute__ ((target ("avx2,fma"))) inline __m256 fastSigmoid (__m256 x) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    return _mm256_fmadd_ps (half, fastTanh (_mm256_mul_ps (x, half)), half);
+}
+
+} // namespace nam::simd
+
+#endif

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# run_under_xvfb.sh PROGRAM [ARGS...]
+# Runs a GL test program on a virtual display with a window manager, which
+# JUCE's windows need to be mapped, and ends both afterwards.
+exec xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+    openbox > /dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    "$@"
+    status=$?
+    kill "$wm" 2> /dev/null
+    wait "$wm" 2> /dev/null
+    exit "$status"' bash "$@"
