@@ -7,8 +7,11 @@
 # usage: ardour_reopen.sh BUNDLE.vst3 FACTORY_ROOT SCRATCH_FOLDER
 #
 # Ardour 7.3 itself crashes now and then in headless runs (heap corruption in its
-# export graph): a step that dies of a signal is run again, twice at most, and
-# named in the output; a step that dies three times fails the test.
+# export graph), and now and then its export never starts (the main thread waits
+# for the butler, which waits for a transport change no process cycle brings;
+# no plug-in code is running then): a step that dies of a signal or hangs is run
+# again, twice at most, and named in the output; a step that fails so three
+# times fails the test.
 set -u
 
 bundle=$1 factory_root=$2 scratch=$3
@@ -33,6 +36,9 @@ export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$
 export XDG_DATA_HOME=$scratch/data
 ln -s "$factory_root/Velmora" "$XDG_DATA_HOME/Velmora"
 cp -r "$bundle" "$HOME/.vst3/" || fail "cannot copy the bundle"
+# Ardour's plug-in cache keeps whole seconds: a bundle copied in the second of its
+# scan would look newer than its cache entry, and Ardour would ignore the entry.
+find "$HOME/.vst3" -exec touch -h -d '1 minute ago' {} + || fail "cannot date the bundle"
 
 # Exports for comparison: 24-bit WAV without dither.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
@@ -51,27 +57,27 @@ run_step() {
 
     for attempt in 1 2 3; do
         $reset
-        timeout -k 10 180 "$@" > "$log" 2>&1
+        timeout -k 10 120 "$@" > "$log" 2>&1
         local status=$?
 
         [ $status -eq 0 ] && return 0
 
-        if [ $status -gt 128 ] && [ $status -ne 137 ]; then
+        if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+            echo "RERUN: step '$step' hung inside Ardour for two minutes (attempt $attempt of 3)"
+            continue
+        fi
+
+        if [ $status -gt 128 ]; then
             echo "RERUN: step '$step' died of signal $((status - 128)) inside Ardour (attempt $attempt of 3)"
             continue
         fi
 
-        if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-            echo "FAIL: step '$step' did not finish within three minutes"
-        else
-            echo "FAIL: step '$step' exited with status $status"
-        fi
-
+        echo "FAIL: step '$step' exited with status $status"
         tail -n 30 "$log"
         return 1
     done
 
-    echo "FAIL: step '$step' died of a signal three times"
+    echo "FAIL: step '$step' died or hung inside Ardour three times"
     tail -n 30 "$log"
     return 1
 }
