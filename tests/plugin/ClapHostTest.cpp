@@ -6,8 +6,10 @@
 
 #include <dlfcn.h>
 
-#include <cmath>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -551,6 +553,143 @@ TEST_F (ClapPlugin, LatencyIsReportedAtActivationAndDeactivationReleases)
     EXPECT_FALSE (plugin->activate (plugin, 0.0, 1, 512));
     EXPECT_FALSE (plugin->activate (plugin, 48000.0, 1, 0));
     EXPECT_FALSE (plugin->activate (plugin, std::nan (""), 1, 512));
+}
+
+/** Where the plug-in finds the factory content a user installs for one account. */
+struct FactoryContentInstalled
+{
+    FactoryContentInstalled() { setenv ("XDG_DATA_HOME", SORRELWICK_FACTORY_ROOT, 1); }
+    ~FactoryContentInstalled() { unsetenv ("XDG_DATA_HOME"); }
+};
+
+/** The plug-in made with the factory content in place: it picks its capture when made. */
+class ClapPluginWithFactoryContent : public ClapPlugin
+{
+    const FactoryContentInstalled installed;
+};
+
+/** Plays blocks on the calling thread, an impulse at the start if asked, and keeps
+    the left output; the host's timer runs between blocks, as its main loop would. */
+class ClapPlayer
+{
+public:
+    ClapPlayer (const clap_plugin_t& pluginToPlay, uint32_t blockSize)
+        : plugin (pluginToPlay), block (blockSize), left (blockSize), right (blockSize),
+          inLeft (blockSize), inRight (blockSize)
+    {
+        input = { inChannels, nullptr, 2, 0, 0 };
+        output = { outChannels, nullptr, 2, 0, 0 };
+        process.audio_inputs = &input;
+        process.audio_outputs = &output;
+        process.audio_inputs_count = process.audio_outputs_count = 1;
+        process.frames_count = block;
+        process.in_events = events.get();
+        process.out_events = outputs.get();
+        timers = static_cast<const clap_plugin_timer_support_t*> (plugin.get_extension (&plugin, "clap.timer-support"));
+    }
+
+    /** Silence, with time for the plug-in's message work (its capture loads there). */
+    void playSilence (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            play (false);
+            timers->on_timer (&plugin, 7);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    /** Where the processed impulse peaks: the delay the signal path shows. */
+    int impulsePeak (int length)
+    {
+        int peakAt = -1;
+        float peak = 0.0f;
+
+        for (int start = 0; start < length; start += (int) block)
+        {
+            play (start == 0);
+
+            for (uint32_t i = 0; i < block; ++i)
+                if (std::abs (left[i]) > peak)
+                    peak = std::abs (left[i]), peakAt = start + (int) i;
+        }
+
+        return peakAt;
+    }
+
+private:
+    void play (bool impulse)
+    {
+        std::fill (inLeft.begin(), inLeft.end(), 0.0f);
+        std::fill (inRight.begin(), inRight.end(), 0.0f);
+
+        if (impulse)
+            inLeft[0] = inRight[0] = 0.25f;
+
+        process.steady_time = played;
+        played += block;
+        EXPECT_NE (plugin.process (&plugin, &process), CLAP_PROCESS_ERROR);
+    }
+
+    const clap_plugin_t& plugin;
+    const uint32_t block;
+    std::vector<float> left, right, inLeft, inRight;
+    float* outChannels[2] { left.data(), right.data() };
+    float* inChannels[2] { inLeft.data(), inRight.data() };
+    clap_audio_buffer_t input {}, output {};
+    ClapEventList events;
+    ClapOutputList outputs;
+    clap_process_t process {};
+    const clap_plugin_timer_support_t* timers = nullptr;
+    int64_t played = 0;
+};
+
+// With a factory capture playing, the latency a host reads right after activating
+// is where the processed impulse lands, at every rate: the delay of the path beyond
+// it (the capture's own response) is the same stretch of time at each rate.
+TEST_F (ClapPluginWithFactoryContent, TheLatencyReadAtActivationIsWhereTheImpulseLands)
+{
+    ASSERT_TRUE (std::filesystem::is_directory (SORRELWICK_FACTORY_ROOT)) << "the factory folder is missing";
+    constexpr uint32_t block = 512;
+
+    // The capture's own delay alone: no cabinet, room or gate around it.
+    constexpr const char* stagesOff[] { "cab_on", "reverb_on", "gate_on", "delay_on" };
+    ClapEventList off;
+    for (const auto* id : stagesOff)
+        off.add (ClapEventList::paramValue (0, documentedId (id), 0.0));
+    ClapOutputList outputs;
+    params->flush (plugin, off.get(), outputs.get());
+    for (const auto* id : stagesOff)
+        ASSERT_EQ (valueOf (documentedId (id)), 0.0) << id;
+
+    ClapPlayer player (*plugin, block);
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, block));
+    ASSERT_TRUE (plugin->start_processing (plugin));
+    player.playSilence (400);
+    std::map<double, double> beyond;
+
+    for (const auto rate : { 44100.0, 96000.0, 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        plugin->stop_processing (plugin);
+        plugin->deactivate (plugin);
+        const int restartsBefore = host.restarts;
+        ASSERT_TRUE (plugin->activate (plugin, rate, 1, block));
+        const auto reported = latency->get (plugin);
+        ASSERT_TRUE (plugin->start_processing (plugin));
+
+        player.playSilence (200);
+        EXPECT_EQ (latency->get (plugin), reported) << "the latency changed after activation";
+        EXPECT_EQ (host.restarts, restartsBefore) << "the plug-in asked for a restart after activation";
+        beyond[rate] = (player.impulsePeak (8192) - (double) reported) / rate;
+    }
+    plugin->stop_processing (plugin);
+
+    for (const auto& [rate, seconds] : beyond)
+    {
+        EXPECT_GE (seconds, 0.0) << rate;
+        EXPECT_NEAR (seconds, beyond[48000.0], 1.0e-4) << rate;
+    }
 }
 
 } // namespace

@@ -506,7 +506,7 @@ TEST_F (Vst3Host, TheLatencyOfAPreparationIsWhereTheImpulseLands)
     ASSERT_NE (instance, nullptr);
 
     // The capture's own delay alone: no cabinet, room or gate around it.
-    for (const auto* name : { "Cab IR", "Reverb", "Gate", "Delay" })
+    for (const auto* name : { "Cabinet", "Reverb", "Gate", "Delay" })
         setParameter (*instance, name, 0.0f);
 
     instance->setPlayConfigDetails (2, 2, 48000.0, 512);
