@@ -538,6 +538,15 @@ TEST (CapturedBlockThreads, ControlsAndLoadsChangeWhileAudioPlays)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
 
+    // Each move may withdraw a load the audio has not taken yet; once the controls rest,
+    // the capture they choose arrives while the audio plays.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (block->slotKey (0).empty() && block->slotKey (1).empty() && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        block->pump (&pool);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     audio.stop();
     EXPECT_TRUE (audio.finite.load());
     EXPECT_FALSE (block->slotKey (0).empty() && block->slotKey (1).empty()) << "nothing loaded";
