@@ -14,10 +14,23 @@ using test::describe;
 
 namespace
 {
+/** A home folder of the test's own (the user folders lie below it), so
+    tests run side by side do not share a "Presets" folder; the previous
+    one comes back afterwards. */
+struct OwnConfigHome
+{
+    OwnConfigHome() { setenv ("HOME", folder.get().getFullPathName().toRawUTF8(), 1); }
+    ~OwnConfigHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+
+    juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    test::TemporaryFolder folder;
+};
+
 struct PresetMenuTest : ::testing::Test
 {
     PresetMenuTest()
     {
+        engine().getChannels().channelNode();
         presets.folder().deleteRecursively();
         presets.folder();
         outside().deleteRecursively();
@@ -46,6 +59,7 @@ struct PresetMenuTest : ::testing::Test
     void setCurrentName (const juce::String& name) { engine().getChannels().channelNode().setProperty ("preset", name, nullptr); }
     void choose (int result) { menu.handleResult (menu.readState(), result); }
 
+    OwnConfigHome configHome;
     std::unique_ptr<AmpProcessor> processor = test::makeProcessor();
     EditorSurface& surface = editorSurfaceOf (*processor);
     channels::Presets presets { engine().getHost(), dynamic_cast<channels::PresetHost&> (engine().getHost()), engine().getChannels() };
