@@ -115,4 +115,7 @@ public:
 /** The surface of a processor, for editor code that holds the processor by
     its own type and includes no more than this header. */
 EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept;
+
+/** The processor as the JUCE processor an editor is built on, for the same code. */
+juce::AudioProcessor& audioProcessorOf (AmpProcessor& processor) noexcept;
 } // namespace tamsvik
