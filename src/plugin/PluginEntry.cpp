@@ -3,6 +3,7 @@
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
+#include "panel/PlainEditor.h"
 
 #include <new>
 
@@ -28,7 +29,7 @@ const tamsvik::Product& sorrelwickProduct()
     static const tamsvik::Product product = tamsvik::sorrelwick::makeProduct (
         tamsvik::lanternfell::titan(),
         [] (tamsvik::AmpProcessor& processor) -> juce::AudioProcessorEditor*
-        { return new juce::GenericAudioProcessorEditor (processor); });
+        { return new tamsvik::face::PlainEditor (processor, tamsvik::editorSurfaceOf (processor)); });
 
     return product;
 }
