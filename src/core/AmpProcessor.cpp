@@ -454,6 +454,11 @@ EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept
     return processor;
 }
 
+juce::AudioProcessor& audioProcessorOf (AmpProcessor& processor) noexcept
+{
+    return processor;
+}
+
 juce::String AmpProcessor::editorCaption() const
 {
     const auto format = wrapperType == wrapperType_Undefined ? juce::String ("CLAP")

@@ -3,7 +3,7 @@
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
-#include "panel/PlainEditor.h"
+#include "panel/EditorFactory.h"
 
 #include <new>
 
@@ -26,10 +26,8 @@ namespace
 {
 const tamsvik::Product& sorrelwickProduct()
 {
-    static const tamsvik::Product product = tamsvik::sorrelwick::makeProduct (
-        tamsvik::lanternfell::titan(),
-        [] (tamsvik::AmpProcessor& processor) -> juce::AudioProcessorEditor*
-        { return new tamsvik::face::PlainEditor (processor, tamsvik::editorSurfaceOf (processor)); });
+    static const tamsvik::Product product =
+        tamsvik::sorrelwick::makeProduct (tamsvik::lanternfell::titan(), tamsvik::lanternfell::editorFactory);
 
     return product;
 }
