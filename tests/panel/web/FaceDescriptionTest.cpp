@@ -4,22 +4,15 @@
 #include "core/ChannelFixture.h"
 #include "core/channels/Channels.h"
 
+#include "KeysOf.h"
+
 #include <gtest/gtest.h>
 
 using namespace tamsvik;
 
 namespace
 {
-juce::StringArray keysOf (const juce::var& object)
-{
-    juce::StringArray keys;
-
-    if (auto* o = object.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            keys.add (p.name.toString());
-
-    return keys;
-}
+using test::keysOf;
 
 struct Store
 {
