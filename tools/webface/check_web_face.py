@@ -241,7 +241,7 @@ class Checker:
         self.rects_on_canvas("places.json", tree)
 
         named = []
-        self.named_files("places.json", tree, named)
+        self.named_files("description", tree, named)
         for where, name in named:
             path = self.file_named(where, name)
             key = where.rsplit(".", 1)[-1]
