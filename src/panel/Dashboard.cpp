@@ -60,15 +60,6 @@ void Dashboard::setFace (face::FaceLayout newFace)
     repaint();
 }
 
-void Dashboard::setRecallState (bool canUndo, bool canRedo, int register_)
-{
-    undoPossible = canUndo;
-    redoPossible = canRedo;
-    activeRegister = juce::jlimit (0, 3, register_);
-
-    repaint (faceArea());
-}
-
 juce::Colour Dashboard::accentColour() const
 {
     return idleInk (0.75f);
@@ -205,7 +196,7 @@ void Dashboard::drawArrow (juce::Graphics& g, int which) const
     if (which == 0)
         place = juce::AffineTransform::scale (-1.0f, 1.0f).translated (p);
 
-    const bool possible = which == 0 ? undoPossible : redoPossible;
+    const bool possible = which == 0 ? getHistoryMarks().canUndo : getHistoryMarks().canRedo;
     const auto colour = idleInk (possible ? 1.0f : 0.35f);
 
     if (! skin.inks.highlight.isTransparent())
@@ -229,7 +220,7 @@ void Dashboard::paintLive (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
     {
         const juce::Point<float> p { layout.at (80 + 8 * i) - layout.at (faceplace::keyCentreOffset), layout.at (84 + 8 * i) };
-        const auto colour = i == activeRegister ? skin.inks.lit : idleInk (0.8f);
+        const auto colour = i == getHistoryMarks().activeRegister ? skin.inks.lit : idleInk (0.8f);
         squeezedAbout (g, p, 0.75f, [&]
         { style.drawIn (g, juce::String::charToString ((juce::juce_wchar) ('A' + i)), { p.x - 15.0f, p.y - 13.0f, 30.0f, 26.0f },
                         captionHeight, colour, 0.0f); });
@@ -251,7 +242,7 @@ void Dashboard::paintLive (juce::Graphics& g)
         style.drawIn (g, text.text, text.box, keyCaptionHeight, idleInk (1.0f), 0.04f);
 }
 
-juce::Rectangle<int> Dashboard::faceArea() const
+juce::Rectangle<int> Dashboard::historyArea() const
 {
     const auto& layout = layoutOf (skin);
     const auto left = layout.at (faceplace::recallKeys);

@@ -11,7 +11,7 @@ namespace tamsvik::lanternfell
 /** The picture behind the product's face: the dashboard art with its emblem
     and engraved captions, the sockets, key frame and tone curves behind the
     controls (both cached per scale), and live the undo and redo arrows, the
-    register letters and the key captions. */
+    register letters (from the picture's history marks) and the key captions. */
 class Dashboard : public face::Picture
 {
 public:
@@ -25,14 +25,12 @@ public:
     void setFace (face::FaceLayout newFace);
     const face::FaceLayout& getFace() const noexcept { return laidOut; }
 
-    /** Sets the recall state and repaints the band above the recall keys. */
-    void setRecallState (bool canUndo, bool canRedo, int register_);
-
     juce::Colour accentColour() const override;
     void drawArtwork (juce::Graphics&, float scale) override;
     void drawAfterArtwork (juce::Graphics&, float scale) override;
     void paintLive (juce::Graphics&) override;
-    juce::Rectangle<int> faceArea() const override;
+    /** The band above the six recall keys, where the history marks are drawn. */
+    juce::Rectangle<int> historyArea() const override;
     int generation() const override { return faceGeneration; }
 
     /** An engraved caption centred on a point: upper case, squeezed about the
@@ -49,8 +47,6 @@ private:
 
     const Skin& skin;
     face::FaceLayout laidOut;
-    bool undoPossible = false, redoPossible = false;
-    int activeRegister = 0;
     int faceGeneration = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dashboard)

@@ -38,7 +38,7 @@ TEST (Dashboard, PrintsTheArtAndTheRecallStateLive)
     const auto& skin = panelSkin();
     lanternfell::Dashboard dashboard (skin);
 
-    const auto band = dashboard.faceArea();
+    const auto band = dashboard.historyArea();
     EXPECT_EQ (band.getX(), 638);
     EXPECT_EQ (band.getY(), 0);
     EXPECT_EQ (band.getHeight(), 47);
@@ -46,7 +46,7 @@ TEST (Dashboard, PrintsTheArtAndTheRecallStateLive)
     const auto nothing = shoot (dashboard);
     EXPECT_GT (nothing.getPixelAt (836, 700).getBrightness(), 0.0f) << "the dashboard art is drawn";
 
-    dashboard.setRecallState (true, false, 2);
+    dashboard.setHistoryMarks ({ true, false, 2 });
     const auto undo = shoot (dashboard);
 
     const auto& layout = *skin.layout;
