@@ -17,18 +17,6 @@ namespace
 {
 using lanternfell::LanternfellEditor;
 
-const Product& editorProduct()
-{
-    static const Product product = []
-    {
-        auto p = sorrelwickProduct();
-        p.skin = &panelSkin();
-        p.makeEditor = lanternfell::editorFactory;
-        return p;
-    }();
-    return product;
-}
-
 quorvane::appkit::SettingsStore& settings()
 {
     return quorvane::appkit::SettingsStore::forProduct (editorProduct());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Skin.h"
+#include "core/TestProduct.h"
+#include "panel/EditorFactory.h"
 #include "core/SorrelwickProduct.h"
 #include "core/ChannelSet.h"
 #include "support/FactoryFolder.h"
@@ -27,5 +29,17 @@ inline const lanternfell::Skin& panelSkin()
 {
     static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
     return skin;
+}
+/** This product with its skin and the product editor, finding no factory content but the art. */
+inline const Product& editorProduct()
+{
+    static const Product product = []
+    {
+        auto p = sorrelwickProduct();
+        p.skin = &panelSkin();
+        p.makeEditor = lanternfell::editorFactory;
+        return p;
+    }();
+    return product;
 }
 } // namespace tamsvik::test
