@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace tamsvik::test
 {
@@ -17,18 +18,34 @@ namespace
 {
 using lanternfell::LanternfellEditor;
 
-quorvane::appkit::SettingsStore& settings()
+/** The editor's product under a build name of a test's own, so that its
+    settings file is its own while other test programs run beside it. */
+const Product& productNamed (const char* name)
 {
-    return quorvane::appkit::SettingsStore::forProduct (editorProduct());
+    static std::map<juce::String, std::unique_ptr<Product>> products;
+    auto& product = products[name];
+
+    if (product == nullptr)
+    {
+        product = std::make_unique<Product> (editorProduct());
+        product->name = name;
+    }
+
+    return *product;
+}
+
+quorvane::appkit::SettingsStore& settingsOf (const Product& product)
+{
+    return quorvane::appkit::SettingsStore::forProduct (product);
 }
 
 /** The product's processor and its editor, as the factory makes it. */
 struct EditorRig
 {
-    EditorRig()
+    explicit EditorRig (const Product& product = editorProduct())
     {
         useBuildArt();
-        processor = makeProcessor (editorProduct());
+        processor = makeProcessor (product);
         editor.reset (dynamic_cast<LanternfellEditor*> (lanternfell::editorFactory (*processor)));
     }
 
@@ -278,7 +295,9 @@ TEST (LanternfellEditor, DigitKeysShiftGearsAndTTogglesTurbo)
 
 TEST (LanternfellEditor, TheMenusWriteTheirSettings)
 {
-    EditorRig rig;
+    const auto& product = productNamed ("SorrelwickMenusTest");
+    auto settings = [&product]() -> quorvane::appkit::SettingsStore& { return settingsOf (product); };
+    EditorRig rig (product);
     auto& e = *rig.editor;
 
     auto window = linesOf (e.makeWindowMenu());
@@ -342,6 +361,9 @@ TEST (LanternfellEditor, StoredSettingsAreClampedAtOpening)
         int mode, wiperMode, rate, view;
     };
 
+    const auto& product = productNamed ("SorrelwickSettingsTest");
+    auto settings = [&product]() -> quorvane::appkit::SettingsStore& { return settingsOf (product); };
+
     const Case cases[] = {
         { 9, 7, 59, "still", 5, 3, 30, 2 },
         { 0, -2, 60, "LANDSCAPE", 1, 0, 60, 0 },
@@ -354,7 +376,7 @@ TEST (LanternfellEditor, StoredSettingsAreClampedAtOpening)
         settings().set ("wipers", c.wipers);
         settings().set ("landscape_fps", c.fps);
         settings().set ("landscape", c.landscape);
-        EditorRig rig;
+        EditorRig rig (product);
         auto& e = *rig.editor;
         EXPECT_EQ (e.getMonitorMode(), c.mode);
         EXPECT_EQ (e.getWipers(), c.wiperMode);
@@ -362,8 +384,6 @@ TEST (LanternfellEditor, StoredSettingsAreClampedAtOpening)
         EXPECT_EQ (e.getWindscreen().getFrameRateCap(), c.rate);
         EXPECT_EQ (e.getWindscreen().getChosenView(), c.view);
     }
-
-    settings().set ("landscape", "plains");
 }
 
 TEST (LanternfellEditor, TheChannelVariableSelectsAChannelSafely)
