@@ -117,9 +117,15 @@ void LearnGlass::paint (juce::Graphics& g)
     auto area = getLocalBounds().toFloat();
     const auto titleBox = area.removeFromTop (std::min (area.getHeight(), titleStrip));
 
-    g.setFont (labelFont (titleHeight).withExtraKerningFactor (0.04f));
+    // A narrow glass gets a smaller title rather than a cut one.
+    auto titleFont = labelFont (titleHeight).withExtraKerningFactor (0.04f);
+    const auto title = titleText();
+    if (const float width = titleFont.getStringWidthFloat (title); width > titleBox.getWidth() && width > 0.0f)
+        titleFont = titleFont.withHeight (titleHeight * titleBox.getWidth() / width);
+
+    g.setFont (titleFont);
     g.setColour (titleInk);
-    g.drawText (titleText(), titleBox, juce::Justification::centredLeft, false);
+    g.drawText (title, titleBox, juce::Justification::centredLeft, false);
 
     paintTrace (g, area);
 

@@ -3,6 +3,8 @@
 #include "face/Palette.h"
 #include "face/WidgetEvents.h"
 
+#include "face/PaintedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -47,13 +49,6 @@ struct FakeLoad : LoadRecords
     }
 };
 
-juce::Image paintPanel (LoadBreakdown& panel)
-{
-    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
-    juce::Graphics g (image);
-    panel.paint (g);
-    return image;
-}
 } // namespace
 
 TEST (LoadBreakdown, ListsTheStagesTheProductHasWithTheAmpOnTwoSlots)
@@ -180,8 +175,8 @@ TEST (LoadBreakdown, PaintsFiguresOutOfRangeWithoutFault)
     load.newest = 9999;   // outside the ring
     load.overruns = 1;
     LoadBreakdown panel (load);
-    EXPECT_NO_FATAL_FAILURE (paintPanel (panel));
+    EXPECT_NO_FATAL_FAILURE (test::paintedImage (panel, panel.getWidth(), panel.getHeight()));
 
     panel.setSize (40, 30);   // smaller than its rows
-    EXPECT_NO_FATAL_FAILURE (paintPanel (panel));
+    EXPECT_NO_FATAL_FAILURE (test::paintedImage (panel, panel.getWidth(), panel.getHeight()));
 }
