@@ -112,16 +112,14 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
 
     canvas.addMouseListener (this, false);
     setWantsKeyboardFocus (true);
-    juce::Timer::callAfterDelay (300, [weak = juce::WeakReference<Console> (this)]
+    startupStep.callback = [this]
     {
-        if (auto* console = weak.get())
-        {
-            if (console->isShowing())
-                console->grabKeyboardFocus();
+        if (isShowing())
+            grabKeyboardFocus();
 
-            console->checkCabFolder();
-        }
-    });
+        checkCabFolder();
+    };
+    startupStep.startTimer (300);
 
     addChildComponent (nameTag);
     setResizable (true, true);
@@ -163,6 +161,8 @@ Console::~Console()
     stopTimer();
     pulse.stopTimer();
     after.stopTimer();
+    startupStep.stopTimer();
+    bubbleHide.stopTimer();
 
     layout = {};
     keyCaptions = {};

@@ -332,6 +332,9 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
+    /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
+        so that neither outlives the Console. */
+    After startupStep, bubbleHide;
     ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
     SegmentMeter inputMeter, outputMeter;

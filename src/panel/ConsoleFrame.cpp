@@ -77,6 +77,11 @@ namespace
     {
         const auto text = key.getTextCharacter();
         const auto code = text != 0 ? text : (juce::juce_wchar) key.getKeyCode();
+
+        // The C library's case mapping knows no Cyrillic without a locale.
+        if (code >= 0x0430 && code <= 0x044f)
+            return code - 0x20;
+
         return juce::CharacterFunctions::toUpperCase (code);
     }
 
@@ -179,12 +184,11 @@ void Console::undoOrRedo (bool redo)
 void Console::sayForAMoment (juce::Point<float> at, const juce::String& text)
 {
     showTag (at, text);
-    const auto number = ++sayCounter;
-    juce::Timer::callAfterDelay (1500, [weak = juce::WeakReference<Console> (this), number]
-    {
-        if (auto* console = weak.get(); console != nullptr && console->sayCounter == number)
-            console->nameTag.showAt ({}, {});
-    });
+    ++sayCounter;
+
+    // Restarting the one hide timer keeps an earlier message from cutting a newer one short.
+    bubbleHide.callback = [this] { nameTag.showAt ({}, {}); };
+    bubbleHide.startTimer (1500);
 }
 
 void Console::showTag (juce::Point<float> canvasPoint, const juce::String& text)
