@@ -69,7 +69,14 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
       versionLegend (lookToUse.legendHeight),
       loadLegend (lookToUse.legendHeight),
       spareLegend (lookToUse.legendHeight),
-      presetLegend (lookToUse.legendHeight)
+      presetLegend (lookToUse.legendHeight),
+      editBatch (surface.getSnapshots()),
+      channelRefresh ({ [this] { return channelIsSettled(); },
+                        [this]
+                        {
+                            reapplyChannel (surface, driveStepsOn);
+                            bindToneKnobs();
+                        } })
 {
     jassert (picture != nullptr);
 

@@ -10,7 +10,9 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "panel/ChannelRefresh.h"
 #include "panel/KeyAssignment.h"
+#include "panel/PendingEditBatch.h"
 #include "panel/Places.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -293,7 +295,7 @@ protected:
     /** Sets a parameter's normalised value and tells the host. */
     void setParameter (const juce::String& id, float normalised);
     float parameterValue (const juce::String& id) const;
-    /** Closes the edit batch a widget gesture may hold open. */
+    /** Closes the face's pending edit batch. */
     void closePendingBatch();
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
@@ -356,13 +358,17 @@ protected:
     std::vector<KeyAssignment> assignments;
     FaceLayout layout;
 
+    /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
+    PendingEditBatch editBatch;
+    /** The channel's re-application after a history change, posted once. */
+    DeferredChannelRefresh channelRefresh;
+
     std::unique_ptr<Sheet> sheet;
     bool fullScreen = false;
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
     int timerTicks = 0;
-    bool refreshPending = false;
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
@@ -381,8 +387,6 @@ private:
     void refreshVersionLegend();
     void refreshPresetLegend();
     void refreshLoadLegends();
-    void deferredRefresh();
-    bool historyNeedsNoRefresh();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Console)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)

@@ -163,10 +163,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
 
 void Console::closePendingBatch()
 {
-    auto& snapshots = surface.getSnapshots();
-
-    if (! snapshots.isBusy())
-        snapshots.commitLive();
+    editBatch.close();
 }
 
 void Console::undoOrRedo (bool redo)
