@@ -13,6 +13,7 @@
 #include "face/LabelFont.h"
 #include "face/SkinArt.h"
 #include "panel/Console.h"
+#include "panel/FaceLook.h"
 
 #include "../panel/TestPlaces.h"
 
@@ -75,22 +76,6 @@ struct ShotConsole : face::Console
     }
 };
 
-face::Look lookFrom (const lanternfell::SkinArt& art)
-{
-    using lanternfell::Sprite;
-    face::Look look;
-    look.driveKnobSprite = art[Sprite::knobDrive];
-    look.toneKnobSprite = art[Sprite::knobTone];
-    look.sliderCapSprite = art[Sprite::sliderCap];
-    look.faderCapSprite = art[Sprite::faderCap];
-
-    for (size_t n = 0; n < look.lampSprites.size(); ++n)
-        look.lampSprites[n] = art.lamps[n];
-
-    look.faceName = "Sorrelwick";
-    return look;
-}
-
 void writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -108,7 +93,7 @@ int run (const juce::File& folder, const juce::File& factoryRoot)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto processor = std::make_unique<AmpProcessor> (product);
     auto console = std::make_unique<ShotConsole> (*processor, std::make_unique<PlatePicture>(), test::testPlaces(),
-                                                  lookFrom (art));
+                                                  face::lookFromArt (art));
     console->showEveryPlace();
     folder.createDirectory();
 
