@@ -66,6 +66,7 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
       outputMeter ([this] { return surface.meters().outputDb.load (std::memory_order_relaxed); }),
       gateLegend (1.6f * lookToUse.legendHeight),
       limiterLegend (1.6f * lookToUse.legendHeight),
+      tunerFace (&surface.getTuner().history(), &surface.getTuner().strobe(), &surface.getTuner().analyser()),
       versionLegend (lookToUse.legendHeight),
       loadLegend (lookToUse.legendHeight),
       spareLegend (lookToUse.legendHeight),
@@ -345,6 +346,8 @@ void Console::placeWidgets()
     canvas.addChildComponent (outputMeter);
     canvas.addChildComponent (tunerFace);
     place (tunerFace, places.tunerRect);
+    tunerFace.on = true;
+    tunerFace.mute = false;
 
     for (auto* fader : { &inputFader, &outputFader })
         fader->glowColour = look.accentColour;
@@ -401,6 +404,9 @@ void Console::bindWidgets()
         canvas.addChildComponent (*legend);
         legend->setVisible (places.sectionsShown);
     }
+
+    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
+        legend->scaleToFit = true;
 
     place (tapLegend, tapArea);
     place (divisionLegend, rest);

@@ -10,6 +10,7 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "face/TunerFace.h"
 #include "panel/ChannelRefresh.h"
 #include "panel/KeyAssignment.h"
 #include "panel/PendingEditBatch.h"
@@ -37,7 +38,7 @@ class Presets;
 namespace tamsvik::face
 {
 
-/** A place on the face that an instrument (tuner, learning glass) takes
+/** A place on the face that an instrument (the learning glass) takes
     until its widget is built there; it draws nothing and takes no clicks. */
 class StandIn : public juce::Component
 {
@@ -278,6 +279,7 @@ public:
     Legend& getLoadLegend() noexcept { return loadLegend; }
     Legend& getMemLegend() noexcept { return spareLegend; }
     Legend& getGateLegend() noexcept { return gateLegend; }
+    TunerFace& getTunerFace() noexcept { return tunerFace; }
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
@@ -342,7 +344,7 @@ protected:
     SegmentMeter inputMeter, outputMeter;
     std::array<std::unique_ptr<Lamp>, 4> lamps;
     Legend gateLegend, limiterLegend;
-    StandIn tunerFace;
+    TunerFace tunerFace;
     StandIn learnGlass;
     Emblem emblem;
     Legend versionLegend;

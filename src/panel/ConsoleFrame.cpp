@@ -57,8 +57,8 @@ void Console::resized()
     const auto origin = canvasOrigin();
     canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
 
-    // The meters, faders and lamps show once they have a place on the face.
-    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter })
+    // The meters, faders, lamps and the tuner show once they have a place on the face.
+    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter, &tunerFace })
         part->setVisible (! part->getBounds().isEmpty());
 
     for (auto& lamp : lamps)
