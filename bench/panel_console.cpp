@@ -69,7 +69,7 @@ void constructConsole (benchmark::State& state)
 
     for (auto _ : state)
     {
-        auto console = std::make_unique<face::Console> (*processor, std::make_unique<face::BlankPicture>(), places(),
+        auto console = std::make_unique<face::Console> (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(),
                                                         look());
         benchmark::DoNotOptimize (console.get());
     }

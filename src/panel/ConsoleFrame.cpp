@@ -333,16 +333,13 @@ void Console::refreshVersionLegend()
 
 void Console::refreshPresetLegend()
 {
-    if (presets == nullptr || channels == nullptr)
+    if (presets == nullptr)
         return;
 
-    const auto name = presets->currentName();
-    const bool changed = name.isNotEmpty()
-                         && channels->channelNode().getProperty ("presetSound").toString() != presets->soundOf();
-    presetLegend.setMarked (changed);
+    presetLegend.setMarked (presets->isChanged());
 
     if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", name);
+        presetLegend.setTexts ("PRESET", presets->currentName());
 }
 
 juce::Colour Console::loadColour (double percent) const
