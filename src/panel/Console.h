@@ -10,7 +10,9 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "face/TunerFace.h"
 #include "panel/CabinetActions.h"
+#include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
 #include "panel/KeyAssignment.h"
@@ -42,7 +44,7 @@ class Presets;
 namespace tamsvik::face
 {
 
-/** A place on the face that an instrument (tuner, learning glass) takes
+/** A place on the face that an instrument (the learning glass) takes
     until its widget is built there; it draws nothing and takes no clicks. */
 class StandIn : public juce::Component
 {
@@ -246,7 +248,7 @@ public:
     FaceMenuHost& menuHost() noexcept;
     CabinetActions* getCabinetActions() noexcept { return cabinetActions.get(); }
     PresetMenu* getPresetMenu() noexcept { return presetMenu.get(); }
-    PendingEditBatch& getEditBatch() noexcept { return *editBatch; }
+    PendingEditBatch& getEditBatch() noexcept { return editBatch; }
     /** Replaces the menu presenter, the file choosers, the trash and the boxes (tests). */
     void useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& dialogs);
 
@@ -311,6 +313,7 @@ public:
     Legend& getLoadLegend() noexcept { return loadLegend; }
     Legend& getMemLegend() noexcept { return spareLegend; }
     Legend& getGateLegend() noexcept { return gateLegend; }
+    TunerFace& getTunerFace() noexcept { return tunerFace; }
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
@@ -328,7 +331,7 @@ protected:
     /** Sets a parameter's normalised value and tells the host. */
     void setParameter (const juce::String& id, float normalised);
     float parameterValue (const juce::String& id) const;
-    /** Closes the edit batch a widget gesture may hold open. */
+    /** Closes the face's pending edit batch. */
     void closePendingBatch();
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
@@ -371,12 +374,15 @@ protected:
     After after;
     Pulse pulse;
     std::unique_ptr<MidiRemote> midiRemote;
+    /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
+        so that neither outlives the Console. */
+    After startupStep, bubbleHide;
     ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
     SegmentMeter inputMeter, outputMeter;
     std::array<std::unique_ptr<Lamp>, 4> lamps;
     Legend gateLegend, limiterLegend;
-    StandIn tunerFace;
+    TunerFace tunerFace;
     StandIn learnGlass;
     Emblem emblem;
     Legend versionLegend;
@@ -392,13 +398,17 @@ protected:
     std::vector<KeyAssignment> assignments;
     FaceLayout layout;
 
+    /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
+    PendingEditBatch editBatch;
+    /** The channel's re-application after a history change, posted once. */
+    DeferredChannelRefresh channelRefresh;
+
     std::unique_ptr<Sheet> sheet;
     bool fullScreen = false;
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
     int timerTicks = 0;
-    bool refreshPending = false;
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
@@ -415,7 +425,6 @@ protected:
     Dialogs* dialogs = &faceDialogs;
     class MenuSeam;
     std::unique_ptr<FaceMenuHost> menuSeam;
-    std::unique_ptr<PendingEditBatch> editBatch;
     std::unique_ptr<CabinetActions> cabinetActions;
     std::unique_ptr<PresetMenu> presetMenu;
 
@@ -432,8 +441,6 @@ private:
     void refreshVersionLegend();
     void refreshPresetLegend();
     void refreshLoadLegends();
-    void deferredRefresh();
-    bool historyNeedsNoRefresh();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;

@@ -71,7 +71,6 @@ void Console::buildMenus()
 {
     setLookAndFeel (&menuLook);
     menuSeam = std::make_unique<MenuSeam> (*this);
-    editBatch = std::make_unique<PendingEditBatch> (surface.getSnapshots());
 
     if (channels != nullptr)
     {
