@@ -105,6 +105,7 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
         }
     }
 
+    buildMenus();
     placeWidgets();
     bindWidgets();
     placeLegends();
@@ -158,6 +159,7 @@ Console::~Console()
         engine->onApplied = nullptr;
 
     closePendingBatch();
+    setLookAndFeel (nullptr);
     setFullScreen (false);
     canvas.removeMouseListener (this);
     stopTimer();
@@ -567,20 +569,6 @@ juce::Colour Console::captionInk() const
         return places.titleInk;
 
     return look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
-}
-
-void Console::postWebExport()
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("TAMSVIK_WEB_EXPORT", {});
-
-    if (folder.isEmpty())
-        return;
-
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<Console> (this), folder]
-    {
-        if (auto* console = weak.get())
-            console->exportForWeb (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
-    });
 }
 
 //==============================================================================
