@@ -116,7 +116,8 @@ std::vector<int> LoadBreakdown::listedSlots (const dsp::ProductStages& stages)
     {
         const int row = rowOfSlot (slot);
 
-        if (row < 0 || (stages.has (row) && stageDisplay[(size_t) row].shown))
+        // The whole chunk belongs to no row and is always listed.
+        if (row < 0 || stages.has (row))
             slots.push_back (slot);
     }
 

@@ -333,10 +333,8 @@ void TunerFace::paintCentsScale (juce::Graphics& g, juce::Rectangle<float> box, 
         if (major)
         {
             const auto label = c > 0 ? "+" + juce::String (c) : juce::String (c);
-            g.setFont (labelFont (textHeight * 0.6f));
             drawText (g, label, { x - 30.0f, box.getY(), 60.0f, labelHeight }, accentSoft.withAlpha (0.6f),
                       juce::Justification::centred);
-            g.setFont (labelFont (textHeight));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -122,4 +123,54 @@ TEST (InstrumentFeeds, TheLoadPanelReadsNamesAndClearsTheFigures)
         ASSERT_EQ (load.historyAt (i), 0.0f) << i;
 
     EXPECT_EQ (&fixture.surface.gateInputLevel(), &fixture.surface.meters().inputDb);
+}
+
+// The records are read and cleared on the message thread while the audio
+// thread writes them; the sanitizer run watches the hand-over.
+TEST (InstrumentFeedsThreads, ReadingWhileTheAudioPlaysIsRaceFree)
+{
+    PreparedProcessor fixture;
+    auto& monitor = fixture.surface.monitorRecords();
+    auto& load = fixture.surface.loadRecords();
+    std::atomic<bool> playing { true };
+
+    std::thread audio ([&]
+    {
+        play (*fixture.processor, 0.02);
+
+        while (playing.load())
+            play (*fixture.processor, 0.02);
+    });
+
+    std::vector<float> dry (MonitorRecords::tapSize), wet (MonitorRecords::tapSize);
+    int taps = 0;
+    float sum = 0.0f;
+
+    for (int round = 0; round < 400 || taps == 0; ++round)
+    {
+        if (monitor.copyTap (dry.data(), wet.data()))
+            ++taps;
+
+        if (const auto block = monitor.analysisBlock (1); block.fresh)
+        {
+            sum += block.samples[block.count - 1];
+            monitor.takeAnalysisBlock (1);
+        }
+
+        const auto scope = monitor.scope();
+        for (int c = 0; c < scope.columns; c += 16)
+            sum += scope.dryMax[c].load (std::memory_order_relaxed) + scope.wetMin[c].load (std::memory_order_relaxed);
+
+        sum += load.meanLoad (round % LoadRecords::slotCount) + load.historyAt (load.historyIndex());
+
+        if (round % 50 == 0)
+            load.resetLoad();
+
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    }
+
+    playing = false;
+    audio.join();
+    EXPECT_GT (taps, 0);
+    EXPECT_TRUE (std::isfinite (sum));
 }

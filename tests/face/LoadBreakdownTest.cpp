@@ -55,17 +55,21 @@ TEST (LoadBreakdown, ListsTheStagesTheProductHasWithTheAmpOnTwoSlots)
 {
     FakeLoad guitar;
     LoadBreakdown panel (guitar);
-    // The whole chunk, tuner, amp model and its EQ, delay, reverb, cabinet, output.
-    EXPECT_EQ (panel.slots(), (std::vector<int> { 0, 1, 7, 8, 11, 12, 13, 15 }));
+    // The whole chunk, tuner, gate, amp model and its EQ, delay, reverb, cabinet, limiter, output.
+    EXPECT_EQ (panel.slots(), (std::vector<int> { 0, 1, 2, 7, 8, 11, 12, 13, 14, 15 }));
     EXPECT_EQ (panel.getWidth(), 360);
-    EXPECT_EQ (panel.getHeight(), 164 + 22 * 8);
+    EXPECT_EQ (panel.getHeight(), 164 + 22 * 10);
     EXPECT_EQ (LoadBreakdown::rowOfSlot (7), (int) dsp::stageAmp);
     EXPECT_EQ (LoadBreakdown::rowOfSlot (8), (int) dsp::stageAmp);
     EXPECT_EQ (LoadBreakdown::rowOfSlot (0), -1);
 
     FakeLoad withDrive;
     withDrive.stages.hasDrive = withDrive.stages.hasPhaser = true;
-    EXPECT_EQ (LoadBreakdown::listedSlots (withDrive.stages), (std::vector<int> { 0, 1, 6, 7, 8, 10, 11, 12, 13, 15 }));
+    EXPECT_EQ (LoadBreakdown::listedSlots (withDrive.stages), (std::vector<int> { 0, 1, 2, 6, 7, 8, 10, 11, 12, 13, 14, 15 }));
+
+    FakeLoad bass;
+    bass.stages.kind = 1;   // every stage but the drive and the phaser
+    EXPECT_EQ (LoadBreakdown::listedSlots (bass.stages), (std::vector<int> { 0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15 }));
 
     for (const int slot : panel.slots())
         EXPECT_LE (std::strlen (LoadBreakdown::stageLabels()[(size_t) slot].report), 8u) << slot;
@@ -122,9 +126,9 @@ TEST (LoadBreakdown, ReportTextAndOverruns)
     EXPECT_EQ (lines[0], "Sorrelwick Amp DSP report  |  48.0 kHz  |  block 256  |  Stereo");
     EXPECT_EQ (lines[1], "STAGE        MEAN    WORST");
     EXPECT_EQ (lines[2], "TOTAL       23.5%      62%");
-    EXPECT_EQ (lines[4], "AMP         17.2%     140%");
-    EXPECT_EQ (lines[7], "REVERB       0.0%       0%");
-    EXPECT_EQ (lines[10], "OVERRUNS 3");
+    EXPECT_EQ (lines[5], "AMP         17.2%     140%");
+    EXPECT_EQ (lines[8], "REVERB       0.0%       0%");
+    EXPECT_EQ (lines[12], "OVERRUNS 3");
 
     juce::String copied;
     panel.toClipboard = [&] (const juce::String& text) { copied = text; };

@@ -142,7 +142,8 @@ int tunerShots (const juce::Image& art, const juce::File& folder)
             {
                 const auto box = tuner.stripView ? juce::Rectangle<float> (100.0f, 700.0f, 420.0f, 40.0f)
                                                  : juce::Rectangle<float> (100.0f, 700.0f, 420.0f, 96.0f);
-                Stage stage (art, box.expanded (16.0f).toNearestInt());
+                // These views belong to other faces than this dashboard's: a plain plate.
+                Stage stage ({}, box.expanded (16.0f).toNearestInt());
                 stage.place (tuner, box);
                 written += writeShot (stage, folder.getChildFile ("tuner-" + juce::String (view) + "-" + suffix + ".png")) ? 1 : 0;
             }
