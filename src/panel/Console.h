@@ -11,6 +11,7 @@
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "panel/KeyAssignment.h"
+#include "panel/MidiRemote.h"
 #include "panel/Places.h"
 #include "panel/web/WebExport.h"
 
@@ -58,7 +59,8 @@ public:
     virtual operations. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
-                public juce::Timer
+                public juce::Timer,
+                private RemoteTarget
 {
 public:
     Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
@@ -344,6 +346,7 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
+    std::unique_ptr<MidiRemote> midiRemote;
     ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
     SegmentMeter inputMeter, outputMeter;
