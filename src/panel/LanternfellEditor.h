@@ -40,6 +40,9 @@ public:
     bool popupClick (juce::Point<int> canvasPoint) override;
     void layoutExtras() override;
     void layoutChanged (const face::FaceLayout& newLayout) override;
+    /** The product's part of the web export: the dashboard, "zurer.json",
+        the still, the glass and the poster plan (one place a gear). */
+    void webExtras (const juce::File& folder, juce::DynamicObject& description, juce::DynamicObject& world) override;
 
     // juce::OpenGLRenderer, on the GL thread.
     void newOpenGLContextCreated() override;

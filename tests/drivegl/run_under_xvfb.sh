@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run_under_xvfb.sh PROGRAM [ARGS...]
 # Runs a GL test program on a virtual display with a window manager, which
-# JUCE's windows need to be mapped, and ends both afterwards.
-exec xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+# JUCE's windows need to be mapped, and ends both afterwards. XVFB_SCREEN
+# sets the screen (1280x720x24 unless given).
+exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x720x24}" bash -c '
     openbox > /dev/null 2>&1 &
     wm=$!
     for _ in $(seq 1 50); do

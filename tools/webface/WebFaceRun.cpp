@@ -3,7 +3,8 @@
 //
 //     web_face_run EXPORT_FOLDER [LIVE_SHOT.png]
 //
-// It needs a display (run it under xvfb-run with a window manager). The
+// It needs a display (run it under xvfb-run with a window manager) and reads
+// the system's factory folders (run_export.sh lends it the build's). The
 // export folder must be an absolute path; the live shot is the editor as it
 // shows on screen once the export is done. Exits 0 when "done.txt" says "done".
 #include "core/AmpProcessor.h"
@@ -30,12 +31,7 @@ const Product& product()
         s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
         return s;
     }();
-    static const Product descriptor = []
-    {
-        auto d = sorrelwick::makeProduct (skin, lanternfell::editorFactory);
-        d.factoryRoot = juce::File (SORRELWICK_BUILD_FACTORY_ROOT);
-        return d;
-    }();
+    static const Product descriptor = sorrelwick::makeProduct (skin, lanternfell::editorFactory);
     return descriptor;
 }
 
@@ -56,8 +52,8 @@ int run (const juce::File& folder, const juce::File& liveShot)
         return 1;
     }
 
-    editor->setSize (face::Console::canvasWidth, face::Console::canvasHeight);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setBounds (0, 0, face::Console::canvasWidth, face::Console::canvasHeight);
+    editor->addToDesktop (0);
     editor->setVisible (true);
 
     const auto opened = juce::Time::getMillisecondCounterHiRes();
@@ -69,12 +65,18 @@ int run (const juce::File& folder, const juce::File& liveShot)
 
     if (liveShot != juce::File())
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-        juce::PNGImageFormat png;
-        juce::FileOutputStream out (liveShot);
-        out.setPosition (0);
-        out.truncate();
-        png.writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f), out);
+        // The display as it shows the editor, windscreen and all; the editor's
+        // own snapshot when the display cannot be read.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+        juce::ChildProcess import;
+
+        if (! (import.start (juce::StringArray { "import", "-window", "root", liveShot.getFullPathName() })
+               && import.waitForProcessToFinish (30000) && import.getExitCode() == 0))
+        {
+            liveShot.deleteFile();
+            juce::FileOutputStream out (liveShot);
+            juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), out);
+        }
     }
 
     std::cout << "editor opened in " << juce::roundToInt (opened - started) << " ms; export finished "

@@ -58,7 +58,7 @@ juce::String gearName (int gear, int gears)
     return names[juce::jlimit (0, 2, 3 + gear - gears)];
 }
 
-DashboardPlaces dashboardPlaces (const FaceLayout& layout, int gears)
+DashboardPlaces dashboardPlaces (const tamsvik::FaceLayout& layout, int gears)
 {
     namespace fp = faceplace;
     DashboardPlaces places;
@@ -125,7 +125,7 @@ juce::var zurer (const DashboardPlaces& places)
         .set ("gears", places.gears);
 }
 
-juce::var knobRing (const FaceLayout& layout, juce::Colour light)
+juce::var knobRing (const tamsvik::FaceLayout& layout, juce::Colour light)
 {
     namespace fp = faceplace;
     return Object()

@@ -51,13 +51,13 @@ struct DashboardPlaces
 };
 
 /** The dashboard's places from the product's face table, for n gears. */
-DashboardPlaces dashboardPlaces (const FaceLayout& layout, int gears);
+DashboardPlaces dashboardPlaces (const tamsvik::FaceLayout& layout, int gears);
 
 /** The "zurer.json" record. */
 juce::var zurer (const DashboardPlaces& places);
 
 /** "knobRing": the drive and tone rings' geometry and light. */
-juce::var knobRing (const FaceLayout& layout, juce::Colour light);
+juce::var knobRing (const tamsvik::FaceLayout& layout, juce::Colour light);
 
 /** "claimedKeys": the two searchlight keys when the first index is 0 or more, else empty. */
 juce::var claimedKeys (int firstKey);

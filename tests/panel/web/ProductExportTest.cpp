@@ -1,0 +1,97 @@
+// The product editor's part of the web export, on the build's art: the
+// dashboard's files and world entries, and the poster plan's places.
+#include "../PanelTestArt.h"
+#include "KeysOf.h"
+
+#include "panel/LanternfellEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tamsvik;
+
+struct ProductFace
+{
+    ProductFace()
+    {
+        test::useBuildArt();
+        processor = test::makeProcessor (test::editorProduct());
+        editor.reset (dynamic_cast<lanternfell::LanternfellEditor*> (lanternfell::editorFactory (*processor)));
+    }
+
+    ~ProductFace()
+    {
+        if (editor != nullptr)
+            audioProcessorOf (*processor).editorBeingDeleted (editor.get());
+
+        editor.reset();
+        processor.reset();
+    }
+
+    std::unique_ptr<AmpProcessor> processor;
+    std::unique_ptr<lanternfell::LanternfellEditor> editor;
+};
+
+TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
+{
+    test::TemporaryFolder folder;
+    ProductFace face;
+    ASSERT_NE (face.editor, nullptr);
+
+    face.editor->exportForWeb (folder.get());
+
+    for (auto* file : { "zurer.json", "still.webp", "nav-glass.webp", "sprites/lever.webp", "sprites/key-up.webp",
+                        "sprites/hpf-on.webp", "sprites/lpf-off.webp", "poster-still.webp", "poster-hole@half.webp" })
+        EXPECT_TRUE ((folder / file).existsAsFile()) << file;
+
+    const auto zurer = juce::JSON::parse (folder / "zurer.json");
+    EXPECT_EQ ((int) zurer["gears"], 3);
+    EXPECT_EQ (zurer["lever"]["names"][2].toString(), "HI-GAIN");
+
+    // The description is kept until the series ends; its world holds zurer's keys and the product's own.
+    const auto& description = face.editor->webExport().faceDescription;
+    const auto world = description["world"];
+    EXPECT_EQ (test::keysOf (world).joinIntoString (","),
+               "windscreen,windscreenCorners,lever,turbo,wiperKeys,wiperKeySize,gears,keys,knobRing,rows,knobNames,"
+               "filterSigns,keyNames,claimedKeys,wipers,speeds,nav");
+    EXPECT_EQ (world["keys"]["up"].toString(), "sprites/key-up.webp");
+    EXPECT_EQ (world["claimedKeys"].size(), 2);
+    EXPECT_EQ (world["nav"]["lines"].size(), 6);
+    EXPECT_EQ (world["nav"]["glass"]["sprite"].toString(), "nav-glass.webp");
+    EXPECT_EQ (description["stills"].size(), 1);
+    EXPECT_EQ ((double) description["window"]["h"], 418.0);
+    EXPECT_TRUE (description["posterWindow"].isVoid()); // filled when the series ends
+
+    const auto& plan = face.editor->webExport().posterPlan;
+    EXPECT_EQ (plan.placeCount, 3);
+    EXPECT_EQ (plan.window, juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
+    ASSERT_EQ (plan.hidden.size(), 1u);
+    EXPECT_EQ (plan.hidden[0], &face.editor->getWindscreen());
+    EXPECT_TRUE (plan.still (0).isValid());
+
+    // Posing a place past the last gear takes the last gear.
+    plan.pose (5);
+    EXPECT_EQ (face.editor->getGearLever().position, 2);
+    plan.pose (-1);
+    EXPECT_EQ (face.editor->getGearLever().position, 0);
+}
+
+TEST (ProductWebExport, AnEditorClosedMidSeriesWritesNoDescriptionAndNoDone)
+{
+    test::TemporaryFolder folder;
+
+    {
+        ProductFace face;
+        ASSERT_NE (face.editor, nullptr);
+        face.editor->exportForWeb (folder.get());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+    EXPECT_TRUE ((folder / "poster-still.webp").existsAsFile());
+    EXPECT_FALSE ((folder / "poster-0-still.webp").exists());
+    EXPECT_FALSE ((folder / "places.json").exists());
+    EXPECT_FALSE ((folder / "done.txt").exists());
+}
+} // namespace
