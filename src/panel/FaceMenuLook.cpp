@@ -102,6 +102,30 @@ void FaceMenuLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
     }
 }
 
+void FaceMenuLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                 juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setGradientFill ({ bannerPanel.brighter (0.05f), 0.0f, 0.0f, bannerPanel.darker (0.3f), 0.0f, bounds.getHeight(), false });
+    g.fillRoundedRectangle (bounds, 8.0f);
+    g.setColour (paperInk.withAlpha (0.16f));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+
+    // A lamp in the corner instead of a large icon: warm for a warning, the accent for a question.
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto lampColour = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon ? warm : accentSoft;
+        const juce::Rectangle<float> lamp (bounds.getRight() - 26.0f, 16.0f, 9.0f, 9.0f);
+        g.setColour (lampColour.withAlpha (0.3f));
+        g.fillEllipse (lamp.expanded (4.0f));
+        g.setColour (lampColour);
+        g.fillEllipse (lamp);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textArea.toFloat());
+}
+
 juce::Font FaceMenuLook::getAlertWindowTitleFont()
 {
     return labelFont (17.0f).withExtraKerningFactor (0.08f);

@@ -22,6 +22,7 @@ public:
                             const juce::Colour* textColour) override;
     int getPopupMenuBorderSize() override { return 6; }
 
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;

@@ -142,32 +142,48 @@ FaceDialogs::FaceDialogs (juce::Component* component, juce::LookAndFeel* lookToU
 {
 }
 
+namespace
+{
+/** An asynchronous box in the given look; it deletes itself when it closes. */
+void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+              juce::Component* associated, juce::LookAndFeel* look, std::function<void (int)> answer)
+{
+    auto* box = new juce::AlertWindow (title, text, icon, associated);
+
+    if (look != nullptr)
+        box->setLookAndFeel (look);
+
+    for (int i = 0; i < buttons.size(); ++i)
+    {
+        // The first button answers Return, the last Escape.
+        const auto key = i == 0 ? juce::KeyPress (juce::KeyPress::returnKey)
+                                : (i == buttons.size() - 1 ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
+        box->addButton (buttons[i], i == 0 ? 1 : 0, key);
+    }
+
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([answer = std::move (answer)] (int result)
+                                                                     {
+                                                                         if (answer)
+                                                                             answer (result);
+                                                                     }),
+                          true);
+}
+} // namespace
+
 void FaceDialogs::warn (const juce::String& title, const juce::String& text)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (title)
-                                      .withMessage (text)
-                                      .withButton ("OK")
-                                      .withAssociatedComponent (associated.getComponent()),
-                                  nullptr);
+    showBox (juce::MessageBoxIconType::WarningIcon, title, text, { "OK" }, associated.getComponent(), look, nullptr);
 }
 
 void FaceDialogs::confirm (const juce::String& title, const juce::String& text, const juce::String& yes, const juce::String& no,
                            std::function<void (bool)> answer)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                      .withTitle (title)
-                                      .withMessage (text)
-                                      .withButton (yes)
-                                      .withButton (no)
-                                      .withAssociatedComponent (associated.getComponent()),
-                                  [answer = std::move (answer)] (int result)
-                                  {
-                                      if (answer)
-                                          answer (result == 1);
-                                  });
+    showBox (juce::MessageBoxIconType::QuestionIcon, title, text, { yes, no }, associated.getComponent(), look,
+             [answer = std::move (answer)] (int result)
+             {
+                 if (answer)
+                     answer (result == 1);
+             });
 }
 
 quorvane::appkit::TextPromptStyle FaceDialogs::promptStyle (juce::LookAndFeel* look)

@@ -284,3 +284,25 @@ TEST (CabinetImport, WritesThroughLinksOutOfTheRootAreRefused)
     EXPECT_EQ (outside.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (uniqueChildFile (root.get(), "dangling.wav"), root / "dangling 2.wav");
 }
+
+TEST (CabinetImport, AFolderCopyIsReadEightLevelsDownAndFollowsNoLinkedFolder)
+{
+    test::TemporaryFolder source, irs, outside;
+    juce::String path = "pack";
+
+    for (int level = 0; level <= 10; ++level)
+    {
+        makeFile (source / (path + "/level" + juce::String (level) + ".wav"));
+        path << "/d";
+    }
+
+    makeFile (outside / "linked.wav");
+    ASSERT_EQ (symlink (outside.get().getFullPathName().toRawUTF8(), (source / "pack/link").getFullPathName().toRawUTF8()), 0);
+
+    ImportBudget budget (irs.get());
+    EXPECT_EQ (copyIrFolder (source / "pack", irs / "pack", budget), 9);
+    const auto copied = filesBelow (irs.get());
+    EXPECT_TRUE (copied.contains ("pack/d/d/d/d/d/d/d/d/level8.wav"));
+    EXPECT_FALSE (copied.contains ("pack/d/d/d/d/d/d/d/d/d/level9.wav"));
+    EXPECT_FALSE (copied.joinIntoString ("|").contains ("linked"));
+}

@@ -16,6 +16,8 @@ namespace
 struct ConsoleMenus : ::testing::Test
 {
     ConsoleMenus() { console().useServices (presenter, choosers, trash, dialogs); }
+    // The Console's deferred start-up step runs before it goes, so nothing is left posted.
+    ~ConsoleMenus() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
 
     Console& console() { return *rig.console; }
     juce::StringArray lastMenu() { return describe (presenter.last().menu); }

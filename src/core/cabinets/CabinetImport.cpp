@@ -11,17 +11,30 @@ struct PlannedCopy
     juce::File source, target;
 };
 
+/** How deep a copied folder tree is read: deeper folders are left out. */
+constexpr int deepestCopiedFolder = 8;
+
+/** Lists the audio files of a folder tree to copy: linked folders are not
+    followed, the tree is read at most deepestCopiedFolder levels down, and
+    the list stops at `most` files, so a dropped home or root folder is not
+    read whole. */
 void planFolderCopy (const juce::File& from, const juce::File& to, juce::StringArray& openFolders,
-                     std::vector<PlannedCopy>& plan)
+                     std::vector<PlannedCopy>& plan, int depth, size_t most)
 {
     for (const auto& child : visibleChildren (from, openFolders))
     {
+        if (plan.size() >= most)
+            return;
+
         const auto target = to.getChildFile (child.file.getFileName());
 
         if (child.isFolder())
         {
+            if (depth >= deepestCopiedFolder || child.file.isSymbolicLink())
+                continue;
+
             openFolders.add (child.resolvedFolder);
-            planFolderCopy (child.file, target, openFolders, plan);
+            planFolderCopy (child.file, target, openFolders, plan, depth + 1, most);
             openFolders.removeString (child.resolvedFolder);
         }
         else if (isAudioFile (child.file))
@@ -164,7 +177,7 @@ int copyIrFolder (const juce::File& from, const juce::File& to, ImportBudget& bu
     // Everything is listed before anything is written, so the copy never sees its own output.
     std::vector<PlannedCopy> plan;
     juce::StringArray openFolders { source };
-    planFolderCopy (from, to, openFolders, plan);
+    planFolderCopy (from, to, openFolders, plan, 0, (size_t) juce::jmax (0, budget.filesLeft()));
 
     int copied = 0;
 

@@ -31,6 +31,7 @@ public:
 
     bool isSpent() const noexcept { return filesWritten >= limits.maxFiles || bytesWritten >= limits.maxBytes; }
     juce::int64 bytes() const noexcept { return bytesWritten; }
+    int filesLeft() const noexcept { return limits.maxFiles - filesWritten; }
     int files() const noexcept { return filesWritten; }
 
 private:
@@ -47,7 +48,8 @@ juce::File uniqueChildFile (const juce::File& folder, const juce::String& name);
 
 /** Copies the audio files of a folder tree (no size limit) into `to`,
     overwriting; returns the number copied. A source that is `to` or holds it
-    is refused, and linked folders that lead back into the tree are skipped. */
+    is refused; linked folders are not followed and the tree is read eight
+    levels down at most. */
 int copyIrFolder (const juce::File& from, const juce::File& to, ImportBudget& budget);
 
 /** Unpacks the WAV and AIFF entries of a zip archive into a new folder of
