@@ -19,6 +19,17 @@ namespace tamsvik::lanternfell
 {
 class Drive;
 
+/** A round patch of the dashboard picture that is mended from a source area
+    beside it (its rows mirrored about the patch's middle), in design units of
+    the 1672-unit-wide picture. All zero: the picture has no patch. */
+struct RoundPatch
+{
+    float centreX = 0.0f, centreY = 0.0f;
+    float sourceX = 0.0f, sourceY = 0.0f;
+    float width = 0.0f, halfHeight = 0.0f;
+    float diameter = 0.0f;
+};
+
 /** The product's editor skin: names, colours, labels and the scene factory
     that the editor reads. The colours, flags and numbers without a name of
     their own are the editor's to interpret. */
@@ -29,6 +40,7 @@ struct Skin
     /** Positions and sizes of the face, in units of the 1672 x 941 design canvas. */
     const FaceLayout* layout = nullptr;
     const char* artEnvironmentVariable = "";
+    RoundPatch roundPatch;
 
     juce::Colour faceColours[3];
     juce::Colour accentColour;

@@ -2,6 +2,7 @@
 
 #include "core/AmpProcessor.h"
 #include "core/FaceLayout.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/folders/ProductFolders.h"
@@ -166,19 +167,19 @@ void fillChannelDefaults (const Product& product, LayoutDefaults& defaults)
     {
         const auto on = preset.value > 0.5f;
 
-        if (preset.id == "comp")
+        if (preset.id == ids::comp)
             defaults.comp = preset.value;
-        else if (preset.id == "bass_lpf_on")
+        else if (preset.id == ids::bassLpfOn)
             defaults.bassLpfOn = on;
-        else if (preset.id == "comp_on")
+        else if (preset.id == ids::compOn)
             defaults.compOn = on;
-        else if (preset.id == "filter_present")
+        else if (preset.id == ids::filterPresent)
             defaults.filterPresent = on;
-        else if (preset.id == "reverb_present")
+        else if (preset.id == ids::reverbPresent)
             defaults.reverbPresent = on;
-        else if (preset.id == "comp_present")
+        else if (preset.id == ids::compPresent)
             defaults.compPresent = on;
-        else if (preset.id == "octave_present")
+        else if (preset.id == ids::octavePresent)
             defaults.octavePresent = on;
     }
 }

@@ -1,4 +1,5 @@
 #include "panel/FaceActions.h"
+#include "panel/FaceMenus.h"
 
 namespace tamsvik::face
 {
@@ -22,12 +23,6 @@ void slotKey (TapTempo& tap, SnapshotManager& snapshots, int slot)
         return;
 
     snapshots.switchTo (slot);
-}
-
-const juce::StringArray& driveTurnNames()
-{
-    static const juce::StringArray names { "Smoothly", "In steps" };
-    return names;
 }
 
 juce::PopupMenu driveMenu (bool stepped, std::function<void (bool)> setStepped, std::function<void()> saveCapture)

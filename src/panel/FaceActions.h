@@ -17,9 +17,6 @@ void redoKey (TapTempo& tap, SnapshotManager& snapshots);
     manager is busy, j is no slot or already the current one. */
 void slotKey (TapTempo& tap, SnapshotManager& snapshots, int slot);
 
-/** The two ways the DRIVE knob turns; index 1 turns in steps. */
-const juce::StringArray& driveTurnNames();
-
 /** The drive knob's popup: "DRIVE TURNS", the two ways (the present one
     ticked), a separator and the capture save item. */
 juce::PopupMenu driveMenu (bool stepped, std::function<void (bool stepped)> setStepped,
