@@ -10,6 +10,7 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "panel/ConsoleReadouts.h"
 #include "panel/KeyAssignment.h"
 #include "panel/Places.h"
 
@@ -180,6 +181,10 @@ public:
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
+    /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
+    void setDriveSteps (bool stepped);
+    /** The settings menu's "MIDI...": the stand-alone program's MIDI sheet; nothing in a plug-in. */
+    void openMidiPanel();
 
     // Seams of the about panel and the web export.
     void showAbout();
@@ -363,6 +368,9 @@ protected:
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
+    /** The read-outs' own state, made at the first use. */
+    ConsoleReadouts& readOuts();
+    std::unique_ptr<ConsoleReadouts> readouts;
     juce::Colour shownLoadColour;
     bool versionLit = false;
 

@@ -4,9 +4,7 @@
 namespace tamsvik::face
 {
 
-void Console::showAbout() {}
 void Console::showLoadBreakdown() {}
-void Console::openProductPage() {}
 void Console::exportForWeb (const juce::File&) {}
 
 } // namespace tamsvik::face

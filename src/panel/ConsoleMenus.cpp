@@ -16,7 +16,6 @@ void Console::showPresetMenu() {}
 void Console::showSettingsMenu() {}
 void Console::showTunerMenu() {}
 void Console::showCabinetMenu() {}
-void Console::showDriveMenu() {}
 void Console::addBoostLevels (juce::PopupMenu&) {}
 void Console::cabinetsChanged() {}
 void Console::refreshCabinetLegend() {}

@@ -49,7 +49,11 @@ MidiRemote::MidiRemote (EditorSurface& surfaceToUse, RemoteTarget& targetToUse)
 void MidiRemote::applyWaiting()
 {
     if (const auto program = surface.midiProgramSlot().exchange (-1); program >= 0)
+    {
+        // A channel switch from the foot controller is no step of the undo history.
+        const SnapshotManager::Batch batch (surface.getSnapshots());
         target.selectProgram (program);
+    }
 
     const auto& table = remoteControllers();
     std::array<int, 7> values {};
@@ -153,7 +157,6 @@ void EngineRemoteTarget::select (int channel)
     if (engine == nullptr || channel < 0 || channel >= (int) engine->getChannels().getChannelSet().channels.size())
         return;
 
-    const SnapshotManager::Batch batch (surface.getSnapshots());
     auto& channels = engine->getChannels();
 
     // As a host's automation would: the channel parameter moves and the engine follows it.
