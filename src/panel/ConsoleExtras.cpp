@@ -1,10 +1,9 @@
-// What the face's emblem, version and load captions open, and the web export.
+// What the face's emblem, version and load captions open.
 #include "panel/Console.h"
 
 namespace tamsvik::face
 {
 
 void Console::showLoadBreakdown() {}
-void Console::exportForWeb (const juce::File&) {}
 
 } // namespace tamsvik::face
