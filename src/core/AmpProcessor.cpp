@@ -278,6 +278,18 @@ double AmpProcessor::getTailLengthSeconds() const
                         audio.cabinet().getIrSeconds());
 }
 
+int AmpProcessor::captureStepCount() const noexcept
+{
+    const auto& loader = models.getCapturedBlock().getLoader();
+    const auto& point = loader.operatingPoint();
+    return loader.isRigLoaded() && ! point.name.empty() ? juce::jmax (0, point.maximum) : 0;
+}
+
+double AmpProcessor::roundToCaptureStep (double value) const
+{
+    return models.getCapturedBlock().getLoader().nearestMeasured (value);
+}
+
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
     auto* editor = product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;

@@ -256,6 +256,8 @@ public:
     const TunerBlock& getTuner() const noexcept override { return tuner; }
     /** The host tempo of the last block (0 when the host gives none). */
     double readHostBpm() const noexcept override { return audio.getHostBpm(); }
+    int captureStepCount() const noexcept override;
+    double roundToCaptureStep (double value) const override;
     juce::String versionText() const override { return product->version; }
     WrapperType getWrapperType() const noexcept override { return wrapperType; }
     std::function<void()>& registerChangeSlot() noexcept override { return onRegisterChange; }

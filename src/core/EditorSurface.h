@@ -102,6 +102,11 @@ public:
     virtual bool takeOutputClip() noexcept = 0;
     /** The host tempo of the last block; 0 when the host gives none. */
     virtual double readHostBpm() const noexcept = 0;
+    /** The steps of the playing capture set's operating point (the DRIVE knob
+        turned in steps), 0 when no set with one is loaded; and the nearest
+        measured step to a value in 0..steps. */
+    virtual int captureStepCount() const noexcept = 0;
+    virtual double roundToCaptureStep (double value) const = 0;
     /** The last MIDI program change and controller values; -1 when empty.
         The MIDI panel takes them by exchange with -1. */
     virtual std::atomic<int>& midiProgramSlot() noexcept = 0;

@@ -13,6 +13,7 @@
 #include "face/TunerFace.h"
 #include "panel/CabinetActions.h"
 #include "panel/ChannelRefresh.h"
+#include "panel/ConsoleReadouts.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
 #include "panel/KeyAssignment.h"
@@ -66,8 +67,7 @@ public:
     virtual operations. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
-                public juce::Timer,
-                private RemoteTarget
+                public juce::Timer
 {
 public:
     Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
@@ -190,6 +190,10 @@ public:
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
+    /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
+    void setDriveSteps (bool stepped);
+    /** The settings menu's "MIDI...": the stand-alone program's MIDI sheet; nothing in a plug-in. */
+    void openMidiPanel();
 
     // Seams of the about panel and the web export.
     void showAbout();
@@ -373,7 +377,6 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
-    std::unique_ptr<MidiRemote> midiRemote;
     /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
         so that neither outlives the Console. */
     After startupStep, bubbleHide;
@@ -412,6 +415,9 @@ protected:
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
+    /** The read-outs' own state, made at the first use. */
+    ConsoleReadouts& readOuts();
+    std::unique_ptr<ConsoleReadouts> readouts;
     juce::Colour shownLoadColour;
     bool versionLit = false;
 

@@ -4,8 +4,6 @@
 namespace tamsvik::face
 {
 
-void Console::showAbout() {}
 void Console::showLoadBreakdown() {}
-void Console::openProductPage() {}
 
 } // namespace tamsvik::face

@@ -39,22 +39,9 @@ public:
     juce::String inputDescription() const override { return console.describeInputs(); }
 
     int driveTurn() const override { return console.driveStepsOn ? 1 : 0; }
-    void setDriveTurn (int turn) override
-    {
-        console.driveStepsOn = turn == 1;
-        quorvane::appkit::SettingsStore::forProduct (console.surface.getProduct()).set ("drive_steps", console.driveStepsOn);
-        console.applyPreampSmoothing();
-    }
+    void setDriveTurn (int turn) override { console.setDriveSteps (turn == 1); }
 
-    void openMidiPanel() override
-    {
-        const auto& product = console.surface.getProduct();
-        const auto* row = findProductRow (product.name);
-        const auto name = row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String (product.name);
-
-        if (auto panel = ui::makeMidiPanel (name, console.look.midiText))
-            console.showSheet (std::move (panel));
-    }
+    void openMidiPanel() override { console.openMidiPanel(); }
 
     juce::Component* registerKey (int index) override
     {
@@ -133,7 +120,6 @@ void Console::showOutputMenu() { face::showOutputMenu (menuHost()); }
 void Console::showSettingsMenu() { face::showSettingsMenu (menuHost()); }
 void Console::showTunerMenu() { face::showTunerMenu (menuHost()); }
 void Console::addBoostLevels (juce::PopupMenu& menu) { face::addBoostLevels (menu, menuHost()); }
-void Console::showDriveMenu() {}
 
 void Console::showPresetMenu()
 {

@@ -1,40 +1,254 @@
 // The face's read-outs and the callbacks its widgets are handed, and the
-// MIDI remote control. Bodies that are empty here are seams still to fill.
+// MIDI remote control.
 #include "panel/Console.h"
+
+#include "appkit/LinkLauncher.h"
+#include "core/ParameterIds.h"
+#include "core/identity/ProductIdentity.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/MidiPanelHook.h"
+#include "panel/EffectMenus.h"
+#include "panel/FaceActions.h"
 
 namespace tamsvik::face
 {
+namespace
+{
+juce::RangedAudioParameter* delayTempoOf (EditorSurface& surface)
+{
+    return surface.getParameterState().getParameter (ids::delayBpm);
+}
+} // namespace
 
-void Console::applyPreampSmoothing() {}
+ConsoleReadouts::ConsoleReadouts (Console& consoleToUse, EditorSurface& surfaceToUse)
+    : console (consoleToUse),
+      surface (surfaceToUse),
+      remote (surfaceToUse, *this),
+      tap (surfaceToUse.getSnapshots(), delayTempoOf (surfaceToUse)),
+      drag (delayTempoOf (surfaceToUse))
+{
+    tap.followsTap = [this] { return delayFollowsTap(); };
+}
+
+void ConsoleReadouts::selectProgram (int program)
+{
+    console.selectProgram (program);
+}
+
+void ConsoleReadouts::setTurbo (bool on)
+{
+    console.setTurbo (on);
+}
+
+bool ConsoleReadouts::delayFollowsTap() const
+{
+    // The host's tempo leads only when the delay is set to follow it and the host gives one.
+    auto* hostTempo = surface.getParameterState().getParameter (ids::delayHostTempo);
+    const auto followsHost = hostTempo != nullptr && hostTempo->getValue() > 0.5f;
+    return ! (followsHost && surface.readHostBpm() > 0.0);
+}
+
+ConsoleReadouts& Console::readOuts()
+{
+    if (readouts == nullptr)
+    {
+        readouts = std::make_unique<ConsoleReadouts> (*this, surface);
+        readouts->tap.caption = &tapLegend;
+    }
+
+    return *readouts;
+}
+
+//==============================================================================
+void Console::applyPreampSmoothing()
+{
+    syncSmoothing();
+}
+
 void Console::applyMidiRemote()
 {
-    // The remote switches channels and TURBO through this Console, so a foot
-    // controller does what the lever and the digit keys do.
-    if (midiRemote == nullptr)
-        midiRemote = std::make_unique<MidiRemote> (surface, static_cast<RemoteTarget&> (*this));
-
-    midiRemote->applyWaiting();
+    readOuts().remote.applyWaiting();
 }
-void Console::refreshTunerFace() {}
-void Console::refreshToneNames() {}
+
+void Console::refreshTunerFace()
+{
+    if (takeTunerSwitches (readOuts().tuner, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
+        tunerFace.repaint();
+}
+
+void Console::refreshToneNames()
+{
+    // The tips read the channel's names when they show; nothing is kept here.
+}
+
 void Console::refreshDelayLegends() {}
-void Console::showReverbChoice (float) {}
-void Console::cabinetSwitched() {}
-void Console::tapTempo() {}
-void Console::tapTempoTip (bool) {}
-void Console::endTapSequence() {}
-void Console::beginTempoDrag() {}
-void Console::endTempoDrag() {}
-void Console::dragTempo (float) {}
-void Console::resetTempo() {}
-void Console::toneKnobTip (int, bool) {}
-void Console::switchKeyTip (int, bool) {}
-void Console::pressPreampKey (int) {}
-void Console::checkCabFolder() {}
+
+void Console::showReverbChoice (float value)
+{
+    const auto names = reverbNames (surface.getParameterState());
+
+    if (! names.isEmpty())
+        reverbLegend.setTexts ("REVERB", names[reverbNameIndex (value, names.size())]);
+}
+
+void Console::cabinetSwitched()
+{
+    refreshCabinetLegend();
+}
+
+//==============================================================================
+void Console::tapTempo()
+{
+    readOuts().tap.tap();
+}
+
+void Console::tapTempoTip (bool entered)
+{
+    const auto at = tapLegend.getBounds().toFloat();
+    showTag ({ at.getCentreX(), at.getY() - 22.0f },
+             entered ? (readOuts().delayFollowsTap() ? "TAP TEMPO" : "HOST TEMPO") : juce::String());
+}
+
+void Console::endTapSequence()
+{
+    if (readouts != nullptr)
+        readouts->tap.end();
+}
+
+void Console::beginTempoDrag()
+{
+    readOuts().drag.start();
+}
+
+void Console::endTempoDrag()
+{
+    readOuts().drag.finish();
+}
+
+void Console::dragTempo (float delta)
+{
+    readOuts().drag.dragBy (delta);
+}
+
+void Console::resetTempo()
+{
+    endTapSequence();
+    readOuts().drag.reset();
+}
+
+//==============================================================================
+void Console::toneKnobTip (int index, bool entered)
+{
+    const auto names = channels != nullptr ? channels->toneStackNames (activeChannel()) : juce::StringArray();
+
+    if (! entered || ! juce::isPositiveAndBelow (index, juce::jmin (names.size(), (int) toneKnobs.size())))
+    {
+        showTag ({}, {});
+        return;
+    }
+
+    const auto at = toneKnobs[(size_t) index]->getBounds().toFloat();
+    showTag ({ at.getCentreX(), at.getCentreY() - 26.0f }, names[index]);
+}
+
+void Console::switchKeyTip (int index, bool entered)
+{
+    if (! entered || ! juce::isPositiveAndBelow (index, (int) switchKeys.size()))
+    {
+        showTag ({}, {});
+        return;
+    }
+
+    auto& key = *switchKeys[(size_t) index];
+    const auto bound = std::any_of (assignments.begin(), assignments.end(),
+                                    [index] (const KeyAssignment& a) { return a.slot == index && a.control >= 0; });
+    const auto text = face::switchKeyTip (keyHints[(size_t) index], key.isEnabled(), key.isOn(), bound, disabledKeyNote);
+    const auto at = key.getBounds().toFloat();
+    showTag ({ at.getCentreX(), at.getCentreY() - 40.0f }, text);
+}
+
+void Console::pressPreampKey (int slot)
+{
+    const auto found = std::find_if (assignments.begin(), assignments.end(),
+                                     [slot] (const KeyAssignment& a) { return a.slot == slot; });
+
+    if (found == assignments.end() || found->control < 0 || ! juce::isPositiveAndBelow (slot, (int) switchKeys.size()))
+        return;
+
+    auto& key = *switchKeys[(size_t) slot];
+    const auto value = key.isOn() ? found->onChoice : found->offChoice;
+
+    if (value < 0)
+    {
+        // A key of one choice cannot be released: it lights again at once.
+        key.setOn (true, false);
+        key.setLightLevel (1.0f);
+        key.repaint();
+        return;
+    }
+
+    if (auto* selector = parameter (found->control == 0 ? ids::preampSel1 : ids::preampSel2))
+        setAsGesture (*selector, (float) value);
+}
 
 float Console::mapDriveValue (float value) const
 {
-    return value;
+    return driveValue (value, driveStepsOn, captureStepsOf (surface));
 }
 
+void Console::checkCabFolder() {}
+
+//==============================================================================
+void Console::showDriveMenu()
+{
+    closePendingBatch();
+    endTapSequence();
+    const juce::WeakReference<Console> weak (this);
+    auto menu = driveMenu (driveStepsOn, [weak] (bool stepped)
+                           {
+                               if (auto* console = weak.get())
+                                   console->setDriveSteps (stepped);
+                           },
+                           [weak]
+                           {
+                               if (auto* console = weak.get())
+                                   console->saveCapture();
+                           });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&driveKnob));
+}
+
+void Console::setDriveSteps (bool stepped)
+{
+    driveStepsOn = stepped;
+    quorvane::appkit::SettingsStore::forProduct (surface.getProduct()).set ("drive_steps", stepped);
+    const SnapshotManager::Batch batch (surface.getSnapshots());
+    syncSmoothing();
+}
+
+void Console::showAbout()
+{
+    endTapSequence();
+
+    if (badge != nullptr)
+        badge->showAbout (this, quorvane::appkit::VersionBadge::Page::about);
+}
+
+void Console::openProductPage()
+{
+    endTapSequence();
+    // The link is built once from the product, for the program or the plug-in.
+    static const auto link = juce::URL (productPageLink (surface.getProduct(), isStandalone()));
+    quorvane::appkit::openLink (link);
+}
+
+void Console::openMidiPanel()
+{
+    const auto& product = surface.getProduct();
+    const auto* row = findProductRow (product.name);
+    const auto name = row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String (product.name);
+
+    if (auto panel = ui::makeMidiPanel (name, look.midiText))
+        showSheet (std::move (panel));
+}
 } // namespace tamsvik::face

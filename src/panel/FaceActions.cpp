@@ -48,6 +48,11 @@ juce::PopupMenu driveMenu (bool stepped, std::function<void (bool)> setStepped, 
     return menu;
 }
 
+CaptureSteps captureStepsOf (const EditorSurface& surface)
+{
+    return { surface.captureStepCount(), [&surface] (double value) { return surface.roundToCaptureStep (value); } };
+}
+
 float driveValue (float value, bool stepped, const CaptureSteps& steps)
 {
     if (! stepped)

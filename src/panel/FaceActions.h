@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EditorSurface.h"
 #include "core/state/SnapshotManager.h"
 #include "panel/TapTempo.h"
 
@@ -28,6 +29,9 @@ struct CaptureSteps
     int count = 0;
     std::function<double (double)> round;
 };
+
+/** The capture steps of the processor's playing capture set. */
+CaptureSteps captureStepsOf (const EditorSurface& surface);
 
 /** The drive knob's value map: unchanged when the drive turns smoothly;
     else within 0..1 and, with a capture set loaded, on its steps. */

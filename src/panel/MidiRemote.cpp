@@ -49,7 +49,11 @@ MidiRemote::MidiRemote (EditorSurface& surfaceToUse, RemoteTarget& targetToUse)
 void MidiRemote::applyWaiting()
 {
     if (const auto program = surface.midiProgramSlot().exchange (-1); program >= 0)
+    {
+        // A channel switch from the foot controller is no step of the undo history.
+        const SnapshotManager::Batch batch (surface.getSnapshots());
         target.selectProgram (program);
+    }
 
     const auto& table = remoteControllers();
     std::array<int, 7> values {};
@@ -114,54 +118,5 @@ juce::String MidiRemote::toneParameterId (const RemoteController& controller) co
                 return channels.eqParamId (channel, j);
 
     return {};
-}
-
-//==============================================================================
-MidiRemotePump::MidiRemotePump (EditorSurface& surface, RemoteTarget& target) : remote (surface, target)
-{
-    startTimerHz (ticksPerSecond);
-}
-
-MidiRemotePump::~MidiRemotePump()
-{
-    stopTimer();
-}
-
-void MidiRemotePump::timerCallback()
-{
-    remote.applyWaiting();
-}
-
-//==============================================================================
-EngineRemoteTarget::EngineRemoteTarget (EditorSurface& surfaceToUse) : surface (surfaceToUse) {}
-
-void EngineRemoteTarget::selectProgram (int program)
-{
-    select (program);
-}
-
-void EngineRemoteTarget::setTurbo (bool on)
-{
-    if (auto* engine = surface.getChannelEngine())
-        select ((engine->getChannels().activeChannel() & ~1) | (on ? 1 : 0));
-}
-
-void EngineRemoteTarget::select (int channel)
-{
-    auto* engine = surface.getChannelEngine();
-
-    if (engine == nullptr || channel < 0 || channel >= (int) engine->getChannels().getChannelSet().channels.size())
-        return;
-
-    const SnapshotManager::Batch batch (surface.getSnapshots());
-    auto& channels = engine->getChannels();
-
-    // As a host's automation would: the channel parameter moves and the engine follows it.
-    if (auto* parameter = surface.getParameterState().getParameter (channels.getChannelSet().parameterId))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) channel));
-    else
-        channels.selectChannel (channel);
-
-    engine->sync();
 }
 } // namespace tamsvik::face

@@ -1,5 +1,7 @@
 // The editor's surface on a real processor: every record it reads and every
 // command it sends reaches the part of the processor that owns it.
+#include "BuiltFactory.h"
+#include "ProcessorDriving.h"
 #include "TestProduct.h"
 
 #include "core/EditorSurface.h"
@@ -184,5 +186,27 @@ TEST (EditorSurface, TheInputChoiceGoesToTheRouting)
         EXPECT_EQ (surface.getInputMode(), mode);
         EXPECT_EQ (processor->getAudioEngine().getInputChoice(), mode);
     }
+}
+} // namespace
+
+namespace
+{
+TEST (EditorSurfaceSteps, TheDriveStepsAreThoseOfThePlayingCaptureSet)
+{
+    auto processor = test::makeProcessor (test::productOnBuiltFactory());
+    EditorSurface& surface = editorSurfaceOf (*processor);
+    EXPECT_EQ (editorSurfaceOf (*test::makeProcessor (test::productWithoutChannels())).captureStepCount(), 0)
+        << "no capture set: no steps";
+
+    processor->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (test::runUntil ([&] { return surface.captureStepCount() > 0; }));
+
+    // The factory devices are captured with the gain at 2, 5 and 8 of 10.
+    EXPECT_EQ (surface.captureStepCount(), 10);
+    struct Case { double value, step; };
+    const Case cases[] = { { 0.0, 2.0 }, { 3.4, 2.0 }, { 3.6, 5.0 }, { 6.6, 8.0 }, { 10.0, 8.0 } };
+
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (surface.roundToCaptureStep (c.value), c.step) << c.value;
 }
 } // namespace

@@ -222,28 +222,4 @@ TEST_F (MidiRemoteTest, ControllersOutsideTwentyToTwentySixStayInTheirSlots)
     EXPECT_EQ (surface.midiControllerSlot (27).load(), 127);
     EXPECT_TRUE (surface.getParameterState().copyState().isEquivalentTo (state));
 }
-
-TEST_F (MidiRemoteTest, TheEngineTargetSelectsExistingChannelsAndTheTurboTwin)
-{
-    face::EngineRemoteTarget engineTarget (surface);
-    face::MidiRemote engineRemote (surface, engineTarget);
-    auto& channels = surface.getChannelEngine()->getChannels();
-
-    surface.midiProgramSlot().store (2);
-    engineRemote.applyWaiting();
-    EXPECT_EQ (channels.activeChannel(), 2);
-    EXPECT_EQ (surface.getChannelEngine()->currentChannel(), 2) << "the channel parameter follows";
-
-    surface.midiProgramSlot().store (6);
-    engineRemote.applyWaiting();
-    EXPECT_EQ (channels.activeChannel(), 2) << "past the last channel: nothing";
-
-    send (20, 127);
-    engineRemote.applyWaiting();
-    EXPECT_EQ (channels.activeChannel(), 3);
-
-    send (20, 0);
-    engineRemote.applyWaiting();
-    EXPECT_EQ (channels.activeChannel(), 2);
-}
 } // namespace

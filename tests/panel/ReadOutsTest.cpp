@@ -375,3 +375,16 @@ TEST (SwitchKeys, TheTipSaysOnOffOrWhyTheKeyIsDisabled)
     EXPECT_EQ (face::switchKeyTip ("BRIGHT", false, false, false, "n/a"), "");
 }
 } // namespace
+
+namespace
+{
+TEST (DriveKnob, WithoutACaptureSetTheSteppedValueIsOnlyLimited)
+{
+    auto processor = tamsvik::test::makeProcessor (tamsvik::test::productWithoutChannels());
+    const auto steps = tamsvik::face::captureStepsOf (tamsvik::editorSurfaceOf (*processor));
+
+    EXPECT_EQ (steps.count, 0);
+    EXPECT_FLOAT_EQ (tamsvik::face::driveValue (1.4f, true, steps), 1.0f);
+    EXPECT_FLOAT_EQ (tamsvik::face::driveValue (0.37f, true, steps), 0.37f);
+}
+} // namespace
