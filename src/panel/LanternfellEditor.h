@@ -148,10 +148,6 @@ private:
     std::atomic<double> frameMs { 0.0 };
     std::vector<std::unique_ptr<juce::ParameterAttachment>> faderAttachments;
 
-    // MIDI program changes and controllers 20 to 26 while the editor is open.
-    face::EngineRemoteTarget remoteTarget { surface };
-    face::MidiRemotePump remotePump { surface, remoteTarget };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanternfellEditor)
 };
 } // namespace tamsvik::lanternfell
