@@ -46,6 +46,10 @@ public:
     void setTurbo (bool turbo) noexcept { turboState.exchange (turbo); }
     void setWipers (int mode) noexcept { wiperState.exchange (juce::jlimit (0, 3, mode)); }
     void setSearchlights (int bits) noexcept { searchlightState.exchange (bits & 3); }
+    int getGear() const noexcept { return gearState.load(); }
+    bool getTurbo() const noexcept { return turboState.load(); }
+    int getWipers() const noexcept { return wiperState.load(); }
+    int getSearchlights() const noexcept { return searchlightState.load(); }
     /** A third steering input beside the mouse and the arrow keys, -1 .. 1. */
     void setSteering (float steer) noexcept { steerExternal.exchange (finiteOrZero (steer)); }
     void setFrameRateCap (int cap) noexcept { frameRateCap = cap < 60 ? 30 : 60; }
@@ -65,6 +69,11 @@ public:
         released and the host's frames cover it. */
     void hostOn (juce::OpenGLContext& host);
     bool isHosted() const noexcept { return hostContext != nullptr; }
+    /** What the host does when its context closes or is replaced: the GPU frames are not ready. */
+    void clearGlReady() noexcept { glReady.exchange (false); }
+
+    Drive* getDrive() const noexcept { return drive.get(); }
+    int driveGearCount() const noexcept { return drive->gearCount(); }
 
     /** The chosen view; the shown one may fall back from 0 to 1 when the GPU fails. */
     void setView (int newView) noexcept { chosenView = view = juce::jlimit (0, 2, newView); }
