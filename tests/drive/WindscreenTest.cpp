@@ -448,3 +448,45 @@ TEST (GpuLog, TheProductWriterUsesTheProductFolder)
     tamsvik::lanternfell::writeGpuLog ("Another Product", "", "x");
     EXPECT_EQ (log.getSize(), before);
 }
+
+TEST (AdaptiveScale, BelowHalfScaleAGpuSceneWithFeetStepsItsFoot)
+{
+    AdaptiveScale controller;
+    controller.reset (1.0f);
+    controller.maxFoot = 1;
+    controller.scale = 0.5f;
+
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::steppedDown);
+    EXPECT_EQ (controller.foot, 1);
+    EXPECT_EQ (controller.footTime, 12.0);
+
+    // At the highest foot nothing is left to step down; the software view has no feet.
+    for (int s = 0; s < 10; ++s)
+        EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::unchanged);
+
+    // The first measure at the new foot sets what the foot saves (12 - 2.5 ms);
+    // the projection without it is 12 ms, never calm, so the foot stays.
+    controller.footReference = -1.0;
+    for (int s = 0; s < 40; ++s)
+        EXPECT_EQ (controller.step (2.5, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.foot, 1);
+    EXPECT_DOUBLE_EQ (controller.footReference, 9.5);
+
+    // A much lighter scene projects calm and the foot comes back down.
+    controller.footReference = 0.5;
+    for (int s = 0; s < 29; ++s)
+        EXPECT_EQ (controller.step (1.0, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.step (1.0, true), AdaptiveScale::steppedUp);
+    EXPECT_EQ (controller.foot, 0);
+    EXPECT_FLOAT_EQ (controller.scale, 0.5f);
+
+    AdaptiveScale software;
+    software.reset (1.0f);
+    software.maxFoot = 3;
+    software.scale = 0.5f;
+    for (int s = 0; s < 10; ++s)
+        EXPECT_EQ (software.step (12.0, false), AdaptiveScale::unchanged);
+    EXPECT_EQ (software.foot, 0);
+}
