@@ -14,4 +14,14 @@ inline void reportRealTimeFactor (benchmark::State& state, double samplesPerIter
     state.SetItemsProcessed (state.iterations() * static_cast<int64_t> (samplesPerIteration));
 }
 
+/** Marks the benchmark as failed when its unit refused to prepare, so that no
+    figure is taken from a unit that does not run; returns whether it prepared. */
+inline bool prepared (benchmark::State& state, bool unitPrepared)
+{
+    if (! unitPrepared)
+        state.SkipWithError ("the unit refused to prepare");
+
+    return unitPrepared;
+}
+
 } // namespace tamsvik::bench

@@ -37,7 +37,8 @@ void runOneSecond (benchmark::State& state, Setup setup)
 
     for (int k = 0; k < 2; ++k)
     {
-        stages[k]->prepare (rate, block, 1);
+        if (! tamsvik::bench::prepared (state, stages[k]->prepare (rate, block, 1)))
+            return;
 
         if (setup != Setup::chainOnly && ! stages[k]->loadAndInstall (bytes.data(), bytes.size(), 0.0f))
         {
@@ -50,7 +51,8 @@ void runOneSecond (benchmark::State& state, Setup setup)
     }
 
     RigPlayer player;
-    player.prepare (rate, block, 1);
+    if (! tamsvik::bench::prepared (state, player.prepare (rate, block, 1)))
+        return;
     player.setSlots (slots[0].get(), slots[1].get());
     player.postSlotLoaded (0, 1, 0, 0);
 
@@ -82,8 +84,8 @@ void runOneSecond (benchmark::State& state, Setup setup)
 
     if (setup == Setup::fullChain)
     {
-        player.publishBands (0, { designBand (0, 120.0, 3.0, 0.7, rate, 0.5), designBand (1, 800.0, -2.0, 1.0, rate, 0.5) });
-        player.publishBands (1, { designBand (2, 4000.0, 2.0, 0.7, rate, 0.5) });
+        (void) player.publishBands (0, { designBand (0, 120.0, 3.0, 0.7, rate, 0.5), designBand (1, 800.0, -2.0, 1.0, rate, 0.5) });
+        (void) player.publishBands (1, { designBand (2, 4000.0, 2.0, 0.7, rate, 0.5) });
         player.setToneFir (1, curveToFir ({ 2.0, 0.0, -3.0, -6.0 }, logGrid (20.0, 20000.0, 4), rate, 0.0, 0.0));
         BlendControl blend;
         blend.name = "Mix";

@@ -24,7 +24,8 @@ void runOneSecond (benchmark::State& state, const char* model, double hostRate)
 {
     const auto bytes = readModel (model);
     auto stage = NamStage::create();
-    stage->prepare (hostRate, block, 1);
+    if (! tamsvik::bench::prepared (state, stage->prepare (hostRate, block, 1)))
+        return;
 
     if (! stage->loadAndInstall (bytes.data(), bytes.size(), 0.0f))
     {

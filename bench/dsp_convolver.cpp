@@ -41,9 +41,11 @@ void BM_Ours (benchmark::State& state)
     auto io = seededNoise (block, 2, 0.0f);
 
     tamsvik::PartitionedConvolver engine;
-    engine.plan (128, taps, 1, 1);
+    if (! tamsvik::bench::prepared (state, engine.plan (128, taps, 1, 1)))
+        return;
     const float* arrays[1] = { ir.data() };
-    engine.stageIr (arrays, 1, taps);
+    if (! tamsvik::bench::prepared (state, engine.stageIr (arrays, 1, taps)))
+        return;
     float* channels[1] = { io.data() };
     engine.process (channels, block);   // completes the switch
 

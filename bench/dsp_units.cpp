@@ -87,36 +87,40 @@ static void BM_TransientFollower (benchmark::State& state)
 static void BM_NoiseGate (benchmark::State& state)
 {
     tamsvik::dsp::NoiseGate gate;
-    gate.prepare (rate, block, 2);
+    if (! tamsvik::bench::prepared (state, gate.prepare (rate, block, 2)))
+        return;
     gate.setOn (true);
-    run (state, [&] (float* const* io) { gate.analyse (io, 2, block, true, -50.0f); gate.apply (io, 2, block); });
+    run (state, [&] (float* const* io) { (void) gate.analyse (io, 2, block, true, -50.0f); (void) gate.apply (io, 2, block); });
 }
 
 static void BM_Delay (benchmark::State& state)
 {
     tamsvik::dsp::Delay delay;
-    delay.prepare (rate, block, 2);
+    if (! tamsvik::bench::prepared (state, delay.prepare (rate, block, 2)))
+        return;
     delay.setOffset (10.0f);
-    run (state, [&] (float* const* io) { delay.process (io, 2, block, true); });
+    run (state, [&] (float* const* io) { (void) delay.process (io, 2, block, true); });
 }
 
 static void BM_Reverb (benchmark::State& state)
 {
     tamsvik::dsp::Reverb reverb;
-    reverb.prepare (rate, block, 2);
+    if (! tamsvik::bench::prepared (state, reverb.prepare (rate, block, 2)))
+        return;
     reverb.setType (static_cast<float> (state.range (0)));
-    run (state, [&] (float* const* io) { reverb.process (io, 2, block, true); });
+    run (state, [&] (float* const* io) { (void) reverb.process (io, 2, block, true); });
 }
 
 static void BM_Limiter (benchmark::State& state)
 {
     tamsvik::dsp::Limiter limiter;
-    limiter.prepare (rate, 2, block);
+    if (! tamsvik::bench::prepared (state, limiter.prepare (rate, 2, block)))
+        return;
     tamsvik::dsp::Limiter::Settings s;
     s.thresholdDb = -1.3;
     s.releaseMs = 60.0;
     limiter.setParameters (s);
-    run (state, [&] (float* const* io) { limiter.process (io, 2, block); });
+    run (state, [&] (float* const* io) { (void) limiter.process (io, 2, block); });
 }
 
 // One instance per channel, as the compressor stage runs them; Arg = character.
@@ -126,7 +130,8 @@ static void BM_Compressor (benchmark::State& state)
     const int character = (int) state.range (0);
     for (auto& comp : comps)
     {
-        comp.prepare (rate, block);
+        if (! tamsvik::bench::prepared (state, comp.prepare (rate, block)))
+            return;
         comp.setAmount (1.0);
     }
     const tamsvik::dsp::FadeRamp steady { 1.0f, 1.0f, false, 0 };
@@ -141,7 +146,8 @@ static void BM_Compressor (benchmark::State& state)
 static void BM_OctaveDivider (benchmark::State& state)
 {
     tamsvik::dsp::OctaveDivider octave;
-    octave.prepare (rate, block, 2);
+    if (! tamsvik::bench::prepared (state, octave.prepare (rate, block, 2)))
+        return;
     std::vector<float> note (48000);
     for (size_t i = 0; i < note.size(); ++i)
         note[i] = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * (double) i / rate);
@@ -151,7 +157,7 @@ static void BM_OctaveDivider (benchmark::State& state)
         for (int c = 0; c < 2; ++c)
             std::copy_n (note.data() + position, block, io[c]);
         position = (position + block) % (note.size() - block);
-        octave.process (io, 2, block);
+        (void) octave.process (io, 2, block);
     });
 }
 
@@ -164,7 +170,8 @@ static void BM_DrivePedal (benchmark::State& state)
     controls.gain = 7.0f;
     for (auto& pedal : pedals)
     {
-        pedal.prepare (rate, block);
+        if (! tamsvik::bench::prepared (state, pedal.prepare (rate, block)))
+            return;
         pedal.setTargets (controls, true);
     }
     run (state, [&] (float* const* io)
@@ -184,17 +191,19 @@ static void BM_DrivePedal (benchmark::State& state)
 static void BM_EnvelopeFilter (benchmark::State& state)
 {
     tamsvik::dsp::EnvelopeFilter filter;
-    filter.prepare (rate);
-    run (state, [&] (float* const* io) { filter.process (io, 2, block, nullptr, 0); });
+    if (! tamsvik::bench::prepared (state, filter.prepare (rate)))
+        return;
+    run (state, [&] (float* const* io) { (void) filter.process (io, 2, block, nullptr, 0); });
 }
 
 static void BM_Chorus (benchmark::State& state)
 {
     tamsvik::dsp::Chorus chorus;
-    chorus.prepare (rate, block, 2);
+    if (! tamsvik::bench::prepared (state, chorus.prepare (rate, block, 2)))
+        return;
     chorus.setParameters ({ 8.0f, 1.5f, 0.7f, 0.5f, 200.0f });
     chorus.reset();
-    run (state, [&] (float* const* io) { chorus.process (io, 2, block); });
+    run (state, [&] (float* const* io) { (void) chorus.process (io, 2, block); });
 }
 
 static void BM_Phaser (benchmark::State& state)
@@ -205,7 +214,7 @@ static void BM_Phaser (benchmark::State& state)
     phaser.rateSmoothing = std::exp (-1.0 / (0.05 * rate));
     const tamsvik::dsp::Phaser::Settings settings { 0.5f, 0.5f, 0.8f, 0.3f, 6 };
     phaser.reset (settings);
-    run (state, [&] (float* const* io) { phaser.process (io, 2, block, settings); });
+    run (state, [&] (float* const* io) { (void) phaser.process (io, 2, block, settings); });
 }
 
 BENCHMARK (BM_PreampEqAllSections);

@@ -16,19 +16,21 @@ namespace
 /** Guards of these ids keep the last finite value rather than the reset value. */
 bool isSpecialGuard (const juce::String& id)
 {
-    for (const auto* special : { "octave", "filter", "chorus", "comp", "comp_threshold", "comp_ratio" })
+    for (const auto* special : { ids::octave, ids::filter, ids::chorus, ids::comp, ids::compThreshold, ids::compRatio })
         if (id == special)
             return true;
 
     return false;
 }
 
-template <size_t n>
-void lookUp (juce::AudioProcessorValueTreeState& state, std::array<std::atomic<float>*, n>& values,
-             const std::array<const char*, n>& ids)
+
+SnapshotManager::Limits snapshotLimits()
 {
-    for (size_t i = 0; i < n; ++i)
-        values[i] = state.getRawParameterValue (ids[i]);
+    SnapshotManager::Limits limits;
+    limits.slotCount = 4;
+    limits.historyLimit = 64;
+    limits.settleTicks = 12;
+    return limits;
 }
 } // namespace
 
@@ -38,22 +40,6 @@ juce::AudioProcessor::BusesProperties AmpProcessor::stereoBuses()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
-
-const std::array<const char*, 31> AmpProcessor::bassParameterIds {
-    "comp", "comp_attack", "comp_release", "comp_character", "amp_blend_wet", "amp_blend_hz", "amp_blend_invert",
-    "cab_mix", "bass_hpf", "bass_hpf_hz_4", "bass_hpf_hz_5", "bass_lpf", "bass_lpf_hz_fingers", "bass_lpf_hz_slap",
-    "octave", "octave_tone_hz", "filter", "filter_mode", "filter_direction", "filter_resonance", "filter_range",
-    "filter_keep_lows", "filter_keep_hz", "filter_release_ms", "chorus", "chorus_rate_hz", "chorus_crossover_hz",
-    "bass_hpf_on", "bass_lpf_on", "comp_ratio", "comp_threshold"
-};
-const std::array<const char*, 6> AmpProcessor::compParameterIds {
-    "comp", "comp_attack", "comp_release", "comp_character", "comp_ratio", "comp_threshold"
-};
-const std::array<const char*, 2> AmpProcessor::octaveParameterIds { "octave", "octave_tone_hz" };
-const std::array<const char*, 3> AmpProcessor::driveParameterIds { "drive_gain", "drive_tone", "drive_volume" };
-const std::array<const char*, 6> AmpProcessor::phaserParameterIds {
-    "phaser_mix", "phaser_rate", "phaser_depth", "phaser_feedback", "phaser_stages", "phaser_place"
-};
 
 AmpProcessor::AmpProcessor (const Product& productToUse)
     : AudioProcessor (stereoBuses()),
@@ -66,7 +52,7 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
                      parameters.replaceState (tree.createCopy());
                      syncFromState();
                  },
-                 { 4, 64, 12 }),
+                 snapshotLimits()),
       updateStore (prefs::UpdateStore::forProduct (productToUse.name)),
       updateChecker (makeUpdateConfig (productToUse, wrapperType == wrapperType_Standalone,
                                        [this] { return &updateStore->properties(); })),
@@ -81,7 +67,6 @@ AmpProcessor::AmpProcessor (const Product& productToUse)
     levelCount.exchange (11);
     lastDerivedStereoMode = defaultStereoMode (productToUse, wrapperType, getTotalNumInputChannels());
 
-    cacheParameters();
     setupDevices();
     buildGuards();
     bindAudioEngine();
@@ -155,103 +140,6 @@ int AmpProcessor::defaultStereoMode (const Product& product, WrapperType wrapper
         return 2;
 
     return totalInputChannels >= 2 ? 1 : 0;
-}
-
-void AmpProcessor::cacheParameters()
-{
-    auto value = [this] (const char* id) { return parameters.getRawParameterValue (id); };
-    auto& c = cached;
-
-    c.eqHpfOn = value (ids::preampEqHpfOn);
-    c.eqHpfHz = value (ids::preampEqHpfHz);
-    c.eqHpfSlope = value (ids::preampEqHpfSlope);
-    c.eqLoDb = value (ids::preampEqLoDb);
-    c.eqLoHz = value (ids::preampEqLoHz);
-    c.eqHiDb = value (ids::preampEqHiDb);
-    c.eqHiHz = value (ids::preampEqHiHz);
-    c.eqLpfOn = value (ids::preampEqLpfOn);
-    c.eqLpfHz = value (ids::preampEqLpfHz);
-    c.eqLpfSlope = value (ids::preampEqLpfSlope);
-    c.eqMode = value (ids::preampEqMode);
-    c.eqB3On = value (ids::preampEqB3On);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto band = "preamp_eq_b" + juce::String (i + 1);
-        c.eqBands[(size_t) i] = { parameters.getRawParameterValue (band + "_db"),
-                                  parameters.getRawParameterValue (band + "_hz"),
-                                  parameters.getRawParameterValue (band + "_q") };
-    }
-
-    c.inTrim = value (ids::inTrim);
-    c.outTrim = value (ids::outTrim);
-    c.tunerMute = value (ids::tunerMute);
-    c.stereoMode = value (ids::stereoMode);
-    c.preampSmooth = value (ids::preampSmooth);
-
-    c.cabHpfOn = value (ids::cabHpfOn);
-    c.cabHpfHz = value (ids::cabHpfHz);
-    c.cabHpfSlope = value (ids::cabHpfSlope);
-    c.cabLpfOn = value (ids::cabLpfOn);
-    c.cabLpfHz = value (ids::cabLpfHz);
-    c.cabLpfSlope = value (ids::cabLpfSlope);
-    c.cabTrimOn = value (ids::cabTrimOn);
-    c.cabTrim = value (ids::cabTrim);
-    c.cabPhase = value (ids::cabPhase);
-
-    c.limiterCeiling = value (ids::limiterCeiling);
-    c.outBoost = value (ids::outBoost);
-    c.preampBoost = value (ids::preampBoost);
-    c.preampSel1 = value (ids::preampSel1);
-    c.preampSel2 = value (ids::preampSel2);
-
-    for (size_t i = 0; i < dsp::stageTable.size(); ++i)
-    {
-        const auto& row = dsp::stageTable[i];
-        c.stageOn[i] = row.onParameter != nullptr ? value (row.onParameter) : nullptr;
-        c.stagePresent[i] = row.presentParameter != nullptr ? value (row.presentParameter) : nullptr;
-    }
-
-    if (product->isBass())
-    {
-        lookUp (parameters, c.bass, bassParameterIds);
-    }
-    else
-    {
-        if (product->hasComp)
-            lookUp (parameters, c.comp, compParameterIds);
-        if (product->hasOctave)
-            lookUp (parameters, c.octave, octaveParameterIds);
-        if (product->hasDrive)
-            lookUp (parameters, c.drive, driveParameterIds);
-        if (product->hasPhaser)
-            lookUp (parameters, c.phaser, phaserParameterIds);
-    }
-
-    c.gateThreshold = value (ids::gateThreshold);
-    c.gatePos = value (ids::gatePos);
-    c.gateDecay = value (ids::gateDecay);
-    c.delaySync = value (ids::delaySync);
-    c.delayTimeMs = value (ids::delayTimeMs);
-    c.delayDiv = value (ids::delayDiv);
-    c.delayBpm = value (ids::delayBpm);
-    c.delayHostTempo = value (ids::delayHostTempo);
-    c.delayRepeats = value (ids::delayRepeats);
-    c.delayDark = value (ids::delayDark);
-    c.delayOffset = value (ids::delayOffset);
-    c.delayMix = value (ids::delayMix);
-    c.reverbType = value (ids::reverbType);
-    c.reverbMix = value (ids::reverbMix);
-    c.reverbDecay = value (ids::reverbDecay);
-    c.reverbPredelay = value (ids::reverbPredelay);
-    c.delayPlace = value (ids::delayPlace);
-    c.reverbPlace = value (ids::reverbPlace);
-    c.reverbHpfHz = value (ids::reverbHpfHz);
-    c.packLevelComp = value (ids::packLevelComp);
-    c.preampGain = value (ids::preampGain);
-
-    if (! product->tunerSwitch)
-        c.stageOn[dsp::stageTuner] = nullptr;
 }
 
 void AmpProcessor::setupDevices()
@@ -450,6 +338,11 @@ MeterView AmpProcessor::meters() const noexcept
 }
 
 EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept
+{
+    return processor;
+}
+
+juce::AudioProcessor& audioProcessorOf (AmpProcessor& processor) noexcept
 {
     return processor;
 }

@@ -56,7 +56,7 @@ public:
     /** The tree's parameters: the common layout, then the product's own. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout (const Product& product, int stereoMode);
 
-    /** "stereo_mode" for a new processor: 0 for a bass product, 2 in the
+    /** ids::stereoMode for a new processor: 0 for a bass product, 2 in the
         stand-alone program, else 1 with a stereo main input and 0 with a mono one. */
     static int defaultStereoMode (const Product& product, WrapperType wrapper, int totalInputChannels) noexcept;
 
@@ -194,7 +194,7 @@ public:
 
     /** Carries the device, gain and cabinet choices into the capture player and the cabinet stage. */
     void syncModels();
-    /** Carries the amp blend (the channel's, else "amp_blend_wet") and its crossover into the rig player. */
+    /** Carries the amp blend (the channel's, else ids::ampBlendWet) and its crossover into the rig player. */
     void syncAmpBlend() { models.syncAmpBlend(); }
     void refreshLabels() { models.refreshLabels(); }
     bool writeDeviceLabels (int slot, bool rewrite) { return models.writeDeviceLabels (slot, rewrite); }
@@ -227,7 +227,7 @@ public:
     /** Takes a tree read from a user preset into use: its embedded impulse
         responses go into the store and older properties are migrated. */
     void prepareLoadedPreset (juce::ValueTree& tree);
-    /** Set by the first setStateInformation; a bus change then keeps "stereo_mode". */
+    /** Set by the first setStateInformation; a bus change then keeps ids::stereoMode. */
     bool wasStateReceived() const noexcept { return savedState.wasStateReceived(); }
 
     /** The input routing's choice (0 left, 1 right, 2 both) that the state saves. */
@@ -283,54 +283,8 @@ public:
     static double tailSeconds (bool bass, double delayTail, double reverbTail, double cabinetSeconds) noexcept;
 
     /** Raw values of the parameters that the audio core reads, looked up once
-        by id; null where the layout lacks the id. */
-    struct CachedParameters
-    {
-        using Value = std::atomic<float>*;
-
-        struct Band
-        {
-            Value db = nullptr, hz = nullptr, q = nullptr;
-        };
-
-        Value eqHpfOn = nullptr, eqHpfHz = nullptr, eqHpfSlope = nullptr, eqLoDb = nullptr, eqLoHz = nullptr,
-              eqHiDb = nullptr, eqHiHz = nullptr, eqLpfOn = nullptr, eqLpfHz = nullptr, eqLpfSlope = nullptr,
-              eqMode = nullptr, eqB3On = nullptr;
-        std::array<Band, 3> eqBands;
-
-        Value inTrim = nullptr, outTrim = nullptr, tunerMute = nullptr, stereoMode = nullptr, preampSmooth = nullptr;
-
-        Value cabHpfOn = nullptr, cabHpfHz = nullptr, cabHpfSlope = nullptr, cabLpfOn = nullptr, cabLpfHz = nullptr,
-              cabLpfSlope = nullptr, cabTrimOn = nullptr, cabTrim = nullptr, cabPhase = nullptr;
-
-        Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr, preampSel1 = nullptr,
-              preampSel2 = nullptr;
-
-        std::array<Value, dsp::numStages> stageOn {};
-        std::array<Value, dsp::numStages> stagePresent {};
-
-        // Groups of the optional stages and of bass products, in the order of their id lists.
-        std::array<Value, 31> bass {};
-        std::array<Value, 6> comp {};
-        std::array<Value, 2> octave {};
-        std::array<Value, 3> drive {};
-        std::array<Value, 6> phaser {};
-
-        Value gateThreshold = nullptr, gatePos = nullptr, gateDecay = nullptr, delaySync = nullptr,
-              delayTimeMs = nullptr, delayDiv = nullptr, delayBpm = nullptr, delayHostTempo = nullptr,
-              delayRepeats = nullptr, delayDark = nullptr, delayOffset = nullptr, delayMix = nullptr,
-              reverbType = nullptr, reverbMix = nullptr, reverbDecay = nullptr, reverbPredelay = nullptr,
-              delayPlace = nullptr, reverbPlace = nullptr, reverbHpfHz = nullptr, packLevelComp = nullptr,
-              preampGain = nullptr;
-    };
-
-    const CachedParameters& getCachedParameters() const noexcept { return cached; }
-
-    static const std::array<const char*, 31> bassParameterIds;
-    static const std::array<const char*, 6> compParameterIds;
-    static const std::array<const char*, 2> octaveParameterIds;
-    static const std::array<const char*, 3> driveParameterIds;
-    static const std::array<const char*, 6> phaserParameterIds;
+        by id when the engine binds them; null where the layout lacks the id. */
+    const dsp::EngineParameters& getCachedParameters() const noexcept { return audio.parameters(); }
 
 private:
     static BusesProperties stereoBuses();
@@ -364,7 +318,6 @@ private:
     void takeParameterValues (const juce::ValueTree& live) override;
     void pollDeviceRestore() override;
 
-    void cacheParameters();
     void runTimerStep (TimerStep step);
     void buildGuards();
     void bindAudioEngine();
@@ -397,7 +350,6 @@ private:
     std::unique_ptr<ProductEngine> engine;
     juce::AudioParameterBool* bypass = nullptr;
     std::atomic<int> levelCount { 0 };
-    CachedParameters cached;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AmpProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpProcessor)

@@ -91,7 +91,7 @@ bool AmpProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void AmpProcessor::processorLayoutsChanged()
 {
-    // Keeps "stereo_mode" in line with the layout until the user or a loaded state owns it.
+    // Keeps ids::stereoMode in line with the layout until the user or a loaded state owns it.
     if (wasStateReceived())
         return;
 

@@ -64,10 +64,10 @@ juce::ValueTree AmpProcessor::copyStateWithoutFiles (bool strip)
 
     if (strip)
     {
-        copy.removeProperty ("preamp_device_dev", nullptr);
+        copy.removeProperty (juce::String (ids::preampDevice) + "_dev", nullptr);
 
-        for (int n = 1; n <= 6; ++n)
-            copy.removeProperty ("preamp_meas" + juce::String (n) + "_pos", nullptr);
+        for (const auto* measure : ids::preampMeasures)
+            copy.removeProperty (juce::String (measure) + "_pos", nullptr);
 
         forgetCabinetChoice (copy);
     }

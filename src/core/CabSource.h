@@ -7,7 +7,7 @@ namespace tamsvik
 /** The cabinet impulse response the current state asks for. */
 struct CabSource
 {
-    /** "cab_ir" rounded and clamped to the factory rows. */
+    /** ids::cabIr rounded and clamped to the factory rows. */
     int factoryIndex = 29;
     /** The user response in use (an entry of the embedded store), or null. */
     const juce::MemoryBlock* stored = nullptr;

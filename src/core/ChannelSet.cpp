@@ -1,5 +1,7 @@
 #include "core/ChannelSet.h"
 
+#include "core/ParameterIds.h"
+
 namespace tamsvik::channels
 {
 const ChannelSpec* ChannelSet::defaultChannelSpec() const noexcept
@@ -29,7 +31,7 @@ ChannelSet makeSorrelwickChannels()
 {
     ChannelSet set;
     set.treeType = "zurer";
-    set.parameterId = "zurer_channel";
+    set.parameterId = ids::zurerChannel;
     set.defaultCabinetStem = "red-giant";
     set.channels = {
         channel ("Clean", "v4-copper-4ae0", 20.0f, 15.0f, "off"),

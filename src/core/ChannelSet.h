@@ -20,9 +20,9 @@ struct ChannelSpec
     const char* switchName = "";
     const char* switchValue = "";
     int cabinetSlot = 0;
-    std::optional<float> ampBlend; // "amp_blend_wet"
+    std::optional<float> ampBlend; // ids::ampBlendWet
     bool ampBlendOn = false;       // ampBlend applies only when this is set
-    std::optional<float> gain;     // "preamp_gain"
+    std::optional<float> gain;     // ids::preampGain
 };
 
 /** A factory cabinet: a preset of the built-in catalogs, or a box and
@@ -59,7 +59,7 @@ struct ChannelSet
         its own cabinet index, rather than read from impulse-response files. */
     bool drawnCabinets = false;
     std::vector<CabinetSpec> cabinets;
-    std::optional<float> boostDb; // replaces the layout default of "out_boost"
+    std::optional<float> boostDb; // replaces the layout default of ids::outBoost
 
     /** The default channel clamped to the list, or null when the list is empty. */
     const ChannelSpec* defaultChannelSpec() const noexcept;

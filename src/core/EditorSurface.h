@@ -115,4 +115,6 @@ public:
 /** The surface of a processor, for editor code that holds the processor by
     its own type and includes no more than this header. */
 EditorSurface& editorSurfaceOf (AmpProcessor& processor) noexcept;
+/** The processor as JUCE's processor, for the editor base an editor is built on. */
+juce::AudioProcessor& audioProcessorOf (AmpProcessor& processor) noexcept;
 } // namespace tamsvik

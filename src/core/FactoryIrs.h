@@ -7,7 +7,7 @@
 
 namespace tamsvik
 {
-/** One of the factory impulse responses that the "cab_ir" choice names. */
+/** One of the factory impulse responses that the ids::cabIr choice names. */
 struct FactoryIrRow
 {
     const char* group;

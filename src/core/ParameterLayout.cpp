@@ -147,8 +147,8 @@ Layout buildParameterLayout (const juce::String& productName, const LayoutDefaul
                 choice (ids::gateDecay, "Gate Decay", choices::gateDecays, 0));
 
     // A list of one amp; the framework's other products add a second prefix.
-    for (const auto& amp : { AmpPrefix { "preamp", "Amp" } })
-        addAmpGroup (layout, amp, amp.id == "preamp" ? device : DeviceDefaults {}, defaults.band1Hz);
+    for (const auto& amp : { AmpPrefix { ids::ampPrefix, "Amp" } })
+        addAmpGroup (layout, amp, amp.id == ids::ampPrefix ? device : DeviceDefaults {}, defaults.band1Hz);
 
     layout.add (boolean (ids::cabOn, "Cabinet", true));
     layout.add (boolean (ids::cabHpfOn, "Cab HPF", false),

@@ -43,7 +43,7 @@ struct Product
     const char* inputZeroProperty = nullptr;
     /** Fills the parameter defaults before the layout is built; may be null. */
     DefaultsHook fillDefaults = nullptr;
-    /** When false the tuner ignores "tuner_on" and is always fed. */
+    /** When false the tuner ignores ids::tunerOn and is always fed. */
     bool tunerSwitch = true;
     int kind = guitar;
     bool hasComp = false;

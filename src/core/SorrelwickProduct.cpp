@@ -2,9 +2,15 @@
 
 #include "core/AmpProcessor.h"
 #include "core/FaceLayout.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/folders/ProductFolders.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamsvik::sorrelwick
 {
@@ -15,10 +21,49 @@ const channels::ChannelSet* channelSetOf (const Product& product) noexcept
     return product.skin != nullptr ? product.skin->channelSet : nullptr;
 }
 
+/** The largest MIDI reference text read; anything bigger is not one. */
+constexpr off_t maxMidiTextBytes = 256 * 1024;
+
+/** The art folder may be redirected, so the file is read only when it is a
+    regular file of sane size: a FIFO or a device would block the start, a
+    huge file would fill memory. Opened without blocking and checked on the
+    open descriptor, so the file cannot change kind between check and read. */
 juce::String readMidiText (const lanternfell::Skin& skin)
 {
     const auto file = findArtFile (skin.name, "midi.txt", skin.artEnvironmentVariable);
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    juce::MemoryBlock bytes;
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxMidiTextBytes)
+    {
+        char chunk[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (fd, chunk, sizeof (chunk));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0 || (off_t) bytes.getSize() + got > maxMidiTextBytes)
+            {
+                if (got != 0)
+                    bytes.reset();
+
+                break;
+            }
+
+            bytes.append (chunk, (size_t) got);
+        }
+    }
+
+    ::close (fd);
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 } // namespace
 
@@ -122,19 +167,19 @@ void fillChannelDefaults (const Product& product, LayoutDefaults& defaults)
     {
         const auto on = preset.value > 0.5f;
 
-        if (preset.id == "comp")
+        if (preset.id == ids::comp)
             defaults.comp = preset.value;
-        else if (preset.id == "bass_lpf_on")
+        else if (preset.id == ids::bassLpfOn)
             defaults.bassLpfOn = on;
-        else if (preset.id == "comp_on")
+        else if (preset.id == ids::compOn)
             defaults.compOn = on;
-        else if (preset.id == "filter_present")
+        else if (preset.id == ids::filterPresent)
             defaults.filterPresent = on;
-        else if (preset.id == "reverb_present")
+        else if (preset.id == ids::reverbPresent)
             defaults.reverbPresent = on;
-        else if (preset.id == "comp_present")
+        else if (preset.id == ids::compPresent)
             defaults.compPresent = on;
-        else if (preset.id == "octave_present")
+        else if (preset.id == ids::octavePresent)
             defaults.octavePresent = on;
     }
 }

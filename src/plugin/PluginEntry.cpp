@@ -3,6 +3,7 @@
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
+#include "panel/EditorFactory.h"
 
 #include <new>
 
@@ -25,10 +26,8 @@ namespace
 {
 const tamsvik::Product& sorrelwickProduct()
 {
-    static const tamsvik::Product product = tamsvik::sorrelwick::makeProduct (
-        tamsvik::lanternfell::titan(),
-        [] (tamsvik::AmpProcessor& processor) -> juce::AudioProcessorEditor*
-        { return new juce::GenericAudioProcessorEditor (processor); });
+    static const tamsvik::Product product =
+        tamsvik::sorrelwick::makeProduct (tamsvik::lanternfell::titan(), tamsvik::lanternfell::editorFactory);
 
     return product;
 }

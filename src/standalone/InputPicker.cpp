@@ -1,6 +1,7 @@
 #include "standalone/InputPicker.h"
 
 #include "core/EditorSurface.h"
+#include "core/ParameterIds.h"
 
 #include <cmath>
 
@@ -124,7 +125,7 @@ bool Picker::computeDualAmp() const
     if (amp == nullptr || amp->getProduct().isBass() || amp->inputChannelCount() < 2)
         return false;
 
-    auto* stereoMode = amp->getParameterState().getRawParameterValue ("stereo_mode");
+    auto* stereoMode = amp->getParameterState().getRawParameterValue (ids::stereoMode);
     return stereoMode != nullptr && (int) std::lround (stereoMode->load()) == 1;
 }
 

@@ -28,7 +28,7 @@ std::vector<float> playThrough (NamStage& stage, std::vector<float> signal, int 
     for (size_t start = 0; start < signal.size(); start += (size_t) block)
     {
         float* channels[] = { signal.data() + start };
-        stage.process (channels, 1, (int) std::min<size_t> ((size_t) block, signal.size() - start), applyGain);
+        (void) stage.process (channels, 1, (int) std::min<size_t> ((size_t) block, signal.size() - start), applyGain);
     }
 
     return signal;
@@ -69,7 +69,7 @@ TEST (ModelRunnerRates, ResampledOutputLagsByTheReportedDelay)
     for (const double hostRate : { 44100.0, 96000.0, 32000.0 })
     {
         auto stage = NamStage::create();
-        stage->prepare (hostRate, 128, 1);
+        EXPECT_TRUE (stage->prepare (hostRate, 128, 1));
         ASSERT_TRUE (stage->install (build (unitModel(), hostRate, 128)));
         EXPECT_EQ (stage->latencySamples(), (int) std::lround (hostRate * 32.0 / 48000.0 + 32.0));
 
@@ -84,7 +84,7 @@ TEST (ModelRunnerRates, NearlyEqualRatesRunTheModelUntouched)
 {
     const auto model = linearModel ({ 0.5f, -0.25f, 0.125f }, 48000.4);
     auto stage = NamStage::create();
-    stage->prepare (48000.0, 64, 1);
+    EXPECT_TRUE (stage->prepare (48000.0, 64, 1));
     ASSERT_TRUE (stage->install (build (model, 48000.0, 64)));
     EXPECT_EQ (stage->latencySamples(), 0);
     EXPECT_DOUBLE_EQ (stage->modelRate(), 48000.4);
@@ -111,7 +111,7 @@ TEST (ModelRunnerGain, FollowsTheModelsLoudness)
 
     // The stage's switch decides whether the gain is applied.
     auto stage = NamStage::create();
-    stage->prepare (48000.0, 64, 1);
+    EXPECT_TRUE (stage->prepare (48000.0, 64, 1));
     ASSERT_TRUE (stage->loadAndInstall (bytes.data(), bytes.size(), 0.0f));
     const std::vector<float> ones (64, 1.0f);
     EXPECT_FLOAT_EQ (playThrough (*stage, ones, 64, true)[10], std::pow (10.0f, -0.3f));
@@ -120,7 +120,7 @@ TEST (ModelRunnerGain, FollowsTheModelsLoudness)
     // A runner that no stage owns plays at unity.
     float data[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
     float* channels[] = { data };
-    withLoudness->process (channels, 1, 8);
+    (void) withLoudness->process (channels, 1, 8);
     EXPECT_FLOAT_EQ (data[7], 1.0f);
 }
 
@@ -133,7 +133,7 @@ TEST (ModelRunnerChannels, StereoStageBuildsTheRightModelFromKeptBytes)
     const auto* raw = runner.get();
 
     auto stage = NamStage::create();
-    stage->prepareStereo (48000.0, 64);
+    EXPECT_TRUE (stage->prepareStereo (48000.0, 64));
     ASSERT_TRUE (stage->install (std::move (runner)));
     EXPECT_EQ (raw->numModels(), 2);
     EXPECT_FALSE (raw->keepsBytes());
@@ -151,7 +151,7 @@ TEST (ModelRunnerChannels, StereoStageBuildsTheRightModelFromKeptBytes)
 TEST (ModelRunnerChannels, UnfedChannelsDrainTheirTailThenRest)
 {
     auto stage = NamStage::create();
-    stage->prepareStereo (48000.0, 100);
+    EXPECT_TRUE (stage->prepareStereo (48000.0, 100));
     ASSERT_TRUE (stage->install (build (linearModel ({ 0.5f, 0.25f }), 48000.0, 100, 2)));
     const auto tail = stage->publishedRunner()->getTail();
     EXPECT_EQ (tail, 2048u + 1u);  // a Linear model's extra tail plus its receptive field
@@ -187,7 +187,7 @@ TEST (ModelRunnerChannels, AnLstmStaysActiveAndFlushesItsWholeTail)
 {
     const auto bytes = readSharedModel ("lstm.nam");
     auto stage = NamStage::create();
-    stage->prepare (48000.0, 256, 1);
+    EXPECT_TRUE (stage->prepare (48000.0, 256, 1));
     ASSERT_TRUE (stage->loadAndInstall (bytes.data(), bytes.size(), 0.0f));
     const auto* runner = stage->publishedRunner();
     ASSERT_TRUE (runner->isLstm());
@@ -195,7 +195,7 @@ TEST (ModelRunnerChannels, AnLstmStaysActiveAndFlushesItsWholeTail)
 
     std::vector<float> block (256, 0.1f);
     float* channels[] = { block.data() };
-    stage->process (channels, 1, 256, true);
+    (void) stage->process (channels, 1, 256, true);
     stage->flush();
     EXPECT_EQ (stage->flushedSamples(), (uint64_t) runner->getTail());  // the fed channel's whole tail, not a drain's rest
 }
@@ -207,7 +207,7 @@ TEST (ModelRunnerProcess, LongHostBlocksRunInPreparedChunksWithoutAllocating)
     for (const double hostRate : { 48000.0, 44100.0 })
     {
         auto stage = NamStage::create();
-        stage->prepareStereo (hostRate, 128);
+        EXPECT_TRUE (stage->prepareStereo (hostRate, 128));
         ASSERT_TRUE (stage->loadAndInstall (bytes.data(), bytes.size(), 0.0f));
 
         auto left = testSignal (1000, hostRate), right = left;
@@ -238,7 +238,7 @@ TEST (ModelRunnerBuild, LoadJobSharesItsBytesAndRestoresThePrewarmSwitch)
     EXPECT_EQ (buildRunnerForJob (nullptr, 48000.0, 128, 1), nullptr);
 
     // Once the right model exists the bytes are let go.
-    runner->prepare (48000.0, 128, 2);
+    EXPECT_TRUE (runner->prepare (48000.0, 128, 2));
     EXPECT_TRUE (runner->isReady());
     EXPECT_EQ (bytes.use_count(), 1);
 }

@@ -36,7 +36,7 @@ void tick (NamStage& stage)
 TEST (NamStageHandOver, SixtySixInstallsWithoutProcessing)
 {
     auto stage = NamStage::create();
-    stage->prepareStereo (48000.0, 64);
+    EXPECT_TRUE (stage->prepareStereo (48000.0, 64));
     std::vector<const ModelRunner*> runners;
 
     for (int i = 0; i < 66; ++i)
@@ -77,7 +77,7 @@ TEST (NamStageHandOver, SixtySixInstallsWithoutProcessing)
 TEST (NamStageHandOver, UnloadWithAFullRetireListWaitsForTheAudioThread)
 {
     auto stage = NamStage::create();
-    stage->prepare (44100.0, 64, 2);
+    EXPECT_TRUE (stage->prepare (44100.0, 64, 2));
 
     for (int i = 0; i < 65; ++i)
         ASSERT_TRUE (stage->install (tinyRunner()));
@@ -106,7 +106,7 @@ TEST (NamStageHandOver, InstallReadiesRunnersForTheStagesShape)
 {
     auto stage = NamStage::create();
     EXPECT_FALSE (stage->install ({}));
-    stage->prepareStereo (44100.0, 200);
+    EXPECT_TRUE (stage->prepareStereo (44100.0, 200));
 
     auto runner = tinyRunner (1, 64);  // built for another rate, block and channel count
     const auto* raw = runner.get();
@@ -131,7 +131,7 @@ TEST (NamStageHandOver, InstallReadiesRunnersForTheStagesShape)
 TEST (NamStageHandOver, ProcessRefusesShapesItWasNotPreparedFor)
 {
     auto stage = NamStage::create();
-    stage->prepare (48000.0, 64, 1);
+    EXPECT_TRUE (stage->prepare (48000.0, 64, 1));
 
     float data[16] = { 0.5f };
     float* one[] = { data };
@@ -162,7 +162,7 @@ TEST (NamStageHandOver, ProcessRefusesShapesItWasNotPreparedFor)
 TEST (NamStageThreads, InstallAndCollectAgainstARunningAudioThread)
 {
     auto stage = NamStage::create();
-    stage->prepareStereo (48000.0, 64);
+    EXPECT_TRUE (stage->prepareStereo (48000.0, 64));
     ASSERT_TRUE (stage->install (tinyRunner()));
 
     std::atomic<bool> done { false };

@@ -400,7 +400,7 @@ TEST_F (RigLoaderFixture, PreloadedStagesPlayWhenTheAudioAsksForThem)
         {
             std::fill (left.begin(), left.end(), 0.1f);
             std::fill (right.begin(), right.end(), 0.1f);
-            player.process (io, 2, 64);
+            (void) player.process (io, 2, 64);
             loader.collect();
             loader.promotePending();
 

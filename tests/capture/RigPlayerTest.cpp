@@ -344,7 +344,7 @@ TEST_F (PlayerFixture, ProcessDoesNotAllocate)
     blend.positions = { { "half", "", 0.0, -6.0, -6.0 } };
     player.setBlend (&blend, "half");
     player.setCleanMatch (0.5f, 1.0f, 300.0f);
-    player.publishBands (0, { designBand (0, 200.0, 3.0, 0.7, rate, 0.5) });
+    (void) player.publishBands (0, { designBand (0, 200.0, 3.0, 0.7, rate, 0.5) });
     player.requestCrossfade (1, 2, 0.5);
     player.setScopeTapEnabled (true);
 
@@ -404,7 +404,7 @@ TEST (RigPlayerScopeThreads, AReaderGetsWholeTracesOrARefusalWhileAudioRuns)
             for (int i = 0; i < block; ++i)
                 chunk[(size_t) i] = valueAt (total + i);
 
-            player.process (io, 1, block);
+            (void) player.process (io, 1, block);
         }
 
         done.store (true);

@@ -58,7 +58,7 @@ std::unique_ptr<AmpProcessor> preparedProcessor (double rate, int block)
 
     // A prepared cabinet holds no response until one is loaded: give it a unit impulse.
     const auto unitImpulse = cabir::writeWav ({ 1.0f });
-    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
     return processor;
 }
 
@@ -277,7 +277,7 @@ TEST (AmpProcessorAudio, TheStatesInputChoiceSteersTheRoutingInMono)
         // A prepared cabinet holds no response: give it a unit impulse and play
         // silence until its 50 ms switch to it is over.
         const auto unitImpulse = cabir::writeWav ({ 1.0f });
-        processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+        EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
 
         for (int i = 0; i < 6; ++i)
         {

@@ -260,7 +260,7 @@ TEST (AmpProcessorBlend, AFullDryShareReplacesTheCaptureByTheCleanInput)
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
     const auto unitImpulse = cabir::writeWav ({ 1.0f });
-    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
 
     double phase = 0.0;
     const auto clean = playTone (*processor, phase, 200);

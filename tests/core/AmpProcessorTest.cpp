@@ -83,11 +83,11 @@ TEST (AmpProcessor, StageSwitchesAbsentFromTheLayoutAreNotCached)
     for (const auto* present : cached.stagePresent)
         EXPECT_EQ (present, nullptr);
 
-    for (const auto* value : cached.comp)
+    for (const auto* value : { cached.pedals.comp, cached.pedals.compAttack, cached.pedals.compRatio })
         EXPECT_EQ (value, nullptr);
 
     EXPECT_NE (cached.preampGain, nullptr);
-    EXPECT_NE (cached.eqBands[2].q, nullptr);
+    EXPECT_NE (cached.eq.bandQ[2], nullptr);
 }
 
 TEST (AmpProcessor, TunerWithoutSwitchIgnoresItsOnParameter)

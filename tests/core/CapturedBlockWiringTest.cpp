@@ -38,7 +38,7 @@ TEST (CapturedBlockWiring, TheProcessorPlaysTheSelectedCaptureInItsAmpStage)
     processor->setRateAndBufferSizeDetails (rate, hostBlock);
     processor->prepareToPlay (rate, hostBlock);
     const auto unitImpulse = cabir::writeWav ({ 1.0f });
-    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
 
     double phase = 0.0;
     float dryPeak = 0.0f;

@@ -677,7 +677,7 @@ TEST (ProcessorCabinetMute, AMissingCabinetFallsSilentBeforeTheNextTick)
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
     const auto unitImpulse = cabir::writeWav ({ 1.0f });
-    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
     processor->getAudioEngine().cabinet().applyPendingIr();
 
     auto loud = playNoise (*processor, 24000);
@@ -741,7 +741,7 @@ std::unique_ptr<AmpProcessor> processorWithCaptures()
     processor->prepareToPlay (48000.0, 256);
     processor->tick();
     const auto unitImpulse = cabir::writeWav ({ 1.0f });
-    processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size());
+    EXPECT_TRUE (processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()));
     return processor;
 }
 

@@ -215,7 +215,7 @@ TEST (ConvolverThreads, StagingMeetsTheAudioThread)
         std::fill (left.begin(), left.end(), 1.0f);
         std::fill (right.begin(), right.end(), 1.0f);
         float* channels[2] = { left.data(), right.data() };
-        convolver.process (channels, 2, 64);
+        (void) convolver.process (channels, 2, 64);
         finite = finite && std::isfinite (left[0]) && std::isfinite (right[63]);
     };
 

@@ -270,10 +270,10 @@ protected:
 TEST_F (ClapPlugin, OffersItsExtensionsAndPorts)
 {
     for (const char* id : { "clap.audio-ports", "clap.note-ports", "clap.params", "clap.state", "clap.latency",
-                            "clap.tail", "clap.timer-support" })
+                            "clap.tail", "clap.timer-support", "clap.posix-fd-support", "clap.gui" })
         EXPECT_NE (plugin->get_extension (plugin, id), nullptr) << id;
 
-    for (const char* id : { "clap.gui", "clap.unknown", "" })
+    for (const char* id : { "clap.gui-x11", "clap.unknown", "" })
         EXPECT_EQ (plugin->get_extension (plugin, id), nullptr) << id;
     EXPECT_EQ (plugin->get_extension (plugin, nullptr), nullptr);
     EXPECT_EQ (plugin->desc->id, std::string (ourId));

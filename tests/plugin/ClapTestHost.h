@@ -2,8 +2,12 @@
 
 #include "plugin/clap/ClapAbi.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +31,9 @@ struct ClapTestHost
             if (id == nullptr) return nullptr;
             if (std::strcmp (id, SORRELWICK_CLAP_EXT_LATENCY) == 0) return &self.latency;
             if (std::strcmp (id, SORRELWICK_CLAP_EXT_PARAMS) == 0) return &self.params;
-            if (std::strcmp (id, SORRELWICK_CLAP_EXT_TIMER_SUPPORT) == 0) return &self.timers;
+            if (std::strcmp (id, SORRELWICK_CLAP_EXT_TIMER_SUPPORT) == 0) return self.offersTimers ? &self.timers : nullptr;
+            if (std::strcmp (id, SORRELWICK_CLAP_EXT_POSIX_FD_SUPPORT) == 0) return self.offersFds ? &self.fds : nullptr;
+            if (std::strcmp (id, SORRELWICK_CLAP_EXT_GUI) == 0) return &self.gui;
             return nullptr;
         };
         record.request_restart = [] (const clap_host_t* h) { ++of (h).restarts; };
@@ -45,6 +51,57 @@ struct ClapTestHost
             return true;
         };
         timers.unregister_timer = [] (const clap_host_t* h, clap_id) { --of (h).timersRegistered; return true; };
+
+        fds.register_fd = [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
+        {
+            return of (h).watched.emplace (fd, flags).second;
+        };
+        fds.modify_fd = [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
+        {
+            auto& list = of (h).watched;
+            auto found = list.find (fd);
+            if (found == list.end()) return false;
+            found->second = flags;
+            return true;
+        };
+        fds.unregister_fd = [] (const clap_host_t* h, int fd) { return of (h).watched.erase (fd) == 1; };
+
+        gui.resize_hints_changed = [] (const clap_host_t*) {};
+        gui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
+        {
+            of (h).resizeRequests.emplace_back (width, height);
+            return true;
+        };
+        gui.request_show = [] (const clap_host_t*) { return true; };
+        gui.request_hide = [] (const clap_host_t*) { return true; };
+        gui.closed = [] (const clap_host_t* h, bool) { ++of (h).closedCalls; };
+    }
+
+    /** Runs the plug-in's main-thread work as a host's event loop does: the
+        descriptors it watches when ready, and the timer, for about `ms`. */
+    void pump (const clap_plugin_t* plugin, int ms)
+    {
+        auto* fdSupport = static_cast<const clap_plugin_posix_fd_support_t*> (plugin->get_extension (plugin, SORRELWICK_CLAP_EXT_POSIX_FD_SUPPORT));
+        auto* timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, SORRELWICK_CLAP_EXT_TIMER_SUPPORT));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<pollfd> polled;
+            for (const auto& [fd, flags] : watched)
+                polled.push_back ({ fd, (short) ((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0), 0 });
+
+            if (! polled.empty() && ::poll (polled.data(), polled.size(), 10) > 0)
+                for (const auto& p : polled)
+                    if ((p.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && fdSupport != nullptr)
+                        fdSupport->on_fd (plugin, p.fd, CLAP_POSIX_FD_READ);
+
+            if (polled.empty())
+                ::poll (nullptr, 0, 10);
+
+            if (offersTimers && timersRegistered > 0 && timerSupport != nullptr)
+                timerSupport->on_timer (plugin, 7);
+        }
     }
 
     static ClapTestHost& of (const clap_host_t* h) { return *static_cast<ClapTestHost*> (h->host_data); }
@@ -53,6 +110,12 @@ struct ClapTestHost
     clap_host_latency_t latency {};
     clap_host_params_t params {};
     clap_host_timer_support_t timers {};
+    clap_host_posix_fd_support_t fds {};
+    clap_host_gui_t gui {};
+    bool offersTimers = true, offersFds = true;
+    std::map<int, clap_posix_fd_flags_t> watched;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    int closedCalls = 0;
     int restarts = 0, callbacks = 0, latencyChanges = 0, rescans = 0, flushRequests = 0, timersRegistered = 0;
 };
 

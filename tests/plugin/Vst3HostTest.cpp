@@ -536,3 +536,74 @@ TEST_F (Vst3Host, TheLatencyOfAPreparationIsWhereTheImpulseLands)
     }
 }
 } // namespace
+
+//==============================================================================
+/** The plug-in's editor as a host opens it in a window of its own; skips without a display. */
+class Vst3Editor : public Vst3Host
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+
+        Vst3Host::SetUp();
+        const auto art = juce::File (SORRELWICK_FACTORY_ROOT).getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory/Faces/SorrelwickAmp");
+        ASSERT_TRUE (art.getChildFile ("dashboard.webp").existsAsFile());
+        ::setenv ("SORRELWICK_ART_DIR", art.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override { ::unsetenv ("SORRELWICK_ART_DIR"); }
+
+    static void letItRun (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    /** The host's window: the plug-in's view inside a document window. */
+    struct HostWindow : juce::DocumentWindow
+    {
+        explicit HostWindow (juce::AudioProcessorEditor* editor)
+            : juce::DocumentWindow ("VST3 test host", juce::Colours::black, 0)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (editor, true);
+            setVisible (true);
+        }
+    };
+};
+
+TEST_F (Vst3Editor, OpensResizesClosesAndOpensAgain)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+
+        {
+            HostWindow window (editor.get());
+            letItRun (1500);
+            EXPECT_TRUE (editor->isShowing());
+
+            if (editor->isResizable())
+            {
+                const auto before = editor->getBounds();
+                editor->setSize (before.getWidth() * 3 / 4, before.getHeight() * 3 / 4);
+                letItRun (500);
+                EXPECT_LT (editor->getWidth(), before.getWidth());
+                editor->setSize (before.getWidth(), before.getHeight());
+                letItRun (300);
+            }
+
+            window.clearContentComponent();
+        }
+
+        instance->editorBeingDeleted (editor.get());
+        editor.reset();
+        letItRun (200);
+    }
+}

@@ -541,7 +541,9 @@ int CapturedBlock::modelLatencySamples() const noexcept
 void CapturedBlock::prepareStage (double sampleRate, int maxBlock, int numChannels)
 {
     const auto lock = holdSetUp();
-    loader.prepare (sampleRate, maxBlock, numChannels);
+    // A stage that refuses these figures stays silent in its slot (its process
+    // refuses the block) and the block passes the audio through.
+    (void) loader.prepare (sampleRate, maxBlock, numChannels);
     player.setIdleHold ((int64_t) (0.25 * (sampleRate > 0.0 ? sampleRate : 48000.0)));
     scope.prepare (sampleRate);
     dry.setSize (1, juce::jmax (1, maxBlock), false, true, false);
@@ -598,8 +600,9 @@ void CapturedBlock::processStage (juce::AudioBuffer<float>& buffer) noexcept
     const bool playing = rigPlaying.load (std::memory_order_acquire);
     const bool stagesBefore = player.currentStage (0) != 0 || player.currentStage (1) != 0;
 
+    // A refused block is left as it came in: the dry signal plays on.
     if (playing)
-        player.process (const_cast<float**> (buffer.getArrayOfWritePointers()), channels, n);
+        (void) player.process (const_cast<float**> (buffer.getArrayOfWritePointers()), channels, n);
 
     const bool stagesAfter = player.currentStage (0) != 0 || player.currentStage (1) != 0;
 

@@ -213,8 +213,9 @@ void RigLoader::clear()
     matchFacts = {};
     player.setModels (ModelSet {});
 
-    player.publishBands (0, {});
-    player.publishBands (1, {});
+    // With every mailbox still busy the player keeps its bands until the next rig posts its own.
+    (void) player.publishBands (0, {});
+    (void) player.publishBands (1, {});
     applyLevels();
     applyCutFilters();
 
@@ -711,7 +712,8 @@ void RigLoader::refreshTones (int place)
         return;
 
     player.rebuildCurves (place, mergedTones, tones);
-    player.rebuildBands (place, mergedTones, tones);
+    // Busy mailboxes keep the bands playing now; the next tone change posts again.
+    (void) player.rebuildBands (place, mergedTones, tones);
 }
 
 void RigLoader::mergeTones()
@@ -989,8 +991,9 @@ void RigLoader::installPreloaded (Loaded&& result)
     {
         auto stage = nam::NamStage::create();
 
+        // install refuses a runner that the stage could not prepare for.
         if (prepared)
-            stage->prepare (rate, block, channels);
+            (void) stage->prepare (rate, block, channels);
 
         if (stage->install (std::move (result.runner)))
         {

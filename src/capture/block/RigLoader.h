@@ -83,7 +83,7 @@ public:
     ~RigLoader();
 
     /** Prepares the player and both stages; audio stopped. */
-    bool prepare (double rate, int block, int channels);
+    [[nodiscard]] bool prepare (double rate, int block, int channels);
 
     /** Empties the rig; results of earlier jobs will be dropped. */
     void clear();

@@ -339,7 +339,8 @@ RunnerHolder buildRunner (const uint8_t* bytes, size_t length, std::shared_ptr<c
         if (skipPrewarm)
             runner->setModelPrewarm (false);
 
-        runner->prepare (hostRate, std::max (1, block), built);
+        // A runner that could not prepare is not ready, and is refused below.
+        (void) runner->prepare (hostRate, std::max (1, block), built);
 
         if (skipPrewarm)
             runner->setModelPrewarm (true);

@@ -38,10 +38,10 @@ public:
 
     /** Sizes everything for the host and flushes; false (not ready) when the
         right model cannot be built or the rates or block do not fit. */
-    bool prepare (double hostRate, int block, int channels);
+    [[nodiscard]] bool prepare (double hostRate, int block, int channels);
 
     /** In place; numChannels 0 or 1 drains the channels not fed. */
-    bool process (float* const* channels, int numChannels, int numSamples) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Runs the pending tails out with silence and restarts the resamplers. */
     void flush();
@@ -73,7 +73,7 @@ public:
 
 private:
     bool buildRightModel();
-    bool configure (double rate);
+    [[nodiscard]] bool configure (double rate);
     void processChannel (ChannelPath& path, ::nam::DSP& model, float* data, int count, float g) noexcept;
     void drain (int channel, int count) noexcept;
 

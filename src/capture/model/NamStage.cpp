@@ -170,8 +170,9 @@ bool NamStage::install (RunnerHolder holder)
     const bool differs = ! (holder->getHostRate() == s.preparedRate) || holder->getBlock() != (int) s.preparedBlock
                       || holder->numModels() < (int) s.preparedChannels;
 
+    // A holder that could not prepare is not ready, and is refused below.
     if (differs)
-        holder->prepare (s.preparedRate, (int) s.preparedBlock, (int) s.preparedChannels);
+        (void) holder->prepare (s.preparedRate, (int) s.preparedBlock, (int) s.preparedChannels);
 
     if (! holder->isReady())
         return false;

@@ -25,7 +25,7 @@ struct RetireList
 
     /** Publishes the holder's runner and retires the old one; false (the
         runner destroyed) when a runner is published and every slot is taken. */
-    bool swap (RunnerHolder holder);
+    [[nodiscard]] bool swap (RunnerHolder holder);
 
     /** Takes the published runner out and retires it; false when no slot is free. */
     bool unpublish();
@@ -65,15 +65,15 @@ public:
     NamStage (const NamStage&) = delete;
     NamStage& operator= (const NamStage&) = delete;
 
-    bool prepare (double rate, int block, int channels);
-    bool prepareStereo (double rate, int block) { return prepare (rate, block, 2); }
+    [[nodiscard]] bool prepare (double rate, int block, int channels);
+    [[nodiscard]] bool prepareStereo (double rate, int block) { return prepare (rate, block, 2); }
 
     /** Takes the runner, re-prepared for this stage when needed, as pending and
         publishes it now or at a later collect. False when there is no runner or
         it cannot prepare. */
-    bool install (RunnerHolder holder);
+    [[nodiscard]] bool install (RunnerHolder holder);
 
-    bool loadAndInstall (const uint8_t* bytes, size_t length, float levelOffsetDb);
+    [[nodiscard]] bool loadAndInstall (const uint8_t* bytes, size_t length, float levelOffsetDb);
 
     /** Drops the pending runner and asks to publish nothing. */
     bool unload();
@@ -84,7 +84,7 @@ public:
 
     /** Audio thread. In place; false, leaving the audio untouched, for a
         shape the stage was not prepared for. */
-    bool process (float** channels, int numChannels, int numSamples, bool applyGain) noexcept;
+    [[nodiscard]] bool process (float** channels, int numChannels, int numSamples, bool applyGain) noexcept;
 
     /** Runs the published runner's tails out; only while not processing. */
     void flush();

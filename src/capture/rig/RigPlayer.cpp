@@ -127,7 +127,9 @@ bool RigPlayer::prepare (double sampleRate, int maxBlock, int numChannels)
 
     for (int s = 0; s < 3; ++s)
     {
-        tone[s].prepare (rate, block, channels, toneSeconds);
+        // A tone stage that refuses stays out: its process refuses every block
+        // and the rest of the chain plays on.
+        (void) tone[s].prepare (rate, block, channels, toneSeconds);
 
         if (! toneFir[s].empty())
         {

@@ -25,7 +25,7 @@ public:
     virtual ~ModelSlot() = default;
 
     /** Runs the slot in place; 0 channels only drains idle tails. False on failure. */
-    virtual bool process (float** channels, int numChannels, int numSamples, bool run) noexcept = 0;
+    [[nodiscard]] virtual bool process (float** channels, int numChannels, int numSamples, bool run) noexcept = 0;
     virtual int latencySamples() const noexcept = 0;
     virtual uint64_t drainedSamples() const noexcept = 0;
 };
@@ -36,7 +36,7 @@ class NamStageSlot final : public ModelSlot
 public:
     explicit NamStageSlot (nam::NamStage& s) : stage (&s) {}
 
-    bool process (float** channels, int numChannels, int numSamples, bool run) noexcept override;
+    [[nodiscard]] bool process (float** channels, int numChannels, int numSamples, bool run) noexcept override;
     int latencySamples() const noexcept override;
     uint64_t drainedSamples() const noexcept override;
 
@@ -64,13 +64,13 @@ public:
 
     //==============================================================================
     /** Sizes every buffer; audio stopped. */
-    bool prepare (double sampleRate, int maxBlock, int numChannels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int numChannels);
 
     /** Clears all DSP state without allocating. */
     void reset() noexcept;
 
     /** Audio thread: one block of up to the prepared channel count, in place. */
-    bool process (float** channels, int numChannels, int numSamples) noexcept;
+    [[nodiscard]] bool process (float** channels, int numChannels, int numSamples) noexcept;
 
     //==============================================================================
     // Set-up side.
@@ -96,10 +96,10 @@ public:
 
     /** Posts designed sections for a place (0 pre, 1 post); beyond 24 they are dropped. False
         when every mailbox set is still busy. */
-    bool publishBands (int place, const std::vector<BandSection>& sections);
+    [[nodiscard]] bool publishBands (int place, const std::vector<BandSection>& sections);
 
     /** Designs the EQ bands of the tone controls of a place at their value labels and posts them. */
-    bool rebuildBands (int place, const std::vector<ToneControl>& tones, const TextMap& values);
+    [[nodiscard]] bool rebuildBands (int place, const std::vector<ToneControl>& tones, const TextMap& values);
 
     /** Tone-curve FIR of a place (0 pre, 1 post, 2 blend); empty skips the stage. */
     void setToneFir (int stageIndex, const std::vector<float>& fir);
@@ -235,10 +235,10 @@ private:
     void suspend() noexcept;
     void runCutFilters (int place, float** channels, int numChannels, int n) noexcept;
     void applyDelayNow (int slot, int delay) noexcept;
-    bool processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept;
+    [[nodiscard]] bool processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept;
     void writeScope (const float* input, const float* output, int n) noexcept;
     /** Runs a model slot (when there is one); true when it drained an idle channel. */
-    bool runSlot (int slot, float** io, int numChannels, int n, bool run, bool& ok) noexcept;
+    [[nodiscard]] bool runSlot (int slot, float** io, int numChannels, int n, bool run, bool& ok) noexcept;
     void countSlotActivity (bool aActive, bool bActive) noexcept;
 
     // Preparation.

@@ -533,13 +533,14 @@ void CabinetController::loadChosenResponse (bool messageThread)
         if (! cabinetDirty.exchange (false))
             return;
 
+        // A response that the stage refuses leaves the previous one playing.
         if (cabinetMissing.load())
             stage.clearIr();
         else if (const auto bytes = std::atomic_load (&currentUserBytes))
-            stage.loadIrFile (bytes->getData(), bytes->getSize());
+            (void) stage.loadIrFile (bytes->getData(), bytes->getSize());
         else if (const auto ir = factoryIr (product, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::cabIr), 29.0f)));
                  ir.bytes != nullptr)
-            stage.loadIrFile (ir.data(), ir.size());
+            (void) stage.loadIrFile (ir.data(), ir.size());
 
         return;
     }
@@ -585,12 +586,13 @@ void CabinetController::loadChosenResponse (bool messageThread)
     }
     else if (userBytes != nullptr)
     {
-        stage.loadIrFile (userBytes->getData(), userBytes->getSize());
+        // A response that the stage refuses leaves the previous one playing.
+        (void) stage.loadIrFile (userBytes->getData(), userBytes->getSize());
         setCabinetSource (userBytes, key, true, source.key == currentUserKey ? storedUserParts : nullptr);
     }
     else if (const auto ir = factoryIr (product, source.factoryIndex); ir.bytes != nullptr)
     {
-        stage.loadIrFile (ir.data(), ir.size());
+        (void) stage.loadIrFile (ir.data(), ir.size());
         setCabinetSource (ir.bytes, key, true, {});
     }
     else if (product.isBass())

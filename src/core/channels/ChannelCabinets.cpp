@@ -1,5 +1,6 @@
 #include "core/channels/Channels.h"
 
+#include "core/ParameterIds.h"
 #include "core/prefs/Preferences.h"
 
 #include <filesystem>
@@ -293,13 +294,13 @@ bool Channels::renameCab (int n, const juce::String& newName)
 
 bool Channels::cabOn() const
 {
-    return realValue (host->parameterState(), "cab_on", 0.0f) > 0.5f;
+    return realValue (host->parameterState(), ids::cabOn, 0.0f) > 0.5f;
 }
 
 void Channels::setCabOn (bool on)
 {
     if (on != cabOn())
-        setParam ("cab_on", on ? 1.0f : 0.0f);
+        setParam (ids::cabOn, on ? 1.0f : 0.0f);
 }
 
 int Channels::cabinetIndex() const

@@ -1,5 +1,6 @@
 #include "core/channels/ChannelEngine.h"
 
+#include "core/ParameterIds.h"
 #include "core/channels/ProcessorChannelHost.h"
 
 #include <cmath>
@@ -147,39 +148,39 @@ void Engine::writeSwitches (bool full)
     const auto stored = [this, active] (const char* id) { return channels.channelValue (active, id); };
 
     if (full)
-        setParam ("tuner_on", 1.0f);
+        setParam (ids::tunerOn, 1.0f);
 
-    setParam ("preamp_on", 1.0f);
-    setParam ("delay_on", 1.0f);
-    setParam ("delay_sync", 1.0f);
-    setParam ("delay_host_tempo", 1.0f);
-    setParam ("reverb_on", 1.0f);
+    setParam (ids::preampOn, 1.0f);
+    setParam (ids::delayOn, 1.0f);
+    setParam (ids::delaySync, 1.0f);
+    setParam (ids::delayHostTempo, 1.0f);
+    setParam (ids::reverbOn, 1.0f);
 
     if (full)
     {
-        setParam ("reverb_type", stored ("reverb_type"));
+        setParam (ids::reverbType, stored (ids::reverbType));
 
         if (channels.getChannelSet().channels[(size_t) active].reverbMix)
-            setParam ("reverb_mix", stored ("reverb_mix"));
+            setParam (ids::reverbMix, stored (ids::reverbMix));
 
-        setParam ("cab_on", 1.0f);
-        setParam ("preamp_boost", 0.0f);
-        setParam ("delay_mix", stored ("delay_mix"));
-        setParam ("preamp_sel1", stored ("preamp_sel1"));
-        setParam ("preamp_sel2", stored ("preamp_sel2"));
+        setParam (ids::cabOn, 1.0f);
+        setParam (ids::preampBoost, 0.0f);
+        setParam (ids::delayMix, stored (ids::delayMix));
+        setParam (ids::preampSel1, stored (ids::preampSel1));
+        setParam (ids::preampSel2, stored (ids::preampSel2));
     }
 
     if (! host->isBassProduct())
     {
         // "Device Tone" is the first EQ mode.
-        setParam ("preamp_eq_mode", 0.0f);
-        setParam ("preamp_eq_lo_db", 0.0f);
-        setParam ("preamp_eq_b1_db", 0.0f);
-        setParam ("preamp_eq_hi_db", 0.0f);
+        setParam (ids::preampEqMode, 0.0f);
+        setParam (ids::preampEqLoDb, 0.0f);
+        setParam (ids::preampEqB1Db, 0.0f);
+        setParam (ids::preampEqHiDb, 0.0f);
     }
 
-    setParam ("cab_hpf_hz", 80.0f);
-    setParam ("cab_lpf_hz", 7000.0f);
+    setParam (ids::cabHpfHz, 80.0f);
+    setParam (ids::cabLpfHz, 7000.0f);
 
     for (const auto& preset : channels.getChannelSet().parameterPresets)
         setParam (preset.id, preset.value);

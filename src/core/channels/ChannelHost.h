@@ -29,7 +29,7 @@ public:
     virtual bool isBassProduct() const = 0;
     virtual const ProductFolders& productFolders() const = 0;
 
-    /** The real value a parameter is reset to (for "preamp_device" the product's default device). */
+    /** The real value a parameter is reset to (for ids::preampDevice the product's default device). */
     virtual float resetValueOf (const juce::RangedAudioParameter& parameter) const = 0;
 
     /** Opens and closes one change batch of the snapshot manager: the
@@ -52,7 +52,7 @@ public:
         the device mapping of slot 0. */
     virtual void syncModelsAndMapDevice() = 0;
 
-    /** Model synchronisation and, when "preamp_device" moved or `forced`, the device mapping. */
+    /** Model synchronisation and, when ids::preampDevice moved or `forced`, the device mapping. */
     virtual void refreshDevice (bool forced) = 0;
 
     /** Forgets a remembered missing device name (its index becomes -1). */
@@ -103,10 +103,6 @@ private:
     ChannelHost& host;
     JUCE_DECLARE_NON_COPYABLE (ScopedChangeBatch)
 };
-
-/** a == b within the smallest normal float or one float epsilon of the larger
-    magnitude; values that are not finite are equal only when identical. */
-bool approxEqual (float a, float b) noexcept;
 
 /** Sets a parameter from a real value with host notification, unless it
     already holds (approximately) that value; an unknown id is ignored. */

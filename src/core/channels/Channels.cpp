@@ -1,5 +1,6 @@
 #include "core/channels/Channels.h"
 
+#include "core/ParameterIds.h"
 #include "core/prefs/Preferences.h"
 
 #include <cmath>
@@ -26,7 +27,8 @@ int roundToNearestEven (float value)
 
 juce::String selectorId (int position)
 {
-    return "preamp_sel" + juce::String (position + 1);
+    return juce::isPositiveAndBelow (position, (int) ids::preampSelects.size()) ? ids::preampSelects[(size_t) position]
+                                                                               : juce::String();
 }
 
 /** The normalised default position of a capture control. */
@@ -89,7 +91,7 @@ BassControls classifyBassControls (const std::vector<device::DeviceLibrary::Cont
     return roles;
 }
 
-const char* const preampEqIds[] = { "preamp_eq_lo_db", "preamp_eq_b1_db", "preamp_eq_hi_db" };
+const char* const preampEqIds[] = { ids::preampEqLoDb, ids::preampEqB1Db, ids::preampEqHiDb };
 } // namespace
 
 int parseShortDecimal (const juce::String& text)
@@ -117,7 +119,7 @@ juce::String defaultSelectorLabel (const device::DeviceLibrary::Selector& select
 
 Channels::Channels (ChannelHost& owner, const ChannelSet& set) : host (&owner), channelSet (&set)
 {
-    storedIds = { "preamp_gain", "preamp_boost" };
+    storedIds = { ids::preampGain, ids::preampBoost };
     const auto rows = (int) channelSet->channels.size();
 
     for (int k = 0; k < 6; ++k)
@@ -141,7 +143,7 @@ Channels::Channels (ChannelHost& owner, const ChannelSet& set) : host (&owner), 
         }
     }
 
-    storedIds.addArray ({ "preamp_sel1", "preamp_sel2", "cab_hpf_on", "cab_lpf_on", "reverb_mix", "reverb_type", "delay_mix", "delay_div" });
+    storedIds.addArray ({ ids::preampSel1, ids::preampSel2, ids::cabHpfOn, ids::cabLpfOn, ids::reverbMix, ids::reverbType, ids::delayMix, ids::delayDiv });
 
     for (const auto& id : channelSet->extraIds)
         storedIds.addIfNotAlreadyThere (id);
@@ -239,20 +241,20 @@ float Channels::channelValue (int n, const juce::String& id) const
     const auto& row = rowOf (pairOf (clampChannel (n)));
     auto& state = host->parameterState();
 
-    if (id == "reverb_type")
+    if (id == ids::reverbType)
     {
         const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
         const auto& names = choice != nullptr ? choice->choices : fallbackReverbTypes;
         return (float) juce::jmax (0, names.indexOf (row.reverbType));
     }
 
-    if (id == "reverb_mix" && row.reverbMix)
+    if (id == ids::reverbMix && row.reverbMix)
         return *row.reverbMix;
-    if (id == "delay_mix")
+    if (id == ids::delayMix)
         return row.delayMix;
-    if (id == "amp_blend_wet" && row.ampBlend)
+    if (id == ids::ampBlendWet && row.ampBlend)
         return *row.ampBlend;
-    if (id == "preamp_gain" && row.gain)
+    if (id == ids::preampGain && row.gain)
         return *row.gain;
 
     for (const auto& control : channelControls (n))
@@ -341,7 +343,7 @@ void Channels::applySelectors (int n)
     const auto& row = rowOf (pairOf (clampChannel (n)));
 
     if (row.ampBlendOn && row.ampBlend)
-        setParam ("amp_blend_wet", *row.ampBlend);
+        setParam (ids::ampBlendWet, *row.ampBlend);
 }
 
 std::vector<device::DeviceLibrary::Control> Channels::deviceControls (int n) const
@@ -536,7 +538,7 @@ bool Channels::selectChannel (int n)
         node.setProperty (props::active, t, nullptr);
         restoreChannel (t, childOf (t));
 
-        host->selectDeviceByKey (rowOf (t).captureId, roundToNearestEven (realValue (state, "preamp_device", 0.0f)));
+        host->selectDeviceByKey (rowOf (t).captureId, roundToNearestEven (realValue (state, ids::preampDevice, 0.0f)));
 
         for (int k = 0; k < 6; ++k)
             state.state.removeProperty (measureParamId (k) + "_pos", nullptr);
@@ -551,7 +553,7 @@ bool Channels::selectChannel (int n)
     storeChannel (childFor (o));
     node.setProperty (props::active, t, nullptr);
     host->forgetMissingDevice();
-    setParam ("preamp_device", (float) d);
+    setParam (ids::preampDevice, (float) d);
 
     if (keep)
     {
@@ -573,8 +575,8 @@ bool Channels::matchDeviceToChannel()
         return false;
 
     auto& state = host->parameterState();
-    const auto* device = state.getParameter ("preamp_device");
-    const auto a = roundToNearestEven (realValue (state, "preamp_device", 0.0f));
+    const auto* device = state.getParameter (ids::preampDevice);
+    const auto a = roundToNearestEven (realValue (state, ids::preampDevice, 0.0f));
     const auto chosen = device != nullptr && a != roundToNearestEven (host->resetValueOf (*device));
     const auto rows = (int) channelSet->channels.size();
     const auto s = clampChannel (channelSet->defaultChannel);
@@ -599,9 +601,9 @@ void Channels::applyChannel()
     const auto active = activeChannel();
     const auto d = deviceOfChannel (active);
 
-    if (d >= 0 && roundToNearestEven (realValue (host->parameterState(), "preamp_device", 0.0f)) != d)
+    if (d >= 0 && roundToNearestEven (realValue (host->parameterState(), ids::preampDevice, 0.0f)) != d)
     {
-        setParam ("preamp_device", (float) d);
+        setParam (ids::preampDevice, (float) d);
         host->refreshDevice (false);
     }
 

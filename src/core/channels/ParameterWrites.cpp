@@ -1,21 +1,9 @@
 #include "core/channels/ChannelHost.h"
 
-#include <cfloat>
-#include <cmath>
+#include "dsp/util/ApproxEqual.h"
 
 namespace tamsvik::channels
 {
-
-bool approxEqual (float a, float b) noexcept
-{
-    if (a == b)
-        return true;
-
-    if (! std::isfinite (a) || ! std::isfinite (b))
-        return false;
-
-    return std::abs (a - b) <= std::max (FLT_MIN, FLT_EPSILON * std::max (std::abs (a), std::abs (b)));
-}
 
 void setParam (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
 {

@@ -4,6 +4,7 @@
 #include "core/ParameterLayout.h"
 #include "core/ProcessorReads.h"
 #include "core/folders/ProductFolders.h"
+#include "dsp/util/ApproxEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,25 +13,14 @@ namespace tamsvik
 {
 namespace
 {
-const juce::Identifier deviceKeyProperty ("preamp_device_dev");
+const juce::Identifier deviceKeyProperty (juce::String (ids::preampDevice) + "_dev");
 
 juce::Identifier measurementLabelProperty (int i)
 {
-    return juce::Identifier ("preamp_meas" + juce::String (i + 1) + "_pos");
+    return juce::Identifier (juce::String (ids::preampMeasures[(size_t) i]) + "_pos");
 }
 
 constexpr float noCrossoverHz = 20000.0f;
-
-/** Equal within the smallest normal float or one float epsilon of the larger magnitude. */
-bool nearlyEqual (float a, float b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b))
-        return a == b;
-
-    const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
-}
 
 /** How many of the two "Select" parameters the device has switches for. */
 int channelSwitchCount (const core::CapturedBlock& block)
@@ -123,7 +113,7 @@ void ModelSync::syncRigControls()
     }
 
     // The boost stage follows the device's own boost switch when it has one,
-    // else "preamp_boost".
+    // else ids::preampBoost.
     owner.selectAmpSlot (boostSwitch);
     const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (values.boost, 0.0f) > 0.5f;
 
@@ -159,7 +149,7 @@ void ModelSync::syncRigControls()
         // The gain moves the rig's operating point; the level stays where the captures put it.
         setOutputGainDb (0.0f);
 
-        if (! nearlyEqual (g, lastGain) || parameterBoost != parameterBoostSent)
+        if (! approxEqual (g, lastGain) || parameterBoost != parameterBoostSent)
         {
             lastGain = g;
             parameterBoostSent = parameterBoost;
@@ -187,7 +177,7 @@ void ModelSync::syncRigControls()
     }
     else
     {
-        if (! nearlyEqual (g, lastGain))
+        if (! approxEqual (g, lastGain))
         {
             lastGain = g;
             setOutputGainDb ((g - 5.0f) * 4.0f);
@@ -205,7 +195,7 @@ void ModelSync::syncRigControls()
     {
         const auto m = rawOr (parameters.getRawParameterValue (measureParamId ((int) l)), 0.0f);
 
-        if (nearlyEqual (m, knobsSent[l]))
+        if (approxEqual (m, knobsSent[l]))
             continue;
 
         knobsSent[l] = m;
@@ -282,7 +272,7 @@ double ModelSync::labelPosition (int measurement, const juce::String& label) con
 // the captured amp, and below which frequency.
 void ModelSync::syncAmpBlend()
 {
-    const auto* wetParameter = parameters.getRawParameterValue ("amp_blend_wet");
+    const auto* wetParameter = parameters.getRawParameterValue (ids::ampBlendWet);
 
     if (wetParameter == nullptr)
         return;
@@ -303,7 +293,7 @@ void ModelSync::syncAmpBlend()
     // A missing crossover parameter reads as NaN, which leaves the player's as it is.
     const auto crossover = product.blendFlag
                                ? noCrossoverHz
-                               : rawOr (parameters.getRawParameterValue ("amp_blend_hz"),
+                               : rawOr (parameters.getRawParameterValue (ids::ampBlendHz),
                                         std::numeric_limits<float>::quiet_NaN());
     const auto dry = 1.0f - wet;
 
@@ -455,7 +445,7 @@ void ModelSync::runDeviceRestore()
     {
         capturedBlock.selectByKey ({}, -1);
     }
-    else if (device != nullptr && ! nearlyEqual (device->getValue(), seenDevice))
+    else if (device != nullptr && ! approxEqual (device->getValue(), seenDevice))
     {
         if (writeDeviceLabels (0, true))
             seenDevice = device->getValue();
@@ -475,7 +465,7 @@ void ModelSync::runDeviceRestore()
         {
             const auto v = device->convertTo0to1 ((float) index);
 
-            if (! nearlyEqual (device->getValue(), v))
+            if (! approxEqual (device->getValue(), v))
             {
                 changes.emplace_back (device, v);
                 seenDevice = v;
@@ -498,7 +488,7 @@ void ModelSync::runDeviceRestore()
 
             const auto value = measurement->getValue();
 
-            if (! nearlyEqual (value, seenMeasurements[(size_t) i]))
+            if (! approxEqual (value, seenMeasurements[(size_t) i]))
             {
                 writeMeasurementLabel (0, i);
                 seenMeasurements[(size_t) i] = value;
@@ -516,7 +506,7 @@ void ModelSync::runDeviceRestore()
                 if (! rigLoaded)
                     retry = true;
             }
-            else if (const auto target = measurement->convertTo0to1 ((float) p); ! nearlyEqual (value, target))
+            else if (const auto target = measurement->convertTo0to1 ((float) p); ! approxEqual (value, target))
             {
                 changes.emplace_back (measurement, target);
                 seenMeasurements[(size_t) i] = measurement->convertTo0to1 (measurement->convertFrom0to1 (target));
@@ -606,7 +596,7 @@ void ModelSync::refreshLabels()
     const auto ready = restoreCountdown <= 0 && labelsReady;
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 
-    if (ready && ! nearlyEqual (d, storedDevice))
+    if (ready && ! approxEqual (d, storedDevice))
     {
         writeDeviceLabels (0, true);
         labelsReady = true;
@@ -619,7 +609,7 @@ void ModelSync::refreshLabels()
     {
         const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
-        if (ready && ! nearlyEqual (m, storedMeasurements[(size_t) i]))
+        if (ready && ! approxEqual (m, storedMeasurements[(size_t) i]))
             writeMeasurementLabel (0, i);
 
         storedMeasurements[(size_t) i] = m;

@@ -63,7 +63,7 @@ public:
     /** The capture part of the model sync, under the set-up lock: device,
         switches, operating point, tone controls, the block's pump and the blend. */
     void syncCapture();
-    /** Carries the amp blend (the channel's, else "amp_blend_wet") and its crossover into the rig player; any thread. */
+    /** Carries the amp blend (the channel's, else ids::ampBlendWet) and its crossover into the rig player; any thread. */
     void syncAmpBlend();
     /** Stops the modelling jobs; the block is not used again. */
     void stopJobs();

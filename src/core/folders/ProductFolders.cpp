@@ -1,5 +1,6 @@
 #include "core/folders/ProductFolders.h"
 
+#include "core/ParameterIds.h"
 #include "core/identity/ProductIdentity.h"
 
 #include <webp/decode.h>
@@ -222,12 +223,12 @@ juce::Image decodeWebp (const void* bytes, size_t size)
 
 juce::String measureParamId (int index)
 {
-    return "preamp_meas" + juce::String (index + 1);
+    return juce::String (ids::ampPrefix) + "_meas" + juce::String (index + 1);
 }
 
 juce::String eqParamId (const juce::String& suffix)
 {
-    return "preamp_eq_" + suffix;
+    return juce::String (ids::ampPrefix) + "_eq_" + suffix;
 }
 
 juce::String eqBandGainId (int band)

@@ -1,5 +1,6 @@
 #include "core/presets/Presets.h"
 
+#include "core/ParameterIds.h"
 #include "core/state/StateBytes.h"
 
 namespace tamsvik::channels
@@ -120,9 +121,9 @@ void Presets::setValueProperty (juce::ValueTree& tree, const juce::String& param
 juce::String Presets::soundOf() const
 {
     auto copy = channelHost.parameterState().copyState();
-    setValueProperty (copy, "in_trim", 0);
-    setValueProperty (copy, "preamp_smooth", 1);
-    setValueProperty (copy, "preamp_device", 0);
+    setValueProperty (copy, ids::inTrim, 0);
+    setValueProperty (copy, ids::preampSmooth, 1);
+    setValueProperty (copy, ids::preampDevice, 0);
 
     if (const auto zero = presetHost.inputZeroProperty(); zero.isNotEmpty())
         copy.removeProperty (zero, nullptr);
@@ -205,8 +206,8 @@ bool Presets::load (const juce::String& name)
     tree.removeProperty (chainProperty, nullptr);
     presetHost.prepareLoadedState (tree);
 
-    setValueProperty (tree, "in_trim", realValue (state, "in_trim", 0.0f));
-    setValueProperty (tree, "preamp_smooth", realValue (state, "preamp_smooth", 1.0f));
+    setValueProperty (tree, ids::inTrim, realValue (state, ids::inTrim, 0.0f));
+    setValueProperty (tree, ids::preampSmooth, realValue (state, ids::preampSmooth, 1.0f));
 
     presetHost.loadAsCurrent (tree, "Load " + name);
     markCurrent (name);

@@ -28,7 +28,7 @@ public:
 class TunerBlock
 {
 public:
-    /** The ring and the "tuner_on" value (null when the layout lacks it) outlive the block. */
+    /** The ring and the ids::tunerOn value (null when the layout lacks it) outlive the block. */
     TunerBlock (TunerOwner& owner, const Product& product, const TunerRing& ring, const std::atomic<float>* tunerOn);
 
     /** One tick of the processor's timer (message thread). */

@@ -18,7 +18,7 @@ public:
 
     /** Takes this chunk's share and, when any dry signal is heard, copies the input.
         Returns false when the blend has nothing to do (fully wet and steady). */
-    bool keepDry (const float* const* channels, int numChannels, int numSamples, float cabMix) noexcept;
+    [[nodiscard]] bool keepDry (const float* const* channels, int numChannels, int numSamples, float cabMix) noexcept;
 
     /** Mixes the kept copy into the convolved channels. */
     void apply (float* const* channels, int numChannels, int numSamples) noexcept;

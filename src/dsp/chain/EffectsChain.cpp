@@ -18,7 +18,19 @@ namespace
     // Sweep ranges of the envelope filter, Hz.
     constexpr std::array<std::array<double, 2>, 3> envelopeRanges { { { 100.0, 1500.0 }, { 150.0, 3000.0 }, { 300.0, 6000.0 } } };
 
-    bool changed (float a, float b) noexcept { return ! std::isfinite (b) || ! approxEqual (a, b); }
+    bool changed (float a, float b) noexcept { return differsFromStored (a, b); }
+
+    /** The octave's settings before the first apply: both voices at their full default level. */
+    dsp::OctaveDivider::Settings firstOctaveSettings() noexcept
+    {
+        dsp::OctaveDivider::Settings s;
+        s.level1 = 1.25f;
+        s.level2 = 1.25f;
+        s.toneHz = 120.0f;
+        s.widthHz = 25.0f;
+        s.thresholdDb = -50.0f;
+        return s;
+    }
 }
 
 EffectsChain::EffectsChain()
@@ -188,7 +200,7 @@ void EffectsChain::applyEnvelopeSettings (const StageSettings& s) noexcept
 
 void EffectsChain::applyDynamicsSettings (const StageSettings& s) noexcept
 {
-    auto next = octaveValid ? octaveApplied : dsp::OctaveDivider::Settings { 1.25f, 1.25f, 120.0f, 25.0f, -50.0f };
+    auto next = octaveValid ? octaveApplied : firstOctaveSettings();
     next.thresholdDb = trackingThresholdDb (s);
     next.toneHz = s.octaveToneHz;
 
@@ -288,7 +300,8 @@ void EffectsChain::runFilterTap (int index, const StageSettings& s, float* x, in
 void EffectsChain::runDelayPlace (const StageSettings& s, float* const* ch, int numChannels, int numSamples) noexcept
 {
     applySettings (s);
-    delayPlace.run ([this] (float* const* c, int k, int n, bool armed) { echo.process (c, k, n, armed); },
+    // The place runs the unit only once it prepared; a chunk it still refuses is left as it came.
+    delayPlace.run ([this] (float* const* c, int k, int n, bool armed) { (void) echo.process (c, k, n, armed); },
                     [this] { echo.reset(); },
                     delayReady, s.delayOn, s.delayPresent, s.delayMix > 0.0f, ch, numChannels, numSamples, delayRing);
 }
@@ -296,7 +309,8 @@ void EffectsChain::runDelayPlace (const StageSettings& s, float* const* ch, int 
 void EffectsChain::runReverbPlace (const StageSettings& s, float* const* ch, int numChannels, int numSamples) noexcept
 {
     applySettings (s);
-    reverbPlace.run ([this] (float* const* c, int k, int n, bool armed) { room.process (c, k, n, armed); },
+    // The place runs the unit only once it prepared; a chunk it still refuses is left as it came.
+    reverbPlace.run ([this] (float* const* c, int k, int n, bool armed) { (void) room.process (c, k, n, armed); },
                      [this] { room.reset(); },
                      reverbReady, s.reverbOn, s.reverbPresent, s.reverbMix > 0.0f, ch, numChannels, numSamples, reverbRing);
 }

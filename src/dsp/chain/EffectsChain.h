@@ -29,7 +29,7 @@ public:
 
     /** Readies every unit (message thread). Returns false when a unit refused;
         the units that took the rate, block and channels still run. */
-    bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
     bool isPrepared() const noexcept { return prepared; }
     bool isCompressorPrepared() const noexcept { return compReady; }
     bool isOctavePrepared() const noexcept { return octaveReady; }

@@ -1,5 +1,7 @@
 #include "dsp/chain/StageSettings.h"
 
+#include "params/ParameterIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,17 +9,17 @@ namespace tamsvik
 {
 
 const std::array<const char*, StageSettingsReader::numIds> StageSettingsReader::ids {
-    "gate_on", "gate_threshold", "gate_pos", "gate_decay",
-    "comp_present", "comp_on", "comp", "comp_threshold", "comp_ratio", "comp_attack", "comp_release", "comp_character",
-    "octave_present", "octave_on", "octave", "octave_tone_hz",
-    "filter_present", "filter_on", "filter", "filter_mode", "filter_direction", "filter_resonance", "filter_range",
-    "filter_keep_lows", "filter_keep_hz", "filter_release_ms",
-    "chorus_present", "chorus_on", "chorus", "chorus_rate_hz", "chorus_crossover_hz",
-    "delay_present", "delay_on", "delay_place", "delay_sync", "delay_host_tempo", "delay_div", "delay_bpm", "delay_time_ms",
-    "delay_repeats", "delay_dark", "delay_offset", "delay_mix",
-    "reverb_present", "reverb_on", "reverb_place", "reverb_type", "reverb_mix", "reverb_decay", "reverb_predelay", "reverb_hpf_hz",
-    "cab_on", "cab_mix", "bass_hpf_on", "bass_hpf", "bass_hpf_hz_4", "bass_hpf_hz_5", "bass_lpf_on", "bass_lpf",
-    "bass_lpf_hz_fingers", "bass_lpf_hz_slap",
+    tamsvik::ids::gateOn, tamsvik::ids::gateThreshold, tamsvik::ids::gatePos, tamsvik::ids::gateDecay,
+    tamsvik::ids::compPresent, tamsvik::ids::compOn, tamsvik::ids::comp, tamsvik::ids::compThreshold, tamsvik::ids::compRatio, tamsvik::ids::compAttack, tamsvik::ids::compRelease, tamsvik::ids::compCharacter,
+    tamsvik::ids::octavePresent, tamsvik::ids::octaveOn, tamsvik::ids::octave, tamsvik::ids::octaveToneHz,
+    tamsvik::ids::filterPresent, tamsvik::ids::filterOn, tamsvik::ids::filter, tamsvik::ids::filterMode, tamsvik::ids::filterDirection, tamsvik::ids::filterResonance, tamsvik::ids::filterRange,
+    tamsvik::ids::filterKeepLows, tamsvik::ids::filterKeepHz, tamsvik::ids::filterReleaseMs,
+    tamsvik::ids::chorusPresent, tamsvik::ids::chorusOn, tamsvik::ids::chorus, tamsvik::ids::chorusRateHz, tamsvik::ids::chorusCrossoverHz,
+    tamsvik::ids::delayPresent, tamsvik::ids::delayOn, tamsvik::ids::delayPlace, tamsvik::ids::delaySync, tamsvik::ids::delayHostTempo, tamsvik::ids::delayDiv, tamsvik::ids::delayBpm, tamsvik::ids::delayTimeMs,
+    tamsvik::ids::delayRepeats, tamsvik::ids::delayDark, tamsvik::ids::delayOffset, tamsvik::ids::delayMix,
+    tamsvik::ids::reverbPresent, tamsvik::ids::reverbOn, tamsvik::ids::reverbPlace, tamsvik::ids::reverbType, tamsvik::ids::reverbMix, tamsvik::ids::reverbDecay, tamsvik::ids::reverbPredelay, tamsvik::ids::reverbHpfHz,
+    tamsvik::ids::cabOn, tamsvik::ids::cabMix, tamsvik::ids::bassHpfOn, tamsvik::ids::bassHpf, tamsvik::ids::bassHpfHz4, tamsvik::ids::bassHpfHz5, tamsvik::ids::bassLpfOn, tamsvik::ids::bassLpf,
+    tamsvik::ids::bassLpfHzFingers, tamsvik::ids::bassLpfHzSlap,
 };
 
 void StageSettingsReader::bind (const dsp::EngineParameters::Lookup& find, const dsp::ProductStages& stages)

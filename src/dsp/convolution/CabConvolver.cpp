@@ -158,7 +158,8 @@ void CabConvolver::flush (int numSamples) noexcept
     std::fill (scratch.begin(), scratch.begin() + numSamples, 0.0f);
     std::fill (silence.begin(), silence.begin() + numSamples, 0.0f);
     float* inputs[2] = { scratch.data(), silence.data() };
-    convolver.process (inputs, channels, numSamples);
+    // Only the tail matters here; the stage is ready, so the convolver takes the block.
+    (void) convolver.process (inputs, channels, numSamples);
 }
 
 } // namespace tamsvik

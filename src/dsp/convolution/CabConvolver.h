@@ -84,7 +84,7 @@ public:
     /** Decodes WAV or AIFF bytes (first channel, 8000..768000 Hz, at most 5 s, all
         samples finite) and plays them. On refusal the previous response keeps
         playing, false is returned and, when given, error says why. */
-    bool loadIrFile (const void* bytes, size_t size, juce::String* error = nullptr);
+    [[nodiscard]] bool loadIrFile (const void* bytes, size_t size, juce::String* error = nullptr);
 
     /** Plays silence: one zero sample at 48 kHz. */
     void clearIr();

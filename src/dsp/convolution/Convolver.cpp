@@ -43,7 +43,12 @@ void Convolver::setImpulse (const float* const* channelArrays, int /*numArrays*/
     const auto resample = impulseRate >= 8000.0 && std::isfinite (impulseRate)
                           && std::abs (impulseRate - rate) > 1.0e-6 * std::max (impulseRate, rate);
 
-    auto next = resample ? resampleImpulse (source, length, impulseRate, rate, { 32, 8.0, 0.95 })
+    ResampleSettings resampling;
+    resampling.halfWidth = 32;
+    resampling.beta = 8.0;
+    resampling.cutoff = 0.95;
+
+    auto next = resample ? resampleImpulse (source, length, impulseRate, rate, resampling)
                          : std::vector<float> (source, source + length);
 
     if (next.empty())

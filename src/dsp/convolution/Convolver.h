@@ -27,7 +27,7 @@ public:
     /** Plans the engine for a rate, largest block, channel count (1 or 2) and
         capacity in seconds (capped at 2^24 samples). Drops any kernel set before;
         the owner sets it again. Turns loudness normalisation off. */
-    bool prepare (double sampleRate, int maxBlockSize, int numChannels, double maxSeconds);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlockSize, int numChannels, double maxSeconds);
 
     /** Sets a new kernel from the first of the arrays, resampling it when its rate
         differs from the prepared one, and stages it at once when it can; otherwise
@@ -40,7 +40,7 @@ public:
 
     /** Convolves the arrays in place. False, leaving them untouched, when not
         prepared or when numChannels differs from the prepared channel count. */
-    bool process (float* const* channels, int numChannels, int numSamples) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Zeroes the streaming state; the kernel stays. Audio stopped or on the audio thread. */
     void clearState() noexcept { engine.reset(); }

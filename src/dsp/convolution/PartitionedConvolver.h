@@ -58,7 +58,7 @@ public:
     /** Builds the partition plan and every buffer. The head is always 128 taps,
         whatever headTaps says. Fails for channels other than 1 or 2 and for a
         capacity above 2^24 (or when memory runs out); the engine is then unusable. */
-    bool plan (int headTaps, int irCapacity, int fadeLength, int channels);
+    [[nodiscard]] bool plan (int headTaps, int irCapacity, int fadeLength, int channels);
 
     /** Transforms a response into the spare slot and marks it staged. channelData
         holds one array per path: one for a mono engine, two (per channel or mid/side)
@@ -66,7 +66,7 @@ public:
         not planned, while a hand-over is running, for an unknown routing, or when
         fewer arrays are given than the routing needs. A response longer than the
         capacity is cut at the capacity. Message thread. */
-    bool stageIr (const float* const* channelData, int count, int length, int routing = perChannel);
+    [[nodiscard]] bool stageIr (const float* const* channelData, int count, int length, int routing = perChannel);
 
     /** Convolves numSamples of the engine's channels in place, running any
         hand-over. Audio thread. */

@@ -1,15 +1,34 @@
 #include "dsp/engine/AmpEngine.h"
 
+#include "dsp/util/ApproxEqual.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
+// The units' process results: each stage runs its unit only once it prepared,
+// with the channels it was prepared for, and a unit that still refuses a chunk
+// leaves it as it came; the chain acts on none of them.
 namespace tamsvik::dsp
 {
 
 namespace
 {
+    /** The load slot that holds the whole chunk. */
+    constexpr size_t totalLoadSlot = 0;
+
+    /** The guitar's fixed input corners: a 50 Hz high-pass, the low-pass off. */
+    InputFilter::Corners guitarInputCorners() noexcept
+    {
+        InputFilter::Corners corners;
+        corners.highPassOn = 1;
+        corners.highPassHz = 50.0;
+        corners.lowPassOn = 0;
+        corners.lowPassHz = 4500.0;
+        return corners;
+    }
+
     std::int64_t nowNs() noexcept
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -127,7 +146,8 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
 
     if (! product.isBass())
     {
-        noiseGate.prepare (sampleRate, block, ch);
+        // An unprepared gate refuses to analyse or apply and passes the audio as it is.
+        (void) noiseGate.prepare (sampleRate, block, ch);
         noiseGate.setOn (hasStage (stageGate));
         delayPrepared = stageNeedsPrepare (stageDelay) && echo.prepare (sampleRate, block, ch);
         reverbPrepared = stageNeedsPrepare (stageReverb) && room.prepare (sampleRate, block, ch);
@@ -136,8 +156,9 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     else
     {
         delayPrepared = reverbPrepared = false;
-        // A unit that refuses the rate stays out; the rest of the chain still plays.
-        chain.prepare (sampleRate, block, ch);
+        // A unit that refuses the rate stays out (the chain keeps a ready flag for
+        // each); the rest of the chain still plays.
+        (void) chain.prepare (sampleRate, block, ch);
         chainPrepared = true;
         const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
         chain.compressor().setAmount (settings.compAmount);
@@ -212,7 +233,8 @@ int AmpEngine::sizeBypassWire()
                        && EngineParameters::isOn (params.stagePresent[stageDrive]);
     const int latency = d + limiterLatency.load() + (drive ? 63 : 0);
 
-    ampWire.requestGrow (d);
+    // A wire that cannot grow yet reports a shortfall, which is logged below.
+    (void) ampWire.requestGrow (d);
 
     if (! loggedShortfall && ampWire.hasShortfall())
     {
@@ -326,7 +348,8 @@ void AmpEngine::advanceWithoutChannels (int n) noexcept
 
         clear (1, m);
         chain.applyEnvelopeSettings (settings);
-        chain.envelope().process (silence, 1, m, nullptr, 0);
+        // Only the filter's clock matters here, not whether it ran.
+        (void) chain.envelope().process (silence, 1, m, nullptr, 0);
 
         chain.runDelayPlace (settings, nullptr, 0, m);
         chain.runReverbPlace (settings, nullptr, 0, m);
@@ -334,6 +357,69 @@ void AmpEngine::advanceWithoutChannels (int n) noexcept
 }
 
 //==============================================================================
+/** What the steps of one chunk share: the chunk, its widths and the choices
+    that place the stages, all read once when the chunk begins. */
+struct AmpEngine::ChunkView
+{
+    juce::AudioBuffer<float>& chunk;
+    Timers& timers;
+    float* const* ch = nullptr;
+    int N = 0, nCh = 0;
+    int preCh = 0;    // the width of the stages up to the amp
+    int postCh = 0;   // the width of the stages after it
+    int spreadTo = 0; // the channels that the amp's output is copied to
+    bool gateBeforeAmp = false;
+    std::array<bool, numStages> afterCab {};
+    float inputDb = -100.0f;
+    std::int64_t outStart = 0;
+};
+
+// The chains in the order they play. The amp times its model and its EQ itself;
+// the steps that follow it, the boost and the output trim are not timed apart.
+const std::array<AmpEngine::ChainStep, 18> AmpEngine::guitarChain { {
+    { stageTuner,  &AmpEngine::feedTuner, &AmpEngine::tunerListens },
+    { stageGate,   &AmpEngine::runGuitarGate },
+    { stageOctave, &AmpEngine::runOctaveStep },
+    { stageComp,   &AmpEngine::runCompStep },
+    { stageDrive,  &AmpEngine::runDriveStep },
+    { stageAmp,    &AmpEngine::runAmpStep, nullptr, false },
+    { stageGate,   &AmpEngine::gateGuitarAfterAmp, &AmpEngine::gateFollowsAmp, false },
+    { stageAmp,    &AmpEngine::spreadToStereo, nullptr, false },
+    { stagePhaser, &AmpEngine::runPhaserStep, &AmpEngine::placedBeforeCab },
+    { stageDelay,  &AmpEngine::runDelayStep, &AmpEngine::placedBeforeCab },
+    { stageReverb, &AmpEngine::runReverbStep, &AmpEngine::placedBeforeCab },
+    { stageCab,    &AmpEngine::runCabStep },
+    { stagePhaser, &AmpEngine::runPhaserStep, &AmpEngine::placedAfterCab },
+    { stageDelay,  &AmpEngine::runDelayStep, &AmpEngine::placedAfterCab },
+    { stageReverb, &AmpEngine::runReverbStep, &AmpEngine::placedAfterCab },
+    { stageOut,    &AmpEngine::applyBoost, nullptr, false },
+    { stageOut,    &AmpEngine::applyOutputTrim, nullptr, false },
+    { stageLimit,  &AmpEngine::runLimiterStep },
+} };
+
+const std::array<AmpEngine::ChainStep, 20> AmpEngine::bassChain { {
+    { stageTuner,    &AmpEngine::feedTuner, &AmpEngine::tunerListens },
+    { stageGate,     &AmpEngine::runBassGateStep },
+    { stageEnvelope, &AmpEngine::keepEnvelopeKey, nullptr, false },
+    { stageComp,     &AmpEngine::runBassCompStep },
+    { stageOctave,   &AmpEngine::runBassOctaveStep },
+    { stageEnvelope, &AmpEngine::runBassEnvelopeStep },
+    { stageAmp,      &AmpEngine::runAmpStep, nullptr, false },
+    { stageGate,     &AmpEngine::gateBassAfterAmp, &AmpEngine::gateFollowsAmp, false },
+    { stageAmp,      &AmpEngine::spreadToStereo, nullptr, false },
+    { stageChorus,   &AmpEngine::runBassChorusStep },
+    { stagePhaser,   &AmpEngine::runPhaserStep, &AmpEngine::placedBeforeCab },
+    { stageDelay,    &AmpEngine::runDelayStep, &AmpEngine::placedBeforeCab },
+    { stageReverb,   &AmpEngine::runReverbStep, &AmpEngine::placedBeforeCab },
+    { stageCab,      &AmpEngine::runCabStep },
+    { stagePhaser,   &AmpEngine::runPhaserStep, &AmpEngine::placedAfterCab },
+    { stageDelay,    &AmpEngine::runDelayStep, &AmpEngine::placedAfterCab },
+    { stageReverb,   &AmpEngine::runReverbStep, &AmpEngine::placedAfterCab },
+    { stageOut,      &AmpEngine::applyBoost, nullptr, false },
+    { stageOut,      &AmpEngine::applyOutputTrim, nullptr, false },
+    { stageLimit,    &AmpEngine::runLimiterStep },
+} };
+
 void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -343,8 +429,37 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     Timers timers;
     timers.start = nowNs();
 
-    const int N = chunk.getNumSamples();
-    const int nCh = chunk.getNumChannels();
+    auto view = beginChunk (chunk, timers);
+
+    if (product.isBass())
+        runChain (bassChain, view);
+    else
+        runChain (guitarChain, view);
+
+    finishChunk (view);
+    publishChunkLoad (view, startTicks);
+}
+
+template <size_t n>
+void AmpEngine::runChain (const std::array<ChainStep, n>& steps, ChunkView& view) noexcept
+{
+    for (const auto& step : steps)
+    {
+        if (step.runsNow != nullptr && ! (this->*step.runsNow) (view, step.stage))
+            continue;
+
+        if (step.timedBySlot)
+            view.timers.time (stageTable[(size_t) step.stage].loadSlot, [&] { (this->*step.run) (view); });
+        else
+            (this->*step.run) (view);
+    }
+}
+
+AmpEngine::ChunkView AmpEngine::beginChunk (juce::AudioBuffer<float>& chunk, Timers& timers) noexcept
+{
+    ChunkView view { chunk, timers };
+    const int N = view.N = chunk.getNumSamples();
+    const int nCh = view.nCh = chunk.getNumChannels();
 
     // Outputs that have no input start silent.
     if (! chunk.hasBeenCleared())
@@ -361,15 +476,46 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
         hostDryDelay.process (chunk.getArrayOfReadPointers(), std::min (hostDryChannels, nCh), N,
                               reportedLatency.load (std::memory_order_relaxed));
 
+    applyInputTrim (chunk, nCh, N);
+    readChunkSettings();
+    chunk.setNotClear();
+    view.ch = chunk.getArrayOfWritePointers();
+
+    if (product.isBass())
     {
-        const float target = hasStage (stageIn) ? decibelsToGain (EngineParameters::read (params.inTrim, 0.0f)) : 1.0f;
-        chunk.applyGainRamp (0, N, inGain, target);
-        inGain = target;
+        // A bass runs its input stages on one channel and the rest on at most two.
+        view.preCh = std::min (nCh, 1);
+        view.postCh = std::min ({ std::max (engineChannels, 1), 2, nCh });
+        view.spreadTo = std::min (chain.getNumChannels(), view.postCh);
+        view.gateBeforeAmp = bassSettings.gateBeforeAmp;
+        view.afterCab[stageDelay] = bassSettings.delayAfterCab;
+        view.afterCab[stageReverb] = bassSettings.reverbAfterCab;
+    }
+    else
+    {
+        // A guitar follows "Mono", "Stereo", "Stereo Space".
+        const int mode = std::clamp (nearestInt (EngineParameters::read (params.stereoMode, 1.0f)), 0, 2);
+        view.preCh = mode != 1 ? std::min (nCh, 1) : nCh;
+        view.postCh = mode == 0 ? view.preCh : nCh;
+        view.spreadTo = view.postCh;
+        view.gateBeforeAmp = nearestInt (EngineParameters::read (params.gatePos, 0.0f)) == 0;
+        view.afterCab[stageDelay] = EngineParameters::read (params.delayPlace, 0.0f) > 0.5f;
+        view.afterCab[stageReverb] = EngineParameters::read (params.reverbPlace, 0.0f) > 0.5f;
     }
 
-    if (params.rowOn (stageTuner) && nCh > 0)
-        timers.time (1, [&] { tuner.write (chunk.getReadPointer (0), N); });
+    view.afterCab[stagePhaser] = EngineParameters::read (params.pedals.phaserPlace, 0.0f) > 0.5f;
+    return view;
+}
 
+void AmpEngine::applyInputTrim (juce::AudioBuffer<float>& chunk, int, int N) noexcept
+{
+    const float target = hasStage (stageIn) ? decibelsToGain (EngineParameters::read (params.inTrim, 0.0f)) : 1.0f;
+    chunk.applyGainRamp (0, N, inGain, target);
+    inGain = target;
+}
+
+void AmpEngine::readChunkSettings() noexcept
+{
     updatePreampEq();
 
     if (! product.isBass())
@@ -383,96 +529,122 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     }
 
     levelCompensation.store (EngineParameters::read (params.packLevelComp, 0.0f) > 0.5f, std::memory_order_relaxed);
-    chunk.setNotClear();
+}
 
-    // Processed widths. A guitar follows "Mono", "Stereo", "Stereo Space"; a bass
-    // runs its input stages on one channel and the rest on at most two.
-    const int mode = std::clamp (nearestInt (EngineParameters::read (params.stereoMode, 1.0f)), 0, 2);
-    const int preCh = product.isBass() || mode != 1 ? std::min (nCh, 1) : nCh;
-    const int postCh = product.isBass() ? std::min ({ std::max (engineChannels, 1), 2, nCh })
-                                        : (mode == 0 ? preCh : nCh);
-    float* const* ch = chunk.getArrayOfWritePointers();
-    juce::AudioBuffer<float> preView (ch, preCh, N);
+bool AmpEngine::tunerListens (const ChunkView& view, int) const noexcept
+{
+    return params.rowOn (stageTuner) && view.nCh > 0;
+}
 
-    const bool gateBeforeAmp = product.isBass() ? bassSettings.gateBeforeAmp
-                                                : nearestInt (EngineParameters::read (params.gatePos, 0.0f)) == 0;
+bool AmpEngine::placedBeforeCab (const ChunkView& view, int stage) const noexcept
+{
+    return ! view.afterCab[(size_t) stage];
+}
 
-    timers.time (2, [&]
+bool AmpEngine::placedAfterCab (const ChunkView& view, int stage) const noexcept
+{
+    return view.afterCab[(size_t) stage];
+}
+
+bool AmpEngine::gateFollowsAmp (const ChunkView& view, int) const noexcept
+{
+    return ! view.gateBeforeAmp;
+}
+
+void AmpEngine::feedTuner (ChunkView& view) noexcept
+{
+    tuner.write (view.chunk.getReadPointer (0), view.N);
+}
+
+void AmpEngine::meterInput (ChunkView& view) noexcept
+{
+    const float inputPeak = peakOf (view.chunk, view.preCh, view.N);
+    view.inputDb = levelDb (inputPeak);
+    meter.inputLevelDb.store (view.inputDb, std::memory_order_relaxed);
+
+    if (inputPeak > 1.0f)
+        meter.inputClip.store (true, std::memory_order_relaxed);
+
+    if (litByGuitar != nullptr && litByGuitar->load (std::memory_order_relaxed))
     {
-        const float inputPeak = peakOf (chunk, preCh, N);
-        const float inputDb = levelDb (inputPeak);
-        meter.inputLevelDb.store (inputDb, std::memory_order_relaxed);
+        if (view.nCh > 0)
+            litFollower.update (view.ch[0], view.N);
 
-        if (inputPeak > 1.0f)
-            meter.inputClip.store (true, std::memory_order_relaxed);
-
-        if (litByGuitar != nullptr && litByGuitar->load (std::memory_order_relaxed))
-        {
-            if (nCh > 0)
-                litFollower.update (ch[0], N);
-
-            const float ratio = litFollower.ratio();
-            litFollower.restart();
-            raiseAtomic (meter.litPeak, inputPeak);
-            raiseAtomic (meter.litValue, ratio);
-        }
-
-        if (product.isBass())
-        {
-            runBassGate (ch, preCh, N, inputDb, gateBeforeAmp);
-            return;
-        }
-
-        if (preCh > 0)
-            inputFilter.process (ch, preCh, N, { 1, 50.0, 0, 4500.0 });
-
-        const float decay = EngineParameters::read (params.gateDecay, 0.0f);
-
-        if (! StageFade::nearlyEqual (decay, lastGateDecay))
-        {
-            lastGateDecay = decay;
-            auto settings = noiseGate.getSettings();
-            settings.decayMs = NoiseGate::decayMsForChoice (decay < 0.0f ? 0.0f : decay);
-            noiseGate.configure (settings);
-        }
-
-        const float threshold = EngineParameters::read (params.gateThreshold, -50.0f);
-        noiseGate.analyse (ch, preCh, N, params.rowOn (stageGate), threshold);
-        meter.gateGainDb.store (levelDb (noiseGate.getOutputGain()), std::memory_order_relaxed);
-
-        if (noiseGate.getOutputGain() < 0.9f && inputDb > threshold)
-            meter.gateClosing.store (true, std::memory_order_relaxed);
-
-        if (gateBeforeAmp)
-            noiseGate.apply (ch, preCh, N);
-    });
-
-    if (product.isBass())
-    {
-        // The envelope filter listens to the input as the gate left it, before
-        // the compressor and the octave change its dynamics.
-        bassKeyCopied = preCh > 0 && N <= bassKey.getNumSamples();
-
-        if (bassKeyCopied)
-            bassKey.copyFrom (0, 0, ch[0], N);
-
-        timers.time (3, [&] { runBassComp (ch, preCh, N); });
-        timers.time (4, [&] { runBassOctave (ch, preCh, N); });
-        timers.time (5, [&] { runBassEnvelope (ch, preCh, N); });
+        const float ratio = litFollower.ratio();
+        litFollower.restart();
+        raiseAtomic (meter.litPeak, inputPeak);
+        raiseAtomic (meter.litValue, ratio);
     }
-    else
+}
+
+void AmpEngine::runGuitarGate (ChunkView& view) noexcept
+{
+    meterInput (view);
+
+    if (view.preCh > 0)
+        inputFilter.process (view.ch, view.preCh, view.N, guitarInputCorners());
+
+    const float decay = EngineParameters::read (params.gateDecay, 0.0f);
+
+    if (! approxEqual (decay, lastGateDecay))
     {
-        timers.time (4, [&] { runOctaveStage (ch, preCh, N); });
-        timers.time (3, [&] { runCompStage (ch, preCh, N); });
-        timers.time (6, [&] { runDriveStage (ch, preCh, N); });
+        lastGateDecay = decay;
+        auto settings = noiseGate.getSettings();
+        settings.decayMs = NoiseGate::decayMsForChoice (decay < 0.0f ? 0.0f : decay);
+        noiseGate.configure (settings);
     }
 
-    const bool measuring = measure.on.load (std::memory_order_relaxed) && preCh > 0;
+    const float threshold = EngineParameters::read (params.gateThreshold, -50.0f);
+    (void) noiseGate.analyse (view.ch, view.preCh, view.N, params.rowOn (stageGate), threshold);
+    meter.gateGainDb.store (levelDb (noiseGate.getOutputGain()), std::memory_order_relaxed);
+
+    if (noiseGate.getOutputGain() < 0.9f && view.inputDb > threshold)
+        meter.gateClosing.store (true, std::memory_order_relaxed);
+
+    if (view.gateBeforeAmp)
+        (void) noiseGate.apply (view.ch, view.preCh, view.N);
+}
+
+void AmpEngine::runBassGateStep (ChunkView& view) noexcept
+{
+    meterInput (view);
+    runBassGate (view.ch, view.preCh, view.N, view.inputDb, view.gateBeforeAmp);
+}
+
+void AmpEngine::keepEnvelopeKey (ChunkView& view) noexcept
+{
+    // The envelope filter listens to the input as the gate left it, before
+    // the compressor and the octave change its dynamics.
+    bassKeyCopied = view.preCh > 0 && view.N <= bassKey.getNumSamples();
+
+    if (bassKeyCopied)
+        bassKey.copyFrom (0, 0, view.ch[0], view.N);
+}
+
+void AmpEngine::runCompStep (ChunkView& view) noexcept        { runCompStage (view.ch, view.preCh, view.N); }
+void AmpEngine::runOctaveStep (ChunkView& view) noexcept      { runOctaveStage (view.ch, view.preCh, view.N); }
+void AmpEngine::runDriveStep (ChunkView& view) noexcept       { runDriveStage (view.ch, view.preCh, view.N); }
+void AmpEngine::runBassCompStep (ChunkView& view) noexcept    { runBassComp (view.ch, view.preCh, view.N); }
+void AmpEngine::runBassOctaveStep (ChunkView& view) noexcept  { runBassOctave (view.ch, view.preCh, view.N); }
+void AmpEngine::runBassEnvelopeStep (ChunkView& view) noexcept { runBassEnvelope (view.ch, view.preCh, view.N); }
+void AmpEngine::runBassChorusStep (ChunkView& view) noexcept  { runBassChorus (view.ch, view.postCh, view.N); }
+void AmpEngine::runPhaserStep (ChunkView& view) noexcept      { runPhaserStage (view.ch, view.postCh, view.N); }
+void AmpEngine::runDelayStep (ChunkView& view) noexcept       { runDelayStage (view.ch, view.postCh, view.N); }
+void AmpEngine::runReverbStep (ChunkView& view) noexcept      { runReverbStage (view.ch, view.postCh, view.N); }
+void AmpEngine::runCabStep (ChunkView& view) noexcept         { processCabStage (view.ch, view.postCh, view.N); }
+void AmpEngine::runLimiterStep (ChunkView& view) noexcept     { processLimiter (view.ch, view.postCh, view.N); }
+
+void AmpEngine::runAmpStep (ChunkView& view) noexcept
+{
+    const int N = view.N;
+    float* const* ch = view.ch;
+    const bool measuring = measure.on.load (std::memory_order_relaxed) && view.preCh > 0;
 
     if (measuring)
         raiseAtomic (measure.peak, peakOf (ch[0], N));
 
-    processAmpStage (preView, preCh, N, timers);
+    juce::AudioBuffer<float> preView (ch, view.preCh, N);
+    processAmpStage (preView, view.preCh, N, view.timers);
 
     if (measuring)
     {
@@ -484,70 +656,59 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
         measure.sum.store (measure.sum.load (std::memory_order_relaxed) + sum, std::memory_order_relaxed);
         measure.count.fetch_add (N, std::memory_order_relaxed);
     }
+}
 
-    if (! gateBeforeAmp)
-        (product.isBass() ? chain.gate() : noiseGate).apply (ch, preCh, N);
+void AmpEngine::gateGuitarAfterAmp (ChunkView& view) noexcept
+{
+    (void) noiseGate.apply (view.ch, view.preCh, view.N);
+}
 
-    // Mono to stereo.
-    const int spreadTo = product.isBass() ? std::min (chain.getNumChannels(), postCh) : postCh;
-    for (int c = preCh; c < spreadTo; ++c)
-        chunk.copyFrom (c, 0, chunk, 0, 0, N);
+void AmpEngine::gateBassAfterAmp (ChunkView& view) noexcept
+{
+    (void) chain.gate().apply (view.ch, view.preCh, view.N);
+}
 
-    if (product.isBass())
-        timers.time (9, [&] { runBassChorus (ch, postCh, N); });
+void AmpEngine::spreadToStereo (ChunkView& view) noexcept
+{
+    for (int c = view.preCh; c < view.spreadTo; ++c)
+        view.chunk.copyFrom (c, 0, view.chunk, 0, 0, view.N);
+}
 
-    const bool phaserAfter = EngineParameters::read (params.pedals.phaserPlace, 0.0f) > 0.5f;
+void AmpEngine::applyBoost (ChunkView& view) noexcept
+{
+    boost.setTargetValue (boostGain());
 
-    if (! phaserAfter)
-        timers.time (10, [&] { runPhaserStage (ch, postCh, N); });
-
-    const bool delayAfter = product.isBass() ? bassSettings.delayAfterCab
-                                             : EngineParameters::read (params.delayPlace, 0.0f) > 0.5f;
-    const bool reverbAfter = product.isBass() ? bassSettings.reverbAfterCab
-                                              : EngineParameters::read (params.reverbPlace, 0.0f) > 0.5f;
-
-    if (! delayAfter)  timers.time (11, [&] { runDelayStage (ch, postCh, N); });
-    if (! reverbAfter) timers.time (12, [&] { runReverbStage (ch, postCh, N); });
-
-    timers.time (13, [&] { processCabStage (ch, postCh, N); });
-
-    if (phaserAfter)
-        timers.time (10, [&] { runPhaserStage (ch, postCh, N); });
-
-    if (delayAfter)  timers.time (11, [&] { runDelayStage (ch, postCh, N); });
-    if (reverbAfter) timers.time (12, [&] { runReverbStage (ch, postCh, N); });
-
-    // Boost, smoothed.
+    if (boost.isSmoothing())
     {
-        boost.setTargetValue (boostGain());
-
-        if (boost.isSmoothing())
+        for (int i = 0; i < view.N; ++i)
         {
-            for (int i = 0; i < N; ++i)
-            {
-                const float g = boost.getNextValue();
+            const float g = boost.getNextValue();
 
-                for (int c = 0; c < nCh; ++c)
-                    ch[c][i] *= g;
-            }
-        }
-        else if (boost.getCurrentValue() != 1.0f)
-        {
-            chunk.applyGain (0, N, boost.getCurrentValue());
+            for (int c = 0; c < view.nCh; ++c)
+                view.ch[c][i] *= g;
         }
     }
-
-    const auto outStart = nowNs();
+    else if (boost.getCurrentValue() != 1.0f)
     {
-        const float target = decibelsToGain (EngineParameters::read (params.outTrim, 0.0f));
-        chunk.applyGainRamp (0, N, outGain, target);
-        outGain = target;
+        view.chunk.applyGain (0, view.N, boost.getCurrentValue());
     }
+}
 
-    timers.time (14, [&] { processLimiter (ch, postCh, N); });
+void AmpEngine::applyOutputTrim (ChunkView& view) noexcept
+{
+    view.outStart = nowNs();
+    const float target = decibelsToGain (EngineParameters::read (params.outTrim, 0.0f));
+    view.chunk.applyGainRamp (0, view.N, outGain, target);
+    outGain = target;
+}
+
+void AmpEngine::finishChunk (ChunkView& view) noexcept
+{
+    auto& chunk = view.chunk;
+    const int N = view.N, nCh = view.nCh;
 
     if (! chunk.hasBeenCleared())
-        for (int c = postCh; c < nCh; ++c)
+        for (int c = view.postCh; c < nCh; ++c)
             chunk.copyFrom (c, 0, chunk, 0, 0, N);
 
     processHostBypass (chunk, nCh, N);
@@ -561,7 +722,7 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
     // Nothing that is not a finite number leaves the engine.
     for (int c = 0; c < nCh; ++c)
     {
-        auto* x = ch[c];
+        auto* x = view.ch[c];
 
         for (int i = 0; i < N; ++i)
         {
@@ -581,13 +742,21 @@ void AmpEngine::processCore (juce::AudioBuffer<float>& chunk) noexcept
 
     if (outputPeak > 1.0f)
         meter.outputClip.store (true, std::memory_order_relaxed);
+}
 
+void AmpEngine::publishChunkLoad (const ChunkView& view, std::int64_t startTicks) noexcept
+{
+    auto& timers = view.timers;
+    const auto outSlot = (size_t) stageTable[stageOut].loadSlot;
+    const auto limitSlot = (size_t) stageTable[stageLimit].loadSlot;
+
+    // The output row counts everything from the output trim on but the limiter.
     const auto end = nowNs();
-    timers.ns[15] = std::max<std::int64_t> (0, end - outStart - timers.ns[14]);
-    timers.ns[0] = end - timers.start;
-    publishLoad (timers, N);
+    timers.ns[outSlot] = std::max<std::int64_t> (0, end - view.outStart - timers.ns[limitSlot]);
+    timers.ns[totalLoadSlot] = end - timers.start;
+    publishLoad (timers, view.N);
 
-    const double chunkSeconds = N / std::max (rate, 1.0);
+    const double chunkSeconds = view.N / std::max (rate, 1.0);
 
     if (chunkSeconds > 0.0)
     {
@@ -730,9 +899,9 @@ void AmpEngine::processAmpStage (juce::AudioBuffer<float>& preView, int preCh, i
     if (run)
     {
         if (ampModel != nullptr)
-            timers.time (7, [&] { ampModel->processStage (preView); });
+            timers.time (stageTable[stageAmp].loadSlot, [&] { ampModel->processStage (preView); });
 
-        timers.time (8, [&]
+        timers.time (stageTable[stageAmp].secondLoadSlot, [&]
         {
             if (preCh > 0)
                 tapRing (meter.ampRawHistory, ch[0], N, snapshotLevel.load (std::memory_order_relaxed));
@@ -764,7 +933,7 @@ void AmpEngine::runDelayStage (float* const* ch, int postCh, int N) noexcept
     }
 
     if (delayPrepared)
-        echo.process (ch, postCh, N, params.rowOn (stageDelay));
+        (void) echo.process (ch, postCh, N, params.rowOn (stageDelay));
     else
         echo.reset();
 }
@@ -796,7 +965,7 @@ void AmpEngine::runReverbStage (float* const* ch, int postCh, int N) noexcept
         }
 
     meter.reverbInHistory.snapshot (11, snapshotInterval());
-    room.process (ch, postCh, N, on);
+    (void) room.process (ch, postCh, N, on);
     tapRing (meter.reverbWetHistory, room.lastOutput(), room.lastOutputCount(), 11);
 }
 
@@ -924,13 +1093,13 @@ void AmpEngine::processLimiter (float* const* ch, int postCh, int N) noexcept
     if (haveDry)
     {
         limiterDry.process (ch, stageDry.getArrayOfWritePointers(), postCh, N);
-        outputLimiter.process (ch, postCh, N);
+        (void) outputLimiter.process (ch, postCh, N);
         StageFade::mix (ch, dryPointers(), postCh, N, ramp);
     }
     else if (on)
     {
         limiterDry.process (ch, nullptr, postCh, N);
-        outputLimiter.process (ch, postCh, N);
+        (void) outputLimiter.process (ch, postCh, N);
     }
     else
     {
@@ -938,7 +1107,7 @@ void AmpEngine::processLimiter (float* const* ch, int postCh, int N) noexcept
         if (fitsDryBuffer (postCh, N))
         {
             copyToDry (ch, postCh, N);
-            outputLimiter.process (stageDry.getArrayOfWritePointers(), postCh, N);
+            (void) outputLimiter.process (stageDry.getArrayOfWritePointers(), postCh, N);
         }
 
         limiterDry.process (ch, ch, postCh, N);
@@ -985,10 +1154,10 @@ void AmpEngine::publishLoad (const Timers& timers, int N) noexcept
         raiseAtomic (meter.stageLoadPeak[i], pct);
     }
 
-    if ((double) timers.ns[0] > chunkNs)
+    if ((double) timers.ns[totalLoadSlot] > chunkNs)
         meter.overrunCount.fetch_add (1, std::memory_order_relaxed);
 
-    loadWindowMax = std::max (loadWindowMax, (float) (timers.ns[0] / chunkNs * 100.0));
+    loadWindowMax = std::max (loadWindowMax, (float) (timers.ns[totalLoadSlot] / chunkNs * 100.0));
     loadWindowCount += N;
 
     if (loadWindowCount >= (int) std::lround (rate / 30.0))

@@ -50,6 +50,7 @@ public:
     // Set-up, message thread, before audio runs.
 
     EngineParameters& parameters() noexcept { return params; }
+    const EngineParameters& parameters() const noexcept { return params; }
     void bindParameters (const EngineParameters::Lookup& find)
     {
         params.bind (find, product);
@@ -185,7 +186,7 @@ public:
     /** Written on the audio thread; readable on any thread. */
     BassStageFlags bassStageFlags() const noexcept;
 
-    /** The octave's settings from "octave", "octave_tone_hz" and the gate; applied
+    /** The octave's settings from ids::octave, ids::octaveToneHz and the gate; applied
         to the unit only when they differ from the last applied. */
     OctaveDivider::Settings readOctaveSettings() const noexcept;
     void applyOctaveSettings() noexcept;
@@ -214,6 +215,60 @@ public:
 private:
     using Clock = std::int64_t;
     struct Timers;
+    struct ChunkView;
+
+    /** One step of a chain: it runs a stage's work on the chunk, timed through
+        that stage's load slot unless the step times its own parts, and only when
+        its test (if any) holds for the chunk. */
+    struct ChainStep
+    {
+        int stage;
+        void (AmpEngine::*run) (ChunkView&) noexcept;
+        bool (AmpEngine::*runsNow) (const ChunkView&, int stage) const noexcept = nullptr;
+        bool timedBySlot = true;
+    };
+
+    static const std::array<ChainStep, 18> guitarChain;
+    static const std::array<ChainStep, 20> bassChain;
+
+    ChunkView beginChunk (juce::AudioBuffer<float>& chunk, Timers& timers) noexcept;
+    void applyInputTrim (juce::AudioBuffer<float>& chunk, int nCh, int numSamples) noexcept;
+    void readChunkSettings() noexcept;
+    template <size_t n>
+    void runChain (const std::array<ChainStep, n>& steps, ChunkView& view) noexcept;
+    void finishChunk (ChunkView& view) noexcept;
+    void publishChunkLoad (const ChunkView& view, std::int64_t startTicks) noexcept;
+
+    // The tests of the chain steps.
+    bool tunerListens (const ChunkView& view, int stage) const noexcept;
+    bool placedBeforeCab (const ChunkView& view, int stage) const noexcept;
+    bool placedAfterCab (const ChunkView& view, int stage) const noexcept;
+    bool gateFollowsAmp (const ChunkView& view, int stage) const noexcept;
+
+    // The steps of the chains, in the order of the stage table.
+    void feedTuner (ChunkView& view) noexcept;
+    void meterInput (ChunkView& view) noexcept;
+    void runGuitarGate (ChunkView& view) noexcept;
+    void runBassGateStep (ChunkView& view) noexcept;
+    void keepEnvelopeKey (ChunkView& view) noexcept;
+    void runCompStep (ChunkView& view) noexcept;
+    void runOctaveStep (ChunkView& view) noexcept;
+    void runDriveStep (ChunkView& view) noexcept;
+    void runBassCompStep (ChunkView& view) noexcept;
+    void runBassOctaveStep (ChunkView& view) noexcept;
+    void runBassEnvelopeStep (ChunkView& view) noexcept;
+    void runAmpStep (ChunkView& view) noexcept;
+    void gateGuitarAfterAmp (ChunkView& view) noexcept;
+    void gateBassAfterAmp (ChunkView& view) noexcept;
+    void spreadToStereo (ChunkView& view) noexcept;
+    void runBassChorusStep (ChunkView& view) noexcept;
+    void runPhaserStep (ChunkView& view) noexcept;
+    void runDelayStep (ChunkView& view) noexcept;
+    void runReverbStep (ChunkView& view) noexcept;
+    void runCabStep (ChunkView& view) noexcept;
+    void applyBoost (ChunkView& view) noexcept;
+    void applyOutputTrim (ChunkView& view) noexcept;
+    void runLimiterStep (ChunkView& view) noexcept;
 
     void routeInputs (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
     void playDemoClip (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;

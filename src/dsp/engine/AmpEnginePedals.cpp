@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+// The units below run only once prepared, with the channels they were prepared
+// for; a unit that still refuses a chunk leaves it as it came, so their process
+// results carry nothing the chain acts on.
 namespace tamsvik::dsp
 {
 
@@ -59,9 +62,11 @@ void AmpEngine::preparePedals (double sampleRate, int block, int channels)
 
     if (stageNeedsPrepare (stageDrive) && ! product.isBass())
     {
+        bool pedalsReady = true;
+
         for (auto& pedal : p.drive)
         {
-            pedal.prepare (sampleRate, block);
+            pedalsReady = pedal.prepare (sampleRate, block) && pedalsReady;
             pedal.reset();
         }
 
@@ -70,7 +75,8 @@ void AmpEngine::preparePedals (double sampleRate, int block, int channels)
         p.driveDry.setSize (2, block, false, true, false);
         p.driveWireInUse = false;
         p.driveState = 0;
-        p.drivePrepared = true;
+        // A pedal that refuses the rate keeps the stage out.
+        p.drivePrepared = pedalsReady;
     }
 
     p.phaserPrepared = false;
@@ -121,7 +127,7 @@ void AmpEngine::runOctavePieces (OctaveDivider& unit, float* const* ch, int k, i
 {
     if (! feedFollower)
     {
-        unit.process (ch, k, N);
+        (void) unit.process (ch, k, N);
         return;
     }
 
@@ -133,7 +139,7 @@ void AmpEngine::runOctavePieces (OctaveDivider& unit, float* const* ch, int k, i
         const int n = std::min (pieceLength, N - offset);
         std::copy (ch[0] + offset, ch[0] + offset + n, follower.input.begin());
         float* piece[2] = { ch[0] + offset, k > 1 ? ch[1] + offset : nullptr };
-        unit.process (piece, k, n);
+        (void) unit.process (piece, k, n);
         follower.scope.push (follower.input.data(), ch[0] + offset, n);
     }
 }
@@ -340,12 +346,12 @@ void AmpEngine::runPhaserStage (float* const* ch, int c, int N) noexcept
 
     if (! ramp.active || ! fitsDryBuffer (k, N))
     {
-        p.phaser.process (ch, k, N, settings);
+        (void) p.phaser.process (ch, k, N, settings);
         return;
     }
 
     copyToDry (ch, k, N);
-    p.phaser.process (ch, k, N, settings);
+    (void) p.phaser.process (ch, k, N, settings);
     StageFade::mix (ch, dryPointers(), k, N, ramp);
 }
 
@@ -378,14 +384,14 @@ void AmpEngine::runBassGate (float* const* ch, int preCh, int N, float inputDb, 
         gate.configure (settings);
     }
 
-    gate.analyse (ch, preCh, N, s.gateOn, s.gateThresholdDb);
+    (void) gate.analyse (ch, preCh, N, s.gateOn, s.gateThresholdDb);
     meter.gateGainDb.store (levelDb (gate.getOutputGain()), std::memory_order_relaxed);
 
     if (gate.getOutputGain() < 0.9f && inputDb > s.gateThresholdDb)
         meter.gateClosing.store (true, std::memory_order_relaxed);
 
     if (beforeAmp)
-        gate.apply (ch, preCh, N);
+        (void) gate.apply (ch, preCh, N);
 }
 
 void AmpEngine::runBassComp (float* const* ch, int preCh, int N) noexcept
@@ -475,7 +481,7 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
         bassFlags.envelopeTracking.store (false, std::memory_order_relaxed);
         chain.applyEnvelopeSettings (bassSettings);
         float* mono[] = { ch[0] };
-        unit.process (mono, 1, N, key != nullptr ? &key : nullptr, key != nullptr ? 1 : 0);
+        (void) unit.process (mono, 1, N, key != nullptr ? &key : nullptr, key != nullptr ? 1 : 0);
     }
     else
     {
@@ -493,7 +499,7 @@ void AmpEngine::runBassEnvelope (float* const* ch, int preCh, int N) noexcept
             chain.applyEnvelopeSettings (bassSettings);
             float* mono[] = { ch[0] + offset };
             const float* keyPiece = key != nullptr ? key + offset : nullptr;
-            unit.process (mono, 1, n, keyPiece != nullptr ? &keyPiece : nullptr, keyPiece != nullptr ? 1 : 0);
+            (void) unit.process (mono, 1, n, keyPiece != nullptr ? &keyPiece : nullptr, keyPiece != nullptr ? 1 : 0);
             display.advance (n, unit.currentFrequency());
             offset += n;
         }

@@ -24,7 +24,7 @@ public:
     /** Message thread: grows the wire to n samples (clamped) unless it already
         carries that many or a grow is still waiting. Returns true when a grow
         was published. */
-    bool requestGrow (int n);
+    [[nodiscard]] bool requestGrow (int n);
 
     /** Audio thread. Records the input; with an output (which may be the
         input) writes the input delayed by delay samples. */

@@ -1,8 +1,9 @@
 #include "dsp/engine/EngineParameters.h"
 
+#include "params/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <string>
 
 namespace tamsvik::dsp
 {
@@ -24,23 +25,25 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
             stagePresent[(size_t) i] = find (row.presentParameter);
     }
 
-    inTrim = find ("in_trim");
-    outTrim = find ("out_trim");
-    tunerMute = find ("tuner_mute");
-    stereoMode = find ("stereo_mode");
-    gateThreshold = find ("gate_threshold");
-    gatePos = find ("gate_pos");
-    gateDecay = find ("gate_decay");
-    delayPlace = find ("delay_place");
-    reverbPlace = find ("reverb_place");
-    packLevelComp = find ("pack_level_comp");
-    limiterCeiling = find ("limiter_ceiling");
-    outBoost = find ("out_boost");
-    preampBoost = find ("preamp_boost");
-    ampSelect = { find ("preamp_sel1"), find ("preamp_sel2") };
+    inTrim = find (ids::inTrim);
+    outTrim = find (ids::outTrim);
+    tunerMute = find (ids::tunerMute);
+    stereoMode = find (ids::stereoMode);
+    gateThreshold = find (ids::gateThreshold);
+    gatePos = find (ids::gatePos);
+    gateDecay = find (ids::gateDecay);
+    delayPlace = find (ids::delayPlace);
+    reverbPlace = find (ids::reverbPlace);
+    packLevelComp = find (ids::packLevelComp);
+    limiterCeiling = find (ids::limiterCeiling);
+    outBoost = find (ids::outBoost);
+    preampBoost = find (ids::preampBoost);
+    preampGain = find (ids::preampGain);
+    preampSmooth = find (ids::preampSmooth);
+    ampSelect = { find (ids::preampSelects[0]), find (ids::preampSelects[1]) };
 
     if (product.hasDrive || product.isBass())
-        driveGain = find ("drive_gain");
+        driveGain = find (ids::driveGain);
 
     if (! product.isBass())
     {
@@ -48,73 +51,82 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
 
         if (product.hasComp)
         {
-            p.comp = find ("comp");
-            p.compAttack = find ("comp_attack");
-            p.compRelease = find ("comp_release");
-            p.compCharacter = find ("comp_character");
-            p.compThreshold = find ("comp_threshold");
-            p.compRatio = find ("comp_ratio");
+            p.comp = find (ids::comp);
+            p.compAttack = find (ids::compAttack);
+            p.compRelease = find (ids::compRelease);
+            p.compCharacter = find (ids::compCharacter);
+            p.compThreshold = find (ids::compThreshold);
+            p.compRatio = find (ids::compRatio);
         }
 
         if (product.hasOctave)
         {
-            p.octave = find ("octave");
-            p.octaveToneHz = find ("octave_tone_hz");
+            p.octave = find (ids::octave);
+            p.octaveToneHz = find (ids::octaveToneHz);
         }
 
         if (product.hasDrive)
         {
-            p.driveTone = find ("drive_tone");
-            p.driveVolume = find ("drive_volume");
+            p.driveTone = find (ids::driveTone);
+            p.driveVolume = find (ids::driveVolume);
         }
 
         if (product.hasPhaser)
         {
-            p.phaserMix = find ("phaser_mix");
-            p.phaserRate = find ("phaser_rate");
-            p.phaserDepth = find ("phaser_depth");
-            p.phaserFeedback = find ("phaser_feedback");
-            p.phaserStages = find ("phaser_stages");
-            p.phaserPlace = find ("phaser_place");
+            p.phaserMix = find (ids::phaserMix);
+            p.phaserRate = find (ids::phaserRate);
+            p.phaserDepth = find (ids::phaserDepth);
+            p.phaserFeedback = find (ids::phaserFeedback);
+            p.phaserStages = find (ids::phaserStages);
+            p.phaserPlace = find (ids::phaserPlace);
         }
     }
 
-    delaySync = find ("delay_sync");
-    delayHostTempo = find ("delay_host_tempo");
-    delayDivision = find ("delay_div");
-    delayBpm = find ("delay_bpm");
-    delayTimeMs = find ("delay_time_ms");
-    delayRepeats = find ("delay_repeats");
-    delayDark = find ("delay_dark");
-    delayOffset = find ("delay_offset");
-    delayMix = find ("delay_mix");
-    reverbType = find ("reverb_type");
-    reverbMix = find ("reverb_mix");
-    reverbDecay = find ("reverb_decay");
-    reverbPredelay = find ("reverb_predelay");
-    reverbHpfHz = find ("reverb_hpf_hz");
+    delaySync = find (ids::delaySync);
+    delayHostTempo = find (ids::delayHostTempo);
+    delayDivision = find (ids::delayDiv);
+    delayBpm = find (ids::delayBpm);
+    delayTimeMs = find (ids::delayTimeMs);
+    delayRepeats = find (ids::delayRepeats);
+    delayDark = find (ids::delayDark);
+    delayOffset = find (ids::delayOffset);
+    delayMix = find (ids::delayMix);
+    reverbType = find (ids::reverbType);
+    reverbMix = find (ids::reverbMix);
+    reverbDecay = find (ids::reverbDecay);
+    reverbPredelay = find (ids::reverbPredelay);
+    reverbHpfHz = find (ids::reverbHpfHz);
 
-    eq.hpfOn = find ("preamp_eq_hpf_on");
-    eq.hpfHz = find ("preamp_eq_hpf_hz");
-    eq.hpfSlope = find ("preamp_eq_hpf_slope");
-    eq.loDb = find ("preamp_eq_lo_db");
-    eq.loHz = find ("preamp_eq_lo_hz");
+    eq.hpfOn = find (ids::preampEqHpfOn);
+    eq.hpfHz = find (ids::preampEqHpfHz);
+    eq.hpfSlope = find (ids::preampEqHpfSlope);
+    eq.loDb = find (ids::preampEqLoDb);
+    eq.loHz = find (ids::preampEqLoHz);
 
-    for (int k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 3; ++k)
     {
-        const auto band = "preamp_eq_b" + std::to_string (k + 1);
-        eq.bandDb[(size_t) k] = find ((band + "_db").c_str());
-        eq.bandHz[(size_t) k] = find ((band + "_hz").c_str());
-        eq.bandQ[(size_t) k] = find ((band + "_q").c_str());
+        eq.bandDb[k] = find (ids::preampEqBandDb[k]);
+        eq.bandHz[k] = find (ids::preampEqBandHz[k]);
+        eq.bandQ[k] = find (ids::preampEqBandQ[k]);
     }
 
-    eq.b3On = find ("preamp_eq_b3_on");
-    eq.hiDb = find ("preamp_eq_hi_db");
-    eq.hiHz = find ("preamp_eq_hi_hz");
-    eq.lpfOn = find ("preamp_eq_lpf_on");
-    eq.lpfHz = find ("preamp_eq_lpf_hz");
-    eq.lpfSlope = find ("preamp_eq_lpf_slope");
-    eq.mode = find ("preamp_eq_mode");
+    eq.b3On = find (ids::preampEqB3On);
+    eq.hiDb = find (ids::preampEqHiDb);
+    eq.hiHz = find (ids::preampEqHiHz);
+    eq.lpfOn = find (ids::preampEqLpfOn);
+    eq.lpfHz = find (ids::preampEqLpfHz);
+    eq.lpfSlope = find (ids::preampEqLpfSlope);
+    eq.mode = find (ids::preampEqMode);
+
+    cab.hpfOn = find (ids::cabHpfOn);
+    cab.hpfHz = find (ids::cabHpfHz);
+    cab.hpfSlope = find (ids::cabHpfSlope);
+    cab.lpfOn = find (ids::cabLpfOn);
+    cab.lpfHz = find (ids::cabLpfHz);
+    cab.lpfSlope = find (ids::cabLpfSlope);
+    cab.trimOn = find (ids::cabTrimOn);
+    cab.trim = find (ids::cabTrim);
+    cab.phase = find (ids::cabPhase);
 
     // Every value the engine reads is guarded; its value now is its default.
     auto addGuard = [this] (Value v)

@@ -27,7 +27,7 @@ struct EngineParameters
     Value inTrim = nullptr, outTrim = nullptr, tunerMute = nullptr, stereoMode = nullptr;
     Value gateThreshold = nullptr, gatePos = nullptr, gateDecay = nullptr;
     Value delayPlace = nullptr, reverbPlace = nullptr, packLevelComp = nullptr;
-    Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr;
+    Value limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr, preampGain = nullptr, preampSmooth = nullptr;
     std::array<Value, 2> ampSelect {};
     Value driveGain = nullptr;
 
@@ -53,6 +53,13 @@ struct EngineParameters
         Value b3On = nullptr, hiDb = nullptr, hiHz = nullptr, lpfOn = nullptr, lpfHz = nullptr, lpfSlope = nullptr;
         Value mode = nullptr;
     } eq;
+
+    /** The cabinet's filters, trim and phase. */
+    struct Cab
+    {
+        Value hpfOn = nullptr, hpfHz = nullptr, hpfSlope = nullptr, lpfOn = nullptr, lpfHz = nullptr, lpfSlope = nullptr;
+        Value trimOn = nullptr, trim = nullptr, phase = nullptr;
+    } cab;
 
     /** The host's bypass switch (kept outside the parameter tree). */
     juce::AudioProcessorParameter* bypass = nullptr;

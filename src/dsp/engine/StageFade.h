@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cfloat>
+#include "dsp/util/ApproxEqual.h"
+
 #include <cmath>
 
 namespace tamsvik::dsp
@@ -37,19 +38,11 @@ struct StageFade
         value = on ? 1.0f : 0.0f;
     }
 
-    static bool nearlyEqual (float a, float b) noexcept
-    {
-        if (! std::isfinite (a) || ! std::isfinite (b))
-            return a == b || (std::isnan (a) && std::isnan (b));
-
-        return std::abs (a - b) <= std::fmax (FLT_MIN, std::fmax (std::abs (a), std::abs (b)) * FLT_EPSILON);
-    }
-
     FadeRamp advance (int numSamples, bool on) noexcept
     {
         const float target = on ? 1.0f : 0.0f;
 
-        if (nearlyEqual (value, target))
+        if (approxEqual (value, target))
             return { value, value, false, 0 };
 
         if (numSamples <= 0)

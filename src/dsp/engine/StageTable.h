@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterIds.h"
+
 #include <array>
 
 namespace tamsvik::dsp
@@ -29,19 +31,19 @@ constexpr int numLoadSlots = 16;
 
 inline constexpr std::array<StageRow, numStages> stageTable { {
     { "IN",       nullptr,      16, 16, nullptr },
-    { "TUNER",    "tuner_on",    1, 16, nullptr },
-    { "GATE",     "gate_on",     2, 16, nullptr },
-    { "COMP",     "comp_on",     3, 16, "comp_present" },
-    { "OCTAVE",   "octave_on",   4, 16, "octave_present" },
-    { "ENVELOPE", "filter_on",   5, 16, "filter_present" },
-    { "DRIVE",    "drive_on",    6, 16, "drive_present" },
-    { "AMP",      "preamp_on",   7,  8, nullptr },
-    { "CHORUS",   "chorus_on",   9, 16, "chorus_present" },
-    { "PHASER",   "phaser_on",  10, 16, nullptr },
-    { "DELAY",    "delay_on",   11, 16, "delay_present" },
-    { "REVERB",   "reverb_on",  12, 16, "reverb_present" },
-    { "CAB IR",   "cab_on",     13, 16, nullptr },
-    { "LIMIT",    "limiter_on", 14, 16, nullptr },
+    { "TUNER",    ids::tunerOn,    1, 16, nullptr },
+    { "GATE",     ids::gateOn,     2, 16, nullptr },
+    { "COMP",     ids::compOn,     3, 16, ids::compPresent },
+    { "OCTAVE",   ids::octaveOn,   4, 16, ids::octavePresent },
+    { "ENVELOPE", ids::filterOn,   5, 16, ids::filterPresent },
+    { "DRIVE",    ids::driveOn,    6, 16, ids::drivePresent },
+    { "AMP",      ids::preampOn,   7,  8, nullptr },
+    { "CHORUS",   ids::chorusOn,   9, 16, ids::chorusPresent },
+    { "PHASER",   ids::phaserOn,  10, 16, nullptr },
+    { "DELAY",    ids::delayOn,   11, 16, ids::delayPresent },
+    { "REVERB",   ids::reverbOn,  12, 16, ids::reverbPresent },
+    { "CAB IR",   ids::cabOn,     13, 16, nullptr },
+    { "LIMIT",    ids::limiterOn, 14, 16, nullptr },
     { "OUT",      nullptr,      15, 16, nullptr },
 } };
 

@@ -28,7 +28,7 @@ public:
 
     /** Plans a transform of n points. Refuses sizes that are not a power of two in
         32 .. 2^26, leaving the object unset (size 0). */
-    bool init (int n);
+    [[nodiscard]] bool init (int n);
 
     /** Destroys the plans and frees the buffers; size becomes 0. */
     void release() noexcept;

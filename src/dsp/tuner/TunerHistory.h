@@ -24,7 +24,7 @@ struct TunerTickInputs
 {
     double sampleRate = 0.0;        // the processor's current rate
     bool editorOpen = false;
-    bool tunerOn = false;           // "tuner_on" above 0.5
+    bool tunerOn = false;           // ids::tunerOn above 0.5
     double lowestFrequency = 40.0;  // the product's lowest tuner frequency
     bool bassProduct = false;
     float referenceHz = 440.0f;     // "tuner_reference_hz"

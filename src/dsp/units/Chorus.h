@@ -25,10 +25,10 @@ public:
     };
 
     /** False unless 8000 <= rate <= 768000, maxBlock >= 1 and 1 or 2 channels. */
-    bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
     void setParameters (const Settings& settings) noexcept;
     void reset() noexcept;
-    bool process (float* const* channels, int numChannels, int numSamples) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Integrates the LFO phase over a block for the editor's record of phases. */
     void recordPhase (const Settings& settings, bool restart, int numSamples, bool record) noexcept;

@@ -27,7 +27,7 @@ public:
     static std::array<double, 2> releaseRangeMs (int character) noexcept;
 
     /** Rate 48000 when not positive; false (unprepared) above 3 MHz. */
-    bool prepare (double sampleRate, int maxBlock);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock);
     void reset() noexcept;
 
     /** Taken at once; an amount above 0 makes the unit sound at once. */

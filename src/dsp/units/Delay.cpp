@@ -11,12 +11,7 @@ namespace tamsvik::dsp
 namespace
 {
     constexpr double pi = 3.141592653589793238;
-    constexpr float parameterTolerance = 1.0f / 8388608.0f;   // 2^-23
-
-    bool changed (float a, float b) noexcept
-    {
-        return ! approxEqual (a, b, std::numeric_limits<float>::min(), parameterTolerance);
-    }
+    bool changed (float a, float b) noexcept { return ! approxEqual (a, b); }
 
     /** Reads `line` `delay` samples before `writeIndex`, interpolating linearly. */
     float readInterpolated (const std::vector<float>& line, int32_t length, int32_t writeIndex, double delay) noexcept

@@ -26,7 +26,7 @@ public:
 
     static constexpr int numDivisions = 13;
 
-    /** Length in beats of a "delay_div" choice ("1/1" .. "1/16T"); the index is clamped. */
+    /** Length in beats of an ids::delayDiv choice ("1/1" .. "1/16T"); the index is clamped. */
     static double divisionBeats (int index) noexcept;
 
     /** The delay time in ms that the parameters ask for at the given host tempo (0: none). */
@@ -34,7 +34,7 @@ public:
 
     Delay();
 
-    bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
     void reset() noexcept;
 
     void setTime (float ms) noexcept;
@@ -48,7 +48,7 @@ public:
     void applyParameters (const Parameters& p, double hostBpm) noexcept;
 
     /** Adds the echoes into the channels. False when not prepared or the arguments are invalid. */
-    bool process (float* const* channels, int numChannels, int numSamples, bool on) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples, bool on) noexcept;
 
     float tailSeconds() const noexcept    { return tail.load (std::memory_order_relaxed); }
     float displayTimeMs() const noexcept  { return displayTime.load (std::memory_order_relaxed); }

@@ -31,7 +31,7 @@ public:
 
     /** Factor 0 picks 8 up to 50 kHz, 4 up to 100 kHz, else 2. False (not ready)
         for a factor outside 2..8. */
-    bool prepare (double sampleRate, int maxBlock, int factor = 0);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int factor = 0);
     void reset() noexcept;
 
     /** The targets the knobs glide toward; with `now` they are taken at once. */

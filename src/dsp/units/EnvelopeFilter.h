@@ -31,9 +31,9 @@ public:
 
     EnvelopeFilter() { setParameters (settings); }
 
-    bool prepare (double sampleRate);
+    [[nodiscard]] bool prepare (double sampleRate);
     void setParameters (const Settings& settings) noexcept;
-    bool process (float* const* channels, int32_t numChannels, int32_t numSamples,
+    [[nodiscard]] bool process (float* const* channels, int32_t numChannels, int32_t numSamples,
                   const float* const* sideChain, int32_t sideChainChannels) noexcept;
 
     const Settings& getSettings() const noexcept { return settings; }

@@ -77,9 +77,9 @@ public:
 
     Limiter();
 
-    bool prepare (double sampleRate, int32_t numChannels, int32_t maxBlockSize);
+    [[nodiscard]] bool prepare (double sampleRate, int32_t numChannels, int32_t maxBlockSize);
     void setParameters (const Settings& newSettings) noexcept;
-    bool process (float* const* channelData, int32_t numChannels, int32_t numSamples) noexcept;
+    [[nodiscard]] bool process (float* const* channelData, int32_t numChannels, int32_t numSamples) noexcept;
     void reset() noexcept;
 
     /** Look-ahead plus the oversampling filters' delay; 0 when not prepared. */

@@ -29,18 +29,18 @@ public:
         int32_t rmsAcrossChannels = 0;
     };
 
-    /** Decay time in ms of a "gate_decay" choice: "Normal" 100, "Metal" 35. */
+    /** Decay time in ms of an ids::gateDecay choice: "Normal" 100, "Metal" 35. */
     static float decayMsForChoice (float choice) noexcept;
 
     NoiseGate();
 
     /** Sizes the gain buffer; false for maxBlock < 1 or channels outside 1..16. The gate starts closed. */
-    bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
     void configure (const Settings& newSettings) noexcept;
     void setOn (bool on) noexcept;
 
-    bool analyse (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept;
-    bool apply (float* const* channels, int numChannels, int numSamples) const noexcept;
+    [[nodiscard]] bool analyse (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept;
+    [[nodiscard]] bool apply (float* const* channels, int numChannels, int numSamples) const noexcept;
 
     /** Gain of the last sample of the last analysed chunk. */
     float getOutputGain() const noexcept { return outputGain; }

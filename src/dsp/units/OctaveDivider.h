@@ -34,9 +34,9 @@ public:
     OctaveDivider();
 
     /** False unless 8000 <= rate <= 768000, maxBlock >= 1 and 1 <= channels <= 2. */
-    bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
     void applySettings (const Settings& settings) noexcept;
-    bool process (float* const* channels, int numChannels, int numSamples) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     bool isLocked() const noexcept { return locked; }
     bool isSleeping() const noexcept { return sleeping; }

@@ -37,7 +37,7 @@ public:
     void reset (const Settings& settings) noexcept;
 
     /** In place. False for more than two channels, a negative count or a missing channel. */
-    bool process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
+    [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
 
     double lfoPhase = 0.0;
 

@@ -15,7 +15,7 @@ class PolyphaseOversampler
 public:
     /** False unless 2 <= factor <= 64 and 4 <= tapsPerPhase <= 1024.
         Channels are clamped to 1..16. */
-    bool prepare (int32_t factor, int32_t channels, int32_t tapsPerPhase);
+    [[nodiscard]] bool prepare (int32_t factor, int32_t channels, int32_t tapsPerPhase);
     void reset() noexcept;
 
     /** Writes factor x numSamples samples per channel. */
@@ -38,7 +38,7 @@ private:
     plan is kept: no unit of this build runs the cascade. */
 struct HalfBandPlan
 {
-    bool plan (double rate, int32_t factor, int32_t channels, int32_t tapsPerPhase);
+    [[nodiscard]] bool plan (double rate, int32_t factor, int32_t channels, int32_t tapsPerPhase);
 
     int32_t stages = 0;
     std::vector<int32_t> taps;        // per stage

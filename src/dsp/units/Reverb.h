@@ -21,8 +21,8 @@ public:
     Reverb();
 
     /** False outside 1000..768000 Hz, for maxBlock < 1 or channels other than 1 and 2. */
-    bool prepare (double sampleRate, int maxBlock, int channels);
-    bool process (float* const* channelData, int numChannels, int numSamples, bool on) noexcept;
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels);
+    [[nodiscard]] bool process (float* const* channelData, int numChannels, int numSamples, bool on) noexcept;
     void reset() noexcept;
 
     /** The network's own controls (0..1 each, width 0..1, freeze at 0.5 and above). */

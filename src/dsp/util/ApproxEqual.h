@@ -27,4 +27,12 @@ inline bool approxEqual (T a, T b,
     return difference <= (absoluteTolerance > relative ? absoluteTolerance : relative);
 }
 
+/** Whether a new value must be applied over the one a unit stored: a stored value
+    that is not finite always counts as changed, else the values differ unless
+    approxEqual holds. */
+inline bool differsFromStored (float value, float stored) noexcept
+{
+    return ! std::isfinite (stored) || ! approxEqual (value, stored);
+}
+
 } // namespace tamsvik

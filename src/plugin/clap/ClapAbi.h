@@ -406,6 +406,84 @@ typedef struct clap_host_timer_support
     bool (*register_timer) (const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
     bool (*unregister_timer) (const clap_host_t* host, clap_id timer_id);
 } clap_host_timer_support_t;
+
+//==============================================================================
+// The plug-in's window (embedded into the host's window)
+#define SORRELWICK_CLAP_WINDOW_API_X11 "x11"
+
+typedef unsigned long clap_xwnd;
+
+typedef struct clap_window
+{
+    const char* api;
+    union
+    {
+        void* cocoa;
+        clap_xwnd x11;
+        void* win32;
+        void* ptr;
+    };
+} clap_window_t;
+
+typedef struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+} clap_gui_resize_hints_t;
+
+typedef struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin_t* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin_t* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin_t* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin_t* plugin);
+    bool (*set_scale) (const clap_plugin_t* plugin, double scale);
+    bool (*get_size) (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize) (const clap_plugin_t* plugin);
+    bool (*get_resize_hints) (const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints);
+    bool (*adjust_size) (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size) (const clap_plugin_t* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent) (const clap_plugin_t* plugin, const clap_window_t* window);
+    bool (*set_transient) (const clap_plugin_t* plugin, const clap_window_t* window);
+    void (*suggest_title) (const clap_plugin_t* plugin, const char* title);
+    bool (*show) (const clap_plugin_t* plugin);
+    bool (*hide) (const clap_plugin_t* plugin);
+} clap_plugin_gui_t;
+
+typedef struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host_t* host);
+    bool (*request_resize) (const clap_host_t* host, uint32_t width, uint32_t height);
+    bool (*request_show) (const clap_host_t* host);
+    bool (*request_hide) (const clap_host_t* host);
+    void (*closed) (const clap_host_t* host, bool was_destroyed);
+} clap_host_gui_t;
+
+//==============================================================================
+// File descriptors the host watches for the plug-in
+enum
+{
+    CLAP_POSIX_FD_READ = 1 << 0,
+    CLAP_POSIX_FD_WRITE = 1 << 1,
+    CLAP_POSIX_FD_ERROR = 1 << 2
+};
+
+typedef uint32_t clap_posix_fd_flags_t;
+
+typedef struct clap_plugin_posix_fd_support
+{
+    void (*on_fd) (const clap_plugin_t* plugin, int fd, clap_posix_fd_flags_t flags);
+} clap_plugin_posix_fd_support_t;
+
+typedef struct clap_host_posix_fd_support
+{
+    bool (*register_fd) (const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+    bool (*modify_fd) (const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+    bool (*unregister_fd) (const clap_host_t* host, int fd);
+} clap_host_posix_fd_support_t;
 } // extern "C"
 
 // The layout the ABI fixes on 64-bit platforms.
@@ -445,3 +523,13 @@ static_assert (offsetof (clap_param_info_t, cookie) == 8 && offsetof (clap_param
 static_assert (sizeof (clap_plugin_params_t) == 48 && sizeof (clap_host_params_t) == 24);
 static_assert (sizeof (clap_host_timer_support_t) == 16 && sizeof (clap_plugin_timer_support_t) == 8);
 static_assert (sizeof (clap_istream_t) == 16 && sizeof (clap_ostream_t) == 16 && sizeof (clap_plugin_state_t) == 16);
+static_assert (offsetof (clap_window_t, x11) == 8 && sizeof (clap_window_t) == 16);
+static_assert (offsetof (clap_gui_resize_hints_t, preserve_aspect_ratio) == 2
+               && offsetof (clap_gui_resize_hints_t, aspect_ratio_width) == 4
+               && offsetof (clap_gui_resize_hints_t, aspect_ratio_height) == 8 && sizeof (clap_gui_resize_hints_t) == 12);
+static_assert (offsetof (clap_plugin_gui_t, create) == 16 && offsetof (clap_plugin_gui_t, get_resize_hints) == 56
+               && offsetof (clap_plugin_gui_t, set_parent) == 80 && offsetof (clap_plugin_gui_t, hide) == 112
+               && sizeof (clap_plugin_gui_t) == 120);
+static_assert (offsetof (clap_host_gui_t, closed) == 32 && sizeof (clap_host_gui_t) == 40);
+static_assert (sizeof (clap_plugin_posix_fd_support_t) == 8 && offsetof (clap_host_posix_fd_support_t, unregister_fd) == 16
+               && sizeof (clap_host_posix_fd_support_t) == 24);

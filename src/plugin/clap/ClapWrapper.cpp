@@ -160,6 +160,12 @@ Wrapper::Wrapper (const clap_host_t* hostToUse, const clap_plugin_descriptor_t* 
 
 Wrapper::~Wrapper()
 {
+    onMessageThread ([this]
+    {
+        editorWindow = nullptr;
+        fdLoop = nullptr;
+    });
+
     if (messageTimer != CLAP_INVALID_ID)
         if (auto* timers = hostExtension<clap_host_timer_support_t> (SORRELWICK_CLAP_EXT_TIMER_SUPPORT))
             if (timers->unregister_timer != nullptr)
@@ -175,7 +181,26 @@ Wrapper::~Wrapper()
         processor->setPlayHead (nullptr);
     }
 
-    processor = nullptr;
+    onMessageThread ([this] { processor = nullptr; });
+    ownMessageThread = nullptr;
+}
+
+template <typename Call>
+auto Wrapper::onMessageThread (Call&& call) -> decltype (call())
+{
+    if (ownMessageThread == nullptr)
+        return call();
+
+    if constexpr (std::is_void_v<decltype (call())>)
+    {
+        OwnMessageThread::callOnMessageThread (call);
+    }
+    else
+    {
+        decltype (call()) result {};
+        OwnMessageThread::callOnMessageThread ([&] { result = call(); });
+        return result;
+    }
 }
 
 Wrapper* Wrapper::from (const clap_plugin_t* plugin) noexcept
@@ -201,7 +226,30 @@ bool Wrapper::init()
         if (timers->register_timer != nullptr && ! timers->register_timer (host, messagePeriodMs, &messageTimer))
             messageTimer = CLAP_INVALID_ID;
 
+    if (auto* fds = hostExtension<clap_host_posix_fd_support_t> (SORRELWICK_CLAP_EXT_POSIX_FD_SUPPORT))
+        if (fds->register_fd != nullptr && fds->unregister_fd != nullptr)
+            fdLoop = std::make_unique<HostFdLoop> (*host, *fds);
+
+    // A host that can neither call a timer nor watch JUCE's descriptors leaves
+    // JUCE's messages to a thread of the plug-in's own.
+    if (messageTimer == CLAP_INVALID_ID && fdLoop == nullptr)
+        ownMessageThread = std::make_unique<juce::SharedResourcePointer<OwnMessageThread>>();
+
+    editorWindow = std::make_unique<EditorWindow> (*processor);
+    editorWindow->onResizedByEditor = [this] (uint32_t width, uint32_t height)
+    {
+        if (auto* gui = hostExtension<clap_host_gui_t> (SORRELWICK_CLAP_EXT_GUI))
+            if (gui->request_resize != nullptr)
+                gui->request_resize (host, width, height);
+    };
+
     return true;
+}
+
+void Wrapper::onFd (int fd) noexcept
+{
+    if (fdLoop != nullptr)
+        fdLoop->onFd (fd);
 }
 
 void Wrapper::onTimer (clap_id timer) noexcept
@@ -712,6 +760,61 @@ uint32_t Wrapper::tail() const noexcept
 }
 
 //==============================================================================
+const clap_plugin_gui_t* Wrapper::guiExtension() const noexcept
+{
+    // Each entry finds its editor window; the window's calls run where JUCE's messages run.
+    static const auto withWindow = [] (const clap_plugin_t* pl, auto&& call) -> bool
+    {
+        auto* w = from (pl);
+
+        if (w == nullptr || w->editorWindow == nullptr)
+            return false;
+
+        return w->onMessageThread ([&] { return call (*w->editorWindow); });
+    };
+
+    static const clap_plugin_gui_t gui {
+        [] (const clap_plugin_t*, const char* api, bool isFloating) { return EditorWindow::isApiSupported (api, isFloating); },
+        [] (const clap_plugin_t* pl, const char** api, bool* isFloating)
+        {
+            if (from (pl) == nullptr || api == nullptr || isFloating == nullptr)
+                return false;
+
+            *api = SORRELWICK_CLAP_WINDOW_API_X11;
+            *isFloating = false;
+            return true;
+        },
+        [] (const clap_plugin_t* pl, const char* api, bool isFloating)
+        { return withWindow (pl, [&] (EditorWindow& e) { return e.create (api, isFloating); }); },
+        [] (const clap_plugin_t* pl) { withWindow (pl, [] (EditorWindow& e) { e.destroy(); return true; }); },
+        [] (const clap_plugin_t* pl, double scale)
+        { return withWindow (pl, [&] (EditorWindow& e) { return e.setScale (scale); }); },
+        [] (const clap_plugin_t* pl, uint32_t* width, uint32_t* height)
+        {
+            return width != nullptr && height != nullptr
+                   && withWindow (pl, [&] (EditorWindow& e) { return e.getSize (*width, *height); });
+        },
+        [] (const clap_plugin_t* pl) { return withWindow (pl, [] (EditorWindow& e) { return e.canResize(); }); },
+        [] (const clap_plugin_t* pl, clap_gui_resize_hints_t* hints)
+        { return hints != nullptr && withWindow (pl, [&] (EditorWindow& e) { return e.getResizeHints (*hints); }); },
+        [] (const clap_plugin_t* pl, uint32_t* width, uint32_t* height)
+        {
+            return width != nullptr && height != nullptr
+                   && withWindow (pl, [&] (EditorWindow& e) { return e.adjustSize (*width, *height); });
+        },
+        [] (const clap_plugin_t* pl, uint32_t width, uint32_t height)
+        { return withWindow (pl, [&] (EditorWindow& e) { return e.setSize (width, height); }); },
+        [] (const clap_plugin_t* pl, const clap_window_t* window)
+        { return window != nullptr && withWindow (pl, [&] (EditorWindow& e) { return e.setParent (*window); }); },
+        [] (const clap_plugin_t*, const clap_window_t*) { return false; },
+        [] (const clap_plugin_t*, const char*) {},
+        [] (const clap_plugin_t* pl) { return withWindow (pl, [] (EditorWindow& e) { return e.show(); }); },
+        [] (const clap_plugin_t* pl) { return withWindow (pl, [] (EditorWindow& e) { return e.hide(); }); },
+    };
+
+    return &gui;
+}
+
 const void* Wrapper::extension (const char* extensionId) const noexcept
 {
     static const clap_plugin_audio_ports_t audioPorts {
@@ -805,6 +908,14 @@ const void* Wrapper::extension (const char* extensionId) const noexcept
         }
     };
 
+    static const clap_plugin_posix_fd_support_t fdSupport {
+        [] (const clap_plugin_t* pl, int fd, clap_posix_fd_flags_t)
+        {
+            if (auto* w = from (pl))
+                w->onFd (fd);
+        }
+    };
+
     static const clap_plugin_timer_support_t timerSupport {
         [] (const clap_plugin_t* pl, clap_id timer)
         {
@@ -823,7 +934,8 @@ const void* Wrapper::extension (const char* extensionId) const noexcept
         { SORRELWICK_CLAP_EXT_AUDIO_PORTS, &audioPorts }, { SORRELWICK_CLAP_EXT_NOTE_PORTS, &notePorts },
         { SORRELWICK_CLAP_EXT_PARAMS, &params },          { SORRELWICK_CLAP_EXT_STATE, &state },
         { SORRELWICK_CLAP_EXT_LATENCY, &latencyExtension }, { SORRELWICK_CLAP_EXT_TAIL, &tailExtension },
-        { SORRELWICK_CLAP_EXT_TIMER_SUPPORT, &timerSupport },
+        { SORRELWICK_CLAP_EXT_TIMER_SUPPORT, &timerSupport }, { SORRELWICK_CLAP_EXT_POSIX_FD_SUPPORT, &fdSupport },
+        { SORRELWICK_CLAP_EXT_GUI, guiExtension() },
     };
 
     for (const auto& entry : table)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plugin/clap/ClapAbi.h"
+#include "plugin/clap/ClapEventLoop.h"
+#include "plugin/clap/ClapGui.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,8 +17,10 @@ namespace tamsvik::clap
 clap_id parameterIdFor (const juce::String& juceId) noexcept;
 
 /** Drives a JUCE processor for a CLAP host: lifecycle, audio and note ports,
-    parameters, state, latency, tail and processing with parameter, MIDI and
-    transport events. The `clap_plugin` record it hands out points back at it.
+    parameters, state, latency, tail, processing with parameter, MIDI and
+    transport events, and the editor in the host's window. JUCE's messages run
+    on the host's main thread through its timer and descriptor support, or,
+    for a host with neither, on a message thread of the plug-in's own. The `clap_plugin` record it hands out points back at it.
     Every entry point tolerates null and unknown arguments. */
 class Wrapper : private juce::AudioProcessorListener
 {
@@ -66,6 +70,11 @@ private:
     bool loadState (const clap_istream_t& stream);
     uint32_t latency() const noexcept;
     uint32_t tail() const noexcept;
+    const clap_plugin_gui_t* guiExtension() const noexcept;
+    void onFd (int fd) noexcept;
+    /** Runs a call of the host's main thread where JUCE's messages run. */
+    template <typename Call>
+    auto onMessageThread (Call&& call) -> decltype (call());
 
     // Processing helpers
     void applyEvent (const clap_event_header_t& event, int sampleOffset) noexcept;
@@ -85,7 +94,10 @@ private:
     const clap_host_t* host;
     clap_plugin_t record {};
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceRunning;
+    std::unique_ptr<juce::SharedResourcePointer<OwnMessageThread>> ownMessageThread;
     std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<EditorWindow> editorWindow;
+    std::unique_ptr<HostFdLoop> fdLoop;
     std::unique_ptr<PlayHead> playHead;
     std::vector<Parameter> parameters;
     std::vector<std::pair<clap_id, int>> byId;  // sorted by id

@@ -67,13 +67,13 @@ TEST (Chorus, AMixChangeRampsOverTwentyMilliseconds)
     chorus.reset();
     auto warmup = sine (1000.0, 48000.0, 4096, 0.5f);
     float* ch[] = { warmup.data() };
-    chorus.process (ch, 1, 4096);
+    (void) chorus.process (ch, 1, 4096);
 
     chorus.setParameters ({ 8.0f, 1.0f, 0.7f, 1.0f, 200.0f });
     auto x = sine (1000.0, 48000.0, 4096, 0.5f, 0);
     const auto dry = x;
     ch[0] = x.data();
-    chorus.process (ch, 1, 4096);
+    (void) chorus.process (ch, 1, 4096);
     const auto wet = difference (x, dry);
 
     // Nothing is added at once; the whole wet level is there after 960 samples.

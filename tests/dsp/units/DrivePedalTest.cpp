@@ -108,7 +108,7 @@ TEST (DrivePedal, MoreGainMeansMoreDistortion)
     auto thirdOverFirst = [] (float gain)
     {
         dsp::DrivePedal pedal;
-        pedal.prepare (rate, 256);
+        EXPECT_TRUE (pedal.prepare (rate, 256));
         pedal.setTargets (controls (0, gain), true);
         auto x = sine (200.0, rate, 24000, 0.3f);
         run (pedal, x);

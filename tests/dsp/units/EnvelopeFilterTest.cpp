@@ -39,7 +39,7 @@ TEST (EnvelopeFilter, TheSideChainDrivesTheSweepWhenGiven)
     std::vector<float> x (24000, 0.0f), key (24000, 0.5f);
     float* ch[] = { x.data() };
     const float* side[] = { key.data() };
-    filter.process (ch, 1, 24000, side, 1);
+    (void) filter.process (ch, 1, 24000, side, 1);
     EXPECT_NEAR (filter.currentFrequency(), 3000.0, 60.0);
 }
 
@@ -52,7 +52,7 @@ TEST (EnvelopeFilter, AtAmountZeroTheSignalPassesExactly)
     ASSERT_TRUE (filter.prepare (48000.0));
     const auto input = noise (4800, 21);
     Channels io ({ input, input });
-    filter.process (io.get(), 2, 4800, nullptr, 0);
+    (void) filter.process (io.get(), 2, 4800, nullptr, 0);
     EXPECT_EQ (io.data[0], input);
     EXPECT_FALSE (filter.isSplit());
 }
@@ -70,7 +70,7 @@ TEST (EnvelopeFilter, KeepsTheLowestBandClean)
 
     auto x = sine (40.0, 48000.0, 48000, 0.5f);
     float* ch[] = { x.data() };
-    filter.process (ch, 1, 48000, nullptr, 0);
+    (void) filter.process (ch, 1, 48000, nullptr, 0);
     EXPECT_NEAR (toDb (amplitudeAt (x.data(), 24000, 48000, 40.0, 48000.0) / 0.5), 0.0, 1.0);
 }
 

@@ -21,7 +21,7 @@ std::vector<float> addedFor (dsp::OctaveDivider& octave, double hz, int length, 
     for (int offset = 0; offset < length; offset += 256)
     {
         float* piece[] = { ch[0] + offset };
-        octave.process (piece, 1, std::min (256, length - offset));
+        (void) octave.process (piece, 1, std::min (256, length - offset));
     }
 
     return difference (x, input);
@@ -122,7 +122,7 @@ TEST (OctaveDivider, TheVoiceLevelFollowsLevelOne)
     auto subLevel = [] (float level)
     {
         dsp::OctaveDivider octave;
-        octave.prepare (rate, 256, 1);
+        EXPECT_TRUE (octave.prepare (rate, 256, 1));
         dsp::OctaveDivider::Settings s;
         s.level1 = level;
         s.toneHz = 2000.0f;

@@ -55,7 +55,7 @@ TEST (PedalUnits, ProcessingNeverAllocates)
         dsp::OctaveDivider::Settings octaveSettings;
         octaveSettings.toneHz = 100.0f + 200.0f * (float) round;
         octave.applySettings (octaveSettings);
-        octave.process (io.get(), 2, block);
+        (void) octave.process (io.get(), 2, block);
 
         dsp::DrivePedal::Controls controls;
         controls.mode = round % 4;
@@ -74,16 +74,16 @@ TEST (PedalUnits, ProcessingNeverAllocates)
         envelopeSettings.amount = round == 3 ? 0.0 : 1.0;
         envelopeSettings.q = 1.0 + round;
         envelope.setParameters (envelopeSettings);
-        envelope.process (io.get(), 2, block, nullptr, 0);
+        (void) envelope.process (io.get(), 2, block, nullptr, 0);
 
         chorus.setParameters ({ 8.0f, 1.0f + (float) round, 0.7f, 0.5f, 150.0f + 50.0f * (float) round });
-        chorus.process (io.get(), 2 - (round & 1), block);
+        (void) chorus.process (io.get(), 2 - (round & 1), block);
         chorus.recordPhase ({ 8.0f, 1.0f, 0.7f, 0.5f, 200.0f }, round == 0, block, true);
 
         const dsp::Phaser::Settings phaserSettings { 0.7f, 1.0f, 1.0f, 0.4f, round % 2 == 0 ? 4 : 6 };
         if (round == 2)
             phaser.reset (phaserSettings);
-        phaser.process (io.get(), 2 - (round & 1), block, phaserSettings);
+        (void) phaser.process (io.get(), 2 - (round & 1), block, phaserSettings);
 
         if (round == 4)
         {

@@ -53,11 +53,11 @@ TEST (Phaser, ASecondChannelThatReturnsStartsFromSilence)
     dsp::Phaser::Settings s { 1.0f, 1.0f, 1.0f, 0.5f, 6 };
     phaser.reset (s);
     Channels loud ({ noise (1024, 5), noise (1024, 6) });
-    phaser.process (loud.get(), 2, 1024, s);
-    phaser.process (loud.get(), 1, 1024, s);
+    (void) phaser.process (loud.get(), 2, 1024, s);
+    (void) phaser.process (loud.get(), 1, 1024, s);
 
     Channels quiet ({ noise (512, 7), std::vector<float> (512, 0.0f) });
-    phaser.process (quiet.get(), 2, 512, s);
+    (void) phaser.process (quiet.get(), 2, 512, s);
 
     for (float x : quiet.data[1])
         ASSERT_EQ (x, 0.0f);
@@ -69,7 +69,7 @@ TEST (Phaser, ARateThatIsNotANumberRunsTheLfoAtAFiftiethOfAHertz)
     dsp::Phaser::Settings s { 0.5f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 4 };
     phaser.reset (s);
     Channels io (1, 48000);
-    phaser.process (io.get(), 1, 48000, s);
+    (void) phaser.process (io.get(), 1, 48000, s);
     EXPECT_NEAR (phaser.lfoPhase, 0.05, 1.0e-9);
 }
 
@@ -92,7 +92,7 @@ TEST_P (PhaserNotch, SitsWhereTheStagesTurnThePhaseHalfway)
         phaser.reset (s);
         auto x = sine (hz, rate, 24000, 0.5f);
         float* ch[] = { x.data() };
-        phaser.process (ch, 1, 24000, s);
+        (void) phaser.process (ch, 1, 24000, s);
         return amplitudeAt (x.data(), 12000, 24000, hz, rate) / 0.5;
     };
 
@@ -111,7 +111,7 @@ TEST (Phaser, FeedbackAndFullMixStayBoundedAndFinite)
     dsp::Phaser::Settings s { 1.0f, 8.0f, 1.0f, 0.5f, 6 };
     phaser.reset (s);
     Channels io ({ noise (48000, 8, 1.0f), noise (48000, 9, 1.0f) });
-    phaser.process (io.get(), 2, 48000, s);
+    (void) phaser.process (io.get(), 2, 48000, s);
 
     for (const auto& channel : io.data)
         EXPECT_LT (peakOf (channel.data(), 0, 48000), 4.0f);

@@ -62,18 +62,18 @@ TEST (SignalChainUnits, ProcessingNeverAllocates)
         follower.update (io[0], block);
         follower.restart();
 
-        gate.analyse (io.get(), 2, block, round != 2, -50.0f);
-        gate.apply (io.get(), 2, block);
+        (void) gate.analyse (io.get(), 2, block, round != 2, -50.0f);
+        (void) gate.apply (io.get(), 2, block);
 
         delay.setTime (100.0f + 50.0f * round);
         delay.setTap (1, 0.5f, round * 0.2f, -0.5f);
-        delay.process (io.get(), 2 - (round & 1), block, round != 3);
-        delay.process (io.get(), 0, block, true);
+        (void) delay.process (io.get(), 2 - (round & 1), block, round != 3);
+        (void) delay.process (io.get(), 0, block, true);
 
         reverb.setType ((float) round);
         reverb.setDecay (0.5f + round * 0.3f);
-        reverb.process (io.get(), 2, block, round != 1);
-        reverb.process (io.get(), 0, block, true);
+        (void) reverb.process (io.get(), 2, block, round != 1);
+        (void) reverb.process (io.get(), 0, block, true);
 
         auto limiterSettings = dsp::Limiter::Settings {};
         limiterSettings.thresholdDb = -1.0 - round;
@@ -81,8 +81,8 @@ TEST (SignalChainUnits, ProcessingNeverAllocates)
         limiterSettings.clip = round == 3;
         limiter.setParameters (limiterSettings);
         dry.process (io.get(), nullptr, 2, block);
-        limiter.process (io.get(), 2, block);
-        limiter.process (io.get(), 1, block);
+        (void) limiter.process (io.get(), 2, block);
+        (void) limiter.process (io.get(), 1, block);
 
         history.push (io[0], io[1], io[0], nullptr, block, round & 1);
         std::copy (io[0], io[0] + block, copy.begin());

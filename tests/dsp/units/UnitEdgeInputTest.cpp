@@ -44,17 +44,17 @@ namespace
               [] (dsp::InputFilter& u) { u.prepare (48000.0); },
               [] (dsp::InputFilter& u, float* const* io, int n) { u.process (io, 2, n, { 1, 50.0, 1, 4500.0 }); }); }, 0 },
         { "NoiseGate", [] { return makeProcess<dsp::NoiseGate> (
-              [] (dsp::NoiseGate& u) { u.prepare (48000.0, block, 2); u.setOn (true); },
-              [] (dsp::NoiseGate& u, float* const* io, int n) { u.analyse (io, 2, n, true, -80.0f); u.apply (io, 2, n); }); }, 0 },
+              [] (dsp::NoiseGate& u) { EXPECT_TRUE (u.prepare (48000.0, block, 2)); u.setOn (true); },
+              [] (dsp::NoiseGate& u, float* const* io, int n) { (void) u.analyse (io, 2, n, true, -80.0f); (void) u.apply (io, 2, n); }); }, 0 },
         { "Delay", [] { return makeProcess<dsp::Delay> (
-              [] (dsp::Delay& u) { u.prepare (48000.0, block, 2); u.setTime (5.0f); u.setFeedback (0.9f); u.setMix (1.0f); },
-              [] (dsp::Delay& u, float* const* io, int n) { u.process (io, 2, n, true); }); }, 0 },
+              [] (dsp::Delay& u) { EXPECT_TRUE (u.prepare (48000.0, block, 2)); u.setTime (5.0f); u.setFeedback (0.9f); u.setMix (1.0f); },
+              [] (dsp::Delay& u, float* const* io, int n) { (void) u.process (io, 2, n, true); }); }, 0 },
         { "Reverb", [] { return makeProcess<dsp::Reverb> (
-              [] (dsp::Reverb& u) { u.prepare (48000.0, block, 2); u.setMix (100.0f); },
-              [] (dsp::Reverb& u, float* const* io, int n) { u.process (io, 2, n, true); }); }, 0 },
+              [] (dsp::Reverb& u) { EXPECT_TRUE (u.prepare (48000.0, block, 2)); u.setMix (100.0f); },
+              [] (dsp::Reverb& u, float* const* io, int n) { (void) u.process (io, 2, n, true); }); }, 0 },
         { "Limiter", [] { return makeProcess<dsp::Limiter> (
-              [] (dsp::Limiter& u) { u.prepare (48000.0, 2, block); },
-              [] (dsp::Limiter& u, float* const* io, int n) { u.process (io, 2, n); }); }, 63 + 16 },
+              [] (dsp::Limiter& u) { EXPECT_TRUE (u.prepare (48000.0, 2, block)); },
+              [] (dsp::Limiter& u, float* const* io, int n) { (void) u.process (io, 2, n); }); }, 63 + 16 },
     };
 
     void runBlock (Process& process, Channels& io)
