@@ -50,8 +50,10 @@ Windscreen::Windscreen (std::unique_ptr<Drive> driveToShow, Clock clockToUse)
       clock (clockToUse ? std::move (clockToUse) : Clock (steadySeconds)),
       vblank (this, [this] { tick(); })
 {
-    jassert (drive != nullptr);
-    controller.maxFoot = std::max (0, drive->maxFoot());
+    // Without a scene there is no GPU view: the windscreen shows the landscape or a still.
+    if (drive == nullptr)
+        glFailed.store (true);
+    controller.maxFoot = drive != nullptr ? std::max (0, drive->maxFoot()) : 0;
 
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -110,10 +112,10 @@ void Windscreen::setStillProvider (std::function<juce::Image()> provider)
 
 void Windscreen::hostOn (juce::OpenGLContext& host)
 {
-    if (glActive && hostContext == nullptr)
+    if (glActive.load() && hostContext == nullptr)
     {
         ownContext.detach();
-        glActive = false;
+        glActive.store (false);
     }
     glReady.exchange (false);
     hostContext = &host;
@@ -127,29 +129,29 @@ float Windscreen::getSteering() const noexcept
 
 int Windscreen::clampedGear() const noexcept
 {
-    return juce::jlimit (1, std::max (1, drive->gearCount()), gearState.load());
+    return juce::jlimit (1, std::max (1, driveGearCount()), gearState.load());
 }
 
 //==============================================================================
 void Windscreen::activateGl()
 {
-    if (glActive)
+    if (glActive.load())
         return;
 
     glReady.exchange (false);
     if (hostContext == nullptr)
         ownContext.attachTo (*this);
-    glActive = true;
+    glActive.store (true);
 }
 
 void Windscreen::releaseGl()
 {
-    if (! glActive)
+    if (! glActive.load())
         return;
 
     if (hostContext == nullptr)
         ownContext.detach();
-    glActive = false;
+    glActive.store (false);
     glReady.exchange (false);
 }
 
@@ -227,7 +229,7 @@ void Windscreen::tick()
 {
     const auto now = clock();
 
-    const auto showing = view == gpuView && glActive && ! glFailed.load() && glReady.load();
+    const auto showing = view == gpuView && glActive.load() && ! glFailed.load() && glReady.load();
     if (showing != glShowing)
     {
         glShowing = showing;
@@ -276,7 +278,7 @@ void Windscreen::tick()
 
     if (view == gpuView)
     {
-        if (glActive)
+        if (glActive.load())
             activeContext().triggerRepaint();
     }
     else
@@ -344,7 +346,7 @@ void Windscreen::renderSoftwareFrame (bool advancing)
     {
         const auto midnight = juce::Time::getCurrentTime();
         const auto seconds = midnight.getHours() * 3600 + midnight.getMinutes() * 60 + midnight.getSeconds();
-        landscape.init ((std::uint32_t) (((std::int64_t) seconds * 1193180 / 65536) & 0x7fff), juce::jlimit (0, 4, drive->landscapeMode()));
+        landscape.init ((std::uint32_t) (((std::int64_t) seconds * 1193180 / 65536) & 0x7fff), drive != nullptr ? juce::jlimit (0, 4, drive->landscapeMode()) : 2);
         landscapeStarted = true;
         lastCpuFrame = now;
     }
@@ -394,7 +396,7 @@ void Windscreen::renderSoftwareFrame (bool advancing)
 //==============================================================================
 void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int targetFramebuffer)
 {
-    if (glFailed.load() || width < 1 || height < 1)
+    if (glFailed.load() || drive == nullptr || width < 1 || height < 1)
         return;
 
     const auto now = clock();
@@ -460,14 +462,16 @@ void Windscreen::newOpenGLContextCreated()
 {
     using namespace juce::gl;
     auto* context = juce::OpenGLContext::getCurrentContext();
+    contextCreatedAt.exchange (clock());
+
+    if (drive == nullptr)
+        return;
 
     if (context != nullptr && context->areShadersAvailable() && glCreateProgram != nullptr && glGenVertexArrays != nullptr)
     {
         if (drive->buildGl())
-        {
-            contextCreatedAt.exchange (clock());
             return;
-        }
+
         glFailed.exchange (true);
         reportFailure (juce::String (drive->lastError()));
     }
@@ -476,8 +480,6 @@ void Windscreen::newOpenGLContextCreated()
         glFailed.exchange (true);
         reportFailure ("this GL runs no shaders");
     }
-
-    contextCreatedAt.exchange (clock());
 }
 
 void Windscreen::reportFailure (const juce::String& failure)
@@ -497,7 +499,8 @@ void Windscreen::renderOpenGL()
 void Windscreen::openGLContextClosing()
 {
     glReady.exchange (false);
-    drive->releaseGl();
+    if (drive != nullptr)
+        drive->releaseGl();
 }
 
 //==============================================================================
@@ -569,7 +572,9 @@ double Windscreen::speedKmh() const
     const auto gear = clampedGear();
     double metresPerSecond = 0.0;
 
-    if (view == gpuView)
+    if (drive == nullptr)
+        metresPerSecond = 0.0;
+    else if (view == gpuView)
         metresPerSecond = driveSpeed.load();
     else if (view == softwareView)
         metresPerSecond = drive->gearSpeed (gear, false) * (landscapeSpeed / landscapePace[(size_t) juce::jlimit (1, 4, gear) - 1]);
@@ -646,7 +651,7 @@ bool Windscreen::hitTest (int x, int y)
     if (! self)
         return false;
 
-    if (getWidth() > 0 && getHeight() > 0)
+    if (getWidth() > 0 && getHeight() > 0 && drive != nullptr)
         return drive->hitTest (((float) x + 0.5f) / (float) getWidth(), ((float) y + 0.5f) / (float) getHeight());
 
     return Component::hitTest (x, y);

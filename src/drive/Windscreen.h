@@ -38,6 +38,7 @@ public:
     static constexpr int ringSize = 256;
     static constexpr double maxStep = 0.05;
 
+    /** Takes the scene; without one the windscreen has only its landscape and still views. */
     explicit Windscreen (std::unique_ptr<Drive> driveToShow, Clock clockToUse = {});
     ~Windscreen() override;
 
@@ -73,7 +74,7 @@ public:
     void clearGlReady() noexcept { glReady.exchange (false); }
 
     Drive* getDrive() const noexcept { return drive.get(); }
-    int driveGearCount() const noexcept { return drive->gearCount(); }
+    int driveGearCount() const noexcept { return drive != nullptr ? drive->gearCount() : 3; }
 
     /** The chosen view; the shown one may fall back from 0 to 1 when the GPU fails. */
     void setView (int newView) noexcept { chosenView = view = juce::jlimit (0, 2, newView); }
@@ -114,7 +115,8 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
-    bool isGlActive() const noexcept { return glActive; }
+    /** Whether the windscreen wants GL frames (GPU view or a still being taken); safe on any thread. */
+    bool isGlActive() const noexcept { return glActive.load(); }
     bool hasGlFailed() const noexcept { return glFailed.load(); }
     float getRenderScale() const noexcept { return renderScale.load(); }
     int getFrameCounter() const noexcept { return frameCounter.load(); }
@@ -157,7 +159,7 @@ private:
 
     juce::OpenGLContext ownContext;
     juce::OpenGLContext* hostContext = nullptr;
-    bool glActive = false;
+    std::atomic<bool> glActive { false }; // written on the message thread; the host's GL thread may read it
     std::atomic<bool> glFailed { false };
     std::atomic<double> contextCreatedAt { 0.0 };
 

@@ -490,3 +490,25 @@ TEST (AdaptiveScale, BelowHalfScaleAGpuSceneWithFeetStepsItsFoot)
         EXPECT_EQ (software.step (12.0, false), AdaptiveScale::unchanged);
     EXPECT_EQ (software.foot, 0);
 }
+
+TEST (Windscreen, WithoutASceneItShowsTheLandscapeAndStills)
+{
+    Windscreen screen (nullptr);
+    screen.setSize (300, 80);
+    EXPECT_TRUE (screen.hasGlFailed());
+    screen.renderFrame (0, 0, 300, 80, 0);
+    screen.newOpenGLContextCreated();
+    screen.openGLContextClosing();
+
+    screen.setView (Windscreen::gpuView);
+    screen.applyView();
+    EXPECT_EQ (screen.getView(), Windscreen::softwareView);
+    EXPECT_TRUE (screen.getLandscapeImage().isValid());
+    EXPECT_EQ (screen.speedKmh(), 0.0);
+    EXPECT_EQ (screen.driveGearCount(), 3);
+    EXPECT_TRUE (screen.hitTest (5, 5));
+
+    screen.setView (Windscreen::stillView);
+    screen.applyView();
+    EXPECT_TRUE (screen.getStillImage().isValid());
+}
