@@ -569,20 +569,6 @@ juce::Colour Console::captionInk() const
     return look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
 }
 
-void Console::postWebExport()
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("TAMSVIK_WEB_EXPORT", {});
-
-    if (folder.isEmpty())
-        return;
-
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<Console> (this), folder]
-    {
-        if (auto* console = weak.get())
-            console->exportForWeb (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
-    });
-}
-
 //==============================================================================
 bool Console::isStandalone() const noexcept
 {

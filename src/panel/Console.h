@@ -12,6 +12,7 @@
 #include "face/Sliders.h"
 #include "panel/KeyAssignment.h"
 #include "panel/Places.h"
+#include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -185,7 +186,15 @@ public:
     void showAbout();
     void showLoadBreakdown();
     void openProductPage();
+    /** The whole web export into a folder that exists: sprites, pictures and
+        the description now, then the poster series, which ends by writing
+        "places.json" and "done.txt". */
     void exportForWeb (const juce::File& folder);
+    using PosterPlan = face::PosterPlan;
+    /** The web export's state and poster series; made on first use. */
+    WebExport& webExport();
+    /** "sprites/<name>.webp" when the export wrote that sprite, else a void var. */
+    juce::var spriteFile (const juce::String& name) const;
 
     //==============================================================================
     // The own operations a product's editor overrides.
@@ -297,6 +306,9 @@ protected:
     void closePendingBatch();
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
+    /** One poster set of the web export, and the next place of its series. */
+    void shootPoster (const juce::File& folder, int place, const juce::String& name, std::function<void()> done);
+    void poseNext (const juce::File& folder, int place);
 
     EditorSurface& surface;
     channels::Engine* engine = nullptr;
@@ -380,12 +392,19 @@ private:
     void refreshLoadLegends();
     void deferredRefresh();
     bool historyNeedsNoRefresh();
+    juce::var describeChannelFace (int channel, const juce::File& folder);
+
+    std::unique_ptr<WebExport> webState;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Console)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)
 };
 
 //==============================================================================
+/** Writes "sprites/<name>.webp" of a web export and records its opaque box;
+    the relative path, or a void var when it could not be written. */
+juce::var writeFaceSprite (Console& console, const juce::File& folder, const juce::String& name, const juce::Image& image);
+
 /** Places a component at a design rectangle rounded to whole units. */
 inline void place (juce::Component& component, juce::Rectangle<float> r)
 {

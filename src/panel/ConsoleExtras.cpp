@@ -1,4 +1,4 @@
-// What the face's emblem, version and load captions open, and the web export.
+// What the face's emblem, version and load captions open.
 #include "panel/Console.h"
 
 namespace tamsvik::face
@@ -7,6 +7,5 @@ namespace tamsvik::face
 void Console::showAbout() {}
 void Console::showLoadBreakdown() {}
 void Console::openProductPage() {}
-void Console::exportForWeb (const juce::File&) {}
 
 } // namespace tamsvik::face

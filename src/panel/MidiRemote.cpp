@@ -117,6 +117,22 @@ juce::String MidiRemote::toneParameterId (const RemoteController& controller) co
 }
 
 //==============================================================================
+MidiRemotePump::MidiRemotePump (EditorSurface& surface, RemoteTarget& target) : remote (surface, target)
+{
+    startTimerHz (ticksPerSecond);
+}
+
+MidiRemotePump::~MidiRemotePump()
+{
+    stopTimer();
+}
+
+void MidiRemotePump::timerCallback()
+{
+    remote.applyWaiting();
+}
+
+//==============================================================================
 EngineRemoteTarget::EngineRemoteTarget (EditorSurface& surfaceToUse) : surface (surfaceToUse) {}
 
 void EngineRemoteTarget::selectProgram (int program)

@@ -67,6 +67,21 @@ private:
     RemoteTarget& target;
 };
 
+/** Runs a remote's tick at 100 Hz for as long as it lives (an editor's life). */
+class MidiRemotePump : private juce::Timer
+{
+public:
+    static constexpr int ticksPerSecond = 100;
+
+    MidiRemotePump (EditorSurface& surface, RemoteTarget& target);
+    ~MidiRemotePump() override;
+
+private:
+    void timerCallback() override;
+
+    MidiRemote remote;
+};
+
 /** The remote target of an editor without a Console of its own: channels
     are switched through the product's channel engine. */
 class EngineRemoteTarget : public RemoteTarget

@@ -496,59 +496,135 @@ bool RigPlayer::process (float** io, int numChannels, int numSamples) noexcept
 
 bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept
 {
-    bool ok = true;
     const int latency = std::max (slots[0] != nullptr ? slots[0]->latencySamples() : 0,
                                   slots[1] != nullptr ? slots[1]->latencySamples() : 0);
     mixDelay.process (io, channels, n, latency);
 
-    // On/off mix ramp.
+    const auto ramp = advanceOnOffMix (isOff, n);
+
+    if (isOff && ! ramp.active)
+    {
+        passWhileOff (io, numChannels, n, run);
+        return true;
+    }
+
+    resumeIfSuspended();
+    takePostedBands();
+
+    // The scope sees the input before the player's own input gain.
+    const bool tapping = numChannels >= 1 && tapEnabled.load (std::memory_order_relaxed) != 0;
+
+    if (tapping)
+        keepTapInput (io[0], n);
+
+    inputGain.apply (io, numChannels, n, rate);
+    redesignCutFilters();
+    runCutFilters (1, io, numChannels, n);
+
+    // Delayed dry copy for the blend and the clean match.
+    blendDelay.process (io, channels, n, latency);
+    float* dryPtr[2] = { dry[0].data(), dry[1].data() };
+
+    for (int c = 0; c < channels; ++c)
+        std::memcpy (dryPtr[c], blendDelay.getOutput (c), sizeof (float) * (size_t) n);
+
+    const bool resetFade = resetCrossfadeMailbox.exchange (false);
+    feedCleanMatch (dryPtr, n, resetFade);
+
+    bool ok = true;
+    bands[0].process (io, channels, n);
+
+    if (! skipTone[0].load (std::memory_order_relaxed))
+        ok = tone[0].process (io, channels, n) && ok;
+
+    postGain.apply (io, numChannels, n, rate);
+    noteSilenceEnteringModels (io, numChannels, n);
+
+    SlotFade::Params params;
+    SlotFade::Step result;
+    advanceSlotFade (n, resetFade, params, result);
+    serveAlignmentRequests (result);
+    countFadeEvents (result);
+    runAndMixSlots (io, numChannels, n, run, params, result, ok);
+
+    bands[1].process (io, channels, n);
+
+    if (! skipTone[1].load (std::memory_order_relaxed))
+        ok = tone[1].process (io, channels, n) && ok;
+
+    if (blendEnabled.load (std::memory_order_relaxed))
+        ok = blendWithDry (io, dryPtr, n) && ok;
+
+    if (cleanMatch.active)
+        cleanMatch.blend (io, n);
+
+    runCutFilters (2, io, numChannels, n);
+    outputGain.apply (io, numChannels, n, rate);
+
+    if (tapping)
+        writeScope (tapCopy.data(), io[0], n);
+
+    if (ramp.active)
+        applyOnOffRamp (io, numChannels, n, ramp);
+
+    return ok;
+}
+
+RigPlayer::OnOffRamp RigPlayer::advanceOnOffMix (bool isOff, int n) noexcept
+{
     if (mixRestart.exchange (false))
         mix = 0.5f;
 
     const float mixTarget = isOff ? 0.0f : 1.0f;
     const float step = mixStep.load (std::memory_order_relaxed);
-    bool ramping = false;
-    float rampStart = mix, rampEnd = mix;
-    int r = 1;
+    OnOffRamp ramp;
+    ramp.start = ramp.end = mix;
 
     if (! (std::abs (mixTarget - mix) <= std::max (std::abs (mixTarget), std::abs (mix)) * 1.1920929e-7f
            || std::abs (mixTarget - mix) <= 1.1754944e-38f))
     {
         const auto steps = std::ceil (std::abs (mixTarget - mix) / std::max (step, 1e-9f));
-        r = steps > 0.0f ? (int) std::min ((float) n, steps) : 1;
-        rampStart = mix;
-        mix = mixTarget > mix ? std::min (mixTarget, mix + (float) r * step) : std::max (mixTarget, mix - (float) r * step);
-        rampEnd = mix;
-        ramping = true;
+        ramp.length = steps > 0.0f ? (int) std::min ((float) n, steps) : 1;
+        ramp.start = mix;
+        mix = mixTarget > mix ? std::min (mixTarget, mix + (float) ramp.length * step)
+                              : std::max (mixTarget, mix - (float) ramp.length * step);
+        ramp.end = mix;
+        ramp.active = true;
     }
 
-    if (isOff && ! ramping)
-    {
-        if (! suspended)
-            suspend();
+    return ramp;
+}
 
-        for (int c = 0; c < numChannels; ++c)
-            std::memcpy (io[c], mixDelay.getOutput (c), sizeof (float) * (size_t) n);
+void RigPlayer::passWhileOff (float** io, int numChannels, int n, bool run) noexcept
+{
+    if (! suspended)
+        suspend();
 
-        bool unused = true;
-        const bool drainedA = runSlot (0, nullptr, 0, n, run, unused);
-        const bool drainedB = runSlot (1, nullptr, 0, n, run, unused);
-        countSlotActivity (drainedA, drainedB);
-        return true;
-    }
+    for (int c = 0; c < numChannels; ++c)
+        std::memcpy (io[c], mixDelay.getOutput (c), sizeof (float) * (size_t) n);
 
-    // Resume.
-    if (suspended)
-    {
-        suspended = false;
-        cleanMatch.active = cleanMatch.enabled;
-        cleanMatch.suspended = false;
-        inputGain.current = inputGain.target.load();
-        tapGain.current = tapGain.target.load();
-        resumed = false;
-    }
+    // Idle slots keep draining their tails while the player is off.
+    bool unused = true;
+    const bool drainedA = runSlot (0, nullptr, 0, n, run, unused);
+    const bool drainedB = runSlot (1, nullptr, 0, n, run, unused);
+    countSlotActivity (drainedA, drainedB);
+}
 
-    // Band mailboxes.
+void RigPlayer::resumeIfSuspended() noexcept
+{
+    if (! suspended)
+        return;
+
+    suspended = false;
+    cleanMatch.active = cleanMatch.enabled;
+    cleanMatch.suspended = false;
+    inputGain.current = inputGain.target.load();
+    tapGain.current = tapGain.target.load();
+    resumed = false;
+}
+
+void RigPlayer::takePostedBands() noexcept
+{
     for (int place = 0; place < 2; ++place)
     {
         auto& box = mailboxes[place];
@@ -560,50 +636,39 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
             box.busy[posted].store (false, std::memory_order_release);
         }
     }
+}
 
-    // The scope sees the input before the player's own input gain.
-    const bool tapping = numChannels >= 1 && tapEnabled.load (std::memory_order_relaxed) != 0;
+void RigPlayer::keepTapInput (const float* input, int n) noexcept
+{
+    std::memcpy (tapCopy.data(), input, sizeof (float) * (size_t) n);
+    float* tap[1] = { tapCopy.data() };
+    tapGain.apply (tap, 1, n, rate);
+}
 
-    if (tapping)
-    {
-        std::memcpy (tapCopy.data(), io[0], sizeof (float) * (size_t) n);
-        float* tap[1] = { tapCopy.data() };
-        tapGain.apply (tap, 1, n, rate);
-    }
-
-    inputGain.apply (io, numChannels, n, rate);
-
-    // Cut filter redesign.
+void RigPlayer::redesignCutFilters() noexcept
+{
     const auto changes = cutChanges.load (std::memory_order_acquire);
 
-    if (changes != cutChangesSeen || forceCutDesign)
+    if (changes == cutChangesSeen && ! forceCutDesign)
+        return;
+
+    cutChangesSeen = changes;
+    forceCutDesign = false;
+
+    for (int f = 0; f < 2; ++f)
     {
-        cutChangesSeen = changes;
-        forceCutDesign = false;
+        cuts[f].design (f == 0, cutHz[f].load (std::memory_order_relaxed), cutOrder[f].load (std::memory_order_relaxed), rate);
+        const auto place = cuts[f].count > 0 ? cutPlace[f].load (std::memory_order_relaxed) : 0;
 
-        for (int f = 0; f < 2; ++f)
-        {
-            cuts[f].design (f == 0, cutHz[f].load (std::memory_order_relaxed), cutOrder[f].load (std::memory_order_relaxed), rate);
-            const auto place = cuts[f].count > 0 ? cutPlace[f].load (std::memory_order_relaxed) : 0;
+        if (cutPlaceInUse[f] == 0 && place != 0)
+            cuts[f].resetState();
 
-            if (cutPlaceInUse[f] == 0 && place != 0)
-                cuts[f].resetState();
-
-            cutPlaceInUse[f] = place;
-        }
+        cutPlaceInUse[f] = place;
     }
+}
 
-    runCutFilters (1, io, numChannels, n);
-
-    // Delayed dry copy for the blend and the clean match.
-    blendDelay.process (io, channels, n, latency);
-    float* dryPtr[2] = { dry[0].data(), dry[1].data() };
-
-    for (int c = 0; c < channels; ++c)
-        std::memcpy (dryPtr[c], blendDelay.getOutput (c), sizeof (float) * (size_t) n);
-
-    // Clean-match ring.
-    const bool resetFade = resetCrossfadeMailbox.exchange (false);
+void RigPlayer::feedCleanMatch (float* const* dryInput, int n, bool resetFade) noexcept
+{
     cleanMatch.cleanAmount = cleanAmount.load (std::memory_order_relaxed);
     cleanMatch.cleanGain = cleanGain.load (std::memory_order_relaxed);
     cleanMatch.crossoverHz = crossoverHz.load (std::memory_order_relaxed);
@@ -624,16 +689,11 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     }
 
     if (cleanMatch.enabled)
-        cleanMatch.write (dryPtr, n);
+        cleanMatch.write (dryInput, n);
+}
 
-    bands[0].process (io, channels, n);
-
-    if (! skipTone[0].load (std::memory_order_relaxed))
-        ok = tone[0].process (io, channels, n) && ok;
-
-    postGain.apply (io, numChannels, n, rate);
-
-    // Silence entering the models.
+void RigPlayer::noteSilenceEnteringModels (float* const* io, int numChannels, int n) noexcept
+{
     bool silent = true;
 
     for (int c = 0; c < numChannels && silent; ++c)
@@ -641,7 +701,10 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
             silent = io[c][i] == 0.0f;
 
     silentCount.store (silent ? std::min (silentLimit, silentCount.load (std::memory_order_relaxed) + n) : 0);
+}
 
+void RigPlayer::advanceSlotFade (int n, bool resetFade, SlotFade::Params& params, SlotFade::Step& result) noexcept
+{
     if (resetFade)
     {
         fade = {};
@@ -675,12 +738,10 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     }
 
     SlotFade::Request request { requestStage[0].load(), requestStage[1].load(), requestPosition.load() };
-    SlotFade::Params params;
     params.stepPerChunk = 0.25;
     params.idleHold = idleHold.load();
     params.dip = dipMode.load();
     params.dipDown = params.dipUp = params.dip ? dipLength.load() : 1;
-    SlotFade::Step result;
     SlotFade::advance (result, fade, request, n, params);
     levelAboveZero.store (result.levelTo > 0.0, std::memory_order_relaxed);
 
@@ -697,8 +758,10 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         if (fade.idle[k])
             idleChunks[k].fetch_add (1);
     }
+}
 
-    // Alignment requests.
+void RigPlayer::serveAlignmentRequests (const SlotFade::Step& result) noexcept
+{
     const double weightFrom[2] = { 1.0 - result.mixFrom, result.mixFrom };
     const double weightTo[2] = { 1.0 - result.mixTo, result.mixTo };
     const auto glide = alignGlide.load();
@@ -728,7 +791,10 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
                 cleanMatch.alignDelay (k).setTarget (delay, glide);
         }
     }
+}
 
+void RigPlayer::countFadeEvents (const SlotFade::Step& result) noexcept
+{
     publishedPosition.store (result.mixTo, std::memory_order_relaxed);
 
     if (fade.warm[0] < fade.prewarm[0] || fade.warm[1] < fade.prewarm[1])
@@ -745,7 +811,11 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
         {
         }
     }
+}
 
+void RigPlayer::runAndMixSlots (float** io, int numChannels, int n, bool run, const SlotFade::Params& params,
+                                const SlotFade::Step& result, bool& ok) noexcept
+{
     bool runs[2];
 
     for (int k = 0; k < 2; ++k)
@@ -798,103 +868,94 @@ bool RigPlayer::processChunk (float** io, int numChannels, int n, bool isOff, bo
     align[1].advance (n);
 
     if (cleanMatch.active)
+        renderCleanMatch (numChannels, n, result, runs, flags);
+}
+
+void RigPlayer::renderCleanMatch (int numChannels, int n, const SlotFade::Step& result, const bool (&runs)[2],
+                                  const SlotFade::Flags& flags) noexcept
+{
+    int lags[2] {};
+    bool flip[2] {};
+    float allpass[2][2] { { 1.0f, 1.0f }, { 1.0f, 1.0f } };
+    const auto* table = publishedTable.load (std::memory_order_acquire);
+    const auto entryCount = table != nullptr ? table->count.load (std::memory_order_acquire) : 0;
+    const auto largest = largestLag.load (std::memory_order_relaxed);
+    const auto mode = polarityMode.load (std::memory_order_relaxed);
+
+    for (int k = 0; k < 2; ++k)
     {
-        int lags[2] {};
-        bool flip[2] {};
-        float allpass[2][2] { { 1.0f, 1.0f }, { 1.0f, 1.0f } };
-        const auto* table = publishedTable.load (std::memory_order_acquire);
-        const auto entryCount = table != nullptr ? table->count.load (std::memory_order_acquire) : 0;
-        const auto largest = largestLag.load (std::memory_order_relaxed);
-        const auto mode = polarityMode.load (std::memory_order_relaxed);
+        const auto stage = fade.stage[k];
+        const SharedEntry* entry = stage != 0 && stage <= entryCount ? &table->entries[(size_t) stage - 1] : nullptr;
+        lags[k] = entry != nullptr ? std::clamp (entry->lag.load (std::memory_order_relaxed), 0, largest) : 0;
+        const bool inverted = entry != nullptr && entry->polarity.load (std::memory_order_relaxed);
+        flip[k] = inverted ? mode != 1 : mode != 0;
 
-        for (int k = 0; k < 2; ++k)
+        if (entry != nullptr)
         {
-            const auto stage = fade.stage[k];
-            const SharedEntry* entry = stage != 0 && stage <= entryCount ? &table->entries[(size_t) stage - 1] : nullptr;
-            lags[k] = entry != nullptr ? std::clamp (entry->lag.load (std::memory_order_relaxed), 0, largest) : 0;
-            const bool inverted = entry != nullptr && entry->polarity.load (std::memory_order_relaxed);
-            flip[k] = inverted ? mode != 1 : mode != 0;
-
-            if (entry != nullptr)
-            {
-                allpass[k][0] = entry->allpass[0].load (std::memory_order_relaxed);
-                allpass[k][1] = entry->allpass[1].load (std::memory_order_relaxed);
-            }
-        }
-
-        cleanMatch.setLags (lags, fade.stage, result);
-        WindowRing::SlotRun slotRun;
-        slotRun.aRan = runs[0];
-        slotRun.bRan = runs[1];
-        slotRun.flags = flags;
-        cleanMatch.render (numChannels, n, result, flip, allpass, slotRun);
-    }
-
-    bands[1].process (io, channels, n);
-
-    if (! skipTone[1].load (std::memory_order_relaxed))
-        ok = tone[1].process (io, channels, n) && ok;
-
-    if (blendEnabled.load (std::memory_order_relaxed))
-    {
-        if (! skipTone[2].load (std::memory_order_relaxed))
-            ok = tone[2].process (dryPtr, channels, n) && ok;
-
-        const auto d0 = blendDry.current, w0 = blendWet.current;
-        const auto d1 = blendDry.advance (n, rate, blendDryTarget.load (std::memory_order_relaxed));
-        const auto w1 = blendWet.advance (n, rate, blendWetTarget.load (std::memory_order_relaxed));
-        const auto dd = (d1 - d0) / (float) n, dw = (w1 - w0) / (float) n;
-
-        const auto mixBlend = [&] (float* out, const float* dryIn)
-        {
-            auto d = d0, w = w0;
-
-            for (int i = 0; i < n; ++i)
-            {
-                d += dd;
-                w += dw;
-                out[i] = w * out[i] + d * dryIn[i];
-            }
-        };
-
-        for (int c = 0; c < channels; ++c)
-        {
-            mixBlend (io[c], dryPtr[c]);
-
-            if (cleanMatch.active)
-                mixBlend (cleanMatch.matched (c), dryPtr[c]);
-        }
-
-        publishedBlendDry.store (d1, std::memory_order_relaxed);
-        publishedBlendWet.store (w1, std::memory_order_relaxed);
-    }
-
-    if (cleanMatch.active)
-        cleanMatch.blend (io, n);
-
-    runCutFilters (2, io, numChannels, n);
-    outputGain.apply (io, numChannels, n, rate);
-
-    if (tapping)
-        writeScope (tapCopy.data(), io[0], n);
-
-    if (ramping)
-    {
-        const int R = std::max (1, std::min (n, r));
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* delayed = mixDelay.getOutput (c);
-
-            for (int l = 0; l < n; ++l)
-            {
-                const auto g = l < R ? rampStart + (rampEnd - rampStart) * (float) l / (float) R : rampEnd;
-                io[c][l] = (io[c][l] - delayed[l]) * g + delayed[l];
-            }
+            allpass[k][0] = entry->allpass[0].load (std::memory_order_relaxed);
+            allpass[k][1] = entry->allpass[1].load (std::memory_order_relaxed);
         }
     }
 
+    cleanMatch.setLags (lags, fade.stage, result);
+    WindowRing::SlotRun slotRun;
+    slotRun.aRan = runs[0];
+    slotRun.bRan = runs[1];
+    slotRun.flags = flags;
+    cleanMatch.render (numChannels, n, result, flip, allpass, slotRun);
+}
+
+bool RigPlayer::blendWithDry (float* const* io, float* const* dryInput, int n) noexcept
+{
+    bool ok = true;
+
+    if (! skipTone[2].load (std::memory_order_relaxed))
+        ok = tone[2].process (dryInput, channels, n);
+
+    const auto d0 = blendDry.current, w0 = blendWet.current;
+    const auto d1 = blendDry.advance (n, rate, blendDryTarget.load (std::memory_order_relaxed));
+    const auto w1 = blendWet.advance (n, rate, blendWetTarget.load (std::memory_order_relaxed));
+    const auto dd = (d1 - d0) / (float) n, dw = (w1 - w0) / (float) n;
+
+    const auto mixBlend = [&] (float* out, const float* dryIn)
+    {
+        auto d = d0, w = w0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            d += dd;
+            w += dw;
+            out[i] = w * out[i] + d * dryIn[i];
+        }
+    };
+
+    for (int c = 0; c < channels; ++c)
+    {
+        mixBlend (io[c], dryInput[c]);
+
+        if (cleanMatch.active)
+            mixBlend (cleanMatch.matched (c), dryInput[c]);
+    }
+
+    publishedBlendDry.store (d1, std::memory_order_relaxed);
+    publishedBlendWet.store (w1, std::memory_order_relaxed);
     return ok;
+}
+
+void RigPlayer::applyOnOffRamp (float* const* io, int numChannels, int n, const OnOffRamp& ramp) noexcept
+{
+    const int R = std::max (1, std::min (n, ramp.length));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* delayed = mixDelay.getOutput (c);
+
+        for (int l = 0; l < n; ++l)
+        {
+            const auto g = l < R ? ramp.start + (ramp.end - ramp.start) * (float) l / (float) R : ramp.end;
+            io[c][l] = (io[c][l] - delayed[l]) * g + delayed[l];
+        }
+    }
 }
 
 bool RigPlayer::runSlot (int k, float** io, int numChannels, int n, bool run, bool& ok) noexcept

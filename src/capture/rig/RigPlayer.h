@@ -235,7 +235,33 @@ private:
     void suspend() noexcept;
     void runCutFilters (int place, float** channels, int numChannels, int n) noexcept;
     void applyDelayNow (int slot, int delay) noexcept;
+    /** The on/off mix's ramp over one chunk. */
+    struct OnOffRamp
+    {
+        bool active = false;
+        int length = 1;
+        float start = 0.0f, end = 0.0f;
+    };
+
     [[nodiscard]] bool processChunk (float** io, int numChannels, int n, bool isOff, bool run) noexcept;
+    // The steps of a chunk, in the order it runs them.
+    OnOffRamp advanceOnOffMix (bool isOff, int n) noexcept;
+    void passWhileOff (float** io, int numChannels, int n, bool run) noexcept;
+    void resumeIfSuspended() noexcept;
+    void takePostedBands() noexcept;
+    void keepTapInput (const float* input, int n) noexcept;
+    void redesignCutFilters() noexcept;
+    void feedCleanMatch (float* const* dryInput, int n, bool resetFade) noexcept;
+    void noteSilenceEnteringModels (float* const* io, int numChannels, int n) noexcept;
+    void advanceSlotFade (int n, bool resetFade, SlotFade::Params& params, SlotFade::Step& result) noexcept;
+    void serveAlignmentRequests (const SlotFade::Step& result) noexcept;
+    void countFadeEvents (const SlotFade::Step& result) noexcept;
+    void runAndMixSlots (float** io, int numChannels, int n, bool run, const SlotFade::Params& params,
+                         const SlotFade::Step& result, bool& ok) noexcept;
+    void renderCleanMatch (int numChannels, int n, const SlotFade::Step& result, const bool (&runs)[2],
+                           const SlotFade::Flags& flags) noexcept;
+    [[nodiscard]] bool blendWithDry (float* const* io, float* const* dryInput, int n) noexcept;
+    void applyOnOffRamp (float* const* io, int numChannels, int n, const OnOffRamp& ramp) noexcept;
     void writeScope (const float* input, const float* output, int n) noexcept;
     /** Runs a model slot (when there is one); true when it drained an idle channel. */
     [[nodiscard]] bool runSlot (int slot, float** io, int numChannels, int n, bool run, bool& ok) noexcept;

@@ -373,6 +373,42 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
     if (numSamples == 0)
         return true;
 
+    const auto targetDelay = static_cast<double> (static_cast<float> (timeMs * 0.001 * sampleRate));
+    startBlock (numChannels, on, targetDelay);
+    const auto feedTarget = on ? feedRampLength : 0;
+
+    // Without audio the lines still run on silence, so that the echoes already in
+    // them recirculate and die away as they would have, and nothing stale is left
+    // in the stretch that the write position passes over.
+    const bool withAudio = numChannels > 0;
+    const int lanes = withAudio ? numChannels : (dirty[1] != 0 ? 2 : dirty[0] != 0 ? 1 : 0);
+
+    if (! withAudio && lanes == 0)
+    {
+        idleWithoutLines (numSamples, targetDelay, feedTarget);
+        return true;
+    }
+
+    // Without audio the gains stay as they are: there is no channel count to follow.
+    if (withAudio)
+        followChannelCount (numChannels == 1 ? 1 : 0);
+
+    const auto inputPeak = runLines (withAudio ? channels : nullptr, lanes, numSamples, targetDelay, feedTarget);
+    peak.store (inputPeak, std::memory_order_relaxed);
+
+    if (! std::isfinite (loopState[0]) || ! std::isfinite (loopState[1]))
+    {
+        resetDisplay();
+        clearLines();
+        return true;
+    }
+
+    updateDisplay();
+    return true;
+}
+
+void Delay::startBlock (int numChannels, bool on, double targetDelay) noexcept
+{
     if (numChannels > 0)
         for (int ch = numChannels; ch < maxChannels; ++ch)
             if (dirty[(size_t) ch] != 0)
@@ -383,7 +419,6 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
     clean = 0;
 
-    const auto targetDelay = static_cast<double> (static_cast<float> (timeMs * 0.001 * sampleRate));
     const double offsetTargets[2] = { offsetMs < 0.0f ? -offsetMs * 0.001 * sampleRate : 0.0,
                                       offsetMs > 0.0f ? offsetMs * 0.001 * sampleRate : 0.0 };
 
@@ -407,41 +442,33 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
             offsetReady[(size_t) ch] = 1;
         }
     }
+}
 
-    const auto feedTarget = on ? feedRampLength : 0;
-    const auto stepSmoothedDelay = [this, targetDelay]
+void Delay::stepSmoothedDelay (double targetDelay) noexcept
+{
+    const auto next = smoothedDelay + (targetDelay - smoothedDelay) * timeSmoothing;
+    smoothedDelay = next == smoothedDelay ? targetDelay : next;
+}
+
+void Delay::idleWithoutLines (int numSamples, double targetDelay, int32_t feedTarget) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
     {
-        const auto next = smoothedDelay + (targetDelay - smoothedDelay) * timeSmoothing;
-        smoothedDelay = next == smoothedDelay ? targetDelay : next;
-    };
-
-    // Without audio the lines still run on silence, so that the echoes already in
-    // them recirculate and die away as they would have, and nothing stale is left
-    // in the stretch that the write position passes over.
-    const bool withAudio = numChannels > 0;
-    const int lanes = withAudio ? numChannels : (dirty[1] != 0 ? 2 : dirty[0] != 0 ? 1 : 0);
-
-    if (! withAudio && lanes == 0)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            stepSmoothedDelay();
-            advanceOffsetSmoothers();
-            advanceTapSmoothing();
-        }
-
-        feedRamp = feedRamp < feedTarget ? std::min (feedTarget, feedRamp + numSamples)
-                                         : std::max (feedTarget, feedRamp - numSamples);
-        writeIndex = static_cast<int32_t> ((writeIndex + (int64_t) numSamples) % mainLength);
-        offsetWriteIndex = static_cast<int32_t> ((offsetWriteIndex + (int64_t) numSamples) % offsetLength);
-        peak.store (0.0f, std::memory_order_relaxed);
-        return true;
+        stepSmoothedDelay (targetDelay);
+        advanceOffsetSmoothers();
+        advanceTapSmoothing();
     }
 
-    const auto mono = numChannels == 1 ? 1 : 0;
+    feedRamp = feedRamp < feedTarget ? std::min (feedTarget, feedRamp + numSamples)
+                                     : std::max (feedTarget, feedRamp - numSamples);
+    writeIndex = static_cast<int32_t> ((writeIndex + (int64_t) numSamples) % mainLength);
+    offsetWriteIndex = static_cast<int32_t> ((offsetWriteIndex + (int64_t) numSamples) % offsetLength);
+    peak.store (0.0f, std::memory_order_relaxed);
+}
 
-    // Without audio the gains stay as they are: there is no channel count to follow.
-    if (withAudio && gainsReady == 0)
+void Delay::followChannelCount (int mono) noexcept
+{
+    if (gainsReady == 0)
     {
         monoGains = (uint8_t) mono;
         for (auto& tap : taps)
@@ -453,25 +480,27 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
             }
         gainsReady = 1;
     }
-    else if (withAudio && monoGains != mono)
+    else if (monoGains != mono)
     {
         monoGains = (uint8_t) mono;
         startGainRamps();
     }
+}
 
+float Delay::runLines (float* const* channels, int lanes, int numSamples, double targetDelay, int32_t feedTarget) noexcept
+{
     auto moving = false;
     for (const auto& tap : taps)
         moving = moving || tap.smoothedFactor != tap.factor || tap.rampCounter[0] > 0 || tap.rampCounter[1] > 0;
     auto single = isSingleUnityTap();
 
     const auto maxRead = static_cast<double> (mainLength - 4);
-    const auto maxOffset = static_cast<double> (offsetLength - 4);
     double tapDelays[4] {};
     auto inputPeak = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        stepSmoothedDelay();
+        stepSmoothedDelay (targetDelay);
         const auto E = std::clamp (smoothedDelay, 1.0, maxRead);
 
         if (moving)
@@ -492,60 +521,57 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
 
         for (int ch = 0; ch < lanes; ++ch)
         {
-            const auto c = (size_t) ch;
-            auto* samples = withAudio ? channels[ch] : nullptr;
+            auto* samples = channels != nullptr ? channels[ch] : nullptr;
             const auto x = samples != nullptr ? samples[i] : 0.0f;
 
             if (ch == 0)
                 inputPeak = std::max (inputPeak, std::abs (x));
 
-            const auto& line = mainLines[c];
-            const auto K = readInterpolated (line, mainLength, writeIndex, E);
-            auto wet = K;
+            const auto out = runLane ((size_t) ch, x, E, tapDelays, single, feedScale);
 
-            if (! single)
-            {
-                wet = 0.0f;
-                for (size_t t = 0; t < taps.size(); ++t)
-                {
-                    const auto gain = taps[t].currentGain[c];
-                    if (! (gain > 0.0f))
-                        continue;
-                    auto product = gain * (tapDelays[t] == E ? K : readInterpolated (line, mainLength, writeIndex, tapDelays[t]));
-                    if (std::abs (product) < 1.0e-15f)
-                        product = 0.0f;
-                    wet += product;
-                }
-            }
-
-            const auto feed = feedRamp == 0 || ! std::isfinite (x) ? 0.0f : (feedScale == 1.0f ? x : x * feedScale);
-            auto& state = loopState[c];
-            state += (K * feedback + feed - state) * dampingCoefficient;
-            if (std::abs (state) < 1.0e-15f)
-                state = 0.0f;
-            mainLines[c][(size_t) writeIndex] = std::tanh (1.2f * state) / 1.2f;
-
-            offsetLines[c][(size_t) offsetWriteIndex] = wet;
-            const auto offsetDelay = std::clamp (smoothedOffset[c], 0.0, maxOffset);
             if (samples != nullptr)
-                samples[i] = x + mix * readInterpolated (offsetLines[c], offsetLength, offsetWriteIndex, offsetDelay);
+                samples[i] = out;
         }
 
         writeIndex = writeIndex + 1 == mainLength ? 0 : writeIndex + 1;
         offsetWriteIndex = offsetWriteIndex + 1 == offsetLength ? 0 : offsetWriteIndex + 1;
     }
 
-    peak.store (inputPeak, std::memory_order_relaxed);
+    return inputPeak;
+}
 
-    if (! std::isfinite (loopState[0]) || ! std::isfinite (loopState[1]))
+float Delay::runLane (size_t c, float x, double E, const double (&tapDelays)[4], bool single, float feedScale) noexcept
+{
+    const auto maxOffset = static_cast<double> (offsetLength - 4);
+    const auto& line = mainLines[c];
+    const auto K = readInterpolated (line, mainLength, writeIndex, E);
+    auto wet = K;
+
+    if (! single)
     {
-        resetDisplay();
-        clearLines();
-        return true;
+        wet = 0.0f;
+        for (size_t t = 0; t < taps.size(); ++t)
+        {
+            const auto gain = taps[t].currentGain[c];
+            if (! (gain > 0.0f))
+                continue;
+            auto product = gain * (tapDelays[t] == E ? K : readInterpolated (line, mainLength, writeIndex, tapDelays[t]));
+            if (std::abs (product) < 1.0e-15f)
+                product = 0.0f;
+            wet += product;
+        }
     }
 
-    updateDisplay();
-    return true;
+    const auto feed = feedRamp == 0 || ! std::isfinite (x) ? 0.0f : (feedScale == 1.0f ? x : x * feedScale);
+    auto& state = loopState[c];
+    state += (K * feedback + feed - state) * dampingCoefficient;
+    if (std::abs (state) < 1.0e-15f)
+        state = 0.0f;
+    mainLines[c][(size_t) writeIndex] = std::tanh (1.2f * state) / 1.2f;
+
+    offsetLines[c][(size_t) offsetWriteIndex] = wet;
+    const auto offsetDelay = std::clamp (smoothedOffset[c], 0.0, maxOffset);
+    return x + mix * readInterpolated (offsetLines[c], offsetLength, offsetWriteIndex, offsetDelay);
 }
 
 void Delay::updateDisplay() noexcept

@@ -82,6 +82,13 @@ private:
     void startGainRamps() noexcept;
     bool advanceTapSmoothing() noexcept;
     void advanceOffsetSmoothers() noexcept;
+    // The steps of one block, in the order process runs them.
+    void startBlock (int numChannels, bool on, double targetDelay) noexcept;
+    void stepSmoothedDelay (double targetDelay) noexcept;
+    void idleWithoutLines (int numSamples, double targetDelay, int32_t feedTarget) noexcept;
+    void followChannelCount (int mono) noexcept;
+    float runLines (float* const* channels, int lanes, int numSamples, double targetDelay, int32_t feedTarget) noexcept;
+    float runLane (size_t channel, float input, double delay, const double (&tapDelays)[4], bool single, float feedScale) noexcept;
     float feedGain() const noexcept;
     bool isSingleUnityTap() const noexcept;
 

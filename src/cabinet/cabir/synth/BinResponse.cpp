@@ -534,29 +534,60 @@ std::vector<Complex> noiseTail (const Cab& cab, size_t n, uint32_t seed, double 
 }
 
 //==============================================================================
-void binResponse (BinContext& ctx, size_t k)
+namespace
+{
+/** What the sections of one bin's response share. Each section shapes the box
+    terms or adds its sound to Y in turn, in the order the sum is taken. */
+struct BinState
+{
+    double f = 0.0, r = 0.0, W = 0.0, H = 0.0, D = 0.0, wavenumber = 0.0;
+    Complex coil = 1.0;
+    MicBin microphone;
+    Complex cone = 0.0, port = 0.0, rearTransfer = 0.0;
+    Complex A = 1.0;
+    Complex woofer = 0.0, capFilter = 0.0;
+    bool hasCap = false;
+    double mu = 0.0, lastKa = 0.0, r0 = 0.0;
+    Complex Y = 0.0, roomDrive = 0.0;
+};
+
+BinState binState (const BinContext& ctx, size_t k)
 {
     const auto& cab = ctx.cab;
-    const double f = (double) k * cab.rate_hz / (double) ctx.n;
-    const double r = cab.effective_radius_m;
-    const double W = cab.baffle.width, H = cab.baffle.height, D = cab.baffle.depth;
-    const Complex coil = ctx.coil.empty() ? Complex (1.0) : ctx.coil[k];
-    const double wavenumber = 2.0 * pi * f / c;
-    const auto microphone = micBin (cab, f);
+    BinState s;
+    s.f = (double) k * cab.rate_hz / (double) ctx.n;
+    s.r = cab.effective_radius_m;
+    s.W = cab.baffle.width;
+    s.H = cab.baffle.height;
+    s.D = cab.baffle.depth;
+    s.coil = ctx.coil.empty() ? Complex (1.0) : ctx.coil[k];
+    s.wavenumber = 2.0 * pi * s.f / c;
+    s.microphone = micBin (cab, s.f);
+    return s;
+}
 
-    // 1. The box.
-    auto [cone, port] = boxResponse (cab, f);
-    Complex rearTransfer = 0.0;
+/** The box: the cone's and the port's loads, and an open back's rear transfer. */
+void loadTheBox (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f;
+    std::tie (s.cone, s.port) = boxResponse (cab, f);
+
     if (cab.open_back)
     {
         const auto [load, transfer] = openBackLoad (cab, f);
-        rearTransfer = transfer;
-        cone *= cab.half_back ? 1.0 + (load - 1.0) * (1.0 - cab.half_back_closed_fraction) : load;
+        s.rearTransfer = transfer;
+        s.cone *= cab.half_back ? 1.0 + (load - 1.0) * (1.0 - cab.half_back_closed_fraction) : load;
     }
+}
 
-    // 2. The body: cavity and panel modes, body filters.
-    Complex A = 1.0;
-    const double depthResonance = c / (2.0 * D);
+/** The body: cavity and panel modes, body filters. */
+void shapeTheBody (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f;
+    Complex& A = s.A;
+    const double depthResonance = c / (2.0 * s.D);
     for (auto& m : cab.cavity_modes)
     {
         double g = m.c;
@@ -581,45 +612,62 @@ void binResponse (BinContext& ctx, size_t k)
         A += bandPass2 (f, m.a, m.b) * m.c;
     for (auto& b : ctx.body)
         A *= b.responseAt (f, cab.rate_hz);
+}
 
-    // 3. The echo inside the box.
+/** The echo inside the box. */
+void echoInsideTheBox (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f, W = s.W, H = s.H, D = s.D;
     const double echoShare = ! cab.open_back ? 1.0 : (cab.half_back ? cab.half_back_closed_fraction : 0.0);
     const double te = cab.box_echo.gain * echoShare;
-    if (te != 0.0)
-    {
-        Complex E;
-        if (cab.box_echo.paths == 1)
-            E = echoPhase (f, D);
-        else if (cab.box_echo.paths == 3)
-            E = (echoPhase (f, D) + echoPhase (f, W) + echoPhase (f, H)) / 3.0;
-        else
-            E = (echoPhase (f, std::sqrt (W * W + D * D + H * H)) + echoPhase (f, std::hypot (W, H)) + echoPhase (f, std::hypot (D, H))
-                 + echoPhase (f, std::hypot (D, W)) + echoPhase (f, H) + echoPhase (f, W) + echoPhase (f, D)) / 7.0;
-        const Complex F = highPass2 (f, cab.box_echo.low_hz, 0.707) * lowPass2 (f, cab.box_echo.high_hz, 0.707);
-        const Complex loop = cab.box_echo.paths == 1 ? te * std::abs (F) * E : te * F * E;
-        A *= 1.0 / (1.0 - loop);
-    }
+    if (te == 0.0)
+        return;
 
-    // 4. The baffle step.
-    A *= std::pow (10.0, -(cab.baffle_step_depth_db / 20.0) / (1.0 + (f / ctx.stepFrequency) * (f / ctx.stepFrequency)));
+    Complex E;
+    if (cab.box_echo.paths == 1)
+        E = echoPhase (f, D);
+    else if (cab.box_echo.paths == 3)
+        E = (echoPhase (f, D) + echoPhase (f, W) + echoPhase (f, H)) / 3.0;
+    else
+        E = (echoPhase (f, std::sqrt (W * W + D * D + H * H)) + echoPhase (f, std::hypot (W, H)) + echoPhase (f, std::hypot (D, H))
+             + echoPhase (f, std::hypot (D, W)) + echoPhase (f, H) + echoPhase (f, W) + echoPhase (f, D)) / 7.0;
+    const Complex F = highPass2 (f, cab.box_echo.low_hz, 0.707) * lowPass2 (f, cab.box_echo.high_hz, 0.707);
+    const Complex loop = cab.box_echo.paths == 1 ? te * std::abs (F) * E : te * F * E;
+    s.A *= 1.0 / (1.0 - loop);
+}
 
-    // 5. Woofer and dust cap filters.
-    Complex woofer = lowPass2 (f, cab.woofer_lowpass_hz, cab.woofer_envelope_Q);
+/** The baffle step. */
+void stepTheBaffle (const BinContext& ctx, BinState& s)
+{
+    const double f = s.f;
+    s.A *= std::pow (10.0, -(ctx.cab.baffle_step_depth_db / 20.0) / (1.0 + (f / ctx.stepFrequency) * (f / ctx.stepFrequency)));
+}
+
+/** The woofer and dust cap filters. */
+void filterWooferAndCap (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f;
+    s.woofer = lowPass2 (f, cab.woofer_lowpass_hz, cab.woofer_envelope_Q);
     if (cab.woofer_lowpass_second.hz > 0.0)
-        woofer *= lowPass2 (f, cab.woofer_lowpass_second.hz, cab.woofer_lowpass_second.q);
-    const bool hasCap = cab.cap_top.gain > 0.0;
-    Complex capFilter = 0.0;
-    if (hasCap)
+        s.woofer *= lowPass2 (f, cab.woofer_lowpass_second.hz, cab.woofer_lowpass_second.q);
+    s.hasCap = cab.cap_top.gain > 0.0;
+    if (s.hasCap)
     {
         const auto hp = highPass2 (f, cab.cap_top.low_hz, 0.707);
-        capFilter = cab.cap_top.gain * hp * hp * lowPass2 (f, cab.cap_top.high_hz, cab.cap_top.q);
+        s.capFilter = cab.cap_top.gain * hp * hp * lowPass2 (f, cab.cap_top.high_hz, cab.cap_top.q);
     }
+}
 
-    // 6. The drivers.
-    Complex Y = 0.0;
-    Complex roomDrive = 0.0;
-    double lastKa = 0.0;
-    const double mu = cab.cone_fixed_mass_fraction;
+/** The drivers: every cone point through its modes and the floor images to the
+    microphone, the dust caps, and the drivers' sound in the room. */
+void sumTheDrivers (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f, r = s.r;
+    s.mu = cab.cone_fixed_mass_fraction;
+    const double mu = s.mu;
     const double floorLowpass = 1.0 / (1.0 + (f / cab.cone_floor_lowpass_hz) * (f / cab.cone_floor_lowpass_hz));
 
     std::vector<Complex> modeTerms;
@@ -640,9 +688,9 @@ void binResponse (BinContext& ctx, size_t k)
             const double x = f * p.rho / cab.cone_decouple_hz;
             cw += p.w / (1.0 + x * x);
         }
-        const Complex drive = mu > 0.0 ? woofer / ((1.0 - mu) * cw / sumW + mu) : woofer * sumW / cw;
+        const Complex drive = mu > 0.0 ? s.woofer / ((1.0 - mu) * cw / sumW + mu) : s.woofer * sumW / cw;
 
-        Complex s = 0.0, R = 0.0;
+        Complex sum = 0.0, R = 0.0;
         for (size_t i = 0; i < points.size(); ++i)
         {
             const auto& p = points[i];
@@ -659,187 +707,236 @@ void binResponse (BinContext& ctx, size_t k)
             for (int image = 0; image < ctx.imageCount; ++image)
             {
                 const auto& g = ctx.pointGeometry[K][i][(size_t) image];
-                G += imageGain (ctx, image) * micResponse (cab, g, microphone) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
+                G += imageGain (ctx, image) * micResponse (cab, g, s.microphone) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
             }
-            s += p.w * u * G;
+            sum += p.w * u * G;
             if (ctx.roomOn)
                 R += p.w * u * std::polar (1.0, 2.0 * pi * f * p.z / c);
         }
 
-        if (hasCap)
+        if (s.hasCap)
         {
             const auto& centre = cab.driver_xy[K];
             for (int image = 0; image < ctx.imageCount; ++image)
             {
                 const Vec3 at { centre.x, imageY (ctx, image, centre.y), -r * cab.cone_depth_fraction_of_radius };
                 const auto g = micGeometry (ctx.micAxis, at - ctx.mic);
-                s += imageGain (ctx, image) * capFilter * micResponse (cab, g, f) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
+                sum += imageGain (ctx, image) * s.capFilter * micResponse (cab, g, f) * delayPhase (f, g.distance / c - ctx.t0) / g.distance;
             }
         }
 
-        Y += cone * gain * A * coil * s;
+        s.Y += s.cone * gain * s.A * s.coil * sum;
 
-        lastKa = wavenumber * r * std::sqrt (cw / sumW);
+        s.lastKa = s.wavenumber * r * std::sqrt (cw / sumW);
         if (ctx.roomOn)
         {
-            const Complex source = cone * gain * A * coil * R;
-            Y += source * roomImageSum (ctx, ctx.frontImages[K], lastKa, f);
-            roomDrive += source;
+            const Complex source = s.cone * gain * s.A * s.coil * R;
+            s.Y += source * roomImageSum (ctx, ctx.frontImages[K], s.lastKa, f);
+            s.roomDrive += source;
         }
     }
+}
 
-    // 7. The direct sound is referred to the distance of the first apex.
-    const double r0 = ctx.apexDistance;
-    Y *= r0;
+/** The port. */
+void addThePort (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    if (! cab.ported)
+        return;
 
-    // 8. The port.
-    if (cab.ported)
+    const double f = s.f, r = s.r, W = s.W, D = s.D, r0 = s.r0;
+    const Complex leak = lowPass2 (f, cab.port_high_frequency_leakage_lowpass_hz, 0.707);
+    for (int image = 0; image < ctx.imageCount; ++image)
     {
-        const Complex leak = lowPass2 (f, cab.port_high_frequency_leakage_lowpass_hz, 0.707);
-        for (int image = 0; image < ctx.imageCount; ++image)
+        const double g = imageGain (ctx, image);
+        const Vec3 at { cab.equivalent_port_xy.x, imageY (ctx, image, cab.equivalent_port_xy.y), 0.0 };
+        const Vec3 v = at - ctx.mic;
+        const double rp = length (v);
+        const auto mic = micResponse (cab, ctx.micAxis, v, f);
+        if (s.mu > 0.0)
         {
-            const double g = imageGain (ctx, image);
-            const Vec3 at { cab.equivalent_port_xy.x, imageY (ctx, image, cab.equivalent_port_xy.y), 0.0 };
-            const Vec3 v = at - ctx.mic;
-            const double rp = length (v);
-            const auto mic = micResponse (cab, ctx.micAxis, v, f);
-            if (mu > 0.0)
-            {
-                const double extra = cab.rear_port ? W / 2.0 + D : 0.0;
-                const double level = cab.rear_port ? 0.35 : 1.0;
-                const double area = cab.chamber.chambers * cab.chamber.drivers * pi * r * r / ((rp + extra) * 2.0 * pi * ctx.rimPath) * level;
-                Y += port * g * coil * area * (r0 * ctx.sumMic) * leak * mic * delayPhase (f, (rp + extra) / c - ctx.t0);
-            }
-            else
-            {
-                const double area = cab.equivalent_port_area_cm2 / (pi * r * r * 10000.0);
-                Y += port * g * area * cab.chamber.drivers * leak * mic * (r0 / rp) * delayPhase (f, rp / c - ctx.t0);
-            }
-        }
-    }
-
-    // 9. The open back.
-    if (cab.open_back)
-    {
-        const double stepShare = 1.0 / (1.0 + (f / ctx.stepFrequency) * (f / ctx.stepFrequency));
-        Complex rearFilter;
-        if (cab.half_back)
-        {
-            const double So = (1.0 - cab.half_back_closed_fraction) * W * H;
-            const double ao = std::sqrt (So / pi);
-            const double fh = 54.5901454805201 * std::sqrt (So / ((1.7 * ao + 0.015) * W * H * D));
-            rearFilter = lowPass2 (f, fh, cab.half_back_Q);
+            const double extra = cab.rear_port ? W / 2.0 + D : 0.0;
+            const double level = cab.rear_port ? 0.35 : 1.0;
+            const double area = cab.chamber.chambers * cab.chamber.drivers * pi * r * r / ((rp + extra) * 2.0 * pi * ctx.rimPath) * level;
+            s.Y += s.port * g * s.coil * area * (r0 * ctx.sumMic) * leak * mic * delayPhase (f, (rp + extra) / c - ctx.t0);
         }
         else
         {
-            rearFilter = lowPass1 (f, cab.open_back_lowpass_hz);
-        }
-
-        const double Md = std::max (cab.mic_distance_m, 0.005);
-        const double q = (ctx.baffleRadius - std::atan (ctx.baffleRadius / Md) * Md) * (2.0 / pi);
-        const auto wrapOf = [&] (double distance) { return std::clamp (1.0 - distance * q / (D * D), 0.2, 1.0); };
-
-        for (size_t i = 0; i < cab.driver_xy.size(); ++i)
-        {
-            const auto& centre = cab.driver_xy[i];
-            const double gain = cab.driver_gains[i];
-            for (int image = 0; image < ctx.imageCount; ++image)
-            {
-                const double g = imageGain (ctx, image);
-                const double y = imageY (ctx, image, centre.y);
-
-                const Vec3 v = Vec3 { centre.x, y, -D } - ctx.mic;
-                const double rr = length (v);
-                const double w = wrapOf (rr);
-                const double share = cab.open_back_full_below_step ? rearShare (stepShare, w) : 0.5 * w;
-                Y -= cone * g * rearTransfer * coil * gain * share * (r0 / rr) * rearFilter * micResponse (cab, ctx.micAxis, v, f)
-                     * delayPhase (f, rr / c - ctx.t0);
-
-                if (cab.back_wall_m > 0.0)
-                {
-                    const Vec3 vb = Vec3 { centre.x, y, -D - 2.0 * cab.back_wall_m } - ctx.mic;
-                    const double rb = length (vb);
-                    const double shareB = rearShare (stepShare, wrapOf (rb));
-                    Y -= cone * g * cab.back_wall_reflection * rearTransfer * coil * gain * shareB * (r0 / rb) * rearFilter
-                         * micResponse (cab, ctx.micAxis, vb, f) * delayPhase (f, rb / c - ctx.t0);
-                }
-            }
-
-            if (ctx.roomOn)
-            {
-                const double R = cab.open_back_full_below_step ? 0.5 * stepShare + 0.5 : 0.5;
-                const Complex source = cone * rearTransfer * coil * gain * rearFilter * R;
-                Y -= source * r0 * roomImageSum (ctx, ctx.rearImages[i], lastKa, f);
-                roomDrive = std::sqrt (std::norm (source) + std::norm (roomDrive));
-            }
+            const double area = cab.equivalent_port_area_cm2 / (pi * r * r * 10000.0);
+            s.Y += s.port * g * area * cab.chamber.drivers * leak * mic * (r0 / rp) * delayPhase (f, rp / c - ctx.t0);
         }
     }
+}
 
-    // 10. The horn.
-    if (cab.horn_present)
+/** The open back: the rear of each cone, its wall reflection and its sound in the room. */
+void subtractTheOpenBack (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    if (! cab.open_back)
+        return;
+
+    const double f = s.f, W = s.W, H = s.H, D = s.D, r0 = s.r0;
+    const double stepShare = 1.0 / (1.0 + (f / ctx.stepFrequency) * (f / ctx.stepFrequency));
+    Complex rearFilter;
+    if (cab.half_back)
     {
-        Complex hornFilter = std::pow (10.0, cab.horn_level_db / 20.0) * highPass2 (f, cab.horn_crossover_hz, cab.horn_filter_Q)
-                             * lowPass2 (f, cab.horn_lowpass_hz, 0.707);
-        for (auto& b : ctx.horn)
-            hornFilter *= b.responseAt (f, cab.rate_hz);
+        const double So = (1.0 - cab.half_back_closed_fraction) * W * H;
+        const double ao = std::sqrt (So / pi);
+        const double fh = 54.5901454805201 * std::sqrt (So / ((1.7 * ao + 0.015) * W * H * D));
+        rearFilter = lowPass2 (f, fh, cab.half_back_Q);
+    }
+    else
+    {
+        rearFilter = lowPass1 (f, cab.open_back_lowpass_hz);
+    }
 
-        const double referenceLevel = cab.horn_at_mic
-                                          ? std::abs (micResponse (cab, ctx.refAxis, ctx.hornOffset, f)) / ctx.hornReferenceDistance
-                                          : 1.0;
+    const double Md = std::max (cab.mic_distance_m, 0.005);
+    const double q = (ctx.baffleRadius - std::atan (ctx.baffleRadius / Md) * Md) * (2.0 / pi);
+    const auto wrapOf = [&] (double distance) { return std::clamp (1.0 - distance * q / (D * D), 0.2, 1.0); };
+
+    for (size_t i = 0; i < cab.driver_xy.size(); ++i)
+    {
+        const auto& centre = cab.driver_xy[i];
+        const double gain = cab.driver_gains[i];
         for (int image = 0; image < ctx.imageCount; ++image)
         {
             const double g = imageGain (ctx, image);
-            const Vec3 v = Vec3 { cab.horn_xy.x, imageY (ctx, image, cab.horn_xy.y), -cab.horn_extra_acoustic_depth_m } - ctx.mic;
-            const double rh = length (v);
-            const auto phase = delayPhase (f, rh / c - ctx.t0);
-            const auto mic = micResponse (cab, ctx.micAxis, v, f);
-            if (cab.horn_at_mic)
-                Y += hornFilter * g * (std::abs (mic) / rh) / referenceLevel * r0 * ctx.sumRef * phase;
-            else
-                Y += hornFilter * g * mic * (r0 / rh) * phase;
-        }
-    }
+            const double y = imageY (ctx, image, centre.y);
 
-    // 11. Edge diffraction.
-    if (! cab.driver_xy.empty())
-    {
-        const Vec3 first { cab.driver_xy.front().x, cab.driver_xy.front().y, 0.0 };
-        const Complex edgeFilter = 0.25 * std::pow (10.0, cab.diffraction_total_amplitude_db / 20.0) * cone * woofer * coil
-                                   * lowPass2 (f, cab.diffraction_lowpass_hz, 0.707);
-        for (auto& edge : ctx.edges)
+            const Vec3 v = Vec3 { centre.x, y, -D } - ctx.mic;
+            const double rr = length (v);
+            const double w = wrapOf (rr);
+            const double share = cab.open_back_full_below_step ? rearShare (stepShare, w) : 0.5 * w;
+            s.Y -= s.cone * g * s.rearTransfer * s.coil * gain * share * (r0 / rr) * rearFilter * micResponse (cab, ctx.micAxis, v, f)
+                   * delayPhase (f, rr / c - ctx.t0);
+
+            if (cab.back_wall_m > 0.0)
+            {
+                const Vec3 vb = Vec3 { centre.x, y, -D - 2.0 * cab.back_wall_m } - ctx.mic;
+                const double rb = length (vb);
+                const double shareB = rearShare (stepShare, wrapOf (rb));
+                s.Y -= s.cone * g * cab.back_wall_reflection * s.rearTransfer * s.coil * gain * shareB * (r0 / rb) * rearFilter
+                       * micResponse (cab, ctx.micAxis, vb, f) * delayPhase (f, rb / c - ctx.t0);
+            }
+        }
+
+        if (ctx.roomOn)
         {
-            const double de = length (edge - first);
-            const Vec3 v = edge - ctx.mic;
-            const double Re = length (v);
-            Y -= edgeFilter * micResponse (cab, ctx.micAxis, v, f) * delayPhase (f, (Re + de) / c - ctx.t0);
+            const double R = cab.open_back_full_below_step ? 0.5 * stepShare + 0.5 : 0.5;
+            const Complex source = s.cone * s.rearTransfer * s.coil * gain * rearFilter * R;
+            s.Y -= source * r0 * roomImageSum (ctx, ctx.rearImages[i], s.lastKa, f);
+            s.roomDrive = std::sqrt (std::norm (source) + std::norm (s.roomDrive));
         }
     }
+}
 
-    // 12. Tails.
-    const double magnitude = std::abs (Y);
+/** The horn. */
+void addTheHorn (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    if (! cab.horn_present)
+        return;
+
+    const double f = s.f, r0 = s.r0;
+    Complex hornFilter = std::pow (10.0, cab.horn_level_db / 20.0) * highPass2 (f, cab.horn_crossover_hz, cab.horn_filter_Q)
+                         * lowPass2 (f, cab.horn_lowpass_hz, 0.707);
+    for (auto& b : ctx.horn)
+        hornFilter *= b.responseAt (f, cab.rate_hz);
+
+    const double referenceLevel = cab.horn_at_mic
+                                      ? std::abs (micResponse (cab, ctx.refAxis, ctx.hornOffset, f)) / ctx.hornReferenceDistance
+                                      : 1.0;
+    for (int image = 0; image < ctx.imageCount; ++image)
+    {
+        const double g = imageGain (ctx, image);
+        const Vec3 v = Vec3 { cab.horn_xy.x, imageY (ctx, image, cab.horn_xy.y), -cab.horn_extra_acoustic_depth_m } - ctx.mic;
+        const double rh = length (v);
+        const auto phase = delayPhase (f, rh / c - ctx.t0);
+        const auto mic = micResponse (cab, ctx.micAxis, v, f);
+        if (cab.horn_at_mic)
+            s.Y += hornFilter * g * (std::abs (mic) / rh) / referenceLevel * r0 * ctx.sumRef * phase;
+        else
+            s.Y += hornFilter * g * mic * (r0 / rh) * phase;
+    }
+}
+
+/** Edge diffraction. */
+void subtractEdgeDiffraction (const BinContext& ctx, BinState& s)
+{
+    const auto& cab = ctx.cab;
+    if (cab.driver_xy.empty())
+        return;
+
+    const double f = s.f;
+    const Vec3 first { cab.driver_xy.front().x, cab.driver_xy.front().y, 0.0 };
+    const Complex edgeFilter = 0.25 * std::pow (10.0, cab.diffraction_total_amplitude_db / 20.0) * s.cone * s.woofer * s.coil
+                               * lowPass2 (f, cab.diffraction_lowpass_hz, 0.707);
+    for (auto& edge : ctx.edges)
+    {
+        const double de = length (edge - first);
+        const Vec3 v = edge - ctx.mic;
+        const double Re = length (v);
+        s.Y -= edgeFilter * micResponse (cab, ctx.micAxis, v, f) * delayPhase (f, (Re + de) / c - ctx.t0);
+    }
+}
+
+/** The tails: the top and box noise tails and the room's diffuse tail. */
+void addTheTails (const BinContext& ctx, BinState& s, size_t k)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f;
+    const double magnitude = std::abs (s.Y);
     if (cab.top_tail.gain > 0.0)
-        Y += highPass2 (f, cab.top_tail.from_hz, 0.707) * cab.top_tail.gain * magnitude * ctx.topTail[k];
+        s.Y += highPass2 (f, cab.top_tail.from_hz, 0.707) * cab.top_tail.gain * magnitude * ctx.topTail[k];
     if (cab.box_tail.closed_gain > 0.0)
-        Y += ctx.boxTail[k] * magnitude * ctx.boxTailGain
-             * std::abs (highPass2 (f, cab.box_tail.low_hz, 0.707) * lowPass2 (f, cab.box_tail.high_hz, 0.707));
+        s.Y += ctx.boxTail[k] * magnitude * ctx.boxTailGain
+               * std::abs (highPass2 (f, cab.box_tail.low_hz, 0.707) * lowPass2 (f, cab.box_tail.high_hz, 0.707));
     if (ctx.roomOn)
     {
-        const double ka = lastKa;
+        const double ka = s.lastKa;
         const double ef = ka >= 0.05 ? std::sqrt (2.0 * (1.0 - besselJ1 (2.0 * ka) / ka)) / ka : 1.0;
         double diffuse = 0.0;
         for (auto v : { Vec3 { 3, 0, 0 }, Vec3 { -3, 0, 0 }, Vec3 { 0, 3, 0 }, Vec3 { 0, -3, 0 }, Vec3 { 0, 0, 3 }, Vec3 { 0, 0, -3 } })
             diffuse += std::norm (micResponse (cab, ctx.micAxis, v, f));
         diffuse = std::sqrt (diffuse / 6.0);
         const double xt = std::clamp (std::log2 (f / 500.0) / 3.0, 0.0, 1.0);
-        Y += (ctx.roomTailLow[k] * (1.0 - xt) + ctx.roomTailHigh[k] * xt) * std::abs (roomDrive) * ef * diffuse;
+        s.Y += (ctx.roomTailLow[k] * (1.0 - xt) + ctx.roomTailHigh[k] * xt) * std::abs (s.roomDrive) * ef * diffuse;
     }
+}
 
-    // 13. Microphone electronics.
+/** The microphone's electronics: its top and bottom corners and its presence filters. */
+Complex throughMicElectronics (const BinContext& ctx, const BinState& s)
+{
+    const auto& cab = ctx.cab;
+    const double f = s.f;
     const Complex top = cab.mic_top_corner_hz > 0.0 ? lowPass1 (f, cab.mic_top_corner_hz) : lowPass2 (f, cab.mic_lowpass_hz, 0.707);
-    Complex out = Y * top * highPass2 (f, cab.mic_highpass_hz, 0.707);
+    Complex out = s.Y * top * highPass2 (f, cab.mic_highpass_hz, 0.707);
     for (auto& b : ctx.presence)
         out *= b.responseAt (f, cab.rate_hz);
-    ctx.spectrum[k] = out;
+    return out;
+}
+} // namespace
+
+void binResponse (BinContext& ctx, size_t k)
+{
+    auto s = binState (ctx, k);
+    loadTheBox (ctx, s);
+    shapeTheBody (ctx, s);
+    echoInsideTheBox (ctx, s);
+    stepTheBaffle (ctx, s);
+    filterWooferAndCap (ctx, s);
+    sumTheDrivers (ctx, s);
+
+    // The direct sound is referred to the distance of the first apex.
+    s.r0 = ctx.apexDistance;
+    s.Y *= s.r0;
+
+    addThePort (ctx, s);
+    subtractTheOpenBack (ctx, s);
+    addTheHorn (ctx, s);
+    subtractEdgeDiffraction (ctx, s);
+    addTheTails (ctx, s, k);
+    ctx.spectrum[k] = throughMicElectronics (ctx, s);
 }
 
 } // namespace cabir::synth
