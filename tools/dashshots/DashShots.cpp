@@ -2,9 +2,11 @@
 // the windscreen's frame times measured in each view.
 //     dashshots <output folder> [--factory-root <folder>]
 //     dashshots --measure [seconds a view]
+//     dashshots --editor <output folder> [seconds a shot]
 // The GPU pictures and the measuring need a display with OpenGL 3.2 (run
 // them under Xvfb with a window manager); without one the GPU view is left out.
 
+#include "core/AmpProcessor.h"
 #include "core/FaceLayout.h"
 #include "core/SorrelwickProduct.h"
 #include "core/ChannelSet.h"
@@ -12,6 +14,8 @@
 #include "drive/VoxelLandscape.h"
 #include "drive/Windscreen.h"
 #include "face/SkinArt.h"
+#include "panel/EditorFactory.h"
+#include "panel/LanternfellEditor.h"
 #include "panel/dashboard/GearLever.h"
 #include "panel/dashboard/GlassFilm.h"
 #include "panel/dashboard/SpeedReadouts.h"
@@ -227,6 +231,63 @@ int measure (int secondsPerView)
     }
     return 0;
 }
+/** The whole product editor on the display in each view with the lever at each
+    gear, taken from the screen (the GPU frame is not in a component snapshot). */
+int editorShots (const juce::File& folder, int seconds)
+{
+    if (! haveDisplay())
+    {
+        std::fprintf (stderr, "dashshots: --editor needs a display\n");
+        return 1;
+    }
+
+    static const Skin skin = []
+    {
+        auto s = sorrelwick::makeSkin (channels::sorrelwickChannels());
+        s.makeDrive = []() -> std::unique_ptr<Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
+        return s;
+    }();
+    static const Product product = sorrelwick::makeProduct (skin, editorFactory);
+    folder.createDirectory();
+
+    AmpProcessor processor (product);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (editorFactory (processor));
+    auto* lanternfell = dynamic_cast<LanternfellEditor*> (editor.get());
+    if (lanternfell == nullptr)
+    {
+        std::fprintf (stderr, "dashshots: no product editor (is the art built?)\n");
+        return 1;
+    }
+
+    editor->setBounds (0, 0, 1672, 941);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    for (int view = 0; view < 3; ++view)
+    {
+        lanternfell->chooseView (view);
+
+        for (int gear = 0; gear < 3; ++gear)
+        {
+            lanternfell->selectChannel (2 * gear + (gear == 2 ? 1 : 0));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
+
+            const auto file = folder.getChildFile ("editor-view" + juce::String (view) + "-gear" + juce::String (gear + 1) + ".png");
+            juce::ChildProcess grab;
+            if (grab.start (juce::StringArray { "import", "-window", "root", "-crop", "1672x941+0+0", file.getFullPathName() }))
+                grab.waitForProcessToFinish (60000);
+
+            const auto stats = lanternfell->getWindscreen().frameStats();
+            std::printf ("%s: view %d, %.2f frames a second, frame %.1f ms, scale %.2f, %s\n", file.getFileName().toRawUTF8(),
+                         stats.view, stats.framesPerSecond, stats.frameMs, stats.renderScale, stats.status.toRawUTF8());
+            std::fflush (stdout);
+        }
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -235,6 +296,10 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
+
+    if (const auto at = args.indexOf ("--editor"); at >= 0 && at + 1 < args.size())
+        return editorShots (juce::File::getCurrentWorkingDirectory().getChildFile (args[at + 1]),
+                            at + 2 < args.size() ? juce::jmax (1, args[at + 2].getIntValue()) : 6);
 
     if (args.contains ("--measure"))
     {
