@@ -399,6 +399,18 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     if (glFailed.load() || drive == nullptr || width < 1 || height < 1)
         return;
 
+    // JUCE holds the message thread's lock through a frame that also paints the
+    // host's components. Such a frame shows the last scene frame again, so the
+    // scene's drawing never keeps the message thread (and with it the host's
+    // interface and the editor's MIDI pump) waiting.
+    const auto posing = stillPending.load() != 0;
+    if (! posing && drive->frameWidth() > 0 && juce::MessageManager::existsAndIsLockedByCurrentThread()
+        && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        drive->present (width, height, targetFramebuffer, x, y);
+        return;
+    }
+
     const auto now = clock();
     const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
     previousFrameTime = now;
@@ -426,7 +438,6 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
             drive->hear (finiteOrZero (heard.a), finiteOrZero (heard.b));
         }
 
-    const auto posing = stillPending.load() != 0;
     if (posing)
         drive->pose (gear, turbo);
     else
@@ -449,6 +460,11 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     frameWidth.exchange (drive->frameWidth());
     frameHeight.exchange (drive->frameHeight());
     frameCounter.fetch_add (1);
+
+    // The scene's GPU work ends here, on this thread, not inside a later frame
+    // that holds the message thread's lock.
+    if (! posing && juce::OpenGLContext::getCurrentContext() != nullptr)
+        juce::gl::glFinish();
 
     if (posing && stillPending.exchange (0) != 0)
     {

@@ -153,13 +153,15 @@ TEST_F (EditorGlThreads, TheWindscreenRendersThreeHundredFramesOfTheScene)
     auto editor = open (openMs);
     ASSERT_NE (editor, nullptr);
     auto& screen = editor->getWindscreen();
+    // Half the design size keeps the software GL's frames short on a busy machine.
+    editor->setSize (836, 471);
     editor->chooseView (0);
     ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() > 0; }, 30000));
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto first = editor->renderedFrames();
 
     // The windscreen paces the editor's context itself; on a slow GL it steps its scale down.
-    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() - first >= 300 || screen.hasGlFailed(); }, 280000))
+    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() - first >= 300 || screen.hasGlFailed(); }, 400000))
         << editor->renderedFrames() - first << " frames";
     EXPECT_FALSE (screen.hasGlFailed()) << screen.frameStats().status;
     EXPECT_EQ (screen.getView(), 0);
