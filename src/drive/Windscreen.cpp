@@ -278,7 +278,7 @@ void Windscreen::tick()
 
     if (view == gpuView)
     {
-        if (glActive.load())
+        if (glActive.load() && gpuFrameMayStart (now))
             activeContext().triggerRepaint();
     }
     else
@@ -286,6 +286,30 @@ void Windscreen::tick()
         renderSoftwareFrame (true);
         repaint();
     }
+}
+
+bool Windscreen::gpuFrameMayStart (double now)
+{
+    // One GL frame at a time, and after it as long a rest as it took: the
+    // frames that paint the host's components hold the message thread's
+    // lock, so a slow GL must still leave the message thread half the time.
+    const auto frames = framesDrawn.load();
+    if (requestedAt >= 0.0 && frames == framesAtRequest)
+    {
+        if (now - requestedAt < 2.0)
+            return false; // the requested frame has not come yet
+    }
+    else if (requestedAt >= 0.0)
+    {
+        if (finishedAt < requestedAt)
+            finishedAt = now;
+        if (now - finishedAt < finishedAt - requestedAt)
+            return false;
+    }
+
+    requestedAt = now;
+    framesAtRequest = frames;
+    return true;
 }
 
 double Windscreen::ringMedianSinceLastRead()
@@ -408,6 +432,7 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
         && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         drive->present (width, height, targetFramebuffer, x, y);
+        framesDrawn.fetch_add (1);
         return;
     }
 
@@ -465,6 +490,7 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     // that holds the message thread's lock.
     if (! posing && juce::OpenGLContext::getCurrentContext() != nullptr)
         juce::gl::glFinish();
+    framesDrawn.fetch_add (1);
 
     if (posing && stillPending.exchange (0) != 0)
     {

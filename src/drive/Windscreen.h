@@ -149,6 +149,7 @@ private:
     void releaseGl();
     void renderSoftwareFrame (bool advancing);
     double ringMedianSinceLastRead();
+    bool gpuFrameMayStart (double now);
     void publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore);
     void buildStillFromPixels();
     void reportFailure (const juce::String& failure);
@@ -181,6 +182,7 @@ private:
     std::atomic<float> driveSpeed { 2.4f }, gpuMs { -1.0f };
     std::atomic<bool> glReady { false };
     std::atomic<int> frameWidth { 0 }, frameHeight { 0 }, frameCounter { 0 };
+    std::atomic<int> framesDrawn { 0 }; // every frame since construction, for the GL pacing
     std::array<std::atomic<float>, ringSize> ring {};
     std::atomic<std::uint32_t> ringWrite { 0 };
     double previousFrameTime = 0.0; // GL thread
@@ -208,6 +210,8 @@ private:
     std::uint32_t ringRead = 0;
     AdaptiveScale controller;
     bool glShowing = false;
+    double requestedAt = -1.0, finishedAt = -1.0;
+    int framesAtRequest = 0;
 
     float mouseDownX = 0.0f;
     juce::VBlankAttachment vblank;
