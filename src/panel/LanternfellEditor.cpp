@@ -8,7 +8,6 @@
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
 #include "core/ui/MissingFileBanner.h"
-#include "drive/GpuLog.h"
 #include "face/Drawing.h"
 #include "face/LabelFont.h"
 #include "face/Opaque.h"
@@ -120,8 +119,8 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     : face::Console (ampProcessor, std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
                      makeLook (skinOf (ampProcessor))),
       skin (&skinOf (ampProcessor)),
-      windscreen (std::make_unique<Windscreen> (makeDrive (*skin))),
-      gearLever (*skin, gearPositions (*skin)),
+      windscreen (std::make_unique<WindscreenStandIn> (makeDrive (*skin))),
+      gearLever (skinArt (*skin)[Sprite::lever], gearPositions (*skin)),
       gateFader (skinArt (*skin)[Sprite::faderCapLight]),
       limiterFader (skinArt (*skin)[Sprite::faderCapLight])
 {
@@ -153,12 +152,12 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
 
     canvas.addAndMakeVisible (gearLever);
     face::place (gearLever, table.rectAt (faceplace::leverBounds));
-    gearLever.onDetent = [this] (int gear)
+    gearLever.onGear = [this] (int gear)
     {
         if (channels != nullptr)
             selectChannel (channels->lastPlayedInPair (gears::channelFor (gear, false)));
     };
-    gearLever.onRelease = [this] { bindToneKnobs(); };
+    gearLever.onSettled = [this] { bindToneKnobs(); };
 
     turboKey.latching = false;
     turboKey.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
@@ -197,7 +196,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     if (const auto speedBox = table.rectAt (faceplace::speedReadout); speedBox.getWidth() > 0.0f && speedBox.getHeight() > 0.0f)
     {
         speedHud.speedSource = navHeader.speedSource;
-        navHeader.showSpeed = false;
+        navHeader.drawsSpeed = false;
         canvas.addAndMakeVisible (speedHud);
         face::place (speedHud, speedBox);
     }
@@ -262,7 +261,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     windscreen->setHearingProvider ([&s = surface]
     {
         const auto db = s.meters().outputDb.load (std::memory_order_relaxed);
-        return worlds::Ear::Heard { db > -90.0f ? juce::Decibels::decibelsToGain (db) : 0.0f, 1.0f };
+        return Heard { db > -90.0f ? juce::Decibels::decibelsToGain (db) : 0.0f, 1.0f };
     });
     windscreen->setListeningProvider ([flag = prefs::litByGuitar (surface.getProduct())]
                                       { return flag != nullptr && flag->load(); });
@@ -278,7 +277,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     windscreen->setStillProvider ([product = &surface.getProduct(), variable = juce::String (skin->artEnvironmentVariable)]
                                   { return loadArtImage (artFoldersOf (*product), "still.jpg", variable); });
 
-    if (windscreen->getView() == Windscreen::stillView)
+    if (windscreen->getView() == WindscreenStandIn::stillView)
         windscreen->takeStill();
 
     windscreen->setView (screenSettings::landscapeViewFor (readSetting ("landscape", "plains").toString()));
@@ -580,10 +579,9 @@ void LanternfellEditor::applyChannelVariable()
 
 void LanternfellEditor::hostWindscreen()
 {
-    // A context that fails to build the scene reports it to the product's GPU log.
-    gpuLogSink().store (writeGpuLog);
     windscreen->clearGlReady();
-    windscreen->hostOn (glContext);
+    windscreen->hostOn (&glContext);
+    windscreen->setOpaque (false);
 }
 
 void LanternfellEditor::setMonitorMode (int mode)
@@ -631,7 +629,25 @@ void LanternfellEditor::chooseWipers (int mode)
 
 float LanternfellEditor::speedKmh() const
 {
-    return (float) windscreen->speedKmh();
+    const auto gearCount = windscreen->driveGearCount();
+    const auto gear = windscreen->getGear() <= 0 ? 1 : juce::jmin (gearCount, windscreen->getGear());
+    const auto* drive = windscreen->getDrive();
+
+    switch (windscreen->getView())
+    {
+        case WindscreenStandIn::gpuView:
+            return (float) windscreen->speedKmh();
+
+        case WindscreenStandIn::softwareView:
+        {
+            static constexpr float pace[] = { 2.0f, 5.0f, 10.0f, 16.0f };
+            const auto g = juce::jlimit (1, 4, gear);
+            return drive != nullptr ? drive->gearSpeed (gear, false) * (pace[g - 1] / pace[g - 1]) * 3.6f : 0.0f;
+        }
+
+        default:
+            return drive != nullptr ? drive->gearSpeed (gear, windscreen->getTurbo()) * 3.6f : 0.0f;
+    }
 }
 
 //==============================================================================
@@ -639,8 +655,8 @@ void LanternfellEditor::showChannel (int channel)
 {
     const auto gear = gears::gearOf (channel);
 
-    if (! gearLever.isDragging())
-        gearLever.setGear (gears::leverPositionFor (gear, positions()));
+    if (! gearLever.dragging && gear != gearLever.position)
+        gearLever.animateTo (gears::leverPositionFor (gear, positions()));
 
     turboKey.setOn (gears::turboOf (channel), false);
 
@@ -650,8 +666,12 @@ void LanternfellEditor::showChannel (int channel)
                                  : juce::String();
     const auto gearText = gears::gearWordFor (gear, positions());
 
-    if (gearText != navHeader.title || channelText != navHeader.subtitle)
-        navHeader.setTexts (gearText, channelText);
+    if (gearText != navHeader.gearText || channelText != navHeader.channelText)
+    {
+        navHeader.gearText = gearText;
+        navHeader.channelText = channelText;
+        navHeader.repaint();
+    }
 
     windscreen->setGear (gears::driveGearFor (gear, windscreen->driveGearCount()));
     windscreen->setTurbo (gears::turboOf (channel));
@@ -663,15 +683,16 @@ bool LanternfellEditor::handleKey (const juce::KeyPress& key)
 
     if (choice.kind == gears::KeyChoice::chooseGear)
     {
-        if (gearLever.isDragging())
+        if (gearLever.dragging)
             return true;
 
         const auto wanted = juce::jmin (positions() - 1, choice.gear);
-        const bool changed = wanted != gearLever.getDetent();
-        gearLever.setGear (wanted);
+        const bool changed = wanted != gearLever.position;
+        gearLever.position = gearLever.target = wanted;
+        gearLever.startAnimating();
 
-        if (changed && gearLever.onDetent != nullptr)
-            gearLever.onDetent (wanted);
+        if (changed && gearLever.onGear != nullptr)
+            gearLever.onGear (wanted);
 
         return true;
     }
@@ -712,7 +733,7 @@ void LanternfellEditor::addWindowSections (juce::PopupMenu& menu)
     for (const auto rate : { 60, 30 })
         addChoice (menu, juce::String (rate) + " frames a second", windscreen->getFrameRateCap() == rate,
                    [rate] (Console& c) { static_cast<LanternfellEditor&> (c).chooseFrameRate (rate); },
-                   chosen != Windscreen::stillView);
+                   chosen != WindscreenStandIn::stillView);
 
     const auto* lit = prefs::litByGuitar (surface.getProduct());
     addChoice (menu, "Lit by the guitar", lit != nullptr && lit->load(),

@@ -4,10 +4,7 @@
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "panel/Console.h"
-#include "drive/Windscreen.h"
-#include "panel/dashboard/GearLever.h"
-#include "panel/dashboard/GlassFilm.h"
-#include "panel/dashboard/SpeedReadouts.h"
+#include "panel/DashboardStandIns.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -74,14 +71,14 @@ public:
     double lastFrameMs() const noexcept { return frameMs.load(); }
     juce::OpenGLContext& getGlContext() noexcept { return glContext; }
 
-    Windscreen& getWindscreen() noexcept { return *windscreen; }
-    GearLever& getGearLever() noexcept { return gearLever; }
+    WindscreenStandIn& getWindscreen() noexcept { return *windscreen; }
+    GearLeverStandIn& getGearLever() noexcept { return gearLever; }
     face::PushButton& getTurboKey() noexcept { return turboKey; }
     face::PushButton& getLearnGateKey() noexcept { return learnGateKey; }
     face::ColumnFader& getGateFader() noexcept { return gateFader; }
     face::ColumnFader& getLimiterFader() noexcept { return limiterFader; }
-    NavHeader& getNavHeader() noexcept { return navHeader; }
-    SpeedHud& getSpeedHud() noexcept { return speedHud; }
+    NavHeaderStandIn& getNavHeader() noexcept { return navHeader; }
+    SpeedHudStandIn& getSpeedHud() noexcept { return speedHud; }
     juce::Component& getMonitor() noexcept { return monitor; }
     int wiperKeyCount() const noexcept { return (int) wiperKeys.size(); }
     int searchlightKeyCount() const noexcept { return (int) searchlightKeys.size(); }
@@ -116,24 +113,24 @@ private:
     void readScreenSettings();
     void applyChannelVariable();
     void hostWindscreen();
-    int positions() const noexcept { return gearLever.getCount(); }
+    int positions() const noexcept { return gearLever.positions; }
     void storeSetting (const char* key, const juce::var& value);
     juce::var readSetting (const char* key, const juce::var& fallback) const;
     bool onScreen (juce::Point<int> canvasPoint) const;
     void showScreenMenu();
 
     const Skin* skin = nullptr;
-    std::unique_ptr<Windscreen> windscreen;
+    std::unique_ptr<WindscreenStandIn> windscreen;
     juce::OpenGLContext glContext;
     GlassClicks glassClicks;
-    GearLever gearLever;
+    GearLeverStandIn gearLever;
     face::PushButton turboKey { "TURBO" };
     face::ColumnFader gateFader, limiterFader;
     std::vector<std::unique_ptr<face::KnobRing>> knobRings;
-    NavHeader navHeader;
-    SpeedHud speedHud;
+    NavHeaderStandIn navHeader;
+    SpeedHudStandIn speedHud;
     face::StandIn monitor;
-    GlassFilm glassFilm;
+    GlassFilmStandIn glassFilm;
     face::PushButton learnGateKey { "LEARN GATE" };
     int wipers = 1;
     std::vector<std::unique_ptr<face::PushButton>> wiperKeys;
