@@ -277,7 +277,9 @@ int editorShots (const juce::File& folder, int seconds)
             if (grab.start (juce::StringArray { "import", "-window", "root", "-crop", "1672x941+0+0", file.getFullPathName() }))
                 grab.waitForProcessToFinish (60000);
 
-            std::printf ("%s\n", file.getFileName().toRawUTF8());
+            const auto stats = lanternfell->getWindscreen().frameStats();
+            std::printf ("%s: view %d, %.2f frames a second, frame %.1f ms, scale %.2f, %s\n", file.getFileName().toRawUTF8(),
+                         stats.view, stats.framesPerSecond, stats.frameMs, stats.renderScale, stats.status.toRawUTF8());
             std::fflush (stdout);
         }
     }
