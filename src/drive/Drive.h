@@ -56,6 +56,8 @@ public:
     virtual std::string lastError() const = 0;
     virtual void releaseGl() = 0;
     virtual void render (int width, int height, float scale, unsigned int targetFramebuffer, int x, int y) = 0;
+    /** Shows the last rendered frame again without drawing a new one; nothing before the first. */
+    virtual void present (int /*width*/, int /*height*/, unsigned int /*targetFramebuffer*/, int /*x*/, int /*y*/) {}
     /** The highest foot level the adaptive controller may use; 0 disables it. */
     virtual int maxFoot() const = 0;
     virtual void setFoot (int foot) = 0;

@@ -44,6 +44,7 @@ public:
     std::string lastError() const override { return gl.getLastError(); }
     void releaseGl() override { gl.release(); }
     void render (int width, int height, float scale, unsigned int targetFramebuffer, int x, int y) override;
+    void present (int width, int height, unsigned int targetFramebuffer, int x, int y) override;
     int maxFoot() const override { return 0; }
     void setFoot (int) override {}
     float gpuFrameMs() const override { return gl.getFrameMs(); }

@@ -126,7 +126,7 @@ int sampleMap (const std::vector<std::uint8_t>& map, int x, int y) noexcept
     return (top * (256 - fy) + bottom * fy) >> 8; // in 1/256 of a map unit
 }
 
-constexpr float heightUnitInCells = 0.125f;
+constexpr float heightUnitInCells = 0.13f;
 constexpr float focalRowsAt200 = 220.0f;
 } // namespace
 
@@ -302,7 +302,20 @@ void VoxelLandscape::colourTerrain (const std::vector<std::uint8_t>& source)
 
     if (mode == 2)
     {
-        // The desert keeps its full relief; its colour is the sand patch lit by the slope.
+        // The desert's dunes: the coarse levels' plateaus worn down by two
+        // passes of sand drift, then the sand patch lit by the slope.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto raw = heights;
+            for (int i = 0; i < mapCells; ++i)
+            {
+                auto sum = 0;
+                for (const auto offset : { -257, -256, -255, -1, 0, 1, 255, 256, 257 })
+                    sum += raw[(size_t) wrapIndex (i + offset)];
+                heights[(size_t) i] = (std::uint8_t) (sum / 9);
+            }
+        }
+
         for (int i = 0; i < mapCells; ++i)
             colours[(size_t) i] = (std::uint8_t) (64 + std::clamp (((int) source[(size_t) i] - 64) * 2 + slope (i) + 8, 0, 63));
         return;

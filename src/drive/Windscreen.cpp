@@ -50,8 +50,10 @@ Windscreen::Windscreen (std::unique_ptr<Drive> driveToShow, Clock clockToUse)
       clock (clockToUse ? std::move (clockToUse) : Clock (steadySeconds)),
       vblank (this, [this] { tick(); })
 {
-    jassert (drive != nullptr);
-    controller.maxFoot = std::max (0, drive->maxFoot());
+    // Without a scene there is no GPU view: the windscreen shows the landscape or a still.
+    if (drive == nullptr)
+        glFailed.store (true);
+    controller.maxFoot = drive != nullptr ? std::max (0, drive->maxFoot()) : 0;
 
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -110,10 +112,10 @@ void Windscreen::setStillProvider (std::function<juce::Image()> provider)
 
 void Windscreen::hostOn (juce::OpenGLContext& host)
 {
-    if (glActive && hostContext == nullptr)
+    if (glActive.load() && hostContext == nullptr)
     {
         ownContext.detach();
-        glActive = false;
+        glActive.store (false);
     }
     glReady.exchange (false);
     hostContext = &host;
@@ -127,29 +129,29 @@ float Windscreen::getSteering() const noexcept
 
 int Windscreen::clampedGear() const noexcept
 {
-    return juce::jlimit (1, std::max (1, drive->gearCount()), gearState.load());
+    return juce::jlimit (1, std::max (1, driveGearCount()), gearState.load());
 }
 
 //==============================================================================
 void Windscreen::activateGl()
 {
-    if (glActive)
+    if (glActive.load())
         return;
 
     glReady.exchange (false);
     if (hostContext == nullptr)
         ownContext.attachTo (*this);
-    glActive = true;
+    glActive.store (true);
 }
 
 void Windscreen::releaseGl()
 {
-    if (! glActive)
+    if (! glActive.load())
         return;
 
     if (hostContext == nullptr)
         ownContext.detach();
-    glActive = false;
+    glActive.store (false);
     glReady.exchange (false);
 }
 
@@ -227,7 +229,7 @@ void Windscreen::tick()
 {
     const auto now = clock();
 
-    const auto showing = view == gpuView && glActive && ! glFailed.load() && glReady.load();
+    const auto showing = view == gpuView && glActive.load() && ! glFailed.load() && glReady.load();
     if (showing != glShowing)
     {
         glShowing = showing;
@@ -276,7 +278,7 @@ void Windscreen::tick()
 
     if (view == gpuView)
     {
-        if (glActive)
+        if (glActive.load() && gpuFrameMayStart (now))
             activeContext().triggerRepaint();
     }
     else
@@ -284,6 +286,30 @@ void Windscreen::tick()
         renderSoftwareFrame (true);
         repaint();
     }
+}
+
+bool Windscreen::gpuFrameMayStart (double now)
+{
+    // One GL frame at a time, and after it as long a rest as it took: the
+    // frames that paint the host's components hold the message thread's
+    // lock, so a slow GL must still leave the message thread half the time.
+    const auto frames = framesDrawn.load();
+    if (requestedAt >= 0.0 && frames == framesAtRequest)
+    {
+        if (now - requestedAt < 2.0)
+            return false; // the requested frame has not come yet
+    }
+    else if (requestedAt >= 0.0)
+    {
+        if (finishedAt < requestedAt)
+            finishedAt = now;
+        if (now - finishedAt < finishedAt - requestedAt)
+            return false;
+    }
+
+    requestedAt = now;
+    framesAtRequest = frames;
+    return true;
 }
 
 double Windscreen::ringMedianSinceLastRead()
@@ -344,7 +370,7 @@ void Windscreen::renderSoftwareFrame (bool advancing)
     {
         const auto midnight = juce::Time::getCurrentTime();
         const auto seconds = midnight.getHours() * 3600 + midnight.getMinutes() * 60 + midnight.getSeconds();
-        landscape.init ((std::uint32_t) (((std::int64_t) seconds * 1193180 / 65536) & 0x7fff), juce::jlimit (0, 4, drive->landscapeMode()));
+        landscape.init ((std::uint32_t) (((std::int64_t) seconds * 1193180 / 65536) & 0x7fff), drive != nullptr ? juce::jlimit (0, 4, drive->landscapeMode()) : 2);
         landscapeStarted = true;
         lastCpuFrame = now;
     }
@@ -394,8 +420,21 @@ void Windscreen::renderSoftwareFrame (bool advancing)
 //==============================================================================
 void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int targetFramebuffer)
 {
-    if (glFailed.load() || width < 1 || height < 1)
+    if (glFailed.load() || drive == nullptr || width < 1 || height < 1)
         return;
+
+    // JUCE holds the message thread's lock through a frame that also paints the
+    // host's components. Such a frame shows the last scene frame again, so the
+    // scene's drawing never keeps the message thread (and with it the host's
+    // interface and the editor's MIDI pump) waiting.
+    const auto posing = stillPending.load() != 0;
+    if (! posing && drive->frameWidth() > 0 && juce::MessageManager::existsAndIsLockedByCurrentThread()
+        && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        drive->present (width, height, targetFramebuffer, x, y);
+        framesDrawn.fetch_add (1);
+        return;
+    }
 
     const auto now = clock();
     const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
@@ -424,7 +463,6 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
             drive->hear (finiteOrZero (heard.a), finiteOrZero (heard.b));
         }
 
-    const auto posing = stillPending.load() != 0;
     if (posing)
         drive->pose (gear, turbo);
     else
@@ -448,6 +486,12 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     frameHeight.exchange (drive->frameHeight());
     frameCounter.fetch_add (1);
 
+    // The scene's GPU work ends here, on this thread, not inside a later frame
+    // that holds the message thread's lock.
+    if (! posing && juce::OpenGLContext::getCurrentContext() != nullptr)
+        juce::gl::glFinish();
+    framesDrawn.fetch_add (1);
+
     if (posing && stillPending.exchange (0) != 0)
     {
         const juce::ScopedLock held (stillLock);
@@ -460,14 +504,16 @@ void Windscreen::newOpenGLContextCreated()
 {
     using namespace juce::gl;
     auto* context = juce::OpenGLContext::getCurrentContext();
+    contextCreatedAt.exchange (clock());
+
+    if (drive == nullptr)
+        return;
 
     if (context != nullptr && context->areShadersAvailable() && glCreateProgram != nullptr && glGenVertexArrays != nullptr)
     {
         if (drive->buildGl())
-        {
-            contextCreatedAt.exchange (clock());
             return;
-        }
+
         glFailed.exchange (true);
         reportFailure (juce::String (drive->lastError()));
     }
@@ -476,8 +522,6 @@ void Windscreen::newOpenGLContextCreated()
         glFailed.exchange (true);
         reportFailure ("this GL runs no shaders");
     }
-
-    contextCreatedAt.exchange (clock());
 }
 
 void Windscreen::reportFailure (const juce::String& failure)
@@ -497,7 +541,8 @@ void Windscreen::renderOpenGL()
 void Windscreen::openGLContextClosing()
 {
     glReady.exchange (false);
-    drive->releaseGl();
+    if (drive != nullptr)
+        drive->releaseGl();
 }
 
 //==============================================================================
@@ -569,7 +614,9 @@ double Windscreen::speedKmh() const
     const auto gear = clampedGear();
     double metresPerSecond = 0.0;
 
-    if (view == gpuView)
+    if (drive == nullptr)
+        metresPerSecond = 0.0;
+    else if (view == gpuView)
         metresPerSecond = driveSpeed.load();
     else if (view == softwareView)
         metresPerSecond = drive->gearSpeed (gear, false) * (landscapeSpeed / landscapePace[(size_t) juce::jlimit (1, 4, gear) - 1]);
@@ -646,7 +693,7 @@ bool Windscreen::hitTest (int x, int y)
     if (! self)
         return false;
 
-    if (getWidth() > 0 && getHeight() > 0)
+    if (getWidth() > 0 && getHeight() > 0 && drive != nullptr)
         return drive->hitTest (((float) x + 0.5f) / (float) getWidth(), ((float) y + 0.5f) / (float) getHeight());
 
     return Component::hitTest (x, y);

@@ -38,6 +38,7 @@ public:
     static constexpr int ringSize = 256;
     static constexpr double maxStep = 0.05;
 
+    /** Takes the scene; without one the windscreen has only its landscape and still views. */
     explicit Windscreen (std::unique_ptr<Drive> driveToShow, Clock clockToUse = {});
     ~Windscreen() override;
 
@@ -46,6 +47,10 @@ public:
     void setTurbo (bool turbo) noexcept { turboState.exchange (turbo); }
     void setWipers (int mode) noexcept { wiperState.exchange (juce::jlimit (0, 3, mode)); }
     void setSearchlights (int bits) noexcept { searchlightState.exchange (bits & 3); }
+    int getGear() const noexcept { return gearState.load(); }
+    bool getTurbo() const noexcept { return turboState.load(); }
+    int getWipers() const noexcept { return wiperState.load(); }
+    int getSearchlights() const noexcept { return searchlightState.load(); }
     /** A third steering input beside the mouse and the arrow keys, -1 .. 1. */
     void setSteering (float steer) noexcept { steerExternal.exchange (finiteOrZero (steer)); }
     void setFrameRateCap (int cap) noexcept { frameRateCap = cap < 60 ? 30 : 60; }
@@ -65,6 +70,11 @@ public:
         released and the host's frames cover it. */
     void hostOn (juce::OpenGLContext& host);
     bool isHosted() const noexcept { return hostContext != nullptr; }
+    /** What the host does when its context closes or is replaced: the GPU frames are not ready. */
+    void clearGlReady() noexcept { glReady.exchange (false); }
+
+    Drive* getDrive() const noexcept { return drive.get(); }
+    int driveGearCount() const noexcept { return drive != nullptr ? drive->gearCount() : 3; }
 
     /** The chosen view; the shown one may fall back from 0 to 1 when the GPU fails. */
     void setView (int newView) noexcept { chosenView = view = juce::jlimit (0, 2, newView); }
@@ -105,7 +115,8 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
-    bool isGlActive() const noexcept { return glActive; }
+    /** Whether the windscreen wants GL frames (GPU view or a still being taken); safe on any thread. */
+    bool isGlActive() const noexcept { return glActive.load(); }
     bool hasGlFailed() const noexcept { return glFailed.load(); }
     float getRenderScale() const noexcept { return renderScale.load(); }
     int getFrameCounter() const noexcept { return frameCounter.load(); }
@@ -138,6 +149,7 @@ private:
     void releaseGl();
     void renderSoftwareFrame (bool advancing);
     double ringMedianSinceLastRead();
+    bool gpuFrameMayStart (double now);
     void publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore);
     void buildStillFromPixels();
     void reportFailure (const juce::String& failure);
@@ -148,7 +160,7 @@ private:
 
     juce::OpenGLContext ownContext;
     juce::OpenGLContext* hostContext = nullptr;
-    bool glActive = false;
+    std::atomic<bool> glActive { false }; // written on the message thread; the host's GL thread may read it
     std::atomic<bool> glFailed { false };
     std::atomic<double> contextCreatedAt { 0.0 };
 
@@ -170,6 +182,7 @@ private:
     std::atomic<float> driveSpeed { 2.4f }, gpuMs { -1.0f };
     std::atomic<bool> glReady { false };
     std::atomic<int> frameWidth { 0 }, frameHeight { 0 }, frameCounter { 0 };
+    std::atomic<int> framesDrawn { 0 }; // every frame since construction, for the GL pacing
     std::array<std::atomic<float>, ringSize> ring {};
     std::atomic<std::uint32_t> ringWrite { 0 };
     double previousFrameTime = 0.0; // GL thread
@@ -197,6 +210,8 @@ private:
     std::uint32_t ringRead = 0;
     AdaptiveScale controller;
     bool glShowing = false;
+    double requestedAt = -1.0, finishedAt = -1.0;
+    int framesAtRequest = 0;
 
     float mouseDownX = 0.0f;
     juce::VBlankAttachment vblank;

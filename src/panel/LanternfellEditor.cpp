@@ -8,6 +8,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
 #include "core/ui/MissingFileBanner.h"
+#include "drive/GpuLog.h"
 #include "face/Drawing.h"
 #include "face/LabelFont.h"
 #include "face/Opaque.h"
@@ -119,8 +120,8 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     : face::Console (ampProcessor, std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
                      makeLook (skinOf (ampProcessor))),
       skin (&skinOf (ampProcessor)),
-      windscreen (std::make_unique<WindscreenStandIn> (makeDrive (*skin))),
-      gearLever (skinArt (*skin)[Sprite::lever], gearPositions (*skin)),
+      windscreen (std::make_unique<Windscreen> (makeDrive (*skin))),
+      gearLever (*skin, gearPositions (*skin)),
       gateFader (skinArt (*skin)[Sprite::faderCapLight]),
       limiterFader (skinArt (*skin)[Sprite::faderCapLight])
 {
@@ -152,12 +153,12 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
 
     canvas.addAndMakeVisible (gearLever);
     face::place (gearLever, table.rectAt (faceplace::leverBounds));
-    gearLever.onGear = [this] (int gear)
+    gearLever.onDetent = [this] (int gear)
     {
         if (channels != nullptr)
             selectChannel (channels->lastPlayedInPair (gears::channelFor (gear, false)));
     };
-    gearLever.onSettled = [this] { bindToneKnobs(); };
+    gearLever.onRelease = [this] { bindToneKnobs(); };
 
     turboKey.latching = false;
     turboKey.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
@@ -196,7 +197,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     if (const auto speedBox = table.rectAt (faceplace::speedReadout); speedBox.getWidth() > 0.0f && speedBox.getHeight() > 0.0f)
     {
         speedHud.speedSource = navHeader.speedSource;
-        navHeader.drawsSpeed = false;
+        navHeader.showSpeed = false;
         canvas.addAndMakeVisible (speedHud);
         face::place (speedHud, speedBox);
     }
@@ -261,7 +262,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     windscreen->setHearingProvider ([&s = surface]
     {
         const auto db = s.meters().outputDb.load (std::memory_order_relaxed);
-        return Heard { db > -90.0f ? juce::Decibels::decibelsToGain (db) : 0.0f, 1.0f };
+        return worlds::Ear::Heard { db > -90.0f ? juce::Decibels::decibelsToGain (db) : 0.0f, 1.0f };
     });
     windscreen->setListeningProvider ([flag = prefs::litByGuitar (surface.getProduct())]
                                       { return flag != nullptr && flag->load(); });
@@ -277,7 +278,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     windscreen->setStillProvider ([product = &surface.getProduct(), variable = juce::String (skin->artEnvironmentVariable)]
                                   { return loadArtImage (artFoldersOf (*product), "still.jpg", variable); });
 
-    if (windscreen->getView() == WindscreenStandIn::stillView)
+    if (windscreen->getView() == Windscreen::stillView)
         windscreen->takeStill();
 
     windscreen->setView (screenSettings::landscapeViewFor (readSetting ("landscape", "plains").toString()));
@@ -579,9 +580,10 @@ void LanternfellEditor::applyChannelVariable()
 
 void LanternfellEditor::hostWindscreen()
 {
+    // A context that fails to build the scene reports it to the product's GPU log.
+    gpuLogSink().store (writeGpuLog);
     windscreen->clearGlReady();
-    windscreen->hostOn (&glContext);
-    windscreen->setOpaque (false);
+    windscreen->hostOn (glContext);
 }
 
 void LanternfellEditor::setMonitorMode (int mode)
@@ -629,25 +631,7 @@ void LanternfellEditor::chooseWipers (int mode)
 
 float LanternfellEditor::speedKmh() const
 {
-    const auto gearCount = windscreen->driveGearCount();
-    const auto gear = windscreen->getGear() <= 0 ? 1 : juce::jmin (gearCount, windscreen->getGear());
-    const auto* drive = windscreen->getDrive();
-
-    switch (windscreen->getView())
-    {
-        case WindscreenStandIn::gpuView:
-            return (float) windscreen->speedKmh();
-
-        case WindscreenStandIn::softwareView:
-        {
-            static constexpr float pace[] = { 2.0f, 5.0f, 10.0f, 16.0f };
-            const auto g = juce::jlimit (1, 4, gear);
-            return drive != nullptr ? drive->gearSpeed (gear, false) * (pace[g - 1] / pace[g - 1]) * 3.6f : 0.0f;
-        }
-
-        default:
-            return drive != nullptr ? drive->gearSpeed (gear, windscreen->getTurbo()) * 3.6f : 0.0f;
-    }
+    return (float) windscreen->speedKmh();
 }
 
 //==============================================================================
@@ -655,8 +639,8 @@ void LanternfellEditor::showChannel (int channel)
 {
     const auto gear = gears::gearOf (channel);
 
-    if (! gearLever.dragging && gear != gearLever.position)
-        gearLever.animateTo (gears::leverPositionFor (gear, positions()));
+    if (! gearLever.isDragging())
+        gearLever.setGear (gears::leverPositionFor (gear, positions()));
 
     turboKey.setOn (gears::turboOf (channel), false);
 
@@ -666,12 +650,8 @@ void LanternfellEditor::showChannel (int channel)
                                  : juce::String();
     const auto gearText = gears::gearWordFor (gear, positions());
 
-    if (gearText != navHeader.gearText || channelText != navHeader.channelText)
-    {
-        navHeader.gearText = gearText;
-        navHeader.channelText = channelText;
-        navHeader.repaint();
-    }
+    if (gearText != navHeader.title || channelText != navHeader.subtitle)
+        navHeader.setTexts (gearText, channelText);
 
     windscreen->setGear (gears::driveGearFor (gear, windscreen->driveGearCount()));
     windscreen->setTurbo (gears::turboOf (channel));
@@ -683,16 +663,15 @@ bool LanternfellEditor::handleKey (const juce::KeyPress& key)
 
     if (choice.kind == gears::KeyChoice::chooseGear)
     {
-        if (gearLever.dragging)
+        if (gearLever.isDragging())
             return true;
 
         const auto wanted = juce::jmin (positions() - 1, choice.gear);
-        const bool changed = wanted != gearLever.position;
-        gearLever.position = gearLever.target = wanted;
-        gearLever.startAnimating();
+        const bool changed = wanted != gearLever.getDetent();
+        gearLever.setGear (wanted);
 
-        if (changed && gearLever.onGear != nullptr)
-            gearLever.onGear (wanted);
+        if (changed && gearLever.onDetent != nullptr)
+            gearLever.onDetent (wanted);
 
         return true;
     }
@@ -733,7 +712,7 @@ void LanternfellEditor::addWindowSections (juce::PopupMenu& menu)
     for (const auto rate : { 60, 30 })
         addChoice (menu, juce::String (rate) + " frames a second", windscreen->getFrameRateCap() == rate,
                    [rate] (Console& c) { static_cast<LanternfellEditor&> (c).chooseFrameRate (rate); },
-                   chosen != WindscreenStandIn::stillView);
+                   chosen != Windscreen::stillView);
 
     const auto* lit = prefs::litByGuitar (surface.getProduct());
     addChoice (menu, "Lit by the guitar", lit != nullptr && lit->load(),

@@ -4,8 +4,10 @@
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "panel/Console.h"
-#include "panel/DashboardStandIns.h"
-#include "panel/MidiRemote.h"
+#include "drive/Windscreen.h"
+#include "panel/dashboard/GearLever.h"
+#include "panel/dashboard/GlassFilm.h"
+#include "panel/dashboard/SpeedReadouts.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -75,14 +77,14 @@ public:
     double lastFrameMs() const noexcept { return frameMs.load(); }
     juce::OpenGLContext& getGlContext() noexcept { return glContext; }
 
-    WindscreenStandIn& getWindscreen() noexcept { return *windscreen; }
-    GearLeverStandIn& getGearLever() noexcept { return gearLever; }
+    Windscreen& getWindscreen() noexcept { return *windscreen; }
+    GearLever& getGearLever() noexcept { return gearLever; }
     face::PushButton& getTurboKey() noexcept { return turboKey; }
     face::PushButton& getLearnGateKey() noexcept { return learnGateKey; }
     face::ColumnFader& getGateFader() noexcept { return gateFader; }
     face::ColumnFader& getLimiterFader() noexcept { return limiterFader; }
-    NavHeaderStandIn& getNavHeader() noexcept { return navHeader; }
-    SpeedHudStandIn& getSpeedHud() noexcept { return speedHud; }
+    NavHeader& getNavHeader() noexcept { return navHeader; }
+    SpeedHud& getSpeedHud() noexcept { return speedHud; }
     juce::Component& getMonitor() noexcept { return monitor; }
     int wiperKeyCount() const noexcept { return (int) wiperKeys.size(); }
     int searchlightKeyCount() const noexcept { return (int) searchlightKeys.size(); }
@@ -117,24 +119,24 @@ private:
     void readScreenSettings();
     void applyChannelVariable();
     void hostWindscreen();
-    int positions() const noexcept { return gearLever.positions; }
+    int positions() const noexcept { return gearLever.getCount(); }
     void storeSetting (const char* key, const juce::var& value);
     juce::var readSetting (const char* key, const juce::var& fallback) const;
     bool onScreen (juce::Point<int> canvasPoint) const;
     void showScreenMenu();
 
     const Skin* skin = nullptr;
-    std::unique_ptr<WindscreenStandIn> windscreen;
+    std::unique_ptr<Windscreen> windscreen;
     juce::OpenGLContext glContext;
     GlassClicks glassClicks;
-    GearLeverStandIn gearLever;
+    GearLever gearLever;
     face::PushButton turboKey { "TURBO" };
     face::ColumnFader gateFader, limiterFader;
     std::vector<std::unique_ptr<face::KnobRing>> knobRings;
-    NavHeaderStandIn navHeader;
-    SpeedHudStandIn speedHud;
+    NavHeader navHeader;
+    SpeedHud speedHud;
     face::StandIn monitor;
-    GlassFilmStandIn glassFilm;
+    GlassFilm glassFilm;
     face::PushButton learnGateKey { "LEARN GATE" };
     int wipers = 1;
     std::vector<std::unique_ptr<face::PushButton>> wiperKeys;

@@ -1,5 +1,6 @@
 #include "drive/GpuLog.h"
 #include "drive/Windscreen.h"
+#include "drive/FakeDrive.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -11,74 +12,11 @@
 using tamsvik::lanternfell::AdaptiveScale;
 using tamsvik::lanternfell::Drive;
 using tamsvik::lanternfell::Windscreen;
+using tamsvik::test::FakeDrive;
 namespace gpulog = tamsvik::lanternfell::gpulog;
 
 namespace
 {
-/** A drive that records what the windscreen asks of it and reports the GPU
-    time a test sets. */
-struct FakeDrive final : Drive
-{
-    struct Record
-    {
-        std::vector<double> advances;
-        std::vector<int> poses;
-        int renders = 0, builds = 0, releases = 0;
-        int gear = 0, wipers = -1;
-        float steer = 0.0f;
-        bool left = false, right = false, listening = false;
-        float heardA = 0.0f;
-        float gpuMs = -1.0f;
-        bool buildSucceeds = true;
-        std::string error;
-    };
-
-    explicit FakeDrive (std::shared_ptr<Record> r) : record (std::move (r)) {}
-
-    std::string name() const override { return "Fake"; }
-    int gearCount() const override { return 4; }
-    void setGear (int gear) override { record->gear = gear; }
-    void setTurbo (bool) override {}
-    void setSteer (float steer) override { record->steer = steer; }
-    void setParked (bool) override {}
-    void setWipers (int mode) override { record->wipers = mode; }
-    void setSearchlights (bool l, bool r) override { record->left = l; record->right = r; }
-    void hear (float a, float) override { record->heardA = a; }
-    void setLevel (double) override {}
-    void setListening (bool listening) override { record->listening = listening; }
-    void advance (double seconds) override { record->advances.push_back (seconds); }
-    void pose (int gear, bool) override { record->poses.push_back (gear); }
-    void placeAt (double, double, double) override {}
-    void placeAlong (double, double) override {}
-    float speed() const override { return 5.0f; }
-    float gearSpeed (int gear, bool turbo) const override { return (float) gear * (turbo ? 4.0f : 2.0f); }
-    double fadeSeconds() const override { return 0.45; }
-    int landscapeMode() const override { return 2; }
-    std::string describeNearby (double) const override { return {}; }
-    bool buildGl() override { ++record->builds; return record->buildSucceeds; }
-    std::string lastError() const override { return record->error; }
-    void releaseGl() override { ++record->releases; }
-    void render (int, int, float, unsigned int, int, int) override { ++record->renders; }
-    int maxFoot() const override { return 0; }
-    void setFoot (int) override {}
-    float gpuFrameMs() const override { return record->gpuMs; }
-    bool readPixels (std::vector<std::uint8_t>& pixels, int& width, int& height) override
-    {
-        width = 2;
-        height = 1;
-        pixels = { 255, 0, 0, 255, 0, 0, 255, 255 };
-        return true;
-    }
-    int frameWidth() const override { return 2; }
-    int frameHeight() const override { return 1; }
-    void setPasses (int) override {}
-    bool isReady() const override { return true; }
-    void setAdvancing (bool) override {}
-    bool hitTest (float x, float) const override { return x < 0.5f; }
-
-    std::shared_ptr<Record> record;
-};
-
 /** A windscreen on a fake drive and a clock the test moves. */
 struct Rig
 {
@@ -509,4 +447,68 @@ TEST (GpuLog, TheProductWriterUsesTheProductFolder)
     const auto before = log.getSize();
     tamsvik::lanternfell::writeGpuLog ("Another Product", "", "x");
     EXPECT_EQ (log.getSize(), before);
+}
+
+TEST (AdaptiveScale, BelowHalfScaleAGpuSceneWithFeetStepsItsFoot)
+{
+    AdaptiveScale controller;
+    controller.reset (1.0f);
+    controller.maxFoot = 1;
+    controller.scale = 0.5f;
+
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::steppedDown);
+    EXPECT_EQ (controller.foot, 1);
+    EXPECT_EQ (controller.footTime, 12.0);
+
+    // At the highest foot nothing is left to step down; the software view has no feet.
+    for (int s = 0; s < 10; ++s)
+        EXPECT_EQ (controller.step (12.0, true), AdaptiveScale::unchanged);
+
+    // The first measure at the new foot sets what the foot saves (12 - 2.5 ms);
+    // the projection without it is 12 ms, never calm, so the foot stays.
+    controller.footReference = -1.0;
+    for (int s = 0; s < 40; ++s)
+        EXPECT_EQ (controller.step (2.5, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.foot, 1);
+    EXPECT_DOUBLE_EQ (controller.footReference, 9.5);
+
+    // A much lighter scene projects calm and the foot comes back down.
+    controller.footReference = 0.5;
+    for (int s = 0; s < 29; ++s)
+        EXPECT_EQ (controller.step (1.0, true), AdaptiveScale::unchanged);
+    EXPECT_EQ (controller.step (1.0, true), AdaptiveScale::steppedUp);
+    EXPECT_EQ (controller.foot, 0);
+    EXPECT_FLOAT_EQ (controller.scale, 0.5f);
+
+    AdaptiveScale software;
+    software.reset (1.0f);
+    software.maxFoot = 3;
+    software.scale = 0.5f;
+    for (int s = 0; s < 10; ++s)
+        EXPECT_EQ (software.step (12.0, false), AdaptiveScale::unchanged);
+    EXPECT_EQ (software.foot, 0);
+}
+
+TEST (Windscreen, WithoutASceneItShowsTheLandscapeAndStills)
+{
+    Windscreen screen (nullptr);
+    screen.setSize (300, 80);
+    EXPECT_TRUE (screen.hasGlFailed());
+    screen.renderFrame (0, 0, 300, 80, 0);
+    screen.newOpenGLContextCreated();
+    screen.openGLContextClosing();
+
+    screen.setView (Windscreen::gpuView);
+    screen.applyView();
+    EXPECT_EQ (screen.getView(), Windscreen::softwareView);
+    EXPECT_TRUE (screen.getLandscapeImage().isValid());
+    EXPECT_EQ (screen.speedKmh(), 0.0);
+    EXPECT_EQ (screen.driveGearCount(), 3);
+    EXPECT_TRUE (screen.hitTest (5, 5));
+
+    screen.setView (Windscreen::stillView);
+    screen.applyView();
+    EXPECT_TRUE (screen.getStillImage().isValid());
 }

@@ -1,6 +1,7 @@
 // The product editor on a real display: its OpenGL context renders on its own
 // thread while the message thread opens, resizes and closes the editor.
 #include "core/TestProduct.h"
+#include "drive/TitanDrive.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
 #include "panel/PanelTestArt.h"
@@ -128,6 +129,47 @@ TEST_F (EditorGlThreads, FrameTimesUnderTheSoftwareRenderer)
                   << " ms, windscreen render median " << gl[gl.size() / 2] << " ms\n";
     }
 
+    close (editor);
+}
+
+TEST_F (EditorGlThreads, TheWindscreenRendersThreeHundredFramesOfTheScene)
+{
+    // This product with the deliverables' scene behind the glass.
+    static const lanternfell::Skin skin = []
+    {
+        auto s = panelSkin();
+        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
+        return s;
+    }();
+    static const Product product = []
+    {
+        auto p = editorProduct();
+        p.skin = &skin;
+        return p;
+    }();
+    processor = makeProcessor (product);
+
+    double openMs = 0.0;
+    auto editor = open (openMs);
+    ASSERT_NE (editor, nullptr);
+    auto& screen = editor->getWindscreen();
+    // Half the design size keeps the software GL's frames short on a busy machine.
+    editor->setSize (836, 471);
+    editor->chooseView (0);
+    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() > 0; }, 30000));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto first = editor->renderedFrames();
+
+    // The windscreen paces the editor's context itself; on a slow GL it steps its scale down.
+    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() - first >= 300 || screen.hasGlFailed(); }, 400000))
+        << editor->renderedFrames() - first << " frames";
+    EXPECT_FALSE (screen.hasGlFailed()) << screen.frameStats().status;
+    EXPECT_EQ (screen.getView(), 0);
+    EXPECT_GT (screen.frameStats().frameWidth, 0) << "the scene drew into its own frame";
+
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    std::cout << "[ measure ] 300 editor frames with the scene in " << seconds << " s; render scale "
+              << screen.getRenderScale() << ", " << screen.frameStats().status << "\n";
     close (editor);
 }
 } // namespace tamsvik::test

@@ -2,6 +2,7 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
 #include "core/ui/MissingFileBanner.h"
+#include "face/WidgetEvents.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
 #include "panel/PanelTestArt.h"
@@ -250,12 +251,12 @@ TEST (LanternfellEditor, TheLeverAndTurboFollowTheChannel)
         SCOPED_TRACE (c.channel);
         e.selectChannel (c.channel);
         EXPECT_EQ (rig.activeChannel(), c.channel);
-        EXPECT_EQ (e.getGearLever().position, c.lever);
-        EXPECT_EQ (e.getGearLever().target, c.lever);
+        EXPECT_EQ (e.getGearLever().getDetent(), c.lever);
+        EXPECT_TRUE (e.getGearLever().isTimerRunning()) << "the lever springs to its detent";
         EXPECT_EQ (e.getTurboKey().isOn(), c.turbo);
         EXPECT_EQ (e.getWindscreen().getGear(), c.driveGear);
         EXPECT_EQ (e.getWindscreen().getTurbo(), c.turbo);
-        EXPECT_EQ (e.getNavHeader().gearText, c.word);
+        EXPECT_EQ (e.getNavHeader().title, c.word);
     }
 
     e.getTurboKey().onClick();
@@ -286,11 +287,20 @@ TEST (LanternfellEditor, DigitKeysShiftGearsAndTTogglesTurbo)
     EXPECT_FALSE (e.handleKey (juce::KeyPress ('4', {}, '4'))) << "three gears: 4 is not the editor's";
     EXPECT_FALSE (e.handleKey (juce::KeyPress ('0', {}, '0')));
 
-    e.getGearLever().dragging = true;
+    // Held by the pointer on its grip, the lever keeps its gear.
+    auto& lever = e.getGearLever();
+    for (int i = 0; i < 600 && lever.isTimerRunning(); ++i)
+        lever.timerCallback();
+    Mouse mouse { lever };
+    const auto grip = lever.gripBounds().getCentre();
+    mouse.down (grip);
+    ASSERT_TRUE (lever.isDragging());
     const auto held = rig.activeChannel();
     EXPECT_TRUE (e.handleKey (juce::KeyPress ('1', {}, '1')));
     EXPECT_EQ (rig.activeChannel(), held) << "consumed, but the dragged lever wins";
-    e.getGearLever().dragging = false;
+    mouse.up (grip);
+    EXPECT_FALSE (lever.isDragging());
+    EXPECT_EQ (rig.activeChannel(), held) << "a click on the grip where it rests changes nothing";
 }
 
 TEST (LanternfellEditor, TheMenusWriteTheirSettings)
@@ -425,7 +435,7 @@ TEST (LanternfellEditor, TheWindscreenRectangleFollowsTheFaceAndItsLetterbox)
     EXPECT_EQ (rig.editor->screenRectangle(), LanternfellEditor::screenRectangleFor (2048, 1153));
 }
 
-TEST (LanternfellEditor, WithoutADriveTheWindscreenShowsItsStill)
+TEST (LanternfellEditor, WithoutADriveTheWindscreenShowsItsLandscape)
 {
     auto product = editorProduct();
     static lanternfell::Skin noScene = panelSkin();
@@ -437,7 +447,7 @@ TEST (LanternfellEditor, WithoutADriveTheWindscreenShowsItsStill)
     std::unique_ptr<juce::AudioProcessorEditor> editor (lanternfell::editorFactory (*processor));
     auto* e = dynamic_cast<LanternfellEditor*> (editor.get());
     ASSERT_NE (e, nullptr);
-    EXPECT_EQ (e->getWindscreen().getView(), 2);
+    EXPECT_EQ (e->getWindscreen().getView(), 1);
     EXPECT_TRUE (e->getWindscreen().hasGlFailed());
     EXPECT_FALSE (find (linesOf (e->makeWindowMenu()), "Titan (GPU)")->enabled);
     processor->editorBeingDeleted (editor.get());
