@@ -204,12 +204,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
     {
         const auto gear = juce::jlimit (0, juce::jmax (0, gears - 1), place);
         selectChannel (2 * gear);
-        gearLever.position = gearLever.target = gear;
-        gearLever.shownPosition = (float) gear;
-        gearLever.repaint();
-
-        if (gearLever.onGear)
-            gearLever.onGear (gear);
+        gearLever.setGear (gear);
     };
     plan.still = [still] (int) { return still; };
     plan.window = table.rectAt (faceplace::windscreen);

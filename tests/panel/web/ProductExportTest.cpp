@@ -72,9 +72,9 @@ TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
 
     // Posing a place past the last gear takes the last gear.
     plan.pose (5);
-    EXPECT_EQ (face.editor->getGearLever().position, 2);
+    EXPECT_EQ (face.editor->getGearLever().getDetent(), 2);
     plan.pose (-1);
-    EXPECT_EQ (face.editor->getGearLever().position, 0);
+    EXPECT_EQ (face.editor->getGearLever().getDetent(), 0);
 }
 
 TEST (ProductWebExport, AnEditorClosedMidSeriesWritesNoDescriptionAndNoDone)
