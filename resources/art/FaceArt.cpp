@@ -35,15 +35,16 @@ juce::String midiText()
         lines.add ("PC " + juce::String ((int) i) + "\t" + juce::String (channels[i].name));
 
     lines.add ({});
-    lines.add ("CONTROLLERS");
+    // The key column is narrow: the controller rows carry their number alone.
+    lines.add ("CONTROL CHANGE");
     lines.add ("Switches turn on at 64 and above and off below it.");
-    lines.add ("CC 20\tTURBO");
-    lines.add ("CC 21\tHigh-pass");
-    lines.add ("CC 22\tLow-pass");
-    lines.add ("CC 23\tGain");
-    lines.add ("CC 24\tBass");
-    lines.add ("CC 25\tMiddle");
-    lines.add ("CC 26\tTreble");
+    lines.add ("20\tTURBO");
+    lines.add ("21\tHigh-pass");
+    lines.add ("22\tLow-pass");
+    lines.add ("23\tGain");
+    lines.add ("24\tBass");
+    lines.add ("25\tMiddle");
+    lines.add ("26\tTreble");
     lines.add ({});
     lines.add ("Gain and tone take the whole range 0 to 127; 64 sets a tone control to its middle.");
     lines.add ("The controllers of one moment make one step of the undo history.");

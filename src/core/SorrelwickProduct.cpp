@@ -7,6 +7,11 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/folders/ProductFolders.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tamsvik::sorrelwick
 {
 namespace
@@ -16,10 +21,49 @@ const channels::ChannelSet* channelSetOf (const Product& product) noexcept
     return product.skin != nullptr ? product.skin->channelSet : nullptr;
 }
 
+/** The largest MIDI reference text read; anything bigger is not one. */
+constexpr off_t maxMidiTextBytes = 256 * 1024;
+
+/** The art folder may be redirected, so the file is read only when it is a
+    regular file of sane size: a FIFO or a device would block the start, a
+    huge file would fill memory. Opened without blocking and checked on the
+    open descriptor, so the file cannot change kind between check and read. */
 juce::String readMidiText (const lanternfell::Skin& skin)
 {
     const auto file = findArtFile (skin.name, "midi.txt", skin.artEnvironmentVariable);
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    juce::MemoryBlock bytes;
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxMidiTextBytes)
+    {
+        char chunk[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (fd, chunk, sizeof (chunk));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0 || (off_t) bytes.getSize() + got > maxMidiTextBytes)
+            {
+                if (got != 0)
+                    bytes.reset();
+
+                break;
+            }
+
+            bytes.append (chunk, (size_t) got);
+        }
+    }
+
+    ::close (fd);
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 } // namespace
 
@@ -57,6 +101,15 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
     skin.proportions[1] = 0.28f;
     skin.lastColour = juce::Colour (0xffd8d2ee);
     skin.lastFlag = true;
+
+    skin.ringColour = juce::Colour (0xffff8a3d);
+    skin.inks.ink = juce::Colour (0xffd8d2ee);
+    skin.inks.secondInk = juce::Colour (0xffff8a3d);
+    skin.inks.lit = juce::Colour (0xffffb35c);
+    skin.inks.highlight = juce::Colour (0x26ffffff);
+    skin.inks.inkAlpha = 0.75f;
+    skin.inks.shadow = juce::Colour (0xcc000000);
+    skin.inks.curveShadow = juce::Colour (0x99000000);
     return skin;
 }
 

@@ -15,7 +15,7 @@ float finiteOr (float value, float fallback) { return std::isfinite (value) ? va
 double finiteOr (double value, double fallback) { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
-TitanDrive::TitanDrive() : gl (scene) {}
+TitanDrive::TitanDrive (const lanternfell::ShaderSourceTable& sources) : gl (scene, sources) {}
 
 void TitanDrive::setGear (int gear)
 {

@@ -11,7 +11,8 @@ namespace tamsvik::sorrelwick
 class TitanDrive final : public lanternfell::Drive
 {
 public:
-    TitanDrive();
+    /** A scene drawn with the given shader sources (the built-in ones unless a test swaps them). */
+    explicit TitanDrive (const lanternfell::ShaderSourceTable& sources = lanternfell::ShaderSourceTable::builtIn());
     ~TitanDrive() override = default;
 
     static constexpr const char* kindNames[TitanScene::kindCount] = { "buoy-red", "buoy-green", "buoy-amber", "" };

@@ -28,6 +28,37 @@ int Picture::generation() const
     return 0;
 }
 
+juce::Rectangle<int> Picture::historyArea() const
+{
+    return faceArea();
+}
+
+bool Picture::setHistoryMarks (const HistoryMarks& marks)
+{
+    if (marks == historyMarks)
+        return false;
+
+    historyMarks = marks;
+    repaint (historyArea());
+    return true;
+}
+
+bool Picture::setChannelLayout (const FaceLayout& newLayout)
+{
+    if (sameLayout (newLayout, channelLayout))
+        return false;
+
+    channelLayout = newLayout;
+    repaint();
+    return true;
+}
+
+void Picture::setCaptions (const juce::String& maker, const juce::String& product)
+{
+    makerCaption = maker;
+    productCaption = product;
+}
+
 void Picture::paint (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();

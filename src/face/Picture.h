@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/ChannelLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,6 +36,35 @@ public:
     /** A number that makes the cache be drawn again whenever it changes. */
     virtual int generation() const;
 
+    /** What the UNDO/REDO marks and the register marks show. */
+    struct HistoryMarks
+    {
+        bool canUndo = false;
+        bool canRedo = false;
+        int activeRegister = 0;
+
+        bool operator== (const HistoryMarks& other) const noexcept
+        {
+            return canUndo == other.canUndo && canRedo == other.canRedo && activeRegister == other.activeRegister;
+        }
+    };
+
+    /** Stores new marks and repaints their area; false, doing nothing, when they are unchanged. */
+    bool setHistoryMarks (const HistoryMarks& marks);
+    const HistoryMarks& getHistoryMarks() const noexcept { return historyMarks; }
+    /** The area the history marks are drawn in. */
+    virtual juce::Rectangle<int> historyArea() const;
+
+    /** The active channel's layout that the picture paints under the controls;
+        a different one is stored and repainted, the same one changes nothing. */
+    bool setChannelLayout (const FaceLayout& newLayout);
+    const FaceLayout& getChannelLayout() const noexcept { return channelLayout; }
+
+    /** The maker's and the product's caption printed on the face. */
+    void setCaptions (const juce::String& maker, const juce::String& product);
+    const juce::String& getMakerCaption() const noexcept { return makerCaption; }
+    const juce::String& getProductCaption() const noexcept { return productCaption; }
+
     /** True only while the artwork is drawn into the cache. */
     bool isRenderingCache() const noexcept { return renderingCache; }
     float cachedScale() const noexcept { return cacheScale; }
@@ -43,6 +74,9 @@ private:
     juce::Image cache;
     float cacheScale = 0.0f;
     int cachedGeneration = 0;
+    HistoryMarks historyMarks;
+    FaceLayout channelLayout;
+    juce::String makerCaption, productCaption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Picture)
 };

@@ -26,7 +26,7 @@ SkinArt loadSkinArt (const Skin& skin, const ProductFolders& folders)
     auto load = [&] (const juce::String& file) { return loadArtImage (folders, file, skin.artEnvironmentVariable); };
 
     SkinArt art;
-    art.dashboard = load ("dashboard.webp");
+    art.dashboard = repairRoundPatch (load ("dashboard.webp"), skin.roundPatch);
 
     for (int i = 0; i < spriteCount; ++i)
         art.sprites[(size_t) i] = load (juce::String (spriteName ((Sprite) i)) + ".webp");
@@ -35,6 +35,40 @@ SkinArt loadSkinArt (const Skin& skin, const ProductFolders& folders)
         art.lamps[(size_t) i] = load (lampFileName (i));
 
     return art;
+}
+
+juce::Image repairRoundPatch (const juce::Image& dashboard, const RoundPatch& patch)
+{
+    if (! dashboard.isValid() || ! (patch.width > 0.0f && patch.halfHeight > 0.0f && patch.diameter > 0.0f))
+        return dashboard;
+
+    const auto v = (float) dashboard.getWidth() / 1672.0f;
+    const auto columns = juce::roundToInt (patch.width * v);
+    const auto halfRows = juce::roundToInt (patch.halfHeight * v);
+    const auto left = juce::roundToInt (v * patch.centreX - (float) columns / 2.0f);
+    const auto top = juce::roundToInt (v * patch.centreY - (float) halfRows);
+    const auto radius = patch.diameter * v / 2.0f;
+    const juce::Point<float> centre { v * patch.centreX, v * patch.centreY };
+    const auto sourceLeft = juce::roundToInt (patch.sourceX * v), sourceTop = juce::roundToInt (patch.sourceY * v);
+
+    auto mended = dashboard.convertedToFormat (juce::Image::ARGB).createCopy();
+    const juce::Image::BitmapData bits (mended, juce::Image::BitmapData::readWrite);
+    const auto inside = [&] (int x, int y) { return x >= 0 && y >= 0 && x < mended.getWidth() && y < mended.getHeight(); };
+
+    for (int i = 0; i < 2 * halfRows; ++i)
+        for (int j = 0; j < columns; ++j)
+        {
+            const auto x = left + j, y = top + i;
+            const auto weight = juce::jlimit (0.0f, 1.0f, (radius - centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f })) / 2.0f);
+            const auto sourceRow = sourceTop + (i < halfRows ? i : 2 * halfRows - i - 1);
+            if (weight <= 0.0f || ! inside (x, y) || ! inside (sourceLeft + j, sourceRow))
+                continue;
+
+            const auto own = bits.getPixelColour (x, y);
+            bits.setPixelColour (x, y, own.interpolatedWith (bits.getPixelColour (sourceLeft + j, sourceRow), weight));
+        }
+
+    return mended;
 }
 
 SkinArt loadSkinArt (const Skin& skin)

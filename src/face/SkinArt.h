@@ -60,5 +60,12 @@ const SkinArt& skinArt (const Skin& skin);
 
 /** The text of the skin's "mark.svg", or empty when there is none. */
 juce::String markSvgText (const Skin& skin);
+/** The same text, by the name the dashboard uses. */
+inline juce::String loadMarkSvg (const Skin& skin) { return markSvgText (skin); }
+
+/** The dashboard picture with its round patch mended: each pixel inside the
+    circle blends, by its distance from the edge, towards the mirrored source
+    pixel. A picture without patch values comes back as it is. */
+juce::Image repairRoundPatch (const juce::Image& dashboard, const RoundPatch& patch);
 
 } // namespace tamsvik::lanternfell

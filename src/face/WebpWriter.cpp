@@ -116,13 +116,19 @@ juce::var spriteEntry (const juce::String& stem, const juce::String& key)
 
 juce::var writeSprite (const juce::File& folder, const juce::String& key, const juce::Image& image, int quarterQuality)
 {
+    return writeSprite (folder, key, key, image, quarterQuality);
+}
+
+juce::var writeSprite (const juce::File& folder, const juce::String& stem, const juce::String& key,
+                       const juce::Image& image, int quarterQuality)
+{
     if (! image.isValid())
         return {};
 
-    writeWebp (folder.getChildFile (key + ".webp"), image, spriteQuality);
-    writeWebp (folder.getChildFile (key + "@1x.webp"), reduced (image, 2), spriteQuality);
-    writeWebp (folder.getChildFile (key + "@half.webp"), reduced (image, 4), quarterQuality);
-    return spriteEntry (key, key);
+    writeWebp (folder.getChildFile (stem + ".webp"), image, spriteQuality);
+    writeWebp (folder.getChildFile (stem + "@1x.webp"), reduced (image, 2), spriteQuality);
+    writeWebp (folder.getChildFile (stem + "@half.webp"), reduced (image, 4), quarterQuality);
+    return spriteEntry (stem, key);
 }
 
 } // namespace tamsvik::face

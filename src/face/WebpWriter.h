@@ -21,4 +21,9 @@ juce::var spriteEntry (const juce::String& stem, const juce::String& key);
 juce::var writeSprite (const juce::File& folder, const juce::String& key, const juce::Image& image,
                        int quarterQuality = 70);
 
+/** The same with files named after a stem of their own and described under
+    a key of their own (stem.webp under key, stem@1x.webp under key1x, ...). */
+juce::var writeSprite (const juce::File& folder, const juce::String& stem, const juce::String& key,
+                       const juce::Image& image, int quarterQuality = 70);
+
 } // namespace tamsvik::face

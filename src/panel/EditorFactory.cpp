@@ -3,6 +3,7 @@
 #include "core/EditorSurface.h"
 #include "core/Skin.h"
 #include "panel/FactoryMissingEditor.h"
+#include "panel/LanternfellEditor.h"
 
 namespace tamsvik::lanternfell
 {
@@ -10,7 +11,7 @@ namespace
 {
 juce::AudioProcessorEditor* makeFullEditor (AmpProcessor& processor)
 {
-    return new juce::GenericAudioProcessorEditor (audioProcessorOf (processor));
+    return new LanternfellEditor (processor);
 }
 } // namespace
 

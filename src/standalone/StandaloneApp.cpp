@@ -1,6 +1,8 @@
 #include "standalone/StandaloneApp.h"
 
 #include "core/folders/ProductFolders.h"
+#include "core/ui/MidiPanelHook.h"
+#include "standalone/MidiPanel.h"
 
 namespace tamsvik
 {
@@ -12,10 +14,14 @@ const juce::String buildName { "SorrelwickAmp" };
 StandaloneApp::StandaloneApp (StandaloneHolder::ProcessorFactory factory)
     : makeProcessor (std::move (factory))
 {
+    // The editor's "MIDI..." action finds the program's MIDI sheet here; a plug-in has none.
+    ui::registerMidiPanel ([] (const juce::String& productName, const juce::String& commands)
+                           { return std::make_unique<face::MidiPanel> (productName, commands); });
 }
 
 StandaloneApp::~StandaloneApp()
 {
+    ui::registerMidiPanel (nullptr);
     pluginHolder = nullptr;
     mainWindow = nullptr;
     settings = nullptr;

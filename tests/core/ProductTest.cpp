@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -116,6 +117,33 @@ TEST (Product, MidiTextComesFromTheArtOverrideFolder)
     unsetenv ("SORRELWICK_ART_DIR");
 
     EXPECT_EQ (skin.midiText, "CC 20: channel");
+}
+
+TEST (Product, MidiTextIsReadOnlyFromARegularFileOfAtMostQuarterAMebibyte)
+{
+    const test::TemporaryFolder art;
+    const auto file = art / "midi.txt";
+
+    const auto readSkin = [&]
+    {
+        setenv ("SORRELWICK_ART_DIR", art.get().getFullPathName().toRawUTF8(), 1);
+        auto skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+        unsetenv ("SORRELWICK_ART_DIR");
+        return skin.midiText;
+    };
+
+    // Exactly the limit is read whole; one byte more is refused.
+    const juce::String atLimit = juce::String::repeatedString ("x", 256 * 1024);
+    ASSERT_TRUE (file.replaceWithText (atLimit, false, false, "\n"));
+    EXPECT_EQ (readSkin(), atLimit);
+
+    ASSERT_TRUE (file.replaceWithText (atLimit + "y", false, false, "\n"));
+    EXPECT_TRUE (readSkin().isEmpty());
+
+    // A FIFO with no writer would block a plain read for ever.
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (readSkin().isEmpty());
 }
 
 TEST (Product, DefaultsHookCopiesTheDefaultChannel)

@@ -1,6 +1,8 @@
 // The drive scene on a real GL context: needs a display (it runs under Xvfb
 // in CI) and skips when there is no display or no OpenGL 3.2 core.
+#include "drive/GpuLog.h"
 #include "drive/TitanDrive.h"
+#include "drive/Windscreen.h"
 #include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
@@ -225,4 +227,96 @@ TEST_F (DriveGl, WithoutTimerQueriesEverySixtiethFrameIsTimed)
         EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
         gl.release();
     });
+}
+
+namespace
+{
+/** A windscreen on the desktop with its own GL context, on the product's drive. */
+class WindscreenGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tamsvik::test::GlWindow probe;
+        if (! probe.open())
+            GTEST_SKIP() << "no display or no OpenGL 3.2 core";
+    }
+
+    void show (tamsvik::lanternfell::Windscreen& screen)
+    {
+        screen.setSize (320, 80);
+        screen.addToDesktop (0);
+        screen.setVisible (true);
+    }
+
+    /** Runs the message loop until the condition holds or the time is up. */
+    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 60000)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! condition() && juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return condition();
+    }
+};
+} // namespace
+
+TEST_F (WindscreenGl, AShaderThatDoesNotBuildIsLoggedAndTheLandscapeShows)
+{
+    using tamsvik::lanternfell::Windscreen;
+    const auto log = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                         .getChildFile ("Velmora/Amps/Sorrelwick Amp/gpu.log");
+    log.deleteFile();
+    const auto previous = tamsvik::lanternfell::gpuLogSink().exchange (tamsvik::lanternfell::writeGpuLog);
+
+    ChangedSources sources ("titan/glass.frag", "void main() { syntax error here }\n");
+    Windscreen screen (std::make_unique<TitanDrive> (*sources.table));
+    screen.setLabel ("Sorrelwick Amp  VST3 in Test Host");
+    show (screen);
+    screen.setView (Windscreen::gpuView);
+    screen.resetFrameStats();
+    screen.applyView();
+
+    ASSERT_TRUE (waitFor ([&] { return screen.hasGlFailed(); }));
+    // The next measuring second switches to the landscape.
+    ASSERT_TRUE (waitFor ([&] { screen.tick(); return screen.getView() == Windscreen::softwareView; }, 5000));
+    EXPECT_EQ (screen.frameStats().status, juce::String ("the GPU's shaders did not build"));
+    EXPECT_FALSE (screen.isGlActive());
+    EXPECT_TRUE (screen.getLandscapeImage().isValid());
+
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (text.contains ("Sorrelwick Amp  VST3 in Test Host  |  GL: ")) << text;
+    EXPECT_TRUE (text.contains ("|  Titan: the glass shader did not build")) << text;
+    EXPECT_FALSE (text.contains ("GL: no context")) << "the context was current when it failed";
+
+    tamsvik::lanternfell::gpuLogSink().exchange (previous);
+}
+
+TEST_F (WindscreenGl, TheGpuViewRendersStillsAndFirstFrames)
+{
+    using tamsvik::lanternfell::Windscreen;
+    Windscreen screen (std::make_unique<TitanDrive>());
+    show (screen);
+    screen.setGear (2);
+    screen.setView (Windscreen::gpuView);
+    screen.resetFrameStats();
+    screen.applyView();
+
+    ASSERT_TRUE (waitFor ([&] { return screen.frameStats().frameWidth > 0; })) << "no GPU frame was drawn";
+    EXPECT_FALSE (screen.hasGlFailed());
+
+    // A first frame on the attached context comes back at the size asked for.
+    juce::Image first;
+    auto calls = 0;
+    screen.firstFrame (std::make_unique<TitanDrive>(), 96, 40, [&] (juce::Image image) { first = image; ++calls; });
+    ASSERT_TRUE (waitFor ([&] { return calls > 0; }));
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getWidth(), 96);
+    EXPECT_EQ (first.getHeight(), 40);
+
+    // The still view poses the drive on the GPU, reads it back and lets GL go.
+    screen.setView (Windscreen::stillView);
+    screen.applyView();
+    ASSERT_TRUE (waitFor ([&] { return screen.getStillImage().isValid(); }));
+    EXPECT_FALSE (screen.isGlActive());
+    EXPECT_GT (screen.getStillImage().getWidth(), 0);
 }

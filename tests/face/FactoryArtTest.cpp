@@ -1,5 +1,6 @@
 #include "core/FaceLayout.h"
 #include "face/SkinArt.h"
+#include "face/LabelFont.h"
 #include "face/Opaque.h"
 
 #include "support/FactoryFolder.h"
@@ -87,14 +88,19 @@ TEST (FactoryArt, MarkAndMidiTextAreInTheirFormats)
     lines.addLines (builtArtFolder().getChildFile ("midi.txt").loadFileAsString());
     ASSERT_GT (lines.size(), 10);
     EXPECT_TRUE (lines.contains ("PC 0\tClean"));
-    EXPECT_TRUE (lines.contains ("CC 23\tGain"));
+    EXPECT_TRUE (lines.contains ("23\tGain"));
 
     int headings = 0, paragraphs = 0, rows = 0;
 
     for (const auto& line : lines)
     {
         if (line.containsChar ('\t'))
+        {
             ++rows;
+            // The MIDI sheet gives a row's key a column of 44 px in the 13 px label font.
+            const auto key = line.upToFirstOccurrenceOf ("\t", false, false).trim();
+            EXPECT_LT (face::labelFont (13.0f).withExtraKerningFactor (0.08f).getStringWidthFloat (key), 40.0f) << key;
+        }
         else if (line.endsWithChar ('.'))
             ++paragraphs;
         else if (line.isNotEmpty())

@@ -100,3 +100,44 @@ TEST (SkinArt, ArtFolderSuppliesTheSetAndTheMark)
     EXPECT_FALSE (set.lamps[1].isValid());
     EXPECT_EQ (lanternfell::markSvgText (skin), "<svg/>");
 }
+
+TEST (SkinArt, TheRoundPatchIsMendedFromItsMirroredSource)
+{
+    // A 1672-wide picture: V = 1, so design units are pixels. Left half red, a
+    // green source band to the right with a blue lower half.
+    juce::Image picture (juce::Image::ARGB, 1672, 40, true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colours::red);
+        g.setColour (juce::Colours::lime);
+        g.fillRect (100, 0, 20, 10);
+        g.setColour (juce::Colours::blue);
+        g.fillRect (100, 10, 20, 10);
+    }
+
+    lanternfell::RoundPatch patch;
+    patch.centreX = 20.0f;
+    patch.centreY = 10.0f;
+    patch.sourceX = 100.0f;
+    patch.sourceY = 0.0f;
+    patch.width = 20.0f;
+    patch.halfHeight = 10.0f;
+    patch.diameter = 16.0f;
+
+    const auto mended = lanternfell::repairRoundPatch (picture, patch);
+    ASSERT_EQ (mended.getWidth(), 1672);
+    // The middle of the patch takes the source; the rows are mirrored, so the
+    // upper half of the patch reads the source's upper rows too.
+    EXPECT_EQ (mended.getPixelAt (20, 5), juce::Colours::lime);
+    EXPECT_EQ (mended.getPixelAt (20, 14), juce::Colours::lime);
+    // Outside the circle nothing changes; on its rim the colours blend.
+    EXPECT_EQ (mended.getPixelAt (11, 1), juce::Colours::red);
+    const auto rim = mended.getPixelAt (12, 10);
+    EXPECT_GT (rim.getRed(), 0);
+    EXPECT_GT (rim.getGreen(), 0);
+    // The original is left alone.
+    EXPECT_EQ (picture.getPixelAt (20, 5), juce::Colours::red);
+
+    // Without patch values the picture comes back as it was.
+    EXPECT_EQ (lanternfell::repairRoundPatch (picture, lanternfell::RoundPatch {}).getPixelAt (20, 5), juce::Colours::red);
+}

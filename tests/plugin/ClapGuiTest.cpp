@@ -30,6 +30,15 @@ const clap_plugin_factory_t* openFactory()
                        : nullptr;
 }
 
+/** The rule hosts rely on for stored parameter ids: FNV-1a of the parameter's id text. */
+clap_id parameterId (const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (auto* p = text; *p != 0; ++p)
+        hash = (hash ^ (uint8_t) *p) * 16777619u;
+    return hash;
+}
+
 /** The host's own top-level window on the display, into which the plug-in embeds its editor. */
 class HostWindow
 {
@@ -206,5 +215,74 @@ TEST_F (ClapGui, WithoutTimerOrDescriptorSupportTheEditorOpensOnAThreadOfItsOwn)
     openInHostWindow();
     EXPECT_EQ (window->childCount(), 1);
     gui->destroy (plugin);
+}
+TEST_F (ClapGui, AProgramChangeAndControllerTwentyThreeApplyOnceTheEditorTicks)
+{
+    createPlugin();
+    auto* params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, SORRELWICK_CLAP_EXT_PARAMS));
+    ASSERT_NE (params, nullptr);
+    const auto valueOf = [&] (const char* id)
+    {
+        double value = -1.0;
+        EXPECT_TRUE (params->get_value (plugin, parameterId (id), &value));
+        return value;
+    };
+
+    // The values in the range each parameter declares: the top of the gain, the fourth of the channels.
+    const auto rangeOf = [&] (const char* id)
+    {
+        for (uint32_t i = 0; i < params->count (plugin); ++i)
+            if (clap_param_info_t info {}; params->get_info (plugin, i, &info) && info.id == parameterId (id))
+                return std::make_pair (info.min_value, info.max_value);
+
+        ADD_FAILURE() << id << " is not listed";
+        return std::make_pair (0.0, 0.0);
+    };
+    const auto gainTop = rangeOf ("preamp_gain").second;
+    const auto [firstChannel, lastChannel] = rangeOf ("zurer_channel");
+    const auto fourthChannel = firstChannel + (lastChannel - firstChannel) * 3.0 / 5.0;
+
+    const auto gainBefore = valueOf ("preamp_gain");
+    ASSERT_LT (gainBefore, gainTop);
+    ASSERT_EQ (valueOf ("zurer_channel"), 0.0);
+
+    // One block carrying a program change and controller 23, as a host's audio thread plays it.
+    constexpr uint32_t block = 512;
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, block));
+    ASSERT_TRUE (plugin->start_processing (plugin));
+    std::vector<float> left (block), right (block);
+    float* channels[2] = { left.data(), right.data() };
+    clap_audio_buffer_t input { channels, nullptr, 2, 0, 0 };
+    clap_audio_buffer_t output { channels, nullptr, 2, 0, 0 };
+    ClapEventList events;
+    events.add (ClapEventList::midi (0, 0xc0, 3, 0));
+    events.add (ClapEventList::midi (8, 0xb0, 23, 127));
+    ClapOutputList outputs;
+
+    clap_process_t process {};
+    process.frames_count = block;
+    process.audio_inputs = &input;
+    process.audio_outputs = &output;
+    process.audio_inputs_count = process.audio_outputs_count = 1;
+    process.in_events = events.get();
+    process.out_events = outputs.get();
+    EXPECT_NE (plugin->process (plugin, &process), CLAP_PROCESS_ERROR);
+    plugin->stop_processing (plugin);
+
+    // No editor: the values wait in their slots.
+    host.pump (plugin, 300);
+    EXPECT_EQ (valueOf ("preamp_gain"), gainBefore);
+    EXPECT_EQ (valueOf ("zurer_channel"), 0.0);
+
+    openInHostWindow();
+
+    for (int i = 0; i < 200 && (valueOf ("preamp_gain") != gainTop || valueOf ("zurer_channel") == 0.0); ++i)
+        host.pump (plugin, 50);
+
+    EXPECT_EQ (valueOf ("preamp_gain"), gainTop) << "controller 23 at 127 sets the gain";
+    EXPECT_NEAR (valueOf ("zurer_channel"), fourthChannel, 1.0e-6) << "program 3 selects the fourth channel";
+
+    gui->destroy (plugin);
+    plugin->deactivate (plugin);
 }
 } // namespace tamsvik::test

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -606,4 +607,73 @@ TEST_F (Vst3Editor, OpensResizesClosesAndOpensAgain)
         editor.reset();
         letItRun (200);
     }
+}
+
+// MIDI remote control: the values wait in the processor until an editor ticks.
+namespace
+{
+int indexOfExpected (const char* id)
+{
+    const auto layout = expectedLayout();
+
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (juce::String (layout[i].id) == id)
+            return (int) i;
+
+    return -1;
+}
+
+/** Runs the host's message loop until the condition holds or a time has passed. */
+bool runHostUntil (const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+} // namespace
+
+TEST_F (Vst3Editor, AProgramChangeAndControllerTwentyThreeApplyOnceAnEditorTicks)
+{
+    const auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    auto* channel = instance->getParameters()[indexOfExpected ("zurer_channel")];
+    auto* gain = instance->getParameters()[indexOfExpected ("preamp_gain")];
+    const auto gainBefore = gain->getValue();
+    ASSERT_LT (gainBefore, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 23, 127), 8);
+    instance->processBlock (buffer, midi);
+
+    // No editor: the values wait in their slots.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (gain->getValue(), gainBefore);
+    EXPECT_EQ (channel->getValue(), 0.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (editor.get());
+
+    EXPECT_TRUE (runHostUntil ([&] { return gain->getValue() == 1.0f; })) << "controller 23 at 127 sets the gain";
+    EXPECT_TRUE (runHostUntil ([&] { return std::abs (channel->getValue() - 3.0f / 5.0f) < 1.0e-4f; }))
+        << "program 3 selects the fourth channel";
+
+    window.clearContentComponent();
+    instance->editorBeingDeleted (editor.get());
+    editor = nullptr;
+    instance->releaseResources();
 }

@@ -99,6 +99,18 @@ const ProductRow* findProductRow (const juce::String& buildName)
     return nullptr;
 }
 
+juce::String buildNameOfCaption (const juce::String& caption)
+{
+    for (const auto& [name, row] : productTable)
+    {
+        const auto display = utf8 (row.displayName);
+        if (display.isNotEmpty() && (caption == display || caption.startsWith (display + "  ")))
+            return name;
+    }
+
+    return {};
+}
+
 juce::String productPageLink (const Product& product, bool standalone)
 {
     const auto* row = findProductRow (product.name);

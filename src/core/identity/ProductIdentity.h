@@ -28,6 +28,10 @@ struct ProductRow
 /** The row of a build name (exact comparison), or null. */
 const ProductRow* findProductRow (const juce::String& buildName);
 
+/** The build name of the product whose display name a caption is, or begins
+    with followed by two spaces ("Sorrelwick Amp  VST3"); empty when none. */
+juce::String buildNameOfCaption (const juce::String& caption);
+
 /** The maker's site, its support page and their label. */
 struct MakerSite
 {

@@ -1,0 +1,693 @@
+#include "drive/Windscreen.h"
+
+#include "drive/GpuLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamsvik::lanternfell
+{
+namespace
+{
+double steadySeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+
+double wrapped (double v)
+{
+    v = std::fmod (v, 65536.0);
+    return v < 0.0 ? v + 65536.0 : v;
+}
+
+/** A copy of a provider taken under its lock, so the call runs without it. */
+template <typename Fn>
+Fn copied (juce::SpinLock& lock, const Fn& fn)
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return fn;
+}
+
+/** RGBA rows from the bottom up into an opaque image. */
+juce::Image imageFromRgba (const std::uint8_t* bytes, size_t size, int width, int height)
+{
+    if (bytes == nullptr || width <= 0 || height <= 0 || size < (size_t) width * (size_t) height * 4)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
+
+    for (int row = 0; row < height; ++row)
+    {
+        const auto* source = bytes + (size_t) (height - 1 - row) * (size_t) width * 4;
+        for (int x = 0; x < width; ++x, source += 4)
+            bits.setPixelColour (x, row, juce::Colour (source[0], source[1], source[2]));
+    }
+
+    return image;
+}
+} // namespace
+
+Windscreen::Windscreen (std::unique_ptr<Drive> driveToShow, Clock clockToUse)
+    : drive (std::move (driveToShow)),
+      clock (clockToUse ? std::move (clockToUse) : Clock (steadySeconds)),
+      vblank (this, [this] { tick(); })
+{
+    jassert (drive != nullptr);
+    controller.maxFoot = std::max (0, drive->maxFoot());
+
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    ownContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    ownContext.setRenderer (this);
+    ownContext.setComponentPaintingEnabled (false);
+    ownContext.setContinuousRepainting (false);
+
+    resetFrameStats();
+    lastTick = clock();
+}
+
+Windscreen::~Windscreen()
+{
+    releaseGl();
+}
+
+void Windscreen::setLabel (const juce::String& newLabel)
+{
+    const juce::SpinLock::ScopedLockType held (labelLock);
+    label = newLabel;
+}
+
+juce::String Windscreen::getLabel() const
+{
+    const juce::SpinLock::ScopedLockType held (labelLock);
+    return label;
+}
+
+void Windscreen::setHearingProvider (std::function<worlds::Ear::Heard()> provider)
+{
+    const juce::SpinLock::ScopedLockType held (providerLock);
+    hearingProvider = std::move (provider);
+}
+
+void Windscreen::setListeningProvider (std::function<bool()> provider)
+{
+    const juce::SpinLock::ScopedLockType held (providerLock);
+    listeningProvider = std::move (provider);
+}
+
+void Windscreen::setLevelProvider (std::function<double()> provider)
+{
+    const juce::SpinLock::ScopedLockType held (providerLock);
+    levelProvider = std::move (provider);
+}
+
+void Windscreen::setStillProvider (std::function<juce::Image()> provider)
+{
+    stillProvider = std::move (provider);
+    if (view == stillView)
+        takeStill();
+}
+
+void Windscreen::hostOn (juce::OpenGLContext& host)
+{
+    if (glActive && hostContext == nullptr)
+    {
+        ownContext.detach();
+        glActive = false;
+    }
+    glReady.exchange (false);
+    hostContext = &host;
+    setOpaque (false);
+}
+
+float Windscreen::getSteering() const noexcept
+{
+    return juce::jlimit (-1.0f, 1.0f, steerMouse.load() + steerKeys.load() + steerExternal.load());
+}
+
+int Windscreen::clampedGear() const noexcept
+{
+    return juce::jlimit (1, std::max (1, drive->gearCount()), gearState.load());
+}
+
+//==============================================================================
+void Windscreen::activateGl()
+{
+    if (glActive)
+        return;
+
+    glReady.exchange (false);
+    if (hostContext == nullptr)
+        ownContext.attachTo (*this);
+    glActive = true;
+}
+
+void Windscreen::releaseGl()
+{
+    if (! glActive)
+        return;
+
+    if (hostContext == nullptr)
+        ownContext.detach();
+    glActive = false;
+    glReady.exchange (false);
+}
+
+void Windscreen::resetFrameStats()
+{
+    controller.reset (1.0f);
+    renderScale.exchange (controller.scale);
+    footState.exchange (controller.foot);
+    gpuMs.exchange (-1.0f);
+    frameCounter.exchange (0);
+    ringRead = ringWrite.load();
+    cpuMs = -1.0;
+    cpuFrames = 0;
+    windowStart = clock();
+}
+
+void Windscreen::applyView()
+{
+    stillReady.exchange (0);
+    stillPending.exchange (0);
+    if (view != stillView)
+        stillImage = {};
+
+    if (view == gpuView && glFailed.load())
+        view = softwareView;
+
+    if (view == gpuView)
+    {
+        activateGl();
+        repaint();
+        activeContext().triggerRepaint();
+    }
+    else if (view == softwareView)
+    {
+        releaseGl();
+        renderSoftwareFrame (false);
+        repaint();
+    }
+    else
+    {
+        takeStill();
+    }
+}
+
+void Windscreen::takeStill()
+{
+    if (stillProvider && stillImage.isNull())
+        if (auto picture = stillProvider(); picture.isValid())
+            stillImage = picture;
+
+    if (stillImage.isValid())
+    {
+        releaseGl();
+        repaint();
+        return;
+    }
+
+    if (! glFailed.load())
+    {
+        activateGl();
+        stillPending.exchange (1);
+        activeContext().triggerRepaint();
+        return;
+    }
+
+    releaseGl();
+    renderSoftwareFrame (false);
+    if (landscapeImage.isValid())
+        stillImage = landscapeImage.createCopy();
+    repaint();
+}
+
+//==============================================================================
+void Windscreen::tick()
+{
+    const auto now = clock();
+
+    const auto showing = view == gpuView && glActive && ! glFailed.load() && glReady.load();
+    if (showing != glShowing)
+    {
+        glShowing = showing;
+        if (auto* parent = getParentComponent())
+            parent->repaint();
+    }
+
+    if (now - windowStart >= 1.0)
+    {
+        const auto elapsed = now - windowStart;
+        const auto frames = view == softwareView ? std::exchange (cpuFrames, 0) : frameCounter.exchange (0);
+        framesPerSecond = frames / elapsed;
+        windowStart = now;
+
+        if (glFailed.load() && view == gpuView)
+        {
+            status = "the GPU's shaders did not build";
+            view = softwareView;
+            applyView();
+        }
+        else if (adaptive && frames > 0)
+        {
+            const auto measure = view == gpuView ? ringMedianSinceLastRead() : (view == softwareView ? cpuMs : -1.0);
+            const auto footBefore = controller.foot;
+            const auto outcome = controller.step (measure, view == gpuView);
+            if (outcome != AdaptiveScale::unchanged)
+                publishOutcome (outcome, measure, footBefore);
+        }
+    }
+
+    if (view == stillView)
+    {
+        if (stillReady.exchange (0) == 1)
+        {
+            buildStillFromPixels();
+            releaseGl();
+            repaint();
+        }
+        return;
+    }
+
+    if (now - lastTick < 1.0 / frameRateCap - 0.004)
+        return;
+
+    lastTick = now;
+
+    if (view == gpuView)
+    {
+        if (glActive)
+            activeContext().triggerRepaint();
+    }
+    else
+    {
+        renderSoftwareFrame (true);
+        repaint();
+    }
+}
+
+double Windscreen::ringMedianSinceLastRead()
+{
+    const auto written = ringWrite.load();
+    const auto count = std::min<std::uint32_t> (written - ringRead, (std::uint32_t) ringSize);
+    ringRead = written;
+
+    if (count == 0)
+        return -1.0;
+
+    std::array<float, ringSize> newest {};
+    for (std::uint32_t i = 0; i < count; ++i)
+        newest[i] = ring[(written - 1 - i) % ringSize].load();
+
+    const auto middle = newest.begin() + count / 2;
+    std::nth_element (newest.begin(), middle, newest.begin() + count);
+    return *middle;
+}
+
+void Windscreen::publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore)
+{
+    renderScale.exchange (controller.scale);
+    footState.exchange (controller.foot);
+
+    const auto detail = outcome == AdaptiveScale::steppedDown
+                            ? juce::String (measureMs, 1) + " ms a frame for " + juce::String (AdaptiveScale::slowSeconds) + " s"
+                            : juce::String ("calm again");
+
+    if (controller.foot != footBefore)
+        status = "foot " + juce::String (controller.foot) + ": " + detail;
+    else if (outcome == AdaptiveScale::steppedDown)
+        status = (controller.scale > 0.6f ? "scale 0.75: " : "scale 0.5: ") + detail;
+    else
+        status = "scale " + juce::String (controller.scale, 2) + ": " + detail;
+
+    gpuMs.exchange (-1.0f);
+    ringRead = ringWrite.load();
+    cpuMs = -1.0;
+    windowStart = clock();
+}
+
+void Windscreen::buildStillFromPixels()
+{
+    const juce::ScopedLock held (stillLock);
+    stillImage = imageFromRgba (stillPixels.data(), stillPixels.size(), stillWidth, stillHeight);
+}
+
+//==============================================================================
+void Windscreen::renderSoftwareFrame (bool advancing)
+{
+    if (getWidth() < 1 || getHeight() < 1)
+        return;
+
+    const auto now = clock();
+
+    if (! landscapeStarted)
+    {
+        const auto midnight = juce::Time::getCurrentTime();
+        const auto seconds = midnight.getHours() * 3600 + midnight.getMinutes() * 60 + midnight.getSeconds();
+        landscape.init ((std::uint32_t) (((std::int64_t) seconds * 1193180 / 65536) & 0x7fff), juce::jlimit (0, 4, drive->landscapeMode()));
+        landscapeStarted = true;
+        lastCpuFrame = now;
+    }
+
+    auto rows = std::max (50, juce::roundToInt (getHeight() * renderScale.load()));
+    rows += rows & 1;
+    const auto aspect = (double) getWidth() / (double) getHeight();
+    if (rows != landscape.getRows() || aspect != landscapeAspect)
+    {
+        landscape.resize (rows, aspect);
+        landscapeAspect = aspect;
+    }
+
+    const auto dt = advancing ? juce::jlimit (0.0, 0.1, now - lastCpuFrame) : 0.0;
+    lastCpuFrame = now;
+
+    const auto gear = juce::jlimit (1, 4, gearState.load());
+    const auto target = parkedState.load() ? 0.0 : landscapePace[(size_t) gear - 1] * (turboState.load() ? 2.0 : 1.0);
+    landscapeSpeed += (1.0 - std::exp (-dt / 0.28)) * (target - landscapeSpeed);
+    position = wrapped (position + landscapeSpeed * 16.0 * dt);
+    heading = wrapped (heading + getSteering() * 6.0 * 16.0 * dt);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    landscape.frame ((int) heading, (int) position);
+
+    if (landscapeImage.getWidth() != landscape.getColumns() || landscapeImage.getHeight() != landscape.getRows())
+        landscapeImage = juce::Image (juce::Image::ARGB, landscape.getColumns(), landscape.getRows(), false);
+
+    {
+        juce::Image::BitmapData bits (landscapeImage, juce::Image::BitmapData::writeOnly);
+        const auto& palette = landscape.getPalette();
+        const auto* index = landscape.getPixels().data();
+        for (int r = 0; r < landscape.getRows(); ++r)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (r));
+            for (int c = 0; c < landscape.getColumns(); ++c)
+                line[c].setARGB (0xff, (juce::uint8) (palette[*index] >> 16), (juce::uint8) (palette[*index] >> 8),
+                                 (juce::uint8) palette[*index]), ++index;
+        }
+    }
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    cpuMs = cpuMs < 0.0 ? elapsed : cpuMs * 0.9 + elapsed * 0.1;
+    ++cpuFrames;
+}
+
+//==============================================================================
+void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
+    if (glFailed.load() || width < 1 || height < 1)
+        return;
+
+    const auto now = clock();
+    const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
+    previousFrameTime = now;
+
+    const auto gear = clampedGear();
+    const auto turbo = turboState.load();
+    const auto parked = parkedState.load();
+    drive->setGear (gear);
+    drive->setTurbo (turbo);
+    drive->setParked (parked);
+    drive->setSteer (getSteering());
+    drive->setWipers (wiperState.load());
+    const auto lights = searchlightState.load();
+    drive->setSearchlights ((lights & 1) != 0, (lights & 2) != 0);
+
+    const auto listening = copied (providerLock, listeningProvider);
+    const auto level = copied (providerLock, levelProvider);
+    const auto isListening = listening ? listening() : false;
+    drive->setListening (isListening);
+    drive->setLevel (level ? level() : 0.0);
+    if (isListening)
+        if (const auto hearing = copied (providerLock, hearingProvider))
+        {
+            const auto heard = hearing();
+            drive->hear (finiteOrZero (heard.a), finiteOrZero (heard.b));
+        }
+
+    const auto posing = stillPending.load() != 0;
+    if (posing)
+        drive->pose (gear, turbo);
+    else
+        drive->advance (dt);
+
+    driveSpeed.exchange (drive->speed());
+    drive->setAdvancing (! posing);
+    drive->setFoot (footState.load());
+    drive->render (width, height, renderScale.load(), targetFramebuffer, x, y);
+
+    glReady.exchange (drive->isReady());
+    const auto measured = drive->gpuFrameMs();
+    gpuMs.exchange (measured);
+    if (measured >= 0.0f)
+    {
+        const auto at = ringWrite.load();
+        ring[at % ringSize].store (measured);
+        ringWrite.store (at + 1);
+    }
+    frameWidth.exchange (drive->frameWidth());
+    frameHeight.exchange (drive->frameHeight());
+    frameCounter.fetch_add (1);
+
+    if (posing && stillPending.exchange (0) != 0)
+    {
+        const juce::ScopedLock held (stillLock);
+        if (drive->readPixels (stillPixels, stillWidth, stillHeight))
+            stillReady.exchange (1);
+    }
+}
+
+void Windscreen::newOpenGLContextCreated()
+{
+    using namespace juce::gl;
+    auto* context = juce::OpenGLContext::getCurrentContext();
+
+    if (context != nullptr && context->areShadersAvailable() && glCreateProgram != nullptr && glGenVertexArrays != nullptr)
+    {
+        if (drive->buildGl())
+        {
+            contextCreatedAt.exchange (clock());
+            return;
+        }
+        glFailed.exchange (true);
+        reportFailure (juce::String (drive->lastError()));
+    }
+    else
+    {
+        glFailed.exchange (true);
+        reportFailure ("this GL runs no shaders");
+    }
+
+    contextCreatedAt.exchange (clock());
+}
+
+void Windscreen::reportFailure (const juce::String& failure)
+{
+    const auto text = failure.isEmpty() ? juce::String ("its GPU view would not start") : failure;
+    if (auto* sink = gpuLogSink().load())
+        sink (getLabel().toRawUTF8(), gpulog::describeCurrentContext().toRawUTF8(),
+              (juce::String (drive->name()) + ": " + text).toRawUTF8());
+}
+
+void Windscreen::renderOpenGL()
+{
+    const auto scale = ownContext.getRenderingScale();
+    renderFrame (0, 0, juce::roundToInt (getWidth() * scale), juce::roundToInt (getHeight() * scale), ownContext.getFrameBufferID());
+}
+
+void Windscreen::openGLContextClosing()
+{
+    glReady.exchange (false);
+    drive->releaseGl();
+}
+
+//==============================================================================
+void Windscreen::firstFrame (std::unique_ptr<Drive> driveToRender, int width, int height, std::function<void (juce::Image)> callback)
+{
+    auto& context = activeContext();
+
+    if (driveToRender == nullptr || glFailed.load() || ! context.isAttached() || width <= 0 || height <= 0)
+    {
+        juce::MessageManager::callAsync ([callback] { if (callback) callback ({}); });
+        return;
+    }
+
+    std::shared_ptr<Drive> shared (std::move (driveToRender));
+    const auto gear = clampedGear();
+    const auto turbo = turboState.load();
+    const auto parked = parkedState.load();
+    const auto wipers = wiperState.load();
+    const auto lights = searchlightState.load();
+
+    context.executeOnGLThread (
+        [shared, gear, turbo, parked, wipers, lights, width, height, callback] (juce::OpenGLContext& glContext)
+        {
+            using namespace juce::gl;
+            auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+            int readWidth = 0, readHeight = 0;
+
+            if (shared->buildGl())
+            {
+                shared->setGear (gear);
+                shared->setTurbo (turbo);
+                shared->setParked (parked);
+                shared->setAdvancing (false);
+                shared->setSteer (0.0f);
+                shared->setWipers (wipers);
+                shared->setSearchlights ((lights & 1) != 0, (lights & 2) != 0);
+                shared->pose (gear, turbo);
+                shared->render (width, height, 1.0f, glContext.getFrameBufferID(), 0, 0);
+                if (! shared->readPixels (*pixels, readWidth, readHeight))
+                    pixels.reset();
+            }
+            else
+            {
+                pixels.reset();
+            }
+
+            shared->releaseGl();
+            glBindFramebuffer (GL_FRAMEBUFFER, glContext.getFrameBufferID());
+            glDisable (GL_DEPTH_TEST);
+            glDisable (GL_CULL_FACE);
+            glDisable (GL_SCISSOR_TEST);
+            glDisable (GL_BLEND);
+            glBindVertexArray (0);
+            glUseProgram (0);
+
+            juce::MessageManager::callAsync ([pixels, readWidth, readHeight, callback, shared]
+            {
+                const auto image = pixels != nullptr ? imageFromRgba (pixels->data(), pixels->size(), readWidth, readHeight) : juce::Image();
+                if (callback)
+                    callback (image);
+            });
+        },
+        false);
+}
+
+//==============================================================================
+double Windscreen::speedKmh() const
+{
+    const auto gear = clampedGear();
+    double metresPerSecond = 0.0;
+
+    if (view == gpuView)
+        metresPerSecond = driveSpeed.load();
+    else if (view == softwareView)
+        metresPerSecond = drive->gearSpeed (gear, false) * (landscapeSpeed / landscapePace[(size_t) juce::jlimit (1, 4, gear) - 1]);
+    else
+        metresPerSecond = parkedState.load() ? 0.0 : drive->gearSpeed (gear, turboState.load());
+
+    const auto kmh = metresPerSecond * 3.6;
+    return std::isfinite (kmh) ? kmh : 0.0;
+}
+
+Windscreen::FrameStats Windscreen::frameStats() const
+{
+    FrameStats stats;
+    stats.view = view;
+    stats.renderScale = renderScale.load();
+    stats.foot = footState.load();
+    stats.framesPerSecond = framesPerSecond;
+    stats.glFailed = glFailed.load();
+    stats.status = status;
+    stats.cpuFrames = cpuFrames;
+
+    if (view == gpuView)
+    {
+        stats.frameMs = gpuMs.load();
+        stats.frameWidth = frameWidth.load();
+        stats.frameHeight = frameHeight.load();
+    }
+    else if (view == softwareView)
+    {
+        stats.frameMs = cpuMs;
+        stats.frameWidth = landscape.getColumns();
+        stats.frameHeight = landscape.getRows();
+    }
+    else
+    {
+        stats.frameMs = 0.0;
+        stats.frameWidth = stillImage.getWidth();
+        stats.frameHeight = stillImage.getHeight();
+    }
+    return stats;
+}
+
+//==============================================================================
+void Windscreen::paint (juce::Graphics& g)
+{
+    if (hostContext != nullptr && view == gpuView)
+        return;
+
+    g.fillAll (juce::Colours::black);
+    const auto area = getLocalBounds().toFloat();
+
+    if (view == softwareView && landscapeImage.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (landscapeImage, area);
+    }
+    else if (view == stillView && stillImage.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (stillImage, area);
+    }
+}
+
+void Windscreen::resized()
+{
+    if (view == stillView)
+        takeStill();
+}
+
+bool Windscreen::hitTest (int x, int y)
+{
+    bool self = false, children = false;
+    getInterceptsMouseClicks (self, children);
+    if (! self)
+        return false;
+
+    if (getWidth() > 0 && getHeight() > 0)
+        return drive->hitTest (((float) x + 0.5f) / (float) getWidth(), ((float) y + 0.5f) / (float) getHeight());
+
+    return Component::hitTest (x, y);
+}
+
+void Windscreen::mouseDown (const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+    mouseDownX = e.position.x;
+}
+
+void Windscreen::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto reach = std::max (40.0f, (float) getWidth() / 4.0f);
+    steerMouse.exchange (juce::jlimit (-1.0f, 1.0f, (e.position.x - mouseDownX) / reach));
+}
+
+void Windscreen::mouseUp (const juce::MouseEvent&)
+{
+    steerMouse.exchange (0.0f);
+}
+
+bool Windscreen::keyPressed (const juce::KeyPress& key)
+{
+    return key.getKeyCode() == juce::KeyPress::leftKey || key.getKeyCode() == juce::KeyPress::rightKey;
+}
+
+bool Windscreen::keyStateChanged (bool)
+{
+    return steerWithArrows (juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::leftKey),
+                            juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::rightKey));
+}
+
+bool Windscreen::steerWithArrows (bool leftDown, bool rightDown) noexcept
+{
+    steerKeys.exchange ((rightDown ? 1.0f : 0.0f) - (leftDown ? 1.0f : 0.0f));
+    return leftDown || rightDown;
+}
+
+void Windscreen::focusLost (FocusChangeType)
+{
+    steerKeys.exchange (0.0f);
+}
+} // namespace tamsvik::lanternfell

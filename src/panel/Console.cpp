@@ -1,0 +1,599 @@
+#include "panel/Console.h"
+
+#include "core/ParameterIds.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/identity/ProductIdentity.h"
+#include "core/presets/Presets.h"
+#include "core/settings/SettingsStore.h"
+#include "face/LabelFont.h"
+#include "face/UnitValue.h"
+
+namespace tamsvik::face
+{
+namespace
+{
+    std::unique_ptr<channels::Presets> presetsOf (channels::Engine* engine)
+    {
+        if (engine == nullptr)
+            return {};
+
+        auto* presetHost = dynamic_cast<channels::PresetHost*> (&engine->getHost());
+
+        if (presetHost == nullptr)
+            return {};
+
+        return std::make_unique<channels::Presets> (engine->getHost(), *presetHost, engine->channels);
+    }
+
+    KnobPointer pointerOf (const std::array<float, 3>& art)
+    {
+        return { art[0], art[1], art[2] };
+    }
+
+    /** The maker's and the product's caption of a build name. */
+    std::pair<juce::String, juce::String> captionsOf (const Product& product)
+    {
+        if (const auto* row = findProductRow (product.name))
+            return { juce::String::fromUTF8 (row->maker).toUpperCase(),
+                     spacedCapitals (juce::String::fromUTF8 (row->displayName)).toUpperCase() };
+
+        return { "VELMORA", spacedCapitals (product.name).toUpperCase() };
+    }
+
+    constexpr float delayLegendHeight = 21.2265625f;
+} // namespace
+
+Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> pictureToUse, const Places& placesToUse,
+                  const Look& lookToUse)
+    : juce::AudioProcessorEditor (audioProcessorOf (processorToUse)),
+      surface (editorSurfaceOf (processorToUse)),
+      engine (surface.getChannelEngine()),
+      channels (engine != nullptr ? &engine->channels : nullptr),
+      presets (presetsOf (engine)),
+      places (placesToUse),
+      picture (std::move (pictureToUse)),
+      faceName (lookToUse.faceName),
+      look (lookToUse),
+      driveKnob (lookToUse.driveKnobSprite, pointerOf (lookToUse.driveKnobArt)),
+      reverbLegend (lookToUse.legendHeight),
+      cabinetLegend (lookToUse.legendHeight),
+      tapLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
+      divisionLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
+      bpmLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
+      inputFader (lookToUse.faderCapSprite),
+      outputFader (lookToUse.faderCapSprite),
+      inputMeter ([this] { return surface.meters().inputDb.load (std::memory_order_relaxed); }),
+      outputMeter ([this] { return surface.meters().outputDb.load (std::memory_order_relaxed); }),
+      gateLegend (1.6f * lookToUse.legendHeight),
+      limiterLegend (1.6f * lookToUse.legendHeight),
+      versionLegend (lookToUse.legendHeight),
+      loadLegend (lookToUse.legendHeight),
+      spareLegend (lookToUse.legendHeight),
+      presetLegend (lookToUse.legendHeight)
+{
+    jassert (picture != nullptr);
+
+    if (picture == nullptr)
+        picture = std::make_unique<BlankPicture>();
+
+    webLook.base = look.accentColour;
+    buildWidgets();
+
+    // Everything the face sets up from here on is one programmatic change.
+    const SnapshotManager::Batch batch (surface.getSnapshots());
+    driveStepsOn = (bool) quorvane::appkit::SettingsStore::forProduct (surface.getProduct()).read ("drive_steps", false);
+
+    if (channels != nullptr)
+    {
+        channels->refreshCabFiles();
+        engine->writeSwitches (channels->matchDeviceToChannel());
+        channels->applyChannel();
+    }
+
+    applyPreampSmoothing();
+
+    if (isStandalone())
+    {
+        auto state = surface.getParameterState().state;
+
+        if (! state.hasProperty ("stereoSpaceSet"))
+        {
+            state.setProperty ("stereoSpaceSet", true, nullptr);
+            setParameter (ids::stereoMode, parameter (ids::stereoMode) != nullptr
+                                               ? parameter (ids::stereoMode)->convertTo0to1 (2.0f)
+                                               : 0.0f);
+        }
+    }
+
+    buildMenus();
+    placeWidgets();
+    bindWidgets();
+    placeLegends();
+    startTimers();
+
+    canvas.addMouseListener (this, false);
+    setWantsKeyboardFocus (true);
+    juce::Timer::callAfterDelay (300, [weak = juce::WeakReference<Console> (this)]
+    {
+        if (auto* console = weak.get())
+        {
+            if (console->isShowing())
+                console->grabKeyboardFocus();
+
+            console->checkCabFolder();
+        }
+    });
+
+    addChildComponent (nameTag);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    if (auto* sizeRules = getConstrainer())
+        sizeRules->setFixedAspectRatio (aspectRatio);
+
+    setSize (defaultWidth, defaultHeight);
+
+    faceSprites = { { "knob-drive", look.driveKnobSprite },
+                    { "knob-tone", look.toneKnobSprite },
+                    { "slider-cap", look.sliderCapSprite },
+                    { "fader-cap", look.faderCapSprite } };
+
+    for (int n = 0; n < 4; ++n)
+        if (look.lampSprites[(size_t) n].isValid())
+            faceSprites.emplace_back ("lamp-" + juce::String (n), look.lampSprites[(size_t) n]);
+
+    webLook.driveKnobArt = look.driveKnobArt;
+    webLook.toneKnobArt = look.toneKnobArt;
+    webLook.accent = look.accentColour;
+    webLook.title = look.secondColour;
+    webLook.value = look.textColour;
+
+    postWebExport();
+}
+
+Console::~Console()
+{
+    surface.registerChangeSlot() = nullptr;
+
+    if (engine != nullptr)
+        engine->onApplied = nullptr;
+
+    closePendingBatch();
+    setLookAndFeel (nullptr);
+    setFullScreen (false);
+    canvas.removeMouseListener (this);
+    stopTimer();
+    pulse.stopTimer();
+    after.stopTimer();
+
+    layout = {};
+    keyCaptions = {};
+    assignments.clear();
+
+    for (size_t i = 0; i < toneKnobs.size(); ++i)
+    {
+        if (toneKnobs[i] != nullptr)
+        {
+            toneKnobs[i]->onDragStart = nullptr;
+            toneKnobs[i]->onDragEnd = nullptr;
+            toneKnobs[i]->onValueChange = nullptr;
+        }
+
+        toneIds[i].clear();
+        toneBindings[i].reset();
+    }
+
+    attachments.clear();
+    sheet.reset();
+}
+
+//==============================================================================
+void Console::buildWidgets()
+{
+    for (size_t i = 0; i < toneKnobs.size(); ++i)
+    {
+        toneKnobs[i] = std::make_unique<ArtKnob> (look.toneKnobSprite, pointerOf (look.toneKnobArt));
+        toneSpots[i] = std::make_unique<HoverSpot>();
+    }
+
+    static const char* const words[] = { "HIGHPASS", "LOWPASS", "", "", "", "", "", "" };
+
+    for (size_t j = 0; j < switchKeys.size(); ++j)
+        switchKeys[j] = std::make_unique<PushButton> (words[j]);
+
+    static const char* const recallWords[] = { "UNDO", "REDO", "A", "B", "C", "D" };
+
+    for (size_t k = 0; k < recallKeys.size(); ++k)
+        recallKeys[k] = std::make_unique<PushButton> (recallWords[k]);
+
+    for (auto& slider : plateSliders)
+        slider = std::make_unique<PlateSlider>();
+
+    const auto meters = surface.meters();
+    juce::ignoreUnused (meters);
+
+    lamps[0] = std::make_unique<Lamp> (look.lampSprites[0], [this] { return surface.takeInputClip() ? 1.0f : 0.0f; },
+                                       1000.0, 500.0);
+    lamps[1] = std::make_unique<Lamp> (look.lampSprites[1], [this] { return surface.takeOutputClip() ? 1.0f : 0.0f; },
+                                       1000.0, 500.0);
+    lamps[2] = std::make_unique<Lamp> (look.lampSprites[2], [this]
+    {
+        return -surface.meters().gateGainDb.load (std::memory_order_relaxed) / 20.0f;
+    }, 150.0, 350.0);
+    lamps[3] = std::make_unique<Lamp> (look.lampSprites[3], [this]
+    {
+        return -surface.meters().limiterGainDb.load (std::memory_order_relaxed) / 3.0f;
+    }, 300.0, 400.0);
+
+    emblem.glow.stiffness = 220.0f;
+    emblem.glow.damping = 30.0f;
+    emblem.innerHaloRadius = 1.5f;
+    emblem.outerHaloRadius = 4.0f;
+    emblem.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    const auto standalone = isStandalone();
+    badge = std::make_unique<quorvane::appkit::VersionBadge> (
+        surface.getUpdateChecker(),
+        aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
+                         standalone),
+        juce::AudioProcessor::getWrapperTypeDescription (surface.getWrapperType()));
+}
+
+void Console::placeWidgets()
+{
+    addAndMakeVisible (canvas);
+    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+
+    const auto [maker, product] = captionsOf (surface.getProduct());
+    picture->setCaptions (maker, product);
+    picture->setInterceptsMouseClicks (false, false);
+    canvas.addAndMakeVisible (*picture);
+    picture->setBounds (canvas.getLocalBounds());
+
+    canvas.addAndMakeVisible (driveKnob);
+    place (driveKnob, places.driveKnob);
+
+    for (size_t i = 0; i < toneKnobs.size(); ++i)
+    {
+        const auto index = (int) i;
+        canvas.addAndMakeVisible (*toneKnobs[i]);
+        canvas.addAndMakeVisible (*toneSpots[i]);
+        toneKnobs[i]->onHover = [this, index] (bool entered) { toneKnobTip (index, entered); };
+        toneSpots[i]->onHover = [this, index] (bool entered) { toneKnobTip (index, entered); };
+    }
+
+    for (size_t j = 0; j < switchKeys.size(); ++j)
+    {
+        auto& key = *switchKeys[j];
+        canvas.addChildComponent (key);
+
+        if (j < 2 && places.filterKeysShown)
+        {
+            key.setVisible (true);
+            const auto w = places.filterKeyWidth > 0.0f ? places.filterKeyWidth : places.keySize;
+            const auto h = places.filterKeyHeight > 0.0f ? places.filterKeyHeight : places.keySize;
+            key.setBounds (centredRect (places.filterKeyCentres[j], w, h));
+            keyHints[j] = key.getWord();
+        }
+
+        const auto index = (int) j;
+        key.onHover = [this, index] (bool entered) { switchKeyTip (index, entered); };
+    }
+
+    for (size_t k = 0; k < recallKeys.size(); ++k)
+    {
+        auto& key = *recallKeys[k];
+        key.latching = false;
+        canvas.addAndMakeVisible (key);
+
+        if (isPresent (places.recallKeyRects[k]))
+            place (key, places.recallKeyRects[k]);
+        else
+            key.setBounds (centredRect (places.recallKeyCentres[k], places.recallKeySize, places.recallKeySize));
+    }
+
+    recallKeys[0]->onClick = [this] { undoOrRedo (false); };
+    recallKeys[1]->onClick = [this] { undoOrRedo (true); };
+
+    for (int r = 0; r < 4; ++r)
+    {
+        auto& key = *recallKeys[(size_t) r + 2];
+        key.onClick = [this, r] { selectRegisterKey (r); };
+        key.onPopup = [this, r] (const juce::MouseEvent&) { showRegisterMenu (r); };
+    }
+
+    surface.registerChangeSlot() = [this] { refreshHistory(); };
+    refreshHistory();
+
+    if (engine != nullptr)
+        engine->onApplied = [this]
+        {
+            if (smoothingOutOfStep())
+            {
+                const SnapshotManager::Batch batch (surface.getSnapshots());
+                syncSmoothing();
+            }
+
+            bindToneKnobs();
+        };
+
+    const auto cabinetSteps = channels != nullptr ? juce::jmax (2, channels->cabFiles().size()) : 2;
+
+    for (size_t j = 0; j < plateSliders.size(); ++j)
+    {
+        auto& slider = *plateSliders[j];
+        slider.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        slider.stepCount = j == 2 ? cabinetSteps : 0;
+        slider.fillStart = j == 1 ? look.secondColour : look.accentColour.withMultipliedAlpha (0.3f);
+        slider.fillEnd = look.accentColour;
+        slider.glowColour = look.accentColour;
+        slider.thumb = look.sliderCapSprite;
+        slider.thumbAngle = places.sliderAngle;
+        canvas.addChildComponent (slider);
+        slider.setVisible (places.sectionsShown);
+        place (slider, places.sliderRects[j]);
+    }
+
+    canvas.addChildComponent (inputFader);
+    canvas.addChildComponent (outputFader);
+    canvas.addChildComponent (inputMeter);
+    canvas.addChildComponent (outputMeter);
+    canvas.addChildComponent (tunerFace);
+    place (tunerFace, places.tunerRect);
+
+    for (auto* fader : { &inputFader, &outputFader })
+        fader->glowColour = look.accentColour;
+
+    place (inputFader, places.inputFaderRect);
+    place (outputFader, places.outputFaderRect);
+    place (inputMeter, places.inputMeterRect);
+    place (outputMeter, places.outputMeterRect);
+
+    for (auto* meter : { &inputMeter, &outputMeter })
+    {
+        meter->dotCount = juce::roundToInt (places.meterRange[0]);
+        meter->dotSize = places.meterRange[1];
+    }
+
+    for (size_t n = 0; n < lamps.size(); ++n)
+    {
+        auto& lamp = *lamps[n];
+        canvas.addChildComponent (lamp);
+        place (lamp, places.lampRects[n]);
+        lamp.diameter = places.lampGlow > 0.0f ? places.lampGlow : places.lampRects[n].getWidth() * 0.5f;
+        lamp.colour = n < 2 ? juce::Colour (0xffff4646) : look.accentColour;
+    }
+
+    canvas.addChildComponent (learnGlass);
+    place (learnGlass, places.learnGlassRect);
+}
+
+void Console::bindWidgets()
+{
+    for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend, &gateLegend,
+                          &limiterLegend, &versionLegend, &loadLegend, &spareLegend, &presetLegend })
+    {
+        legend->valueColour = look.textColour;
+        legend->titleColour = look.secondColour;
+        legend->highlightColour = look.fourthColour;
+        legend->shadowColour = look.sixthColour;
+    }
+
+    canvas.addChildComponent (reverbLegend);
+    reverbLegend.setVisible (places.sectionsShown);
+    place (reverbLegend, places.sliderLegendRects[0]);
+    reverbLegend.onClick = [this] (const juce::MouseEvent&) { showReverbMenu(); };
+    reverbTypeWatch = watchParameter (ids::reverbType, [this] (float value) { showReverbChoice (value); });
+
+    // The delay's legend row: tap, division and tempo side by side.
+    const auto delayRow = places.sliderLegendRects[1];
+    auto rest = delayRow;
+    const auto tapArea = rest.removeFromLeft (delayRow.getWidth() * 0.3f);
+    const auto bpmArea = rest.removeFromRight (delayRow.getWidth() * 0.3f);
+
+    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
+    {
+        canvas.addChildComponent (*legend);
+        legend->setVisible (places.sectionsShown);
+    }
+
+    place (tapLegend, tapArea);
+    place (divisionLegend, rest);
+    place (bpmLegend, bpmArea);
+    tapLegend.titleColour = look.delayTitleColour;
+    tapLegend.onClick = [this] (const juce::MouseEvent&) { tapTempo(); };
+    tapLegend.onHover = [this] (bool entered) { tapTempoTip (entered); };
+    divisionLegend.onClick = [this] (const juce::MouseEvent&) { showDelayMenu(); };
+    after.callback = [this] { endTapSequence(); };
+    bpmLegend.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    bpmLegend.onDragStart = [this] { beginTempoDrag(); };
+    bpmLegend.onDragEnd = [this] (const juce::MouseEvent&) { endTempoDrag(); };
+    bpmLegend.onDelta = [this] (float delta) { dragTempo (delta); };
+    bpmLegend.onDoubleClick = [this] (const juce::MouseEvent&) { resetTempo(); };
+    delayDivisionWatch = watchParameter (ids::delayDiv, [this] (float) { refreshDelayLegends(); });
+    delayBpmWatch = watchParameter (ids::delayBpm, [this] (float) { refreshDelayLegends(); });
+    refreshDelayLegends();
+
+    canvas.addChildComponent (cabinetLegend);
+    cabinetLegend.setVisible (places.sectionsShown);
+    place (cabinetLegend, places.sliderLegendRects[2]);
+    plateSliders[2]->onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
+    cabinetsChanged();
+
+    if (auto binding = attach (driveKnob, ids::preampGain))
+        attachments.push_back (std::move (binding));
+
+    driveKnob.onPopup = [this] { showDriveMenu(); };
+    driveKnob.snap = [this] (float value) { return mapDriveValue (value); };
+
+    if (places.sectionsShown)
+    {
+        if (auto binding = attach (*plateSliders[0], ids::reverbMix))
+            attachments.push_back (std::move (binding));
+        if (auto binding = attach (*plateSliders[1], ids::delayMix))
+            attachments.push_back (std::move (binding));
+    }
+
+    if (auto binding = attach (outputFader, ids::outTrim))
+        attachments.push_back (std::move (binding));
+    if (auto binding = attach (inputFader, ids::inTrim))
+        attachments.push_back (std::move (binding));
+
+    inputFader.onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
+    outputFader.onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };
+
+    watchParameter (ids::cabOn, [this] (float) { cabinetSwitched(); });
+    watchParameter (ids::tunerOn, [this] (float) { refreshTunerFace(); });
+    watchParameter (ids::tunerMute, [this] (float) { refreshTunerFace(); });
+    refreshTunerFace();
+    sayLever (inputFader, "INPUT", [this] { return parameterValue (ids::inTrim); });
+    sayLever (outputFader, "OUTPUT", [this] { return parameterValue (ids::outTrim); });
+    refreshToneNames();
+
+    if (places.filterKeysShown)
+    {
+        bindButton (*switchKeys[0], ids::cabHpfOn);
+        bindButton (*switchKeys[1], ids::cabLpfOn);
+    }
+
+    for (int slot = 2; slot < 8; ++slot)
+        switchKeys[(size_t) slot]->onChange = [this, slot] (bool) { pressPreampKey (slot); };
+
+    watchParameter (ids::preampSel1, [this] (float) { refreshKeys(); });
+    watchParameter (ids::preampSel2, [this] (float) { refreshKeys(); });
+    bindToneKnobs();
+}
+
+void Console::placeLegends()
+{
+    canvas.addAndMakeVisible (emblem);
+
+    if (! places.emblemOutline.empty())
+    {
+        juce::Path outline;
+        outline.startNewSubPath (places.emblemOutline.front());
+
+        for (size_t i = 1; i < places.emblemOutline.size(); ++i)
+            outline.lineTo (places.emblemOutline[i]);
+
+        outline.closeSubPath();
+        const auto b = outline.getBounds();
+        const juce::Rectangle<float> grown (b.getX() - 6.0f, b.getY() - 6.0f, juce::jmax (0.0f, b.getWidth() + 12.0f),
+                                            juce::jmax (0.0f, b.getHeight() + 12.0f));
+        emblem.setBounds (grown.getSmallestIntegerContainer());
+        emblem.hitShape = outline;
+        emblem.badgeRect = isPresent (places.emblemRect) ? places.emblemRect : b;
+    }
+
+    if (! look.emblemLight.isTransparent())
+    {
+        emblem.light = look.emblemLight;
+        emblem.innerHalo = look.emblemInnerHalo;
+        emblem.outerHalo = look.emblemOuterHalo;
+    }
+
+    emblem.styleChanged();
+    emblem.onClick = [this] { openProductPage(); };
+
+    badge->setTitleTypeface (labelTypeface());
+    addChildComponent (*badge);
+
+    const auto ink = captionInk();
+
+    for (auto* legend : { &versionLegend, &loadLegend, &spareLegend, &presetLegend })
+        legend->valueColour = ink;
+
+    canvas.addAndMakeVisible (versionLegend);
+    versionLegend.upperCase = false;
+    versionLegend.setTexts ({}, "v" + surface.versionText());
+    versionLegend.onClick = [this] (const juce::MouseEvent&) { showAbout(); };
+    place (versionLegend, places.versionRect);
+
+    canvas.addAndMakeVisible (loadLegend);
+    loadLegend.onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
+    place (loadLegend, places.loadRect);
+
+    canvas.addChildComponent (spareLegend);
+    place (spareLegend, places.spareRect);
+
+    canvas.addAndMakeVisible (presetLegend);
+
+    if (places.presetNamed)
+        presetLegend.setTexts ("PRESET", presets != nullptr ? presets->currentName() : juce::String());
+    else
+        presetLegend.setTexts ({}, "PRESET");
+
+    presetLegend.onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
+    place (presetLegend, places.presetRect);
+
+    const auto legendInk = look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
+
+    for (auto* legend : { &gateLegend, &limiterLegend })
+    {
+        canvas.addChildComponent (*legend);
+        legend->valueColour = legendInk;
+    }
+
+    gateLegend.setTexts ({}, "GATE");
+    gateLegend.onClick = [this] (const juce::MouseEvent&) { showGateMenu(); };
+    gateLegend.onDoubleClick = [this] (const juce::MouseEvent&) { learnGate(); };
+    place (gateLegend, places.gateRect);
+    limiterLegend.setTexts ({}, places.limiterTitle);
+    limiterLegend.onClick = [this] (const juce::MouseEvent&) { showOutputMenu(); };
+    place (limiterLegend, places.limiterRect);
+
+    const auto rotate = [] (juce::Component& legend, float angle)
+    {
+        if (angle != 0.0f)
+            legend.setTransform (juce::AffineTransform::rotation (angle, legend.getBounds().toFloat().getCentreX(),
+                                                                  legend.getBounds().toFloat().getCentreY()));
+    };
+
+    rotate (gateLegend, places.gateAngle);
+    rotate (limiterLegend, places.limiterAngle);
+}
+
+void Console::startTimers()
+{
+    timerCallback();
+    startTimerHz (4);
+    pulse.callback = [this] { applyMidiRemote(); };
+    pulse.startTimerHz (100);
+}
+
+juce::Colour Console::captionInk() const
+{
+    if (! places.valueInk.isTransparent())
+        return places.valueInk;
+    if (! places.titleInk.isTransparent())
+        return places.titleInk;
+
+    return look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
+}
+
+//==============================================================================
+bool Console::isStandalone() const noexcept
+{
+    return surface.getWrapperType() == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+juce::RangedAudioParameter* Console::parameter (const juce::String& id) const
+{
+    return id.isEmpty() ? nullptr : surface.getParameterState().getParameter (id);
+}
+
+void Console::setParameter (const juce::String& id, float normalised)
+{
+    if (auto* p = parameter (id))
+        p->setValueNotifyingHost (unitClamp (normalised));
+}
+
+float Console::parameterValue (const juce::String& id) const
+{
+    if (auto* p = parameter (id))
+        return p->convertFrom0to1 (p->getValue());
+
+    return 0.0f;
+}
+
+} // namespace tamsvik::face

@@ -1,0 +1,475 @@
+#pragma once
+
+#include "appkit/VersionBadge.h"
+#include "core/EditorSurface.h"
+#include "face/ArtKnob.h"
+#include "face/ChannelLayout.h"
+#include "face/Emblem.h"
+#include "face/Legend.h"
+#include "face/Meters.h"
+#include "face/Picture.h"
+#include "face/PushButton.h"
+#include "face/Sliders.h"
+#include "panel/CabinetActions.h"
+#include "panel/FaceMenuLook.h"
+#include "panel/FaceMenus.h"
+#include "panel/KeyAssignment.h"
+#include "panel/MidiRemote.h"
+#include "panel/PendingEditBatch.h"
+#include "panel/Places.h"
+#include "panel/PresetMenu.h"
+#include "panel/web/WebExport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tamsvik
+{
+class AmpProcessor;
+
+namespace channels
+{
+class Engine;
+class Channels;
+class Presets;
+}
+}
+
+namespace tamsvik::face
+{
+
+/** A place on the face that an instrument (tuner, learning glass) takes
+    until its widget is built there; it draws nothing and takes no clicks. */
+class StandIn : public juce::Component
+{
+public:
+    StandIn() { setInterceptsMouseClicks (false, false); }
+};
+
+/** A picture without artwork, for a face whose art is missing and for tests. */
+class BlankPicture : public Picture
+{
+public:
+    void drawArtwork (juce::Graphics&, float) override {}
+};
+
+/** The amp face: the 1672 x 941 design canvas scaled into the editor with
+    every control created, placed and bound to its parameter, the tone knobs
+    and rig keys following the active channel, the face's shortcuts and its
+    periodic legends. The product's editor derives from it and fills the
+    virtual operations. Message thread only. */
+class Console : public juce::AudioProcessorEditor,
+                public juce::FileDragAndDropTarget,
+                public juce::Timer,
+                private RemoteTarget
+{
+public:
+    Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
+    ~Console() override;
+
+    static constexpr int canvasWidth = 1672;
+    static constexpr int canvasHeight = 941;
+    static constexpr double aspectRatio = 1672.0 / 941.0;
+    static constexpr int defaultWidth = 1024, defaultHeight = 576;
+    static constexpr int minimumWidth = 960, minimumHeight = 540;
+    static constexpr int maximumWidth = 2048, maximumHeight = 1153;
+
+    //==============================================================================
+    // The frame.
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    /** The scale of the canvas in the component, and its letterboxed top-left. */
+    static float canvasScale (int width, int height) noexcept;
+    static juce::Point<float> canvasOriginFor (int width, int height) noexcept;
+    juce::Point<float> canvasOrigin() const noexcept;
+
+    /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
+    void setFullScreen (bool on);
+    bool isFullScreen() const noexcept { return fullScreen; }
+
+    /** Shows a component modally over the face, replacing any sheet shown. */
+    void showSheet (std::unique_ptr<juce::Component> content);
+    Sheet* getSheet() const noexcept { return sheet.get(); }
+
+    /** The hint bubble at a point of the canvas for 1500 ms; a newer bubble is never cut short. */
+    void sayForAMoment (juce::Point<float> at, const juce::String& text);
+
+    /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
+    void learnGate();
+
+    //==============================================================================
+    // Channels and history.
+    /** Selects a channel on the channel store, follows it with the channel
+        parameter and the tone knobs; the store's result. */
+    bool selectChannel (int channel);
+    /** After any change of the snapshot history: UNDO/REDO marks, register keys, tone knobs. */
+    void refreshHistory();
+    bool smoothingOutOfStep() const;
+    void syncSmoothing();
+
+    //==============================================================================
+    // Bindings.
+    /** Binds a key to a switch parameter; a missing id leaves it unbound. */
+    void bindButton (PushButton& key, const char* parameterId);
+
+    /** Binds a continuous control to a parameter; null when the layout has no such id. */
+    template <typename Widget>
+    std::unique_ptr<juce::ParameterAttachment> attach (Widget& widget, const juce::String& parameterId);
+
+    /** A change watch on a parameter, owned by the Console; null when the layout has no such id. */
+    juce::ParameterAttachment* watchParameter (const juce::String& parameterId, std::function<void (float)> onChange);
+
+    /** Shows a text above a fader while it is dragged. */
+    void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
+    /** The same with a value in dB. */
+    void sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value);
+
+    void bindToneKnobs();
+    std::vector<KeyAssignment> assignKeys (int channel) const;
+    void refreshKeys();
+    void applyLayout();
+    FaceLayout computeLayout (int channel) const;
+    const FaceLayout& currentLayout() const noexcept { return layout; }
+
+    /** The input lines of the settings menu; false when there are none to show. */
+    bool addInputLines (juce::PopupMenu& menu, bool withHeader);
+    juce::String describeInputs() const;
+    void showInputMenu();
+
+    /** A menu item whose action reaches the Console only while it exists. */
+    juce::PopupMenu::Item choiceItem (const juce::String& text, bool ticked, bool enabled,
+                                      std::function<void (Console&)> action);
+    void addChoice (juce::PopupMenu& menu, const juce::String& text, bool ticked,
+                    std::function<void (Console&)> action, bool enabled = true);
+
+    //==============================================================================
+    // Seams the menus fill.
+    virtual void showRegisterMenu (int from);
+    virtual void showReverbMenu();
+    virtual void showDelayMenu();
+    virtual void showGateMenu();
+    virtual void showOutputMenu();
+    virtual void showPresetMenu();
+    virtual void showSettingsMenu();
+    virtual void showTunerMenu();
+    virtual void showCabinetMenu();
+    virtual void showDriveMenu();
+    void addBoostLevels (juce::PopupMenu& menu);
+    /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
+    void cabinetsChanged();
+    void refreshCabinetLegend();
+
+    // Seams the read-outs and MIDI remote fill.
+    void applyPreampSmoothing();
+    void applyMidiRemote();
+    void refreshTunerFace();
+    void refreshToneNames();
+    void refreshDelayLegends();
+    void showReverbChoice (float value);
+    void cabinetSwitched();
+    void tapTempo();
+    void tapTempoTip (bool entered);
+    void endTapSequence();
+    void beginTempoDrag();
+    void endTempoDrag();
+    void dragTempo (float delta);
+    void resetTempo();
+    void toneKnobTip (int index, bool entered);
+    void switchKeyTip (int index, bool entered);
+    void pressPreampKey (int slot);
+    float mapDriveValue (float value) const;
+    void checkCabFolder();
+
+    // Seams of the about panel and the web export.
+    void showAbout();
+    void showLoadBreakdown();
+    void openProductPage();
+    /** The whole web export into a folder that exists: sprites, pictures and
+        the description now, then the poster series, which ends by writing
+        "places.json" and "done.txt". */
+    void exportForWeb (const juce::File& folder);
+    using PosterPlan = face::PosterPlan;
+    /** The web export's state and poster series; made on first use. */
+    WebExport& webExport();
+    /** "sprites/<name>.webp" when the export wrote that sprite, else a void var. */
+    juce::var spriteFile (const juce::String& name) const;
+
+    //==============================================================================
+    // The own operations a product's editor overrides.
+    /** Told the channel the face now shows (by bindToneKnobs). */
+    virtual void showChannel (int channel);
+    /** A key before the letter shortcuts; true when taken. */
+    virtual bool handleKey (const juce::KeyPress& key);
+    /** A MIDI program change. */
+    virtual void selectProgram (int program);
+    /** MIDI controller 20: the TURBO twin of the active channel. */
+    virtual void setTurbo (bool on);
+    /** The WINDOW section of the settings menu. */
+    virtual void addWindowSections (juce::PopupMenu& menu);
+    /** A plain click on the canvas outside the tuner; true when taken. */
+    virtual bool clickElsewhere (juce::Point<int> canvasPoint);
+    /** A right click on the canvas, before the face's own menus; true when taken
+        (the product opens its SCREEN menu here). */
+    virtual bool popupClick (juce::Point<int> canvasPoint);
+    /** After the canvas is scaled into a new size. */
+    virtual void layoutExtras();
+    /** Adds the product's own parts to the web export. */
+    virtual void webExtras (const juce::File& folder, juce::DynamicObject& face, juce::DynamicObject& extras);
+    /** Told each new face layout of the channel. */
+    virtual void layoutChanged (const FaceLayout& newLayout);
+
+    //==============================================================================
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // The menus' and file actions' side of the face.
+    /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
+    void showCabs();
+    void showDrawnCabs();
+    /** Saves the playing capture as a .nam file through a chooser. */
+    void saveCapture();
+    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    std::function<CaptureExport()> captureExport;
+    /** What the menus read and change through the face. */
+    FaceMenuHost& menuHost() noexcept;
+    CabinetActions* getCabinetActions() noexcept { return cabinetActions.get(); }
+    PresetMenu* getPresetMenu() noexcept { return presetMenu.get(); }
+    PendingEditBatch& getEditBatch() noexcept { return *editBatch; }
+    /** Replaces the menu presenter, the file choosers, the trash and the boxes (tests). */
+    void useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& dialogs);
+
+    //==============================================================================
+    /** A hover area over a tone knob. */
+    class HoverSpot : public juce::Component
+    {
+    public:
+        ~HoverSpot() override;
+        std::function<void (bool)> onHover;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+    };
+
+    /** A one-shot timer: stops, then calls back. */
+    class After : public juce::Timer
+    {
+    public:
+        ~After() override;
+        std::function<void()> callback;
+        void timerCallback() override;
+    };
+
+    /** A repeating timer that calls back on every tick. */
+    class Pulse : public juce::Timer
+    {
+    public:
+        std::function<void()> callback;
+        void timerCallback() override;
+    };
+
+    //==============================================================================
+    /** What the stand-alone program lends the face: its input picker's menu
+        lines and description, and where it keeps the window's position. It
+        fills them at start; in a plug-in they stay empty. */
+    struct StandaloneHooks
+    {
+        std::function<bool (juce::PopupMenu&)> addInputLines;
+        std::function<juce::String()> describeInputs;
+        std::function<void (juce::Point<int>)> saveWindowPosition;
+    };
+
+    static StandaloneHooks& standaloneHooks();
+
+    //==============================================================================
+    // For tests and the product's editor.
+    EditorSurface& getSurface() noexcept { return surface; }
+    juce::Component& getCanvas() noexcept { return canvas; }
+    Picture& getPicture() noexcept { return *picture; }
+    const Places& getPlaces() const noexcept { return places; }
+    NameTag& getNameTag() noexcept { return nameTag; }
+    ArtKnob& getDriveKnob() noexcept { return driveKnob; }
+    ArtKnob& getToneKnob (int i) noexcept { return *toneKnobs[(size_t) i]; }
+    const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
+    PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
+    PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
+    PlateSlider& getPlateSlider (int i) noexcept { return *plateSliders[(size_t) i]; }
+    ColumnFader& getInputFader() noexcept { return inputFader; }
+    ColumnFader& getOutputFader() noexcept { return outputFader; }
+    Legend& getVersionLegend() noexcept { return versionLegend; }
+    Legend& getPresetLegend() noexcept { return presetLegend; }
+    Legend& getLoadLegend() noexcept { return loadLegend; }
+    Legend& getMemLegend() noexcept { return spareLegend; }
+    Legend& getGateLegend() noexcept { return gateLegend; }
+    const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
+    /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
+    double memoryFigure() const;
+    /** Whether the gate learner runs. */
+    bool isLearningGate() const noexcept { return learning; }
+
+protected:
+    bool isStandalone() const noexcept;
+    int activeChannel() const;
+    /** The channel node exists, no user cabinet waits to be loaded and the smoothing is in step. */
+    bool channelIsSettled();
+    /** The hint bubble at a point of the canvas; an empty text hides it. */
+    void showTag (juce::Point<float> canvasPoint, const juce::String& text);
+    juce::RangedAudioParameter* parameter (const juce::String& id) const;
+    /** Sets a parameter's normalised value and tells the host. */
+    void setParameter (const juce::String& id, float normalised);
+    float parameterValue (const juce::String& id) const;
+    /** Closes the edit batch a widget gesture may hold open. */
+    void closePendingBatch();
+    void undoOrRedo (bool redo);
+    void selectRegisterKey (int register_);
+    /** One poster set of the web export, and the next place of its series. */
+    void shootPoster (const juce::File& folder, int place, const juce::String& name, std::function<void()> done);
+    void poseNext (const juce::File& folder, int place);
+
+    EditorSurface& surface;
+    channels::Engine* engine = nullptr;
+    channels::Channels* channels = nullptr;
+    std::unique_ptr<channels::Presets> presets;
+    Places places;
+    std::vector<std::pair<juce::String, juce::Image>> faceSprites;
+
+    /** The colours and knob art the web export writes. */
+    struct WebLook
+    {
+        juce::Colour title { 0xffc9b8f5 }, value { 0xffece9f6 }, base;
+        std::array<float, 3> driveKnobArt {}, toneKnobArt {};
+        juce::Colour accent;
+    } webLook;
+
+    juce::Component canvas;
+    std::unique_ptr<Picture> picture;
+    NameTag nameTag;
+    juce::String faceName;
+    Look look;
+
+    ArtKnob driveKnob;
+    std::array<std::unique_ptr<ArtKnob>, 6> toneKnobs;
+    std::array<std::unique_ptr<HoverSpot>, 6> toneSpots;
+    std::array<std::unique_ptr<PushButton>, 8> switchKeys;
+    std::array<std::unique_ptr<PushButton>, 6> recallKeys;
+    std::array<std::unique_ptr<PlateSlider>, 3> plateSliders;
+    Legend reverbLegend, cabinetLegend;
+    juce::ParameterAttachment* reverbTypeWatch = nullptr;
+    Legend tapLegend, divisionLegend, bpmLegend;
+    juce::ParameterAttachment* delayDivisionWatch = nullptr;
+    juce::ParameterAttachment* delayBpmWatch = nullptr;
+    After after;
+    Pulse pulse;
+    std::unique_ptr<MidiRemote> midiRemote;
+    ColumnFader inputFader, outputFader;
+    bool driveStepsOn = false;
+    SegmentMeter inputMeter, outputMeter;
+    std::array<std::unique_ptr<Lamp>, 4> lamps;
+    Legend gateLegend, limiterLegend;
+    StandIn tunerFace;
+    StandIn learnGlass;
+    Emblem emblem;
+    Legend versionLegend;
+    std::unique_ptr<quorvane::appkit::VersionBadge> badge;
+    Legend loadLegend, spareLegend;
+    Legend presetLegend;
+
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 6> toneBindings;
+    std::array<juce::String, 6> toneIds;
+    std::array<juce::String, 8> keyHints;
+    std::array<juce::String, 8> keyCaptions;
+    std::vector<KeyAssignment> assignments;
+    FaceLayout layout;
+
+    std::unique_ptr<Sheet> sheet;
+    bool fullScreen = false;
+    int savedTitleBarHeight = 0;
+    juce::Point<int> savedWindowPosition;
+    int sayCounter = 0;
+    int timerTicks = 0;
+    bool refreshPending = false;
+    bool hostTempoShown = false;
+    bool learning = false;
+    float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
+    juce::Colour shownLoadColour;
+    bool versionLit = false;
+
+    // The menus, the cabinet sheet and the file actions, made last.
+    FaceMenuLook menuLook;
+    AsyncMenuPresenter asyncMenus { &menuLook };
+    NativeFileChoosers nativeChoosers;
+    DesktopTrash desktopTrash;
+    FaceDialogs faceDialogs { this, &menuLook };
+    MenuPresenter* menus = &asyncMenus;
+    Dialogs* dialogs = &faceDialogs;
+    class MenuSeam;
+    std::unique_ptr<FaceMenuHost> menuSeam;
+    std::unique_ptr<PendingEditBatch> editBatch;
+    std::unique_ptr<CabinetActions> cabinetActions;
+    std::unique_ptr<PresetMenu> presetMenu;
+
+private:
+    void buildMenus();
+    void buildWidgets();
+    void placeWidgets();
+    void bindWidgets();
+    void postWebExport();
+    void placeLegends();
+    void startTimers();
+    juce::Colour captionInk() const;
+    juce::Colour loadColour (double percent) const;
+    void refreshVersionLegend();
+    void refreshPresetLegend();
+    void refreshLoadLegends();
+    void deferredRefresh();
+    bool historyNeedsNoRefresh();
+    juce::var describeChannelFace (int channel, const juce::File& folder);
+
+    std::unique_ptr<WebExport> webState;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Console)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)
+};
+
+//==============================================================================
+/** Writes "sprites/<name>.webp" of a web export and records its opaque box;
+    the relative path, or a void var when it could not be written. */
+juce::var writeFaceSprite (Console& console, const juce::File& folder, const juce::String& name, const juce::Image& image);
+
+/** Places a component at a design rectangle rounded to whole units. */
+inline void place (juce::Component& component, juce::Rectangle<float> r)
+{
+    component.setBounds (r.toNearestInt());
+}
+
+/** A lever's read-out: one decimal, "+" above 0 and " dB"; under 0.05 away from 0 it reads "0.0 dB". */
+juce::String leverDecibels (float value);
+
+/** The clock-position suffix of a saved capture's file name: "-3h30", "-12h", or empty. */
+juce::String clockSuffix (double hours);
+
+/** True for "on", "off" or a text of digits and ".+-" (trimmed, any case). */
+bool looksLikeSwitchOrNumber (const juce::String& text);
+
+/** The "Not saved" warning box with a message. */
+void warnNotSaved (const juce::String& message);
+
+/** Makes a register the current one, keeping the live state in the one left
+    (the same register stores and reloads); an index outside the slots does nothing. */
+void selectRegister (SnapshotManager& snapshots, int index);
+
+/** The "PRESET"-style spacing of an id: a blank before each capital after a lower-case letter. */
+juce::String spacedCapitals (const juce::String& id);
+
+} // namespace tamsvik::face

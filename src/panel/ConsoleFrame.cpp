@@ -1,0 +1,404 @@
+// The frame of the Console: scaling into the window, the letterbox, the
+// shortcuts, full screen, the sheet, the hint bubble and the 4 Hz legends.
+#include "panel/Console.h"
+
+#include "appkit/UpdateChecker.h"
+#include "core/ParameterIds.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/identity/ProductIdentity.h"
+#include "core/presets/Presets.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace tamsvik::face
+{
+
+float Console::canvasScale (int width, int height) noexcept
+{
+    const auto w = (float) width, h = (float) height;
+    const auto byWidth = w / (float) canvasWidth;
+    return h + 1.0f >= byWidth * (float) canvasHeight ? byWidth : h / (float) canvasHeight;
+}
+
+juce::Point<float> Console::canvasOriginFor (int width, int height) noexcept
+{
+    const auto s = canvasScale (width, height);
+    return { (float) juce::roundToInt (juce::jmax (0.0f, ((float) width - (float) canvasWidth * s) / 2.0f)),
+             (float) juce::roundToInt (juce::jmax (0.0f, ((float) height - (float) canvasHeight * s) / 2.0f)) };
+}
+
+juce::Point<float> Console::canvasOrigin() const noexcept
+{
+    return canvasOriginFor (getWidth(), getHeight());
+}
+
+void Console::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto s = canvasScale (getWidth(), getHeight());
+
+    if (w <= (float) canvasWidth * s + 1.0f && h <= (float) canvasHeight * s + 1.0f)
+        return;
+
+    const auto origin = canvasOrigin();
+    g.saveState();
+    g.excludeClipRegion (juce::Rectangle<float> (origin.x + 1.0f, origin.y + 1.0f,
+                                                 juce::jmax (0.0f, (float) canvasWidth * s - 2.0f),
+                                                 juce::jmax (0.0f, (float) canvasHeight * s - 2.0f))
+                             .toNearestInt());
+    g.fillAll (juce::Colour (0xff000000));
+    g.restoreState();
+}
+
+void Console::resized()
+{
+    const auto s = canvasScale (getWidth(), getHeight());
+    const auto origin = canvasOrigin();
+    canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
+
+    // The meters, faders and lamps show once they have a place on the face.
+    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter })
+        part->setVisible (! part->getBounds().isEmpty());
+
+    for (auto& lamp : lamps)
+        lamp->setVisible (! lamp->getBounds().isEmpty());
+
+    layoutExtras();
+
+    if (sheet != nullptr)
+        sheet->setBounds (getLocalBounds());
+}
+
+//==============================================================================
+namespace
+{
+    juce::juce_wchar upperKey (const juce::KeyPress& key)
+    {
+        const auto text = key.getTextCharacter();
+        const auto code = text != 0 ? text : (juce::juce_wchar) key.getKeyCode();
+        return juce::CharacterFunctions::toUpperCase (code);
+    }
+
+    int registerOfKey (juce::juce_wchar c)
+    {
+        // The Latin letters and the Cyrillic ones on the same keys of a Russian layout.
+        switch (c)
+        {
+            case 'A': case 0x0424: return 0;
+            case 'B': case 0x0418: return 1;
+            case 'C': case 0x0421: return 2;
+            case 'D': case 0x0412: return 3;
+            default: return -1;
+        }
+    }
+} // namespace
+
+bool Console::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    const auto ctrl = mods.isCtrlDown() || mods.isCommandDown();
+
+    if (ctrl && ((letter == 'Z' && mods.isShiftDown()) || letter == 'Y'))
+    {
+        undoOrRedo (true);
+        return true;
+    }
+
+    if (ctrl && letter == 'Z')
+    {
+        undoOrRedo (false);
+        return true;
+    }
+
+    if ((ctrl && letter == 'F') || key.getKeyCode() == juce::KeyPress::F11Key)
+    {
+        setFullScreen (! fullScreen);
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && fullScreen)
+    {
+        setFullScreen (false);
+        return true;
+    }
+
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    if (handleKey (key))
+        return true;
+
+    const auto c = upperKey (key);
+
+    if (const auto slot = registerOfKey (c); slot >= 0)
+    {
+        closePendingBatch();
+        auto& snapshots = surface.getSnapshots();
+
+        if (! snapshots.isBusy() && slot < snapshots.getSlotCount() && slot != snapshots.getActiveSlot())
+            snapshots.switchTo (slot);
+
+        return true;
+    }
+
+    if (c == 'G' || c == 0x041f)
+    {
+        const bool wasOn = parameterValue (ids::gateOn) > 0.5f;
+        setParameter (ids::gateOn, wasOn ? 0.0f : 1.0f);
+        const auto gate = gateLegend.getBounds().toFloat();
+        sayForAMoment ({ gate.getCentreX(), gate.getY() - 22.0f },
+                       parameterValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
+        return true;
+    }
+
+    return false;
+}
+
+void Console::closePendingBatch()
+{
+    if (editBatch != nullptr)
+        editBatch->close();
+
+    auto& snapshots = surface.getSnapshots();
+
+    if (! snapshots.isBusy())
+        snapshots.commitLive();
+}
+
+void Console::undoOrRedo (bool redo)
+{
+    closePendingBatch();
+    auto& snapshots = surface.getSnapshots();
+
+    if (redo)
+        snapshots.redo();
+    else
+        snapshots.undo();
+}
+
+//==============================================================================
+void Console::sayForAMoment (juce::Point<float> at, const juce::String& text)
+{
+    showTag (at, text);
+    const auto number = ++sayCounter;
+    juce::Timer::callAfterDelay (1500, [weak = juce::WeakReference<Console> (this), number]
+    {
+        if (auto* console = weak.get(); console != nullptr && console->sayCounter == number)
+            console->nameTag.showAt ({}, {});
+    });
+}
+
+void Console::showTag (juce::Point<float> canvasPoint, const juce::String& text)
+{
+    nameTag.showAt (canvasPoint.transformedBy (canvas.getTransform()), text);
+
+    if (text.isNotEmpty())
+        nameTag.toFront (false);
+}
+
+//==============================================================================
+void Console::parentHierarchyChanged()
+{
+    if (! isStandalone())
+        return;
+
+    const auto* row = findProductRow (surface.getProduct().name);
+
+    if (row == nullptr || juce::String::fromUTF8 (row->displayName).isEmpty())
+        return;
+
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName (row->title());
+}
+
+void Console::setFullScreen (bool on)
+{
+    if (on == fullScreen || ! isStandalone())
+        return;
+
+    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+
+    if (window == nullptr)
+        return;
+
+    fullScreen = on;
+    const auto showOptions = [window] (bool visible)
+    {
+        for (auto* child : window->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == "Options")
+                button->setVisible (visible);
+    };
+
+    auto* sizeRules = getConstrainer();
+
+    if (on)
+    {
+        savedTitleBarHeight = window->getTitleBarHeight();
+        window->setTitleBarHeight (0);
+        showOptions (false);
+        savedWindowPosition = window->getPosition();
+
+        if (sizeRules != nullptr)
+        {
+            sizeRules->setFixedAspectRatio (0.0);
+            sizeRules->setSizeLimits (minimumWidth, minimumHeight, 1073741823, 1073741823);
+        }
+
+        juce::Desktop::getInstance().setKioskModeComponent (window, false);
+        return;
+    }
+
+    if (sizeRules != nullptr)
+    {
+        sizeRules->setFixedAspectRatio (aspectRatio);
+        sizeRules->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    }
+
+    juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
+    window->setTitleBarHeight (savedTitleBarHeight);
+    showOptions (true);
+    setBoundsConstrained (getBounds());
+
+    if (auto& store = standaloneHooks().saveWindowPosition)
+        store (savedWindowPosition);
+}
+
+Console::StandaloneHooks& Console::standaloneHooks()
+{
+    static StandaloneHooks hooks;
+    return hooks;
+}
+
+//==============================================================================
+void Console::showSheet (std::unique_ptr<juce::Component> content)
+{
+    sheet.reset();
+    sheet = std::make_unique<Sheet> (std::move (content));
+    sheet->onDismiss = [weak = juce::WeakReference<Console> (this)]
+    {
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* console = weak.get())
+            {
+                console->sheet.reset();
+
+                if (console->isShowing())
+                    console->grabKeyboardFocus();
+            }
+        });
+    };
+
+    addAndMakeVisible (*sheet);
+    sheet->toFront (false);
+    sheet->setBounds (getLocalBounds());
+    sheet->setWantsKeyboardFocus (true);
+
+    if (sheet->isShowing())
+        sheet->grabKeyboardFocus();
+}
+
+void Console::learnGate()
+{
+    learning = true;
+    learnGateOn = parameter (ids::gateOn) != nullptr ? parameter (ids::gateOn)->getValue() : 0.0f;
+    learnGateThreshold = parameter (ids::gateThreshold) != nullptr ? parameter (ids::gateThreshold)->getValue() : 0.0f;
+}
+
+//==============================================================================
+void Console::timerCallback()
+{
+    refreshVersionLegend();
+    refreshPresetLegend();
+    driveKnob.refreshFromSource();
+    refreshLoadLegends();
+
+    const bool hostTempo = ! isStandalone() && surface.readHostBpm() > 0.0;
+
+    if (hostTempoShown == hostTempo)
+        refreshDelayLegends();
+}
+
+void Console::refreshVersionLegend()
+{
+    const auto latest = surface.recordedLatestVersion();
+    const bool newer = latest.isNotEmpty() && quorvane::appkit::UpdateChecker::isNewer (surface.versionText(), latest);
+
+    if (newer != versionLit)
+    {
+        versionLit = newer;
+        versionLegend.setMarked (newer);
+        versionLegend.repaint();
+    }
+}
+
+void Console::refreshPresetLegend()
+{
+    if (presets == nullptr || channels == nullptr)
+        return;
+
+    const auto name = presets->currentName();
+    const bool changed = name.isNotEmpty()
+                         && channels->channelNode().getProperty ("presetSound").toString() != presets->soundOf();
+    presetLegend.setMarked (changed);
+
+    if (places.presetNamed)
+        presetLegend.setTexts ("PRESET", name);
+}
+
+juce::Colour Console::loadColour (double percent) const
+{
+    if (percent > 80.0)
+        return look.loadAlarmColour;
+
+    if (percent > 50.0)
+        return look.loadWarningColour.isTransparent() ? captionInk().interpolatedWith (look.loadAlarmColour, 0.5f)
+                                                      : look.loadWarningColour;
+
+    const auto normal = captionInk();
+    return normal.withAlpha (juce::jmax (normal.getFloatAlpha(), 0.85f));
+}
+
+void Console::refreshLoadLegends()
+{
+    const auto load = (double) surface.meters().loadPercent.load (std::memory_order_relaxed);
+    const auto percent = std::isfinite (load) ? load : 0.0;
+    const auto colour = loadColour (percent);
+
+    if (colour != loadLegend.valueColour)
+    {
+        loadLegend.valueColour = colour;
+        loadLegend.repaint();
+    }
+
+    loadLegend.setTexts ("CPU", juce::String (juce::roundToInt (percent)) + "%");
+
+    if (timerTicks++ % 4 != 0)
+        return;
+
+    const auto mem = memoryFigure();
+    spareLegend.setVisible (mem > 0.0);
+
+    if (mem > 0.0)
+        spareLegend.setTexts ("MEM", mem < 1000.0 ? juce::String (juce::roundToInt (mem)) + " MB"
+                                                  : juce::String (mem / 1024.0, 1) + " GB");
+}
+
+double Console::memoryFigure() const
+{
+    if (! isStandalone())
+        return 0.0;
+
+    // The resident set: the second field of /proc/self/statm, in pages.
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " \n", {});
+
+    if (fields.size() < 2)
+        return 0.0;
+
+    const auto pages = fields[1].getLargeIntValue();
+    const auto pageSize = (juce::int64) sysconf (_SC_PAGESIZE);
+    return (double) (pages * pageSize) / (1024.0 * 1024.0);
+}
+
+} // namespace tamsvik::face

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace tamsvik::face
+{
+
+/** A row of keys or knobs on the face: the area they share and how they are
+    spread over it (see placeKeys). */
+struct KeyRow
+{
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    /** Distance between the centres of two neighbours. */
+    float pitch = 0.0f;
+    float keySize = 0.0f;
+    /** The row shrinks its keys no further than this; then it drops keys instead. */
+    float minimumScale = 1.0f;
+    /** A row with room to spare spreads its keys over its whole capacity. */
+    bool spread = false;
+    /** The keys share the width equally instead of keeping their pitch. */
+    bool fit = false;
+
+    juce::Rectangle<float> area() const noexcept { return { x, y, width, height }; }
+};
+
+/** Where the keys of a row go: their centres and the scale they are drawn at. */
+struct PlacedKeys
+{
+    std::vector<juce::Point<float>> centres;
+    float scale = 1.0f;
+};
+
+/** How many keys fit into a row at its smallest scale. */
+int rowCapacity (const KeyRow& row) noexcept;
+
+/** Spreads n keys over a row; a row too short for them drops the last ones. */
+PlacedKeys placeKeys (const KeyRow& row, int count);
+
+/** The integer rectangle of a size centred on a point, each value rounded. */
+juce::Rectangle<int> centredRect (juce::Point<float> centre, float width, float height) noexcept;
+
+/** A rectangle is present when both its width and its height are above 0. */
+inline bool isPresent (juce::Rectangle<float> r) noexcept { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
+
+/** Where every control of the face sits, in units of the 1672 x 941 design
+    canvas. The product's editor fills it from its face table; a default
+    Places leaves every rectangle absent. */
+struct Places
+{
+    juce::Rectangle<float> driveKnob;
+
+    /** The tone knobs' row. */
+    KeyRow toneRow;
+    /** Tone knob size, caption top, caption height, smallest knob and curve box height. */
+    std::array<float, 5> toneRowValues {};
+
+    std::array<juce::Point<float>, 2> filterKeyCentres {};
+    float keySize = 0.0f;
+    float filterKeyWidth = 0.0f;
+    float filterKeyHeight = 0.0f;
+
+    /** The rig keys' row. */
+    KeyRow switchRow;
+    /** The key frame's left cap, right cap and height; then three values of the caption row. */
+    float keyFrameLeft = 0.0f, keyFrameRight = 0.0f, keyFrameHeight = 0.0f;
+    std::array<float, 3> keyCaptionValues {};
+    /** Draws a frame around the rig keys. */
+    bool keyFrameShown = false;
+    /** The keys carry their captions under them rather than on them. */
+    bool captionsBelowKeys = false;
+    /** Per channel, the names of the rig controls its keys show, in slot order;
+        the last list serves higher channels. Empty: every control of the rig. */
+    std::vector<juce::StringArray> keyNames;
+    /** Rig key slots (2 .. 7) the product takes for keys of its own, and their captions. */
+    std::vector<int> reservedKeySlots;
+    juce::StringArray reservedKeyCaptions;
+
+    std::array<juce::Point<float>, 6> recallKeyCentres {};
+    float recallKeySize = 40.0f;
+    std::array<juce::Rectangle<float>, 6> recallKeyRects {};
+
+    bool sectionsShown = true;
+    bool filterKeysShown = true;
+    std::array<juce::Rectangle<float>, 3> sliderRects {};
+    std::array<juce::Rectangle<float>, 3> sliderLegendRects {};
+    float sliderAngle = juce::MathConstants<float>::halfPi;
+    float sliderTravel = 0.0f;
+
+    float faderWidth = 0.0f;
+    float faderTravel = 0.0f;
+    juce::Rectangle<float> inputMeterRect, inputFaderRect, outputMeterRect, outputFaderRect;
+    /** Dot count and dot size of both meters. */
+    std::array<float, 2> meterRange {};
+    float lampGlow = 0.0f;
+
+    juce::Rectangle<float> tunerRect;
+    std::array<juce::Rectangle<float>, 4> lampRects {};
+
+    std::vector<juce::Point<float>> emblemOutline;
+    /** The emblem's light area. */
+    juce::Rectangle<float> emblemRect;
+
+    juce::Rectangle<float> versionRect, loadRect, spareRect, presetRect, gateRect, limiterRect;
+    float gateAngle = 0.0f;
+    float limiterAngle = 0.0f;
+    bool legendsFramed = false;
+    juce::String limiterTitle { "LIMITER" };
+    float captionHeight = 17.9609375f;
+    bool captionsFramed = false;
+    juce::Colour titleInk, valueInk;
+    bool presetNamed = false;
+    bool tunerFramed = false;
+    /** The tuner's screen and its text box. */
+    std::array<juce::Rectangle<float>, 2> tunerRects {};
+    bool tunerTextShown = false;
+
+    /** The screen the learning glass covers. */
+    juce::Rectangle<float> learnGlassRect;
+};
+
+/** How the face looks: the sprites, the knobs' pointers and the inks. */
+struct Look
+{
+    juce::Image driveKnobSprite;
+    /** Pointer inner end, outer end and width, in fractions of the radius. */
+    std::array<float, 3> driveKnobArt { 0.3f, 0.66f, 0.06f };
+    juce::Image toneKnobSprite;
+    std::array<float, 3> toneKnobArt { 0.3f, 0.64f, 0.07f };
+    juce::Image sliderCapSprite;
+    juce::Image faderCapSprite;
+    std::array<juce::Image, 4> lampSprites;
+    juce::String logoText;
+    juce::String faceName;
+    juce::Colour accentColour { 0xffe8a24a };
+
+    juce::Colour textColour { 0xffece9f6 };
+    juce::Colour secondColour { 0xffc9b8f5 };
+    juce::Colour delayTitleColour { 0xffe8a24a };
+    juce::Colour fourthColour;
+    float textAlpha = 0.85f;
+    juce::Colour sixthColour;
+    float legendHeight = 17.9609375f;
+
+    /** The CPU legend's colours above 50 % (transparent: halfway to the alarm colour) and above 80 %. */
+    juce::Colour loadWarningColour;
+    juce::Colour loadAlarmColour { 0xffff5a4a };
+
+    /** The emblem's light and its two halos. */
+    juce::Colour emblemLight;
+    juce::Colour emblemInnerHalo;
+    juce::Colour emblemOuterHalo;
+
+    /** The reference list of MIDI commands, handed on to the MIDI panel. */
+    juce::String midiText;
+};
+
+} // namespace tamsvik::face
