@@ -84,7 +84,7 @@ public:
     virtual int processingMode() const noexcept { return 1; }
     virtual dsp::ProductStages productStages() const noexcept = 0;
     virtual juce::String productName() const = 0;
-    /** The current "stereo_mode" choice's name. */
+    /** The current ids::stereoMode choice's name. */
     virtual juce::String stereoModeName() const = 0;
     /** A switch parameter's value; below 0 when the layout has no such parameter. */
     virtual float switchValue (const char* parameterId) const noexcept = 0;

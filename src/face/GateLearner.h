@@ -11,8 +11,8 @@ namespace tamsvik
 
 /** Learns the noise gate's threshold from three seconds of silence: it
     watches the gate's input level, takes the loudest reading of the noise
-    after half a second of settling and sets "gate_threshold" 6 dB above it,
-    with "gate_on" switched on, each as one complete gesture.
+    after half a second of settling and sets ids::gateThreshold 6 dB above it,
+    with ids::gateOn switched on, each as one complete gesture.
 
     Message thread only; the level is an atomic that the audio thread writes. */
 class GateLearner : private juce::Timer

@@ -550,45 +550,7 @@ void DeviceLibrary::scanFolder (const juce::File& folder, bool isFactory, const 
 
         if (isPackageFile || isRigFolder)
         {
-            Pack pack;
-            pack.file = child;
-            pack.isZip = isPackageFile;
-            pack.isFactory = isFactory;
-            pack.groups = groups;
-            pack.modified = child.getLastModificationTime().toMilliseconds();
-
-            const auto text = textOf (readPackageEntry (pack, "rig.json", maxRigJsonBytes));
-
-            if (text.isEmpty())
-                continue;
-
-            bool isRig = false;
-            pack.rig = rp::readRigJson (text.toStdString(), &isRig);
-            pack.name = fileName.upToFirstOccurrenceOf (".", false, false).trim();
-            pack.alias = fromUtf8 (pack.rig.name).trim();
-            pack.rigId = fromUtf8 (pack.rig.rigId).trim();
-            pack.familyId = fromUtf8 (pack.rig.familyId).trim();
-
-            if (pack.name.isEmpty())
-                pack.name = pack.alias;
-
-            for (const auto& stage : pack.rig.chain)
-            {
-                if (stage.kind == rp::StageKind::other)
-                    continue;
-
-                pack.toneClass = rp::classifyTone (stage.toneType);
-                pack.gearClass = rp::classifyGear (stage.slot);
-                break;
-            }
-
-            if (isRig && ! pack.rig.chain.empty())
-            {
-                pack.key = pack.rigId;
-                pack.stages = stagesOf (pack.rig);
-                entries.push_back (std::move (pack));
-            }
-
+            addRigPack (child, isPackageFile, isFactory, groups);
             continue;
         }
 
@@ -596,38 +558,7 @@ void DeviceLibrary::scanFolder (const juce::File& folder, bool isFactory, const 
 
         if (child.existsAsFile() && (extension == ".nam" || extension == ".trov"))
         {
-            const auto metadata = extension == ".nam" ? namMetadata (child) : trovFileMetadata (child);
-            const auto slot = lookup (metadata, "slot");
-
-            Pack pack;
-            pack.file = child;
-            pack.isLooseModel = true;
-            pack.isFactory = isFactory;
-            pack.groups = groups;
-            pack.toneClass = rp::classifyTone (lookup (metadata, "tone_type").toStdString());
-            pack.gearClass = rp::classifyGear ((slot.isNotEmpty() ? slot : lookup (metadata, "gear_type")).toStdString());
-            pack.name = lookup (metadata, "gear_model");
-
-            if (pack.name.isEmpty())
-                pack.name = child.getFileNameWithoutExtension();
-
-            pack.alias = lookup (metadata, "alias").trim();
-
-            rp::RigStage stage;
-            stage.kind = rp::StageKind::nam;
-            stage.kindText = "nam";
-            stage.toneType = lookup (metadata, "tone_type").toStdString();
-            stage.circuit = "device";
-            stage.models.displayName = pack.displayName().toStdString();
-            rp::ModelFile model;
-            model.file = fileName.toStdString();
-            stage.models.modelFiles.push_back (model);
-            pack.rig.name = pack.displayName().toStdString();
-            pack.rig.chain.push_back (std::move (stage));
-            pack.key = child.getFileNameWithoutExtension();
-            pack.stages = stagesOf (pack.rig);
-
-            entries.push_back (std::move (pack));
+            addLooseModel (child, isFactory, groups);
             continue;
         }
 
@@ -638,6 +569,86 @@ void DeviceLibrary::scanFolder (const juce::File& folder, bool isFactory, const 
             scanFolder (child, isFactory, deeper, depth - 1, nullptr);
         }
     }
+}
+
+void DeviceLibrary::addRigPack (const juce::File& child, bool isPackageFile, bool isFactory, const juce::StringArray& groups)
+{
+    Pack pack;
+    pack.file = child;
+    pack.isZip = isPackageFile;
+    pack.isFactory = isFactory;
+    pack.groups = groups;
+    pack.modified = child.getLastModificationTime().toMilliseconds();
+
+    const auto text = textOf (readPackageEntry (pack, "rig.json", maxRigJsonBytes));
+
+    if (text.isEmpty())
+        return;
+
+    bool isRig = false;
+    pack.rig = rp::readRigJson (text.toStdString(), &isRig);
+    pack.name = child.getFileName().upToFirstOccurrenceOf (".", false, false).trim();
+    pack.alias = fromUtf8 (pack.rig.name).trim();
+    pack.rigId = fromUtf8 (pack.rig.rigId).trim();
+    pack.familyId = fromUtf8 (pack.rig.familyId).trim();
+
+    if (pack.name.isEmpty())
+        pack.name = pack.alias;
+
+    for (const auto& stage : pack.rig.chain)
+    {
+        if (stage.kind == rp::StageKind::other)
+            continue;
+
+        pack.toneClass = rp::classifyTone (stage.toneType);
+        pack.gearClass = rp::classifyGear (stage.slot);
+        break;
+    }
+
+    if (isRig && ! pack.rig.chain.empty())
+    {
+        pack.key = pack.rigId;
+        pack.stages = stagesOf (pack.rig);
+        entries.push_back (std::move (pack));
+    }
+}
+
+void DeviceLibrary::addLooseModel (const juce::File& child, bool isFactory, const juce::StringArray& groups)
+{
+    const auto extension = child.getFileExtension();
+    const auto metadata = extension == ".nam" ? namMetadata (child) : trovFileMetadata (child);
+    const auto slot = lookup (metadata, "slot");
+
+    Pack pack;
+    pack.file = child;
+    pack.isLooseModel = true;
+    pack.isFactory = isFactory;
+    pack.groups = groups;
+    pack.toneClass = rp::classifyTone (lookup (metadata, "tone_type").toStdString());
+    pack.gearClass = rp::classifyGear ((slot.isNotEmpty() ? slot : lookup (metadata, "gear_type")).toStdString());
+    pack.name = lookup (metadata, "gear_model");
+
+    if (pack.name.isEmpty())
+        pack.name = child.getFileNameWithoutExtension();
+
+    pack.alias = lookup (metadata, "alias").trim();
+
+    // A loose model plays as a rig of one capture stage.
+    rp::RigStage stage;
+    stage.kind = rp::StageKind::nam;
+    stage.kindText = "nam";
+    stage.toneType = lookup (metadata, "tone_type").toStdString();
+    stage.circuit = "device";
+    stage.models.displayName = pack.displayName().toStdString();
+    rp::ModelFile model;
+    model.file = child.getFileName().toStdString();
+    stage.models.modelFiles.push_back (model);
+    pack.rig.name = pack.displayName().toStdString();
+    pack.rig.chain.push_back (std::move (stage));
+    pack.key = child.getFileNameWithoutExtension();
+    pack.stages = stagesOf (pack.rig);
+
+    entries.push_back (std::move (pack));
 }
 
 } // namespace tamsvik::device

@@ -97,6 +97,8 @@ public:
     int size() const noexcept { return (int) entries.size(); }
 
 private:
+    void addRigPack (const juce::File& child, bool isPackageFile, bool isFactory, const juce::StringArray& groups);
+    void addLooseModel (const juce::File& child, bool isFactory, const juce::StringArray& groups);
     void scanFolder (const juce::File& folder, bool isFactory, const juce::StringArray& groups, int depth,
                      const juce::StringArray* setList);
 

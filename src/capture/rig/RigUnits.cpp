@@ -273,6 +273,70 @@ SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& reques
     return out;
 }
 
+namespace
+{
+/** The side the dip plays (h) and the stage it wants there (g): the requested side's
+    stage, or what already plays once that stage was served. */
+void chooseDipSide (const SlotFade& s, const SlotFade::Request& request, int& h, uint64_t& g)
+{
+    h = request.position >= 0.5 ? 1 : 0;
+    g = h == 1 ? request.stageB : request.stageA;
+
+    if (g == s.servedStage[h])
+    {
+        if (s.stage[h] != 0)
+            g = s.stage[h];
+        else if (s.stage[1 - h] != 0)
+        {
+            h = 1 - h;
+            g = s.stage[h];
+        }
+    }
+}
+
+/** Moves the dip's level towards its target at the dip's own rate down or up. */
+void moveDipLevel (SlotFade::Step& out, SlotFade& s, double levelTarget, int n, const SlotFade::Params& params)
+{
+    const auto K = (double) std::max<int64_t> (1, levelTarget > s.level ? params.dipUp : params.dipDown);
+    const double maxMove = (double) n / K;
+    const double d = std::abs (levelTarget - s.level);
+    out.levelFrom = s.level;
+
+    if (d <= maxMove)
+    {
+        if (d > 0.0)
+            out.levelRampLength = (int) std::clamp<long> (std::lround (K * d), 1, n);
+
+        s.level = levelTarget;
+    }
+    else
+        s.level += levelTarget > s.level ? maxMove : -maxMove;
+
+    out.levelTo = s.level;
+}
+
+/** Asks for the wanted stage in the dip's side once it cannot be heard there. */
+void promoteDipStage (SlotFade::Step& out, SlotFade& s, int h, uint64_t g, bool silent)
+{
+    if (s.pending[0] || s.pending[1] || g == 0)
+        return;
+
+    const bool inaudible = h == 1 ? s.position <= 0.0 : s.position >= 1.0;
+    const bool allowed = silent || (inaudible && (s.stage[h] == 0 || s.idle[h]));
+
+    if (allowed && g != s.stage[h] && g != s.servedStage[h])
+    {
+        out.promotion = true;
+        out.promotionSlot = (uint32_t) h;
+        out.promotionStage = g;
+        s.pending[h] = true;
+        s.pendingStage[h] = g;
+        s.idle[h] = false;
+        s.warm[h] = 0;
+    }
+}
+} // namespace
+
 SlotFade::Step& SlotFade::advanceDip (Step& out, SlotFade& s, const Request& request, int n, const Params& params) noexcept
 {
     out = {};
@@ -290,19 +354,9 @@ SlotFade::Step& SlotFade::advanceDip (Step& out, SlotFade& s, const Request& req
     s.lastStageB = request.stageB;
     s.lastPosition = request.position;
 
-    int h = request.position >= 0.5 ? 1 : 0;
-    uint64_t g = h == 1 ? request.stageB : request.stageA;
-
-    if (g == s.servedStage[h])
-    {
-        if (s.stage[h] != 0)
-            g = s.stage[h];
-        else if (s.stage[1 - h] != 0)
-        {
-            h = 1 - h;
-            g = s.stage[h];
-        }
-    }
+    int h = 0;
+    uint64_t g = 0;
+    chooseDipSide (s, request, h, g);
 
     const bool silent = s.level <= 0.0;
 
@@ -347,41 +401,8 @@ SlotFade::Step& SlotFade::advanceDip (Step& out, SlotFade& s, const Request& req
     out.mixTo = s.position;
 
     const bool ready = s.position == t && g != 0 && s.stage[h] == g && ! s.pending[h] && ! s.idle[h] && warmFlag[h];
-    const double levelTarget = ready ? 1.0 : 0.0;
-    const auto K = (double) std::max<int64_t> (1, levelTarget > s.level ? params.dipUp : params.dipDown);
-    const double maxMove = (double) n / K;
-    const double d = std::abs (levelTarget - s.level);
-    out.levelFrom = s.level;
-
-    if (d <= maxMove)
-    {
-        if (d > 0.0)
-            out.levelRampLength = (int) std::clamp<long> (std::lround (K * d), 1, n);
-
-        s.level = levelTarget;
-    }
-    else
-        s.level += levelTarget > s.level ? maxMove : -maxMove;
-
-    out.levelTo = s.level;
-
-    if (! s.pending[0] && ! s.pending[1] && g != 0)
-    {
-        const bool inaudible = h == 1 ? s.position <= 0.0 : s.position >= 1.0;
-        const bool allowed = silent || (inaudible && (s.stage[h] == 0 || s.idle[h]));
-
-        if (allowed && g != s.stage[h] && g != s.servedStage[h])
-        {
-            out.promotion = true;
-            out.promotionSlot = (uint32_t) h;
-            out.promotionStage = g;
-            s.pending[h] = true;
-            s.pendingStage[h] = g;
-            s.idle[h] = false;
-            s.warm[h] = 0;
-        }
-    }
-
+    moveDipLevel (out, s, ready ? 1.0 : 0.0, n, params);
+    promoteDipStage (out, s, h, g, silent);
     return out;
 }
 

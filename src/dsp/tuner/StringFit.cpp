@@ -167,28 +167,7 @@ void StringFit::findCandidates (double noiseLevel)
         strongest = std::max (strongest, p.amplitude);
 
     counting = std::max (std::pow (10.0, -2.5) * strongest, 5.6 * noiseLevel);
-
-    known.clear();
-    for (int k = 1; k <= 20; ++k)
-        if ((a.humHarmonics >> (k - 1)) & 1u)
-            known.push_back (k * a.humHz);
-
-    for (auto f : remembered)
-        for (int k = 1; k * f <= a.limitHz && known.size() < 128; ++k)
-            known.push_back (k * f);
-
-    const auto nearKnown = [&] (double f, double reach)
-    {
-        return std::any_of (known.begin(), known.end(), [&] (double k) { return std::abs (k - f) <= reach; });
-    };
-    const auto nearMains = [&] (double f)
-    {
-        for (const double mains : { 50.0, 60.0 })
-            for (int k = 1; k * mains <= a.limitHz + mains; ++k)
-                if (std::abs (f - k * mains) <= std::max (0.3 * k, 1.0 / T))
-                    return true;
-        return false;
-    };
+    listKnownTones();
 
     const auto count = a.tuning.stringCount;
 
@@ -206,58 +185,7 @@ void StringFit::findCandidates (double noiseLevel)
         if (position + 1 < count)
             c.high = std::min (c.high, std::sqrt (target * a.stringHz[(size_t) a.stringOrder[(size_t) position + 1]]));
 
-        double chosen = 0.0, chosenAmplitude = 0.0;
-
-        for (const auto& p : a.peaks)
-            if (p.amplitude > counting && p.frequency >= c.low && p.frequency <= c.high
-                && ! nearKnown (p.frequency, 1.5 / T + 0.002 * p.frequency) && p.amplitude > chosenAmplitude)
-            {
-                chosen = p.frequency;
-                chosenAmplitude = p.amplitude;
-            }
-
-        if (chosen > 0.0)
-        {
-            c.state = 1;
-        }
-        else
-        {
-            const auto low2 = 2.0 * target * std::pow (2.0, -1.1 / 12.0), high2 = 2.0 * target * std::pow (2.0, 1.1 / 12.0);
-            bool bandFree = true;
-            for (int other = 0; other < count; ++other)
-                if (other != s && a.stringHz[(size_t) other] >= low2 && a.stringHz[(size_t) other] <= high2)
-                    bandFree = false;
-
-            if (bandFree)
-                for (const auto& p : a.peaks)
-                    if (p.amplitude > counting && p.frequency >= low2 && p.frequency <= high2 && ! nearMains (p.frequency)
-                        && p.amplitude > chosenAmplitude)
-                    {
-                        chosen = 0.5 * p.frequency * std::sqrt ((1.0 + 1e-4) / (1.0 + 4e-4));
-                        chosenAmplitude = p.amplitude;
-                    }
-
-            if (chosen > 0.0)
-            {
-                c.state = 1;
-            }
-            else
-            {
-                double nearest = 100.0;
-                for (const auto& p : a.peaks)
-                {
-                    const auto cents = std::abs (1200.0 * std::log2 (p.frequency / target));
-                    if (p.amplitude > counting && cents <= nearest && nearKnown (p.frequency, 1.5 / T + 0.002 * p.frequency))
-                    {
-                        nearest = cents;
-                        chosen = p.frequency;
-                    }
-                }
-
-                if (chosen > 0.0)
-                    c.state = 2;
-            }
-        }
+        const auto chosen = chooseStringPeak (s, c);
 
         if (c.state == 0)
             continue;
@@ -267,6 +195,95 @@ void StringFit::findCandidates (double noiseLevel)
         for (int k = 0; k < c.partials && known.size() < 128; ++k)
             known.push_back (c.frequency[(size_t) k]);
     }
+}
+
+void StringFit::listKnownTones()
+{
+    // The mains hum's harmonics and the series of the steady tones set aside.
+    const auto& a = analyser;
+    known.clear();
+    for (int k = 1; k <= 20; ++k)
+        if ((a.humHarmonics >> (k - 1)) & 1u)
+            known.push_back (k * a.humHz);
+
+    for (auto f : remembered)
+        for (int k = 1; k * f <= a.limitHz && known.size() < 128; ++k)
+            known.push_back (k * f);
+}
+
+bool StringFit::nearKnown (double f, double reach) const
+{
+    return std::any_of (known.begin(), known.end(), [&] (double k) { return std::abs (k - f) <= reach; });
+}
+
+bool StringFit::nearMains (double f) const
+{
+    for (const double mains : { 50.0, 60.0 })
+        for (int k = 1; k * mains <= analyser.limitHz + mains; ++k)
+            if (std::abs (f - k * mains) <= std::max (0.3 * k, 1.0 / T))
+                return true;
+    return false;
+}
+
+double StringFit::chooseStringPeak (int s, Candidate& c) const
+{
+    // The strongest free peak in the string's range; else half of one an octave up
+    // when no other string sits there; else the nearest peak of a known tone.
+    const auto& a = analyser;
+    const auto count = a.tuning.stringCount;
+    const auto target = a.stringHz[(size_t) s];
+    double chosen = 0.0, chosenAmplitude = 0.0;
+
+    for (const auto& p : a.peaks)
+        if (p.amplitude > counting && p.frequency >= c.low && p.frequency <= c.high
+            && ! nearKnown (p.frequency, 1.5 / T + 0.002 * p.frequency) && p.amplitude > chosenAmplitude)
+        {
+            chosen = p.frequency;
+            chosenAmplitude = p.amplitude;
+        }
+
+    if (chosen > 0.0)
+    {
+        c.state = 1;
+        return chosen;
+    }
+
+    const auto low2 = 2.0 * target * std::pow (2.0, -1.1 / 12.0), high2 = 2.0 * target * std::pow (2.0, 1.1 / 12.0);
+    bool bandFree = true;
+    for (int other = 0; other < count; ++other)
+        if (other != s && a.stringHz[(size_t) other] >= low2 && a.stringHz[(size_t) other] <= high2)
+            bandFree = false;
+
+    if (bandFree)
+        for (const auto& p : a.peaks)
+            if (p.amplitude > counting && p.frequency >= low2 && p.frequency <= high2 && ! nearMains (p.frequency)
+                && p.amplitude > chosenAmplitude)
+            {
+                chosen = 0.5 * p.frequency * std::sqrt ((1.0 + 1e-4) / (1.0 + 4e-4));
+                chosenAmplitude = p.amplitude;
+            }
+
+    if (chosen > 0.0)
+    {
+        c.state = 1;
+        return chosen;
+    }
+
+    double nearest = 100.0;
+    for (const auto& p : a.peaks)
+    {
+        const auto cents = std::abs (1200.0 * std::log2 (p.frequency / target));
+        if (p.amplitude > counting && cents <= nearest && nearKnown (p.frequency, 1.5 / T + 0.002 * p.frequency))
+        {
+            nearest = cents;
+            chosen = p.frequency;
+        }
+    }
+
+    if (chosen > 0.0)
+        c.state = 2;
+
+    return chosen;
 }
 
 void StringFit::makeComponents()

@@ -64,6 +64,11 @@ private:
     void makeComponents();
     void makeGroups();
     void setPriors();
+    // The parts of findCandidates.
+    void listKnownTones();
+    bool nearKnown (double f, double reach) const;
+    bool nearMains (double f) const;
+    double chooseStringPeak (int string, Candidate& candidate) const;
     void fitGroup (Group& g, int maxIterations);
     // The steps of one fit iteration, in its order.
     void fillJacobian (const Group& g);
