@@ -8,6 +8,7 @@
 #include "core/EditorSurface.h"
 #include "core/FaceLayout.h"
 #include "core/Skin.h"
+#include "face/Monitor.h"
 #include "face/SkinArt.h"
 #include "face/WebpWriter.h"
 #include "panel/EditorFactory.h"
@@ -24,6 +25,15 @@ namespace
 const FaceLayout& tableOf (const Skin& skin)
 {
     return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
+}
+
+/** The monitor's own description, once the face shows a monitor there. */
+juce::var describeMonitor (const juce::Component& screen)
+{
+    if (const auto* monitor = dynamic_cast<const face::Monitor*> (&screen))
+        return monitor->describeForWeb();
+
+    return {};
 }
 
 juce::Rectangle<float> unionOfVisible (std::initializer_list<const juce::Component*> components)
@@ -158,7 +168,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
                                      .withCentre (table.pointAt (424))))
         .set ("packOnScreen", skin->extraPlaces)
         .set ("firstScreen", screens[juce::jlimit (0, 5, monitorMode)])
-        .set ("shape", juce::var())
+        .set ("shape", describeMonitor (getMonitor()))
         .set ("type", web::navigationType());
 
     juce::StringArray rowNames;
