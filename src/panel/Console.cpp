@@ -408,9 +408,9 @@ void Console::bindWidgets()
     for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
         legend->scaleToFit = true;
 
-    place (tapLegend, tapArea);
-    place (divisionLegend, rest);
-    place (bpmLegend, bpmArea);
+    place (tapLegend, tapArea.reduced (4.0f, 0.0f));
+    place (divisionLegend, rest.reduced (4.0f, 0.0f));
+    place (bpmLegend, bpmArea.reduced (4.0f, 0.0f));
     tapLegend.titleColour = look.delayTitleColour;
     tapLegend.onClick = [this] (const juce::MouseEvent&) { tapTempo(); };
     tapLegend.onHover = [this] (bool entered) { tapTempoTip (entered); };
