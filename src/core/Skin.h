@@ -53,17 +53,45 @@ struct Skin
     std::function<std::unique_ptr<Drive>()> makeDrive;
     juce::StringArray views;
 
+    /** The caption engraved under the drive knob. */
     const char* gainLabel = "";
+    /** The face has an emblem. */
     bool extraPlaces = false;
+    /** The two gauge texts engraved beside the gate and limiter faders. */
     const char* inLabel = "";
     const char* outLabel = "";
+    /** The header strip shows the channel's name beside the gear word. */
     bool flagAfterLabels = false;
+    /** The monitor's mode before the user chose one (the "screen" setting's default). */
     int number = 0;
     int moreNumbers[4] = {};
+    /** The emblem is the vector emblem over the outline points rather than the picture. */
     bool alternativeExtraPlaces = false;
     juce::Colour trimColours[3];
     float proportions[2] = {};
     juce::Colour lastColour;
     bool lastFlag = false;
+
+    /** The inks of the engraved captions, keys and curves of the product's face. */
+    struct Inks
+    {
+        juce::Colour ink { 0xffd8d2ee };
+        /** TURBO's caption. */
+        juce::Colour secondInk { 0xffff8a3d };
+        /** A key or register that is on. */
+        juce::Colour lit { 0xffffb35c };
+        /** Drawn 1 unit under an engraving; transparent for none. */
+        juce::Colour highlight { 0x26ffffff };
+        /** Idle texts are drawn at no less than this alpha over their own. */
+        float inkAlpha = 0.75f;
+        /** Drawn 1.5 units under a caption; transparent for none. */
+        juce::Colour shadow { 0xcc000000 };
+        /** Under the tone curves; transparent for none. */
+        juce::Colour curveShadow { 0x99000000 };
+    };
+
+    /** The halo rings round the drive and tone knobs. */
+    juce::Colour ringColour { 0xffff8a3d };
+    Inks inks;
 };
 } // namespace tamsvik::lanternfell

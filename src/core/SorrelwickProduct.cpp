@@ -101,6 +101,15 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
     skin.proportions[1] = 0.28f;
     skin.lastColour = juce::Colour (0xffd8d2ee);
     skin.lastFlag = true;
+
+    skin.ringColour = juce::Colour (0xffff8a3d);
+    skin.inks.ink = juce::Colour (0xffd8d2ee);
+    skin.inks.secondInk = juce::Colour (0xffff8a3d);
+    skin.inks.lit = juce::Colour (0xffffb35c);
+    skin.inks.highlight = juce::Colour (0x26ffffff);
+    skin.inks.inkAlpha = 0.75f;
+    skin.inks.shadow = juce::Colour (0xcc000000);
+    skin.inks.curveShadow = juce::Colour (0x99000000);
     return skin;
 }
 

@@ -3,7 +3,7 @@
 #include "core/EditorSurface.h"
 #include "core/Skin.h"
 #include "panel/FactoryMissingEditor.h"
-#include "panel/PlainEditor.h"
+#include "panel/LanternfellEditor.h"
 
 namespace tamsvik::lanternfell
 {
@@ -11,7 +11,7 @@ namespace
 {
 juce::AudioProcessorEditor* makeFullEditor (AmpProcessor& processor)
 {
-    return new face::PlainEditor (audioProcessorOf (processor), editorSurfaceOf (processor));
+    return new LanternfellEditor (processor);
 }
 } // namespace
 

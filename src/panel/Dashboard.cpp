@@ -1,0 +1,251 @@
+#include "panel/Dashboard.h"
+
+#include "core/FaceLayout.h"
+#include "face/Drawing.h"
+#include "face/LabelFont.h"
+#include "face/SkinArt.h"
+
+namespace tamsvik::lanternfell
+{
+namespace
+{
+constexpr float captionHeight = 21.2265625f;
+constexpr float keyCaptionHeight = 17.9609375f;
+constexpr float curveThickness = 1.8042579f;
+
+const FaceLayout& layoutOf (const Skin& skin)
+{
+    return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
+}
+
+face::EmbossStyle embossOf (const Skin& skin)
+{
+    face::EmbossStyle style;
+    style.ink = skin.inks.ink;
+    style.second = skin.inks.secondInk;
+    style.lit = skin.inks.lit;
+    style.highlight = skin.inks.highlight;
+    style.inkAlpha = skin.inks.inkAlpha;
+    style.shadow = skin.inks.shadow;
+    return style;
+}
+
+/** Draws inside a horizontal squeeze about a point, when the text needs one. */
+template <typename Draw>
+void squeezedAbout (juce::Graphics& g, juce::Point<float> point, float squeeze, Draw&& draw)
+{
+    if (squeeze >= 1.0f)
+    {
+        draw();
+        return;
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (squeeze, 1.0f, point.x, point.y));
+    draw();
+}
+} // namespace
+
+Dashboard::Dashboard (const Skin& s) : skin (s)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+Dashboard::~Dashboard() = default;
+
+void Dashboard::setFace (face::FaceLayout newFace)
+{
+    laidOut = std::move (newFace);
+    ++faceGeneration;
+    repaint();
+}
+
+juce::Colour Dashboard::accentColour() const
+{
+    return idleInk (0.75f);
+}
+
+juce::Colour Dashboard::idleInk (float atLeast) const
+{
+    return skin.inks.ink.withAlpha (juce::jmax (skin.inks.inkAlpha, atLeast));
+}
+
+float Dashboard::squeezeFor (const juce::String& text, float height, float kerning, float maxWidth)
+{
+    if (maxWidth <= 0.0f)
+        return 1.0f;
+
+    const auto width = face::labelFont (height).withExtraKerningFactor (kerning).getStringWidthFloat (text);
+    return width > maxWidth ? maxWidth / width : 1.0f;
+}
+
+void Dashboard::drawCaption (juce::Graphics& g, const juce::String& text, juce::Point<float> point, float maxWidth,
+                             float boxWidth, juce::Colour ink, juce::Colour shadow, float height)
+{
+    const auto upper = text.toUpperCase();
+    const juce::Rectangle<float> box { point.x - boxWidth / 2.0f, point.y - 14.0f, boxWidth, 28.0f };
+
+    squeezedAbout (g, point, squeezeFor (upper, height, 0.08f, maxWidth), [&]
+    {
+        if (! shadow.isTransparent())
+            face::drawLabel (g, upper, box.translated (0.0f, 1.5f), height, shadow, 0.08f, 0.0f);
+
+        face::drawLabel (g, upper, box, height, ink, 0.08f, 0.0f);
+    });
+}
+
+void Dashboard::drawArtwork (juce::Graphics& g, float)
+{
+    const auto& layout = layoutOf (skin);
+    const auto& art = skinArt (skin);
+
+    if (art.dashboard.isValid())
+        g.drawImage (art.dashboard, { 0.0f, 0.0f, designWidth, designHeight });
+
+    if (skin.extraPlaces && ! skin.alternativeExtraPlaces)
+    {
+        const auto& emblem = art[Sprite::emblem];
+        const auto box = layout.rectAt (faceplace::emblemRect);
+
+        if (emblem.isValid())
+            g.drawImage (emblem, box, juce::RectanglePlacement::stretchToFit);
+    }
+
+    const auto ink = skin.inks.ink;
+    const auto shadow = skin.inks.shadow;
+    drawCaption (g, skin.gainLabel, { layout.at (faceplace::driveKnob), layout.at (208) }, 200.0f, 200.0f, ink, shadow);
+    drawCaption (g, "TURBO", layout.pointAt (604), 140.0f, 140.0f, skin.inks.secondInk, shadow);
+
+    if (layout.at (faceplace::learnGateSize) > 0.0f)
+    {
+        const auto centre = layout.pointAt (faceplace::learnGate);
+        const auto half = layout.at (444) / 2.0f;
+        drawCaption (g, "LEARN", centre.translated (0.0f, -half), 90.0f, 90.0f, ink, shadow, 13.878906f);
+        drawCaption (g, "GATE", centre.translated (0.0f, half), 90.0f, 90.0f, ink, shadow, 13.878906f);
+    }
+
+    drawCaption (g, skin.inLabel, layout.pointAt (faceplace::gaugeTexts), 170.0f, 170.0f, ink, shadow);
+    drawCaption (g, skin.outLabel, layout.pointAt (faceplace::gaugeTexts + 8), 170.0f, 170.0f, ink, shadow);
+}
+
+void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
+{
+    const auto& layout = layoutOf (skin);
+    const auto& art = skinArt (skin);
+
+    if (const auto& socket = art[Sprite::socket]; socket.isValid())
+    {
+        const auto side = layout.at (faceplace::socketSize) * laidOut.rowScale;
+
+        for (const auto& tone : laidOut.knobs)
+            g.drawImage (socket, juce::Rectangle<float> (side, side).withCentre (tone.box.getCentre()),
+                         juce::RectanglePlacement::stretchToFit);
+    }
+
+    const auto& cell = art[Sprite::keyFrameCell];
+
+    if (const auto& frame = laidOut.frame; frame.getWidth() > 0.0f && frame.getHeight() > 0.0f && cell.isValid())
+    {
+        const auto k = laidOut.keyRowScale;
+        const auto y = frame.getY(), h = frame.getHeight();
+        const auto left = k * layout.at (faceplace::keyFrameLeft);
+        const auto c = (layout.at (252) - layout.at (faceplace::switchKeys)) / 3.0f * k;
+        auto x = frame.getX();
+        const auto stretch = juce::RectanglePlacement::stretchToFit;
+
+        g.drawImage (art[Sprite::keyFrameLeft], { x, y, left + 0.5f, h }, stretch);
+        x += left;
+
+        for (int i = laidOut.firstRigKey; i < (int) laidOut.keys.size(); ++i, x += c)
+            g.drawImage (cell, { x, y, c + 0.5f, h }, stretch);
+
+        g.drawImage (art[Sprite::keyFrameRight], { x, y, k * layout.at (faceplace::keyFrameRight) + 0.5f, h }, stretch);
+    }
+
+    for (const auto& tone : laidOut.knobs)
+    {
+        const auto values = tone.curve.size() >= 2 ? tone.curve : std::vector<float> { 0.5f, 0.5f };
+        const auto box = juce::Rectangle<float> (juce::jmin (tone.captionBox.getWidth(), 52.0f), laidOut.knobSize)
+                             .withCentre (tone.captionBox.getCentre());
+
+        if (! skin.inks.curveShadow.isTransparent())
+            face::drawCurveBand (g, tone.captionBox.translated (0.0f, 1.5f), values, skin.inks.curveShadow, laidOut.knobSize);
+
+        face::drawValueCurve (g, box, values, curveThickness, idleInk (0.75f));
+    }
+}
+
+void Dashboard::drawArrow (juce::Graphics& g, int which) const
+{
+    const auto& layout = layoutOf (skin);
+    const juce::Point<float> p { layout.at (faceplace::recallKeys + 8 * which) - layout.at (faceplace::keyCentreOffset),
+                                 layout.at (faceplace::recallKeys + 4 + 8 * which) };
+
+    // Angles clockwise from straight up, as addCentredArc measures them.
+    juce::Path arrow;
+    arrow.addCentredArc (0.0f, 0.0f, 6.0f, 6.0f, 0.0f, -2.4434609f, 1.2217305f, true);
+    juce::Path stroked;
+    juce::PathStrokeType (1.56f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, arrow);
+
+    const auto a = std::sin (juce::degreesToRadians (70.0f)), b = std::cos (juce::degreesToRadians (70.0f));
+    stroked.addTriangle (6.0f * a + 5.1f * b, 5.1f * a - 6.0f * b,
+                         6.0f * a + 3.162f * a, -6.0f * b - 3.162f * b,
+                         6.0f * a - 3.162f * a, -6.0f * b + 3.162f * b);
+
+    auto place = juce::AffineTransform::translation (p);
+    if (which == 0)
+        place = juce::AffineTransform::scale (-1.0f, 1.0f).translated (p);
+
+    const bool possible = which == 0 ? getHistoryMarks().canUndo : getHistoryMarks().canRedo;
+    const auto colour = idleInk (possible ? 1.0f : 0.35f);
+
+    if (! skin.inks.highlight.isTransparent())
+    {
+        g.setColour (skin.inks.highlight.withMultipliedAlpha (colour.getFloatAlpha()));
+        g.fillPath (stroked, place.translated (0.0f, 1.0f));
+    }
+
+    g.setColour (colour);
+    g.fillPath (stroked, place);
+}
+
+void Dashboard::paintLive (juce::Graphics& g)
+{
+    const auto& layout = layoutOf (skin);
+    const auto style = embossOf (skin);
+
+    for (int i = 0; i < 2; ++i)
+        drawArrow (g, i);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const juce::Point<float> p { layout.at (80 + 8 * i) - layout.at (faceplace::keyCentreOffset), layout.at (84 + 8 * i) };
+        const auto colour = i == getHistoryMarks().activeRegister ? skin.inks.lit : idleInk (0.8f);
+        squeezedAbout (g, p, 0.75f, [&]
+        { style.drawIn (g, juce::String::charToString ((juce::juce_wchar) ('A' + i)), { p.x - 15.0f, p.y - 13.0f, 30.0f, 26.0f },
+                        captionHeight, colour, 0.0f); });
+    }
+
+    for (const auto& key : laidOut.keys)
+    {
+        if (key.compact)
+            continue;
+
+        const auto q = key.captionBox.getCentre();
+        const auto squeeze = squeezeFor (key.caption.toUpperCase(), keyCaptionHeight, 0.04f, layout.at (280));
+        squeezedAbout (g, q, squeeze, [&]
+        { style.drawIn (g, key.caption, { q.x - 60.0f, q.y - 10.0f, 120.0f, 20.0f }, keyCaptionHeight,
+                        idleInk (key.litWhenOff ? 1.0f : 0.3f), 0.04f); });
+    }
+
+    for (const auto& text : laidOut.groups)
+        style.drawIn (g, text.text, text.box, keyCaptionHeight, idleInk (1.0f), 0.04f);
+}
+
+juce::Rectangle<int> Dashboard::historyArea() const
+{
+    const auto& layout = layoutOf (skin);
+    const auto left = layout.at (faceplace::recallKeys);
+    return { juce::roundToInt (left - 40.0f), 0, juce::roundToInt (layout.at (104) - left + 60.0f), 47 };
+}
+} // namespace tamsvik::lanternfell

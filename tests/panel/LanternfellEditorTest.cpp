@@ -1,0 +1,445 @@
+#include "core/TestProduct.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/MissingFileBanner.h"
+#include "panel/EditorFactory.h"
+#include "panel/LanternfellEditor.h"
+#include "panel/PanelTestArt.h"
+#include "panel/ProductPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace tamsvik::test
+{
+namespace
+{
+using lanternfell::LanternfellEditor;
+
+/** The editor's product under a build name of a test's own, so that its
+    settings file is its own while other test programs run beside it. */
+const Product& productNamed (const char* name)
+{
+    static std::map<juce::String, std::unique_ptr<Product>> products;
+    auto& product = products[name];
+
+    if (product == nullptr)
+    {
+        product = std::make_unique<Product> (editorProduct());
+        product->name = name;
+    }
+
+    return *product;
+}
+
+quorvane::appkit::SettingsStore& settingsOf (const Product& product)
+{
+    return quorvane::appkit::SettingsStore::forProduct (product);
+}
+
+/** The product's processor and its editor, as the factory makes it. */
+struct EditorRig
+{
+    explicit EditorRig (const Product& product = editorProduct())
+    {
+        useBuildArt();
+        processor = makeProcessor (product);
+        editor.reset (dynamic_cast<LanternfellEditor*> (lanternfell::editorFactory (*processor)));
+    }
+
+    ~EditorRig()
+    {
+        if (editor != nullptr)
+            audioProcessorOf (*processor).editorBeingDeleted (editor.get());
+
+        editor.reset();
+        processor.reset();
+    }
+
+    int activeChannel() const { return processor->getChannelEngine()->channels.activeChannel(); }
+
+    std::unique_ptr<AmpProcessor> processor;
+    std::unique_ptr<LanternfellEditor> editor;
+};
+
+/** The items of a menu with their texts, ticks and whether they are enabled. */
+struct MenuLine
+{
+    juce::String text;
+    bool ticked, enabled, header;
+};
+
+std::vector<MenuLine> linesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuLine> lines;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        lines.push_back ({ item.text, item.isTicked, item.isEnabled, item.isSectionHeader });
+    }
+
+    return lines;
+}
+
+const MenuLine* find (const std::vector<MenuLine>& lines, const juce::String& text)
+{
+    for (const auto& line : lines)
+        if (line.text == text)
+            return &line;
+
+    return nullptr;
+}
+
+void choose (juce::PopupMenu menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text && it.getItem().action != nullptr)
+            return it.getItem().action();
+
+    FAIL() << "no item " << text;
+}
+} // namespace
+
+//==============================================================================
+TEST (ProductPlaces, EveryPlaceAsTheFaceTableSaysAndTheDialInsideTheTuner)
+{
+    const auto& skin = panelSkin();
+    const auto p = lanternfell::makePlaces (skin);
+    using R = juce::Rectangle<float>;
+
+    struct Case
+    {
+        const char* what;
+        R actual, expected;
+    };
+
+    const Case rects[] = {
+        { "drive knob", p.driveKnob, { 652.7f, 544.5f, 160.0f, 160.0f } },
+        { "tone row", p.toneRow.area(), { 1158.1f, 530.5f, 379.9f, 118.0f } },
+        { "switch row", p.switchRow.area(), { 1294.75f, 651.5f, 243.0f, 72.0f } },
+        { "slider 1", p.sliderRects[0], { 248.0f, 796.0f, 399.0f, 32.0f } },
+        { "slider 2", p.sliderRects[1], { 241.0f, 843.0f, 405.0f, 32.0f } },
+        { "slider 3", p.sliderRects[2], { 1020.0f, 827.0f, 412.0f, 32.0f } },
+        { "slider legend 1", p.sliderLegendRects[0], { 248.0f, 759.0f, 399.0f, 30.0f } },
+        { "slider legend 2", p.sliderLegendRects[1], { 241.0f, 820.0f, 405.0f, 30.0f } },
+        { "slider legend 3", p.sliderLegendRects[2], { 1020.0f, 760.0f, 412.0f, 30.0f } },
+        { "input meter", p.inputMeterRect, { 50.3f, 513.25f, 24.0f, 207.2f } },
+        { "input fader", p.inputFaderRect, { 12.5f, 494.0f, 44.0f, 217.0f } },
+        { "output meter", p.outputMeterRect, { 1596.5f, 513.25f, 24.0f, 207.2f } },
+        { "output fader", p.outputFaderRect, { 1616.0f, 494.0f, 44.0f, 217.0f } },
+        { "tuner", p.tunerRect, { 390.0f, 507.0f, 186.0f, 186.0f } },
+        { "lamp 1", p.lampRects[0], { 47.3f, 486.0f, 30.0f, 30.0f } },
+        { "lamp 2", p.lampRects[1], { 1592.2f, 486.2f, 30.0f, 30.0f } },
+        { "lamp 3", p.lampRects[2], { 88.5f, 799.0f, 30.0f, 30.0f } },
+        { "lamp 4", p.lampRects[3], { 1552.5f, 799.0f, 30.0f, 30.0f } },
+        { "emblem", p.emblemRect, { 799.5f, 403.0f, 76.0f, 76.0f } },
+        { "version", p.versionRect, { 700.0f, 760.0f, 275.0f, 30.0f } },
+        { "load", p.loadRect, { 857.0f, 837.0f, 110.0f, 28.0f } },
+        { "spare", p.spareRect, { 857.0f, 809.0f, 110.0f, 28.0f } },
+        { "preset", p.presetRect, { 700.0f, 801.0f, 120.0f, 73.0f } },
+        { "gate legend", p.gateRect, { 44.2f, 868.0f, 110.0f, 28.0f } },
+        { "limiter legend", p.limiterRect, { 1510.0f, 868.0f, 124.0f, 28.0f } },
+        { "learning glass", p.learnGlassRect, { 123.0f, 555.0f, 154.0f, 67.0f } },
+        { "tuner dial", p.tunerRects[0], { 483.0f, 600.0f, 85.0f, juce::degreesToRadians (120.0f) } },
+        { "tuner window", p.tunerRects[1], { 453.0f, 654.0f, 59.0f, 22.0f } },
+        { "windscreen", skin.layout->rectAt (faceplace::windscreen), { 0.0f, 0.0f, 1672.0f, 418.0f } },
+    };
+
+    for (const auto& c : rects)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_NEAR (c.actual.getX(), c.expected.getX(), 1.0e-3f);
+        EXPECT_NEAR (c.actual.getY(), c.expected.getY(), 1.0e-3f);
+        EXPECT_NEAR (c.actual.getWidth(), c.expected.getWidth(), 1.0e-3f);
+        EXPECT_NEAR (c.actual.getHeight(), c.expected.getHeight(), 1.0e-3f);
+    }
+
+    EXPECT_FLOAT_EQ (p.toneRow.pitch, 130.95f);
+    EXPECT_FLOAT_EQ (p.toneRow.keySize, 118.0f);
+    EXPECT_FLOAT_EQ (p.toneRow.minimumScale, 0.58f);
+    EXPECT_EQ (p.toneRowValues, (std::array<float, 5> { 76.0f, 522.0f, 19.5938f, 12.0f, 16.0f }));
+    EXPECT_EQ (p.filterKeyCentres[0], juce::Point<float> (1186.7f, 687.5f));
+    EXPECT_EQ (p.filterKeyCentres[1], juce::Point<float> (1242.8f, 687.4f));
+    EXPECT_FLOAT_EQ (p.keySize, 50.0f);
+    EXPECT_FLOAT_EQ (p.switchRow.pitch, 57.5f);
+    EXPECT_FLOAT_EQ (p.switchRow.keySize, 70.5f);
+    EXPECT_FLOAT_EQ (p.switchRow.minimumScale, 0.75f);
+    EXPECT_EQ (p.keyCaptionValues, (std::array<float, 3> { 654.0f, 728.0f, 52.0f }));
+    EXPECT_TRUE (p.keyFrameShown);
+    EXPECT_TRUE (p.captionsBelowKeys);
+    EXPECT_EQ (p.reservedKeySlots, (std::vector<int> { 4, 5 }));
+    EXPECT_EQ (p.recallKeyCentres[0], juce::Point<float> (678.2f, 30.4f));
+    EXPECT_EQ (p.recallKeyCentres[5], juce::Point<float> (976.7f, 30.3f));
+    EXPECT_FLOAT_EQ (p.recallKeySize, 44.0f);
+    EXPECT_FLOAT_EQ (p.sliderAngle, 0.0f);
+    EXPECT_FLOAT_EQ (p.sliderTravel, 54.0f);
+    EXPECT_FLOAT_EQ (p.faderWidth, 16.0f);
+    EXPECT_EQ (p.meterRange, (std::array<float, 2> { 8.0f, 9.0f }));
+    EXPECT_FLOAT_EQ (p.lampGlow, 11.0f);
+    EXPECT_EQ (p.emblemOutline.size(), 6u);
+    EXPECT_FLOAT_EQ (p.gateAngle, 0.0f);
+    EXPECT_FLOAT_EQ (p.captionHeight, 21.2265625f);
+    EXPECT_TRUE (p.captionsFramed);
+
+    // The dial lies within the tuner's rectangle.
+    const auto dial = p.tunerRects[0];
+    EXPECT_TRUE (p.tunerRect.reduced (dial.getWidth() > 0.0f ? 0.0f : 1.0f)
+                     .contains (juce::Rectangle<float> (2.0f * dial.getWidth(), 2.0f * dial.getWidth())
+                                    .withCentre (dial.getPosition())));
+    EXPECT_TRUE (p.tunerRect.contains (p.tunerRects[1]));
+}
+
+//==============================================================================
+TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
+{
+    EditorRig rig;
+    ASSERT_NE (rig.editor, nullptr);
+    auto& e = *rig.editor;
+    EXPECT_EQ (e.getWidth(), 1024);
+    EXPECT_EQ (e.getHeight(), 576);
+    EXPECT_TRUE (e.isResizable());
+
+    EXPECT_EQ (e.getGearLever().getBounds(), juce::Rectangle<int> (882, 517, 25, 207));
+    EXPECT_NEAR (e.getTurboKey().getBounds().getCentreX(), 1031.5, 1.0);
+    EXPECT_NEAR (e.getTurboKey().getBounds().getCentreY(), 643.3, 1.0);
+    EXPECT_EQ (e.getWindscreen().getBounds(), juce::Rectangle<int> (0, 0, 1672, 418));
+    EXPECT_EQ (e.getMonitor().getBounds(), juce::Rectangle<int> (123, 555, 154, 67));
+    EXPECT_TRUE ((bool) e.getMonitor().getProperties()[ui::MissingFileBanner::roomProperty]);
+    EXPECT_EQ (e.wiperKeyCount(), 4);
+    EXPECT_EQ (e.searchlightKeyCount(), 2);
+    EXPECT_EQ (e.getKnobRings().size(), 7u);
+    EXPECT_TRUE (e.getGateFader().getWidth() < e.getGateFader().getHeight() || e.getGateFader().horizontal);
+    EXPECT_EQ (e.getWindscreen().getLabel(), rig.processor->editorCaption());
+    EXPECT_TRUE (e.getWindscreen().isHosted());
+
+    // The plain parameter list is gone; the missing-file banner still sits over the face.
+    bool banner = false;
+    for (auto* child : e.getChildren())
+        banner = banner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
+    EXPECT_FALSE (banner) << "the banner is the processor's, added by createEditor";
+
+    std::unique_ptr<juce::AudioProcessorEditor> hosted (rig.processor->createEditor());
+    ASSERT_NE (hosted, nullptr);
+    bool hostedBanner = false;
+    for (auto* child : hosted->getChildren())
+        hostedBanner = hostedBanner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
+    EXPECT_TRUE (hostedBanner);
+    EXPECT_NE (dynamic_cast<LanternfellEditor*> (hosted.get()), nullptr);
+    rig.processor->editorBeingDeleted (hosted.get());
+}
+
+TEST (LanternfellEditor, TheLeverAndTurboFollowTheChannel)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+
+    struct Case
+    {
+        int channel, lever;
+        bool turbo;
+        int driveGear;
+        const char* word;
+    };
+
+    for (const auto& c : { Case { 5, 2, true, 3, "HI-GAIN" }, Case { 4, 2, false, 3, "HI-GAIN" }, Case { 1, 0, true, 1, "CLEAN" },
+                           Case { 2, 1, false, 2, "CRUNCH" } })
+    {
+        SCOPED_TRACE (c.channel);
+        e.selectChannel (c.channel);
+        EXPECT_EQ (rig.activeChannel(), c.channel);
+        EXPECT_EQ (e.getGearLever().position, c.lever);
+        EXPECT_EQ (e.getGearLever().target, c.lever);
+        EXPECT_EQ (e.getTurboKey().isOn(), c.turbo);
+        EXPECT_EQ (e.getWindscreen().getGear(), c.driveGear);
+        EXPECT_EQ (e.getWindscreen().getTurbo(), c.turbo);
+        EXPECT_EQ (e.getNavHeader().gearText, c.word);
+    }
+
+    e.getTurboKey().onClick();
+    EXPECT_EQ (rig.activeChannel(), 3) << "TURBO toggles the twin of the gear";
+    e.setTurbo (true);
+    EXPECT_EQ (rig.activeChannel(), 3);
+    e.setTurbo (false);
+    EXPECT_EQ (rig.activeChannel(), 2);
+}
+
+TEST (LanternfellEditor, DigitKeysShiftGearsAndTTogglesTurbo)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.selectChannel (0);
+
+    auto press = [&e] (juce::juce_wchar c) { return e.keyPressed (juce::KeyPress (c, {}, c)); };
+
+    EXPECT_TRUE (press ('3'));
+    EXPECT_EQ (rig.activeChannel() / 2, 2);
+    EXPECT_TRUE (press ('2'));
+    EXPECT_EQ (rig.activeChannel() / 2, 1);
+
+    const auto before = rig.activeChannel();
+    EXPECT_TRUE (press ('t'));
+    EXPECT_EQ (rig.activeChannel(), before ^ 1);
+
+    EXPECT_FALSE (e.handleKey (juce::KeyPress ('4', {}, '4'))) << "three gears: 4 is not the editor's";
+    EXPECT_FALSE (e.handleKey (juce::KeyPress ('0', {}, '0')));
+
+    e.getGearLever().dragging = true;
+    const auto held = rig.activeChannel();
+    EXPECT_TRUE (e.handleKey (juce::KeyPress ('1', {}, '1')));
+    EXPECT_EQ (rig.activeChannel(), held) << "consumed, but the dragged lever wins";
+    e.getGearLever().dragging = false;
+}
+
+TEST (LanternfellEditor, TheMenusWriteTheirSettings)
+{
+    const auto& product = productNamed ("SorrelwickMenusTest");
+    auto settings = [&product]() -> quorvane::appkit::SettingsStore& { return settingsOf (product); };
+    EditorRig rig (product);
+    auto& e = *rig.editor;
+
+    auto window = linesOf (e.makeWindowMenu());
+    EXPECT_EQ (find (window, "WINDOW"), nullptr) << "a plug-in has no window section";
+    ASSERT_NE (find (window, "LANDSCAPE"), nullptr);
+    ASSERT_NE (find (window, "Titan (GPU)"), nullptr);
+    ASSERT_NE (find (window, "1993 (CPU)"), nullptr);
+    ASSERT_NE (find (window, "Still"), nullptr);
+    ASSERT_NE (find (window, "60 frames a second"), nullptr);
+    ASSERT_NE (find (window, "Lit by the guitar"), nullptr);
+
+    choose (e.makeWindowMenu(), "Still");
+    EXPECT_EQ (settings().read ("landscape", {}).toString(), "still");
+    EXPECT_EQ (e.getWindscreen().getChosenView(), 2);
+    window = linesOf (e.makeWindowMenu());
+    EXPECT_TRUE (find (window, "Still")->ticked);
+    EXPECT_FALSE (find (window, "60 frames a second")->enabled) << "a still has no frame rate";
+    EXPECT_FALSE (find (window, "30 frames a second")->enabled);
+
+    choose (e.makeWindowMenu(), "1993 (CPU)");
+    EXPECT_EQ (settings().read ("landscape", {}).toString(), "1993");
+    choose (e.makeWindowMenu(), "30 frames a second");
+    EXPECT_EQ ((int) settings().read ("landscape_fps", 0), 30);
+    EXPECT_EQ (e.getWindscreen().getFrameRateCap(), 30);
+
+    const auto lit = find (linesOf (e.makeWindowMenu()), "Lit by the guitar")->ticked;
+    choose (e.makeWindowMenu(), "Lit by the guitar");
+    EXPECT_EQ ((bool) settings().read ("view_lit_by_guitar", ! lit), ! lit);
+    choose (e.makeWindowMenu(), "Lit by the guitar");
+
+    const auto screen = linesOf (e.makeScreenMenu());
+    EXPECT_NE (find (screen, "SCREEN"), nullptr);
+    EXPECT_EQ (find (screen, "None"), nullptr) << "mode 0 is never offered";
+    choose (e.makeScreenMenu(), "Envelope");
+    EXPECT_EQ ((int) settings().read ("screen", 0), 4);
+    EXPECT_EQ (e.getMonitorMode(), 4);
+    EXPECT_EQ (e.getMonitorHz(), 60);
+
+    e.getSearchlightKey (1).setOn (true, true);
+    EXPECT_EQ ((int) settings().read ("searchlights", -1), 2);
+    EXPECT_EQ (e.getWindscreen().getSearchlights(), 2);
+    e.getSearchlightKey (0).setOn (true, true);
+    EXPECT_EQ ((int) settings().read ("searchlights", -1), 3);
+    e.getSearchlightKey (0).setOn (false, true);
+    e.getSearchlightKey (1).setOn (false, true);
+
+    e.getWiperKey (3).onClick();
+    EXPECT_EQ ((int) settings().read ("wipers", -1), 3);
+    EXPECT_EQ (e.getWindscreen().getWipers(), 3);
+
+    EXPECT_TRUE (e.clickElsewhere ({ 200, 540 })) << "the header opens the SCREEN menu";
+    EXPECT_FALSE (e.clickElsewhere ({ 122, 540 })) << "just beside it nothing opens";
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST (LanternfellEditor, StoredSettingsAreClampedAtOpening)
+{
+    struct Case
+    {
+        juce::var screen, wipers, fps, landscape;
+        int mode, wiperMode, rate, view;
+    };
+
+    const auto& product = productNamed ("SorrelwickSettingsTest");
+    auto settings = [&product]() -> quorvane::appkit::SettingsStore& { return settingsOf (product); };
+
+    const Case cases[] = {
+        { 9, 7, 59, "still", 5, 3, 30, 2 },
+        { 0, -2, 60, "LANDSCAPE", 1, 0, 60, 0 },
+        { 3, 2, 120, "1993", 3, 2, 60, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings().set ("screen", c.screen);
+        settings().set ("wipers", c.wipers);
+        settings().set ("landscape_fps", c.fps);
+        settings().set ("landscape", c.landscape);
+        EditorRig rig (product);
+        auto& e = *rig.editor;
+        EXPECT_EQ (e.getMonitorMode(), c.mode);
+        EXPECT_EQ (e.getWipers(), c.wiperMode);
+        EXPECT_EQ (e.getWindscreen().getWipers(), c.wiperMode);
+        EXPECT_EQ (e.getWindscreen().getFrameRateCap(), c.rate);
+        EXPECT_EQ (e.getWindscreen().getChosenView(), c.view);
+    }
+}
+
+TEST (LanternfellEditor, TheChannelVariableSelectsAChannelSafely)
+{
+    struct Case
+    {
+        const char* text;
+        int channel;
+    };
+
+    for (const auto& c : { Case { "3", 3 }, Case { "abc", 0 }, Case { "99999999999999999999", 5 }, Case { "-4", 0 } })
+    {
+        SCOPED_TRACE (c.text);
+        ::setenv ("ZURER_CHANNEL", c.text, 1);
+        EditorRig rig;
+        ::unsetenv ("ZURER_CHANNEL");
+        EXPECT_EQ (rig.activeChannel(), c.channel);
+        EXPECT_EQ (rig.editor->getTurboKey().isOn(), c.channel % 2 == 1);
+    }
+}
+
+TEST (LanternfellEditor, TheWindscreenRectangleFollowsTheFaceAndItsLetterbox)
+{
+    EXPECT_EQ (LanternfellEditor::screenRectangleFor (1672, 941), juce::Rectangle<int> (0, 0, 1672, 418));
+
+    const auto wide = LanternfellEditor::screenRectangleFor (2000, 941);
+    EXPECT_GT (wide.getX(), 0) << "letterboxed left and right";
+    EXPECT_EQ (wide.getY(), 0);
+    EXPECT_EQ (wide.getWidth(), 1672);
+
+    const auto tall = LanternfellEditor::screenRectangleFor (1024, 800);
+    EXPECT_EQ (tall.getX(), 0);
+    EXPECT_GT (tall.getY(), 0);
+
+    EditorRig rig;
+    rig.editor->setSize (1672, 941);
+    EXPECT_EQ (rig.editor->screenRectangle(), juce::Rectangle<int> (0, 0, 1672, 418));
+    rig.editor->setSize (2048, 1153);
+    EXPECT_EQ (rig.editor->screenRectangle(), LanternfellEditor::screenRectangleFor (2048, 1153));
+}
+
+TEST (LanternfellEditor, WithoutADriveTheWindscreenShowsItsStill)
+{
+    auto product = editorProduct();
+    static lanternfell::Skin noScene = panelSkin();
+    noScene.makeDrive = nullptr;
+    product.skin = &noScene;
+
+    useBuildArt();
+    auto processor = makeProcessor (product);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (lanternfell::editorFactory (*processor));
+    auto* e = dynamic_cast<LanternfellEditor*> (editor.get());
+    ASSERT_NE (e, nullptr);
+    EXPECT_EQ (e->getWindscreen().getView(), 2);
+    EXPECT_TRUE (e->getWindscreen().hasGlFailed());
+    EXPECT_FALSE (find (linesOf (e->makeWindowMenu()), "Titan (GPU)")->enabled);
+    processor->editorBeingDeleted (editor.get());
+}
+} // namespace tamsvik::test
