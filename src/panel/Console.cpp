@@ -117,6 +117,7 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
         }
     }
 
+    buildMenus();
     placeWidgets();
     bindWidgets();
     placeLegends();
@@ -168,6 +169,7 @@ Console::~Console()
         engine->onApplied = nullptr;
 
     closePendingBatch();
+    setLookAndFeel (nullptr);
     setFullScreen (false);
     canvas.removeMouseListener (this);
     stopTimer();
