@@ -5,6 +5,7 @@
 #include "core/identity/ProductIdentity.h"
 #include "core/presets/Presets.h"
 #include "core/settings/SettingsStore.h"
+#include "drive/GpuLog.h"
 #include "face/LabelFont.h"
 #include "face/UnitValue.h"
 
@@ -86,6 +87,9 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
 
     webLook.base = look.accentColour;
     buildWidgets();
+
+    // The windscreen reports a GPU view that cannot start into the product's log.
+    lanternfell::gpuLogSink().exchange (&lanternfell::writeGpuLog);
 
     // Everything the face sets up from here on is one programmatic change.
     const SnapshotManager::Batch batch (surface.getSnapshots());
@@ -410,9 +414,9 @@ void Console::bindWidgets()
     for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
         legend->scaleToFit = true;
 
-    place (tapLegend, tapArea);
-    place (divisionLegend, rest);
-    place (bpmLegend, bpmArea);
+    place (tapLegend, tapArea.reduced (4.0f, 0.0f));
+    place (divisionLegend, rest.reduced (4.0f, 0.0f));
+    place (bpmLegend, bpmArea.reduced (4.0f, 0.0f));
     tapLegend.titleColour = look.delayTitleColour;
     tapLegend.onClick = [this] (const juce::MouseEvent&) { tapTempo(); };
     tapLegend.onHover = [this] (bool entered) { tapTempoTip (entered); };

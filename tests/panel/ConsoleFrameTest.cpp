@@ -3,6 +3,7 @@
 #include "TestFace.h"
 
 #include "core/ParameterIds.h"
+#include "drive/GpuLog.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST (ConsoleFrame, OpensAtItsSizeWithinItsLimitsAndRatio)
     EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 1672.0 / 941.0);
     EXPECT_EQ (console.getCanvas().getWidth(), 1672);
     EXPECT_EQ (console.getCanvas().getHeight(), 941);
+    EXPECT_EQ (lanternfell::gpuLogSink().load(), &lanternfell::writeGpuLog);
 
     // A size request outside the limits lands inside them, at the ratio.
     console.setBoundsConstrained ({ 0, 0, 4000, 3000 });
