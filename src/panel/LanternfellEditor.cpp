@@ -639,11 +639,9 @@ float LanternfellEditor::speedKmh() const
             return (float) windscreen->speedKmh();
 
         case WindscreenStandIn::softwareView:
-        {
-            static constexpr float pace[] = { 2.0f, 5.0f, 10.0f, 16.0f };
-            const auto g = juce::jlimit (1, 4, gear);
-            return drive != nullptr ? drive->gearSpeed (gear, false) * (pace[g - 1] / pace[g - 1]) * 3.6f : 0.0f;
-        }
+            // The landscape runs at its gear's own pace, which the stand-in has
+            // not: it shows the drive's pace of the gear, without TURBO.
+            return drive != nullptr ? drive->gearSpeed (gear, false) * 3.6f : 0.0f;
 
         default:
             return drive != nullptr ? drive->gearSpeed (gear, windscreen->getTurbo()) * 3.6f : 0.0f;
