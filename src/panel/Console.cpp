@@ -105,6 +105,7 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
         }
     }
 
+    buildMenus();
     placeWidgets();
     bindWidgets();
     placeLegends();
@@ -158,6 +159,7 @@ Console::~Console()
         engine->onApplied = nullptr;
 
     closePendingBatch();
+    setLookAndFeel (nullptr);
     setFullScreen (false);
     canvas.removeMouseListener (this);
     stopTimer();

@@ -10,8 +10,14 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "panel/CabinetActions.h"
+#include "panel/FaceMenuLook.h"
+#include "panel/FaceMenus.h"
 #include "panel/KeyAssignment.h"
+#include "panel/MidiRemote.h"
+#include "panel/PendingEditBatch.h"
 #include "panel/Places.h"
+#include "panel/PresetMenu.h"
 #include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,7 +64,8 @@ public:
     virtual operations. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
-                public juce::Timer
+                public juce::Timer,
+                private RemoteTarget
 {
 public:
     Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
@@ -222,7 +229,26 @@ public:
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // The menus' and file actions' side of the face.
+    /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
+    void showCabs();
+    void showDrawnCabs();
+    /** Saves the playing capture as a .nam file through a chooser. */
+    void saveCapture();
+    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    std::function<CaptureExport()> captureExport;
+    /** What the menus read and change through the face. */
+    FaceMenuHost& menuHost() noexcept;
+    CabinetActions* getCabinetActions() noexcept { return cabinetActions.get(); }
+    PresetMenu* getPresetMenu() noexcept { return presetMenu.get(); }
+    PendingEditBatch& getEditBatch() noexcept { return *editBatch; }
+    /** Replaces the menu presenter, the file choosers, the trash and the boxes (tests). */
+    void useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& dialogs);
 
     //==============================================================================
     /** A hover area over a tone knob. */
@@ -344,6 +370,7 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
+    std::unique_ptr<MidiRemote> midiRemote;
     ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
     SegmentMeter inputMeter, outputMeter;
@@ -378,7 +405,22 @@ protected:
     juce::Colour shownLoadColour;
     bool versionLit = false;
 
+    // The menus, the cabinet sheet and the file actions, made last.
+    FaceMenuLook menuLook;
+    AsyncMenuPresenter asyncMenus { &menuLook };
+    NativeFileChoosers nativeChoosers;
+    DesktopTrash desktopTrash;
+    FaceDialogs faceDialogs { this, &menuLook };
+    MenuPresenter* menus = &asyncMenus;
+    Dialogs* dialogs = &faceDialogs;
+    class MenuSeam;
+    std::unique_ptr<FaceMenuHost> menuSeam;
+    std::unique_ptr<PendingEditBatch> editBatch;
+    std::unique_ptr<CabinetActions> cabinetActions;
+    std::unique_ptr<PresetMenu> presetMenu;
+
 private:
+    void buildMenus();
     void buildWidgets();
     void placeWidgets();
     void bindWidgets();

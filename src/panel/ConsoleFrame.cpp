@@ -158,6 +158,9 @@ bool Console::keyPressed (const juce::KeyPress& key)
 
 void Console::closePendingBatch()
 {
+    if (editBatch != nullptr)
+        editBatch->close();
+
     auto& snapshots = surface.getSnapshots();
 
     if (! snapshots.isBusy())

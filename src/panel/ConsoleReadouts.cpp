@@ -6,7 +6,15 @@ namespace tamsvik::face
 {
 
 void Console::applyPreampSmoothing() {}
-void Console::applyMidiRemote() {}
+void Console::applyMidiRemote()
+{
+    // The remote switches channels and TURBO through this Console, so a foot
+    // controller does what the lever and the digit keys do.
+    if (midiRemote == nullptr)
+        midiRemote = std::make_unique<MidiRemote> (surface, static_cast<RemoteTarget&> (*this));
+
+    midiRemote->applyWaiting();
+}
 void Console::refreshTunerFace() {}
 void Console::refreshToneNames() {}
 void Console::refreshDelayLegends() {}

@@ -5,7 +5,6 @@
 #include "face/Sliders.h"
 #include "panel/Console.h"
 #include "panel/DashboardStandIns.h"
-#include "panel/MidiRemote.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -144,10 +143,6 @@ private:
     std::atomic<int> frameCount { 0 };
     std::atomic<double> frameMs { 0.0 };
     std::vector<std::unique_ptr<juce::ParameterAttachment>> faderAttachments;
-
-    // MIDI program changes and controllers 20 to 26 while the editor is open.
-    face::EngineRemoteTarget remoteTarget { surface };
-    face::MidiRemotePump remotePump { surface, remoteTarget };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanternfellEditor)
 };

@@ -119,72 +119,49 @@ void SlotFade::load (int slot, uint64_t newStage, int64_t prewarmSamples) noexce
     pendingStage[slot] = servedStage[slot] = 0;
 }
 
-SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& request, int n, const Params& params) noexcept
+namespace
 {
-    if (params.dip)
-        return advanceDip (out, s, request, n, params);
-
-    out = {};
-    out.mixFrom = s.position;
-
-    if (n <= 0)
-    {
-        out.mixTo = s.position;
-        return out;
-    }
-
-    const uint64_t requested[2] = { request.stageA, request.stageB };
-    const uint64_t last[2] = { s.lastStageA, s.lastStageB };
-    const bool changed = request.stageA != s.lastStageA || request.stageB != s.lastStageB || request.position != s.lastPosition;
-
-    if (changed)
-    {
-        for (int k = 0; k < 2; ++k)
-        {
-            if (s.idle[k])
-            {
-                s.warm[k] = 0;
-                s.prewarm[k] = std::max<int64_t> (s.prewarm[k], 0);
-                s.pending[k] = s.idle[k] = false;
-                s.idleCount[k] = 0;
-                s.pendingStage[k] = s.servedStage[k] = 0;
-            }
-
-            if (requested[k] != last[k])
-                s.servedStage[k] = 0;
-        }
-
-        s.lastStageA = request.stageA;
-        s.lastStageB = request.stageB;
-        s.lastPosition = request.position;
-    }
-
-    bool warmFlag[2], playable[2];
-
+/** A new request wakes the idle slots and forgets what was served of a changed stage. */
+void takeRequestChange (SlotFade& s, const SlotFade::Request& request, const uint64_t (&requested)[2], const uint64_t (&last)[2])
+{
     for (int k = 0; k < 2; ++k)
     {
-        warmFlag[k] = ! s.idle[k] && s.warm[k] >= s.prewarm[k];
+        if (s.idle[k])
+        {
+            s.warm[k] = 0;
+            s.prewarm[k] = std::max<int64_t> (s.prewarm[k], 0);
+            s.pending[k] = s.idle[k] = false;
+            s.idleCount[k] = 0;
+            s.pendingStage[k] = s.servedStage[k] = 0;
+        }
 
-        if (s.stage[k] != 0 && ! s.idle[k] && ! s.pending[k])
-            s.warm[k] += n;
-
-        playable[k] = s.stage[k] != 0 && ! s.pending[k] && warmFlag[k];
+        if (requested[k] != last[k])
+            s.servedStage[k] = 0;
     }
 
-    double u;
+    s.lastStageA = request.stageA;
+    s.lastStageB = request.stageB;
+    s.lastPosition = request.position;
+}
 
-    if (playable[1])
-    {
-        if (! playable[0])
-            u = 1.0;
-        else if (s.stage[0] == request.stageA)
-            u = s.stage[1] == request.stageB ? std::clamp (request.position, 0.0, 1.0) : 0.0;
-        else
-            u = (s.stage[1] != request.stageB && s.position <= 0.5) ? 0.0 : 1.0;
-    }
-    else
-        u = playable[0] ? 0.0 : s.position;
+/** Where the crossfade heads: the requested position once both slots play, else the slot that can. */
+double targetPosition (const SlotFade& s, const SlotFade::Request& request, const bool (&playable)[2])
+{
+    if (! playable[1])
+        return playable[0] ? 0.0 : s.position;
 
+    if (! playable[0])
+        return 1.0;
+
+    if (s.stage[0] == request.stageA)
+        return s.stage[1] == request.stageB ? std::clamp (request.position, 0.0, 1.0) : 0.0;
+
+    return (s.stage[1] != request.stageB && s.position <= 0.5) ? 0.0 : 1.0;
+}
+
+/** Moves the mix towards u and the level towards what the playable slots allow, one step a chunk. */
+void moveMixAndLevel (SlotFade::Step& out, SlotFade& s, double u, const bool (&playable)[2], const SlotFade::Params& params)
+{
     const auto step = std::clamp (params.stepPerChunk, 1e-9, 1.0);
     s.position = std::clamp (s.position + std::clamp (u - s.position, -step, step), 0.0, 1.0);
     out.mixTo = s.position;
@@ -195,35 +172,44 @@ SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& reques
     out.levelFrom = s.level;
     s.level = std::clamp (s.level + std::clamp (levelTarget - s.level, -step, step), 0.0, 1.0);
     out.levelTo = s.level;
+}
 
-    if (! s.pending[0] && ! s.pending[1])
+/** Asks for a requested stage to be loaded into a slot that may take it now. */
+void promoteRequestedStage (SlotFade::Step& out, SlotFade& s, const uint64_t (&requested)[2])
+{
+    if (s.pending[0] || s.pending[1])
+        return;
+
+    // A slot is filled when the crossfade does not hear it; failing that, a slot that
+    // holds no stage is filled even where it is heard: it plays nothing, so the load
+    // cuts nothing, and waiting for it to fall silent would wait for ever.
+    for (const bool emptyOnly : { false, true })
     {
-        // A slot is filled when the crossfade does not hear it; failing that, a slot that
-        // holds no stage is filled even where it is heard: it plays nothing, so the load
-        // cuts nothing, and waiting for it to fall silent would wait for ever.
-        for (const bool emptyOnly : { false, true })
+        for (int k = 0; k < 2 && ! out.promotion; ++k)
         {
-            for (int k = 0; k < 2 && ! out.promotion; ++k)
+            const auto q = requested[k];
+            const bool silentAtNew = k == 0 ? 1.0 - s.position <= 0.0 : s.position <= 0.0;
+            const bool fillable = emptyOnly ? s.stage[k] == 0 : silentAtNew;
+
+            if (q != s.stage[k] && fillable && q != 0 && q != s.servedStage[k])
             {
-                const auto q = requested[k];
-                const bool silentAtNew = k == 0 ? 1.0 - s.position <= 0.0 : s.position <= 0.0;
-                const bool fillable = emptyOnly ? s.stage[k] == 0 : silentAtNew;
-
-                if (q != s.stage[k] && fillable && q != 0 && q != s.servedStage[k])
-                {
-                    out.promotion = true;
-                    out.promotionSlot = (uint32_t) k;
-                    out.promotionStage = q;
-                    s.pending[k] = true;
-                    s.pendingStage[k] = q;
-                }
+                out.promotion = true;
+                out.promotionSlot = (uint32_t) k;
+                out.promotionStage = q;
+                s.pending[k] = true;
+                s.pendingStage[k] = q;
             }
-
-            if (out.promotion)
-                break;
         }
-    }
 
+        if (out.promotion)
+            break;
+    }
+}
+
+/** Counts how long each warm, silent slot has held its request, and parks it after the hold. */
+void countIdleSlots (const SlotFade::Step& out, SlotFade& s, const uint64_t (&requested)[2], const bool (&warmFlag)[2],
+                     bool changed, int n, const SlotFade::Params& params)
+{
     for (int k = 0; k < 2; ++k)
     {
         if (changed)
@@ -245,7 +231,45 @@ SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& reques
         else
             s.idleCount[k] = 0;
     }
+}
+} // namespace
 
+SlotFade::Step& SlotFade::advance (Step& out, SlotFade& s, const Request& request, int n, const Params& params) noexcept
+{
+    if (params.dip)
+        return advanceDip (out, s, request, n, params);
+
+    out = {};
+    out.mixFrom = s.position;
+
+    if (n <= 0)
+    {
+        out.mixTo = s.position;
+        return out;
+    }
+
+    const uint64_t requested[2] = { request.stageA, request.stageB };
+    const uint64_t last[2] = { s.lastStageA, s.lastStageB };
+    const bool changed = request.stageA != s.lastStageA || request.stageB != s.lastStageB || request.position != s.lastPosition;
+
+    if (changed)
+        takeRequestChange (s, request, requested, last);
+
+    bool warmFlag[2], playable[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        warmFlag[k] = ! s.idle[k] && s.warm[k] >= s.prewarm[k];
+
+        if (s.stage[k] != 0 && ! s.idle[k] && ! s.pending[k])
+            s.warm[k] += n;
+
+        playable[k] = s.stage[k] != 0 && ! s.pending[k] && warmFlag[k];
+    }
+
+    moveMixAndLevel (out, s, targetPosition (s, request, playable), playable, params);
+    promoteRequestedStage (out, s, requested);
+    countIdleSlots (out, s, requested, warmFlag, changed, n, params);
     return out;
 }
 
@@ -901,32 +925,7 @@ void WindowRing::render (int numChannels, int n, const SlotFade::Step& fade, con
     if (n <= 0)
         return;
 
-    const auto k = std::exp (-n / (0.01 * rate));
-    float newGain[2], gainStep[2], newCoef[2][2], coefStep[2][2];
-    bool allpassActive[2][2];
-
-    for (int j = 0; j < 2; ++j)
-    {
-        const auto target = flip[j] ? -cleanGain : cleanGain;
-
-        if (snap || slotSnap[j])
-        {
-            gains[j] = target;
-            coefficients[j][0] = allpass[j][0];
-            coefficients[j][1] = allpass[j][1];
-        }
-
-        slotSnap[j] = false;
-        newGain[j] = smoothToward (gains[j], target, k);
-        gainStep[j] = (newGain[j] - gains[j]) / (float) n;
-
-        for (int a = 0; a < 2; ++a)
-        {
-            newCoef[j][a] = smoothToward (coefficients[j][a], allpass[j][a], k);
-            coefStep[j][a] = (newCoef[j][a] - coefficients[j][a]) / (float) n;
-            allpassActive[j][a] = coefficients[j][a] != 1.0f || newCoef[j][a] != 1.0f;
-        }
-    }
+    const auto ramps = planRamps (n, flip, allpass);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -949,53 +948,15 @@ void WindowRing::render (int numChannels, int n, const SlotFade::Step& fade, con
                 continue;
             }
 
-            const auto& g = lags[j];
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto at = total + (uint64_t) i - (uint64_t) n;
-                auto x = rings[c][(size_t) ((at - (uint64_t) g.current) & mask)];
-
-                if (g.position + i < lagGlideLength)
-                {
-                    const auto xp = rings[c][(size_t) ((at - (uint64_t) g.previous) & mask)];
-                    x = xp + (float) (g.position + i + 1) / (float) lagGlideLength * (x - xp);
-                }
-
-                out[i] = x;
-            }
-
+            readLagged (c, j, out, n);
             align[j].process (c, out, n, alignScratch.data());
-
-            for (int a = 0; a < 2; ++a)
-            {
-                auto& xs = x1[j][c][a];
-                auto& ys = y1[j][c][a];
-
-                if (! allpassActive[j][a])
-                {
-                    xs = ys = out[n - 1];
-                    continue;
-                }
-
-                auto t = coefficients[j][a];
-
-                for (int i = 0; i < n; ++i)
-                {
-                    t += coefStep[j][a];
-                    const auto x = out[i];
-                    const auto y = t * (x - ys) + xs;
-                    xs = x;
-                    ys = y;
-                    out[i] = y;
-                }
-            }
+            runAllpasses (c, j, out, n, ramps);
 
             auto gain = gains[j];
 
             for (int i = 0; i < n; ++i)
             {
-                gain += gainStep[j];
+                gain += ramps.gainStep[j];
                 out[i] *= gain;
             }
         }
@@ -1008,12 +969,94 @@ void WindowRing::render (int numChannels, int n, const SlotFade::Step& fade, con
 
     align[0].advance (n);
     align[1].advance (n);
+    commitRamps (ramps);
+}
+
+WindowRing::Ramps WindowRing::planRamps (int n, const bool flip[2], const float allpass[2][2]) noexcept
+{
+    const auto k = std::exp (-n / (0.01 * rate));
+    Ramps r;
 
     for (int j = 0; j < 2; ++j)
     {
-        gains[j] = newGain[j];
-        coefficients[j][0] = newCoef[j][0];
-        coefficients[j][1] = newCoef[j][1];
+        const auto target = flip[j] ? -cleanGain : cleanGain;
+
+        if (snap || slotSnap[j])
+        {
+            gains[j] = target;
+            coefficients[j][0] = allpass[j][0];
+            coefficients[j][1] = allpass[j][1];
+        }
+
+        slotSnap[j] = false;
+        r.newGain[j] = smoothToward (gains[j], target, k);
+        r.gainStep[j] = (r.newGain[j] - gains[j]) / (float) n;
+
+        for (int a = 0; a < 2; ++a)
+        {
+            r.newCoef[j][a] = smoothToward (coefficients[j][a], allpass[j][a], k);
+            r.coefStep[j][a] = (r.newCoef[j][a] - coefficients[j][a]) / (float) n;
+            r.allpassActive[j][a] = coefficients[j][a] != 1.0f || r.newCoef[j][a] != 1.0f;
+        }
+    }
+
+    return r;
+}
+
+void WindowRing::readLagged (int c, int j, float* out, int n) const noexcept
+{
+    // Read at the slot's lag, gliding from the previous lag over the glide length.
+    const auto& g = lags[j];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = total + (uint64_t) i - (uint64_t) n;
+        auto x = rings[c][(size_t) ((at - (uint64_t) g.current) & mask)];
+
+        if (g.position + i < lagGlideLength)
+        {
+            const auto xp = rings[c][(size_t) ((at - (uint64_t) g.previous) & mask)];
+            x = xp + (float) (g.position + i + 1) / (float) lagGlideLength * (x - xp);
+        }
+
+        out[i] = x;
+    }
+}
+
+void WindowRing::runAllpasses (int c, int j, float* out, int n, const Ramps& ramps) noexcept
+{
+    for (int a = 0; a < 2; ++a)
+    {
+        auto& xs = x1[j][c][a];
+        auto& ys = y1[j][c][a];
+
+        if (! ramps.allpassActive[j][a])
+        {
+            xs = ys = out[n - 1];
+            continue;
+        }
+
+        auto t = coefficients[j][a];
+
+        for (int i = 0; i < n; ++i)
+        {
+            t += ramps.coefStep[j][a];
+            const auto x = out[i];
+            const auto y = t * (x - ys) + xs;
+            xs = x;
+            ys = y;
+            out[i] = y;
+        }
+    }
+}
+
+void WindowRing::commitRamps (const Ramps& ramps) noexcept
+{
+    for (int j = 0; j < 2; ++j)
+    {
+        gains[j] = ramps.newGain[j];
+        coefficients[j][0] = ramps.newCoef[j][0];
+        coefficients[j][1] = ramps.newCoef[j][1];
 
         for (int c = 0; c < 2; ++c)
             for (int a = 0; a < 2; ++a)

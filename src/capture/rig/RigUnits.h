@@ -203,6 +203,19 @@ public:
     int channelCount() const noexcept { return channels; }
 
 private:
+    /** The gain and all-pass coefficient ramps of one render. */
+    struct Ramps
+    {
+        float newGain[2] {}, gainStep[2] {}, newCoef[2][2] {}, coefStep[2][2] {};
+        bool allpassActive[2][2] {};
+    };
+
+    // The steps of render, in its order.
+    Ramps planRamps (int n, const bool flip[2], const float allpass[2][2]) noexcept;
+    void readLagged (int channel, int slot, float* out, int n) const noexcept;
+    void runAllpasses (int channel, int slot, float* out, int n, const Ramps& ramps) noexcept;
+    void commitRamps (const Ramps& ramps) noexcept;
+
     double rate = 48000.0;
     int channels = 1, block = 0;
     float gains[2] {};

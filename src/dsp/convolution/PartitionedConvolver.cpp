@@ -48,127 +48,17 @@ bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requested
 
     try
     {
-        // Stage layout: blocks double from 128 until 2048; the last takes as many
-        // partitions as the capacity needs.
-        int offset = headLength, block = firstBlock, count = 0;
+        if (! layOutStages())
+            return false;
 
-        if (capacity > headLength)
-        {
-            while (count < maxStages)
-            {
-                const auto partitions = block < tailBlock ? 1 : std::max (1, (capacity - offset + block - 1) / block);
-                layout[(size_t) count] = { block, partitions, offset, 2 * block };
-                offset += block * partitions;
-                ++count;
-
-                if (block >= tailBlock || offset >= capacity)
-                    break;
-
-                block *= 2;
-            }
-
-            if (offset < capacity)
-            {
-                stageCount = -1;
-                return false;
-            }
-        }
-
-        stageCount = count;
-        coverage = std::max (offset, headLength);
         fadeLength = std::max (1, requestedFadeLength);
+        sizeScratch();
 
-        int largestFft = 0;
+        if (! prepareStages())
+            return false;
 
-        for (int i = 0; i < stageCount; ++i)
-            largestFft = std::max (largestFft, layout[(size_t) i].fftSize);
-
-        spectrumScratch.resize ((size_t) largestFft);
-
-        for (int c = 0; c < 2; ++c)
-        {
-            stageAccumulators[(size_t) c].resize (c < channelCount ? (size_t) largestFft : 0);
-            routeScratch[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
-        }
-        inverseScratch.resize ((size_t) largestFft);
-        stagingBlock.resize ((size_t) largestFft);
-
-        for (int c = 0; c < 2; ++c)
-        {
-            headHistory[(size_t) c].resize (c < channelCount ? (size_t) (headLength - 1 + maxChunk) : 0);
-
-            for (auto& slotOut : chunkOutput)
-                slotOut[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
-        }
-
-        for (int i = 0; i < maxStages; ++i)
-        {
-            auto& stage = stages[(size_t) i];
-            const auto used = i < stageCount;
-            const auto& s = layout[(size_t) i];
-
-            if (used)
-            {
-                if (! stage.audioFft.init (s.fftSize) || ! stage.stagingFft.init (s.fftSize))
-                    return false;
-            }
-            else
-            {
-                stage.audioFft.release();
-                stage.stagingFft.release();
-            }
-
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto inUse = used && c < channelCount;
-                stage.input[(size_t) c].resize (inUse ? (size_t) s.fftSize : 0);
-                stage.ring[(size_t) c].resize (inUse ? (size_t) s.partitions * (size_t) s.fftSize : 0);
-            }
-
-            stage.position = stage.ringIndex = 0;
-        }
-
-        for (auto& slot : slots)
-        {
-            slot.stagedChannels = slot.pathCount = 0;
-            slot.routing = perChannel;
-
-            for (int p = 0; p < (int) slot.paths.size(); ++p)
-            {
-                auto& path = slot.paths[(size_t) p];
-                path.head.resize (p == 0 || channelCount == 2 ? (size_t) headLength : 0);
-
-                for (auto& spectra : path.spectra)
-                    spectra.release();
-
-                path.count.fill (0);
-            }
-
-            for (int c = 0; c < 2; ++c)
-            {
-                for (int i = 0; i < maxStages; ++i)
-                    slot.output[(size_t) i][(size_t) c].resize (i < stageCount && c < channelCount ? (size_t) layout[(size_t) i].block : 0);
-            }
-        }
-
-        if (stageCount > 0)
-        {
-            const auto& last = layout[(size_t) stageCount - 1];
-            const auto products = channelCount == 1 ? last.partitions - 1 : 4 * (last.partitions - 1);
-
-            if (last.partitions >= 2 && products >= spreadThreshold)
-                tailStage = stageCount - 1;
-        }
-
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto size = tailStage >= 0 && c < channelCount ? (size_t) layout[(size_t) tailStage].fftSize : 0;
-
-            for (auto& slot : slots)
-                slot.tailAccumulator[(size_t) c].resize (size);
-
-            catchUp.accumulator[(size_t) c].resize (size);
-        }
+        clearSlots();
+        chooseTailStage();
     }
     catch (const std::bad_alloc&)
     {
@@ -189,6 +79,146 @@ bool PartitionedConvolver::plan (int /*headTaps*/, int irCapacity, int requested
     state.store (idle, std::memory_order_release);
     prepared = true;
     return true;
+}
+
+bool PartitionedConvolver::layOutStages()
+{
+    // Blocks double from 128 until 2048; the last takes as many partitions as
+    // the capacity needs.
+    int offset = headLength, block = firstBlock, count = 0;
+
+    if (capacity > headLength)
+    {
+        while (count < maxStages)
+        {
+            const auto partitions = block < tailBlock ? 1 : std::max (1, (capacity - offset + block - 1) / block);
+            layout[(size_t) count] = { block, partitions, offset, 2 * block };
+            offset += block * partitions;
+            ++count;
+
+            if (block >= tailBlock || offset >= capacity)
+                break;
+
+            block *= 2;
+        }
+
+        if (offset < capacity)
+        {
+            stageCount = -1;
+            return false;
+        }
+    }
+
+    stageCount = count;
+    coverage = std::max (offset, headLength);
+    return true;
+}
+
+void PartitionedConvolver::sizeScratch()
+{
+    int largestFft = 0;
+
+    for (int i = 0; i < stageCount; ++i)
+        largestFft = std::max (largestFft, layout[(size_t) i].fftSize);
+
+    spectrumScratch.resize ((size_t) largestFft);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        stageAccumulators[(size_t) c].resize (c < channelCount ? (size_t) largestFft : 0);
+        routeScratch[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
+    }
+    inverseScratch.resize ((size_t) largestFft);
+    stagingBlock.resize ((size_t) largestFft);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        headHistory[(size_t) c].resize (c < channelCount ? (size_t) (headLength - 1 + maxChunk) : 0);
+
+        for (auto& slotOut : chunkOutput)
+            slotOut[(size_t) c].resize (c < channelCount ? (size_t) maxChunk : 0);
+    }
+}
+
+bool PartitionedConvolver::prepareStages()
+{
+    for (int i = 0; i < maxStages; ++i)
+    {
+        auto& stage = stages[(size_t) i];
+        const auto used = i < stageCount;
+        const auto& s = layout[(size_t) i];
+
+        if (used)
+        {
+            if (! stage.audioFft.init (s.fftSize) || ! stage.stagingFft.init (s.fftSize))
+                return false;
+        }
+        else
+        {
+            stage.audioFft.release();
+            stage.stagingFft.release();
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto inUse = used && c < channelCount;
+            stage.input[(size_t) c].resize (inUse ? (size_t) s.fftSize : 0);
+            stage.ring[(size_t) c].resize (inUse ? (size_t) s.partitions * (size_t) s.fftSize : 0);
+        }
+
+        stage.position = stage.ringIndex = 0;
+    }
+
+    return true;
+}
+
+void PartitionedConvolver::clearSlots()
+{
+    for (auto& slot : slots)
+    {
+        slot.stagedChannels = slot.pathCount = 0;
+        slot.routing = perChannel;
+
+        for (int p = 0; p < (int) slot.paths.size(); ++p)
+        {
+            auto& path = slot.paths[(size_t) p];
+            path.head.resize (p == 0 || channelCount == 2 ? (size_t) headLength : 0);
+
+            for (auto& spectra : path.spectra)
+                spectra.release();
+
+            path.count.fill (0);
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < maxStages; ++i)
+                slot.output[(size_t) i][(size_t) c].resize (i < stageCount && c < channelCount ? (size_t) layout[(size_t) i].block : 0);
+        }
+    }
+}
+
+void PartitionedConvolver::chooseTailStage()
+{
+    // A long enough last stage is spread over the blocks it covers.
+    if (stageCount > 0)
+    {
+        const auto& last = layout[(size_t) stageCount - 1];
+        const auto products = channelCount == 1 ? last.partitions - 1 : 4 * (last.partitions - 1);
+
+        if (last.partitions >= 2 && products >= spreadThreshold)
+            tailStage = stageCount - 1;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto size = tailStage >= 0 && c < channelCount ? (size_t) layout[(size_t) tailStage].fftSize : 0;
+
+        for (auto& slot : slots)
+            slot.tailAccumulator[(size_t) c].resize (size);
+
+        catchUp.accumulator[(size_t) c].resize (size);
+    }
 }
 
 //==============================================================================

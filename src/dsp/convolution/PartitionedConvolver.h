@@ -96,6 +96,13 @@ public:
     int getSpanSamples() const noexcept;
 
 private:
+    // The steps of plan, in its order; they may throw std::bad_alloc, which plan catches.
+    bool layOutStages();
+    void sizeScratch();
+    bool prepareStages();
+    void clearSlots();
+    void chooseTailStage();
+
     struct StageRuntime
     {
         RealFft audioFft, stagingFft;

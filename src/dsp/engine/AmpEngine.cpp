@@ -118,26 +118,13 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     scratch.setSize (engineChannels, block, false, true, false);
 
     eq.prepare (sampleRate, ch);
-
-    for (auto* ring : { &meter.ampRawHistory, &meter.ampHistory, &meter.reverbInHistory, &meter.reverbWetHistory,
-                        &meter.cabHistory, &meter.cabMonitor })
-        ring->reset();
-
-    inGain = hasStage (stageIn) ? decibelsToGain (EngineParameters::read (params.inTrim, 0.0f)) : 1.0f;
-    outGain = (stageActive (stageOut) && EngineParameters::isOn (params.stageOn[stageOut]))
-                  ? decibelsToGain (EngineParameters::read (params.outTrim, 0.0f)) : 1.0f;
-    muteGain = (params.rowOn (stageTuner) && EngineParameters::read (params.tunerMute, 0.0f) > 0.5f) ? 0.0f : 1.0f;
-    cabMuteGain = 1.0f;
-    lastGateDecay = std::numeric_limits<float>::quiet_NaN();
+    resetLevels();
 
     routerBuffer.setSize (1, block, false, false, true);
     routerBuffer.clear();
     routerConfigured = false;
 
-    limiterPrepared = outputLimiter.prepare (sampleRate, chL, block);
-    limiterLatency.store (outputLimiter.latencySamples());
-    limiterDry.prepare (chL, std::max (1, outputLimiter.latencySamples()));
-    lastCeiling = 1.0e9f;
+    prepareLimiter (sampleRate, chL, block);
 
     {
         const std::lock_guard<std::mutex> lock (cab.getIrMutex());
@@ -145,43 +132,9 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     }
 
     if (! product.isBass())
-    {
-        // An unprepared gate refuses to analyse or apply and passes the audio as it is.
-        (void) noiseGate.prepare (sampleRate, block, ch);
-        noiseGate.setOn (hasStage (stageGate));
-        delayPrepared = stageNeedsPrepare (stageDelay) && echo.prepare (sampleRate, block, ch);
-        reverbPrepared = stageNeedsPrepare (stageReverb) && room.prepare (sampleRate, block, ch);
-        inputFilter.prepare (sampleRate);
-    }
+        prepareGuitarUnits (sampleRate, block, ch);
     else
-    {
-        delayPrepared = reverbPrepared = false;
-        // A unit that refuses the rate stays out (the chain keeps a ready flag for
-        // each); the rest of the chain still plays.
-        (void) chain.prepare (sampleRate, block, ch);
-        chainPrepared = true;
-        const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
-        chain.compressor().setAmount (settings.compAmount);
-        chain.applyDynamicsSettings (settings);
-        chain.applyEnvelopeSettings (settings);
-        chain.applyChorusSettings (settings);
-        chain.applySettings (settings);
-        bassSettings = settings;
-        cabBlend.prepare (sampleRate, block, ch, settings.cabMix);
-        bassCompFade.prepare (sampleRate, settings.compOn && settings.compAmount > 0.0f);
-
-        chain.gate().setOn (settings.gateOn);
-        bassGateDecay = -1;
-        bassDetector.prepare (sampleRate);
-        bassDetector.setThresholdDb (EffectsChain::trackingThresholdDb (settings));
-        bassKey.setSize (1, block, false, true, false);
-        bassCabInput.setSize (1, block, false, true, false);
-        bassKeyCopied = chorusRecording = false;
-        octaveFollower.scope.prepare (sampleRate);
-        publishBassStages();
-        bassFlags.envelopeTracking.store (false, std::memory_order_relaxed);
-        bassFlags.envelopeIdle.store (true, std::memory_order_relaxed);
-    }
+        prepareBassChain (sampleRate, block, ch);
 
     compHistory.prepare (positiveRate);
 
@@ -198,17 +151,7 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     stageDry.clear();
 
     ampWire.prepare (block);
-
-    for (int i = 0; i < numStages; ++i)
-        stageFade[(size_t) i].prepare (sampleRate, hasStage (i));
-
-    // The compressor sounds only with an amount, so a switched-on compressor at
-    // amount 0 starts faded out rather than fading out over the first chunks.
-    if (pedals.compPrepared)
-    {
-        const float amount = EngineParameters::read (params.pedals.comp, 0.0f);
-        stageFade[stageComp].prepare (sampleRate, hasStage (stageComp) && amount > 0.0f);
-    }
+    prepareStageFades (sampleRate);
 
     hostDryDelay.prepare (2, block, std::max (2, (int) std::ceil (0.5 * positiveRate) + block));
     bypassFade.prepare (sampleRate, params.bypassValue() < 0.5f);
@@ -223,6 +166,82 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     {
         applyDelayParameters (hostBpm.load (std::memory_order_relaxed));
         applyReverbParameters();
+    }
+}
+
+void AmpEngine::resetLevels() noexcept
+{
+    for (auto* ring : { &meter.ampInputHistory, &meter.ampRawHistory, &meter.ampHistory, &meter.reverbInHistory,
+                        &meter.reverbWetHistory, &meter.cabHistory, &meter.cabMonitor })
+        ring->reset();
+
+    inGain = hasStage (stageIn) ? decibelsToGain (EngineParameters::read (params.inTrim, 0.0f)) : 1.0f;
+    outGain = (stageActive (stageOut) && EngineParameters::isOn (params.stageOn[stageOut]))
+                  ? decibelsToGain (EngineParameters::read (params.outTrim, 0.0f)) : 1.0f;
+    muteGain = (params.rowOn (stageTuner) && EngineParameters::read (params.tunerMute, 0.0f) > 0.5f) ? 0.0f : 1.0f;
+    cabMuteGain = 1.0f;
+    lastGateDecay = std::numeric_limits<float>::quiet_NaN();
+}
+
+void AmpEngine::prepareLimiter (double sampleRate, int chL, int block)
+{
+    limiterPrepared = outputLimiter.prepare (sampleRate, chL, block);
+    limiterLatency.store (outputLimiter.latencySamples());
+    limiterDry.prepare (chL, std::max (1, outputLimiter.latencySamples()));
+    lastCeiling = 1.0e9f;
+}
+
+void AmpEngine::prepareGuitarUnits (double sampleRate, int block, int ch)
+{
+    // An unprepared gate refuses to analyse or apply and passes the audio as it is.
+    (void) noiseGate.prepare (sampleRate, block, ch);
+    noiseGate.setOn (hasStage (stageGate));
+    delayPrepared = stageNeedsPrepare (stageDelay) && echo.prepare (sampleRate, block, ch);
+    reverbPrepared = stageNeedsPrepare (stageReverb) && room.prepare (sampleRate, block, ch);
+    inputFilter.prepare (sampleRate);
+}
+
+void AmpEngine::prepareBassChain (double sampleRate, int block, int ch)
+{
+    delayPrepared = reverbPrepared = false;
+    // A unit that refuses the rate stays out (the chain keeps a ready flag for
+    // each); the rest of the chain still plays.
+    (void) chain.prepare (sampleRate, block, ch);
+    chainPrepared = true;
+    const auto settings = readStageSettings (hostBpm.load (std::memory_order_relaxed));
+    chain.compressor().setAmount (settings.compAmount);
+    chain.applyDynamicsSettings (settings);
+    chain.applyEnvelopeSettings (settings);
+    chain.applyChorusSettings (settings);
+    chain.applySettings (settings);
+    bassSettings = settings;
+    cabBlend.prepare (sampleRate, block, ch, settings.cabMix);
+    bassCompFade.prepare (sampleRate, settings.compOn && settings.compAmount > 0.0f);
+
+    chain.gate().setOn (settings.gateOn);
+    bassGateDecay = -1;
+    bassDetector.prepare (sampleRate);
+    bassDetector.setThresholdDb (EffectsChain::trackingThresholdDb (settings));
+    bassKey.setSize (1, block, false, true, false);
+    bassCabInput.setSize (1, block, false, true, false);
+    bassKeyCopied = chorusRecording = false;
+    octaveFollower.scope.prepare (sampleRate);
+    publishBassStages();
+    bassFlags.envelopeTracking.store (false, std::memory_order_relaxed);
+    bassFlags.envelopeIdle.store (true, std::memory_order_relaxed);
+}
+
+void AmpEngine::prepareStageFades (double sampleRate)
+{
+    for (int i = 0; i < numStages; ++i)
+        stageFade[(size_t) i].prepare (sampleRate, hasStage (i));
+
+    // The compressor sounds only with an amount, so a switched-on compressor at
+    // amount 0 starts faded out rather than fading out over the first chunks.
+    if (pedals.compPrepared)
+    {
+        const float amount = EngineParameters::read (params.pedals.comp, 0.0f);
+        stageFade[stageComp].prepare (sampleRate, hasStage (stageComp) && amount > 0.0f);
     }
 }
 
@@ -898,6 +917,9 @@ void AmpEngine::processAmpStage (juce::AudioBuffer<float>& preView, int preCh, i
 
     if (run)
     {
+        if (preCh > 0)
+            tapRing (meter.ampInputHistory, ch[0], N, snapshotLevel.load (std::memory_order_relaxed));
+
         if (ampModel != nullptr)
             timers.time (stageTable[stageAmp].loadSlot, [&] { ampModel->processStage (preView); });
 

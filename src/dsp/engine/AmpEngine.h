@@ -274,6 +274,12 @@ private:
     void playDemoClip (juce::AudioBuffer<float>& chunk, int numChannels, int numSamples) noexcept;
     void processAmpStage (juce::AudioBuffer<float>& preView, int preCh, int numSamples, Timers& timers) noexcept;
     void preparePedals (double sampleRate, int block, int channels);
+    // The parts of prepare, in its order.
+    void resetLevels() noexcept;
+    void prepareLimiter (double sampleRate, int channels, int block);
+    void prepareGuitarUnits (double sampleRate, int block, int channels);
+    void prepareBassChain (double sampleRate, int block, int channels);
+    void prepareStageFades (double sampleRate);
     void runOctaveStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runCompStage (float* const* channels, int preCh, int numSamples) noexcept;
     void runDriveStage (float* const* channels, int preCh, int numSamples) noexcept;

@@ -4,7 +4,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-
 namespace tamsvik::dsp
 {
 
@@ -14,6 +13,17 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     *this = EngineParameters();
     bypass = hostBypass;
 
+    bindStageSwitches (find, product);
+    bindLevelsAndPlaces (find);
+    bindPedals (find, product);
+    bindDelayAndReverb (find);
+    bindPreampEq (find);
+    bindCabinet (find);
+    guardEveryValue();
+}
+
+void EngineParameters::bindStageSwitches (const Lookup& find, const ProductStages& product)
+{
     for (int i = 0; i < numStages; ++i)
     {
         const auto& row = stageTable[(size_t) i];
@@ -24,7 +34,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
         if (row.presentParameter != nullptr)
             stagePresent[(size_t) i] = find (row.presentParameter);
     }
+}
 
+void EngineParameters::bindLevelsAndPlaces (const Lookup& find)
+{
     inTrim = find (ids::inTrim);
     outTrim = find (ids::outTrim);
     tunerMute = find (ids::tunerMute);
@@ -41,7 +54,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     preampGain = find (ids::preampGain);
     preampSmooth = find (ids::preampSmooth);
     ampSelect = { find (ids::preampSelects[0]), find (ids::preampSelects[1]) };
+}
 
+void EngineParameters::bindPedals (const Lookup& find, const ProductStages& product)
+{
     if (product.hasDrive || product.isBass())
         driveGain = find (ids::driveGain);
 
@@ -81,7 +97,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
             p.phaserPlace = find (ids::phaserPlace);
         }
     }
+}
 
+void EngineParameters::bindDelayAndReverb (const Lookup& find)
+{
     delaySync = find (ids::delaySync);
     delayHostTempo = find (ids::delayHostTempo);
     delayDivision = find (ids::delayDiv);
@@ -96,7 +115,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     reverbDecay = find (ids::reverbDecay);
     reverbPredelay = find (ids::reverbPredelay);
     reverbHpfHz = find (ids::reverbHpfHz);
+}
 
+void EngineParameters::bindPreampEq (const Lookup& find)
+{
     eq.hpfOn = find (ids::preampEqHpfOn);
     eq.hpfHz = find (ids::preampEqHpfHz);
     eq.hpfSlope = find (ids::preampEqHpfSlope);
@@ -117,7 +139,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     eq.lpfHz = find (ids::preampEqLpfHz);
     eq.lpfSlope = find (ids::preampEqLpfSlope);
     eq.mode = find (ids::preampEqMode);
+}
 
+void EngineParameters::bindCabinet (const Lookup& find)
+{
     cab.hpfOn = find (ids::cabHpfOn);
     cab.hpfHz = find (ids::cabHpfHz);
     cab.hpfSlope = find (ids::cabHpfSlope);
@@ -127,7 +152,10 @@ void EngineParameters::bind (const Lookup& find, const ProductStages& product)
     cab.trimOn = find (ids::cabTrimOn);
     cab.trim = find (ids::cabTrim);
     cab.phase = find (ids::cabPhase);
+}
 
+void EngineParameters::guardEveryValue()
+{
     // Every value the engine reads is guarded; its value now is its default.
     auto addGuard = [this] (Value v)
     {

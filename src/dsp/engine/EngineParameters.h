@@ -92,6 +92,15 @@ struct EngineParameters
     float bypassValue() const noexcept;
 
 private:
+    // The groups that bind resolves, in its order.
+    void bindStageSwitches (const Lookup& find, const ProductStages& product);
+    void bindLevelsAndPlaces (const Lookup& find);
+    void bindPedals (const Lookup& find, const ProductStages& product);
+    void bindDelayAndReverb (const Lookup& find);
+    void bindPreampEq (const Lookup& find);
+    void bindCabinet (const Lookup& find);
+    void guardEveryValue();
+
     struct GuardEntry
     {
         Value value;

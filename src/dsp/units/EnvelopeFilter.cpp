@@ -146,135 +146,161 @@ bool EnvelopeFilter::process (float* const* channels, int32_t numChannels, int32
 
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        // 1. Detection level.
-        double level = 0.0;
-        const int32_t detectChannels = useSideChain ? sideChainChannels : numChannels;
-
-        for (int32_t c = 0; c < detectChannels; ++c)
-        {
-            const double v = useSideChain ? sideChain[c][i] : channels[c][i];
-
-            if (std::isfinite (v))
-                level = std::max (level, std::abs (v));
-        }
-
-        // 2. Smoothed settings.
-        bool derive = q.step (smoothing);
-        derive = sensitivity.step (smoothing) || derive;
-        derive = crossover.step (smoothing) || derive;
-
-        for (auto* v : { &bottom, &top, &sweep, &mix, &amount })
-            v->step (smoothing);
-
-        if (derive)
-            deriveFromSettings();
-
-        // Switching on from off restarts the state.
-        const bool on = amount.target > 0.0;
-
-        if (on && splitCount == 0 && wetCount == 0)
-            clearState();
-
-        // 3. Follower.
-        double envelope;
-        auto& state = follower.state;
-
-        if (follower.isSquared())
-        {
-            const double sq = level * level;
-            const double c = state < sq ? follower.attackCoefficient() : follower.releaseCoefficient();
-            state = (float) ((state - sq) * c + sq);
-            envelope = std::sqrt (std::max (0.0, (double) state));
-        }
-        else
-        {
-            const double c = state < level ? follower.attackCoefficient() : follower.releaseCoefficient();
-            state = (float) ((state - level) * c + level);
-            envelope = state;
-        }
-
-        // 4. Sweep position and target.
-        const double a = envelope <= threshold
-                             ? 0.0
-                             : std::clamp ((20.0 * std::log10 (envelope) + sensitivity.value) / 30.0 + 1.0, 0.0, 1.0);
-        const double d = (top.value - bottom.value) * a;
-        const double target = (bottom.value + d) * (1.0 - sweep.value) + (top.value - d) * sweep.value;
-
-        // 5. Cutoff and the state-variable coefficients.
-        cutoffLog2 += (target - cutoffLog2) * cutoffSmoothing;
-        cutoffHz = std::min (std::exp2 (cutoffLog2), topHz);
-        const double g = std::tan (pi * cutoffHz / rate);
-        k = inverseQ;
-        a1 = 1.0 / (1.0 + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
-
-        // The fade counters: the split engages first (10 ms), then the filtered
-        // path fades in (25 ms); off, the split is held 200 ms after the wet path is gone.
-        if (on)
-        {
-            holdCount = holdLength;
-            splitCount = std::min (splitLength, splitCount + 1);
-
-            if (splitCount == splitLength)
-                wetCount = std::min (wetLength, wetCount + 1);
-        }
-        else if (wetCount > 0)
-        {
-            --wetCount;
-        }
-        else if (holdCount > 0)
-        {
-            --holdCount;
-        }
-        else
-        {
-            splitCount = std::max (0, splitCount - 1);
-        }
+        const double level = useSideChain ? detectionLevel (sideChain, sideChainChannels, i)
+                                          : detectionLevel (channels, numChannels, i);
+        const bool on = stepSettings();
+        const double envelope = followLevel (level);
+        moveCutoff (sweepTarget (envelope));
+        advanceFades (on);
 
         const double split = (double) splitCount / splitLength;
         const double wet = mix.value * amount.value * wetCount / wetLength;
+        splitFilterAndMix (channels, numChannels, i, split, wet);
 
-        // 6. Split, filter, mix.
-        for (int32_t c = 0; c < numChannels; ++c)
-        {
-            const size_t ch = (size_t) c;
-            const double x0 = channels[c][i];
-            const double x = std::isfinite (x0) ? x0 : 0.0;
-
-            if (split <= 0.0)
-                continue;
-
-            const double low = splitLowPass[ch][1].process (splitLowPass[ch][0].process (x));
-            const double high = splitHighPass[ch].process (x);
-            const double v3 = high - ic2[ch];
-            const double v1 = a1 * ic1[ch] + a2 * v3;
-            const double v2 = ic2[ch] + a2 * ic1[ch] + a3 * v3;
-            ic1[ch] = 2.0 * v1 - ic1[ch];
-            ic2[ch] = 2.0 * v2 - ic2[ch];
-            const double filtered = v2 * resonanceGain;
-            const double splitOut = low + high + (filtered - high) * wet;
-            channels[c][i] = (float) (x + (splitOut - x) * split);
-        }
-
-        // 7. Flushes.
         if (++sinceFlush >= 64)
-        {
-            sinceFlush = 0;
-            follower.flush();
-
-            for (size_t c = 0; c < 2; ++c)
-            {
-                flushState (ic1[c]);
-                flushState (ic2[c]);
-                splitHighPass[c].flush();
-                splitLowPass[c][0].flush();
-                splitLowPass[c][1].flush();
-            }
-        }
+            flushStates();
     }
 
     return true;
+}
+
+double EnvelopeFilter::detectionLevel (const float* const* input, int32_t numChannels, int32_t i) const noexcept
+{
+    double level = 0.0;
+
+    for (int32_t c = 0; c < numChannels; ++c)
+    {
+        const double v = input[c][i];
+
+        if (std::isfinite (v))
+            level = std::max (level, std::abs (v));
+    }
+
+    return level;
+}
+
+bool EnvelopeFilter::stepSettings() noexcept
+{
+    bool derive = q.step (smoothing);
+    derive = sensitivity.step (smoothing) || derive;
+    derive = crossover.step (smoothing) || derive;
+
+    for (auto* v : { &bottom, &top, &sweep, &mix, &amount })
+        v->step (smoothing);
+
+    if (derive)
+        deriveFromSettings();
+
+    // Switching on from off restarts the state.
+    const bool on = amount.target > 0.0;
+
+    if (on && splitCount == 0 && wetCount == 0)
+        clearState();
+
+    return on;
+}
+
+double EnvelopeFilter::followLevel (double level) noexcept
+{
+    auto& state = follower.state;
+
+    if (follower.isSquared())
+    {
+        const double sq = level * level;
+        const double c = state < sq ? follower.attackCoefficient() : follower.releaseCoefficient();
+        state = (float) ((state - sq) * c + sq);
+        return std::sqrt (std::max (0.0, (double) state));
+    }
+
+    const double c = state < level ? follower.attackCoefficient() : follower.releaseCoefficient();
+    state = (float) ((state - level) * c + level);
+    return state;
+}
+
+double EnvelopeFilter::sweepTarget (double envelope) const noexcept
+{
+    const double a = envelope <= threshold
+                         ? 0.0
+                         : std::clamp ((20.0 * std::log10 (envelope) + sensitivity.value) / 30.0 + 1.0, 0.0, 1.0);
+    const double d = (top.value - bottom.value) * a;
+    return (bottom.value + d) * (1.0 - sweep.value) + (top.value - d) * sweep.value;
+}
+
+void EnvelopeFilter::moveCutoff (double target) noexcept
+{
+    // The cutoff and the state-variable coefficients.
+    cutoffLog2 += (target - cutoffLog2) * cutoffSmoothing;
+    cutoffHz = std::min (std::exp2 (cutoffLog2), topHz);
+    const double g = std::tan (pi * cutoffHz / rate);
+    k = inverseQ;
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+void EnvelopeFilter::advanceFades (bool on) noexcept
+{
+    // The split engages first (10 ms), then the filtered path fades in (25 ms);
+    // off, the split is held 200 ms after the wet path is gone.
+    if (on)
+    {
+        holdCount = holdLength;
+        splitCount = std::min (splitLength, splitCount + 1);
+
+        if (splitCount == splitLength)
+            wetCount = std::min (wetLength, wetCount + 1);
+    }
+    else if (wetCount > 0)
+    {
+        --wetCount;
+    }
+    else if (holdCount > 0)
+    {
+        --holdCount;
+    }
+    else
+    {
+        splitCount = std::max (0, splitCount - 1);
+    }
+}
+
+void EnvelopeFilter::splitFilterAndMix (float* const* channels, int32_t numChannels, int32_t i, double split, double wet) noexcept
+{
+    for (int32_t c = 0; c < numChannels; ++c)
+    {
+        const size_t ch = (size_t) c;
+        const double x0 = channels[c][i];
+        const double x = std::isfinite (x0) ? x0 : 0.0;
+
+        if (split <= 0.0)
+            continue;
+
+        const double low = splitLowPass[ch][1].process (splitLowPass[ch][0].process (x));
+        const double high = splitHighPass[ch].process (x);
+        const double v3 = high - ic2[ch];
+        const double v1 = a1 * ic1[ch] + a2 * v3;
+        const double v2 = ic2[ch] + a2 * ic1[ch] + a3 * v3;
+        ic1[ch] = 2.0 * v1 - ic1[ch];
+        ic2[ch] = 2.0 * v2 - ic2[ch];
+        const double filtered = v2 * resonanceGain;
+        const double splitOut = low + high + (filtered - high) * wet;
+        channels[c][i] = (float) (x + (splitOut - x) * split);
+    }
+}
+
+void EnvelopeFilter::flushStates() noexcept
+{
+    sinceFlush = 0;
+    follower.flush();
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        flushState (ic1[c]);
+        flushState (ic2[c]);
+        splitHighPass[c].flush();
+        splitLowPass[c][0].flush();
+        splitLowPass[c][1].flush();
+    }
 }
 
 } // namespace tamsvik::dsp

@@ -53,6 +53,15 @@ private:
     void clearState() noexcept;
     void deriveFromSettings() noexcept;
     void designCrossover() noexcept;
+    // The steps of one sample, in the order process runs them.
+    double detectionLevel (const float* const* input, int32_t numChannels, int32_t i) const noexcept;
+    bool stepSettings() noexcept;
+    double followLevel (double level) noexcept;
+    double sweepTarget (double envelope) const noexcept;
+    void moveCutoff (double target) noexcept;
+    void advanceFades (bool on) noexcept;
+    void splitFilterAndMix (float* const* channels, int32_t numChannels, int32_t i, double split, double wet) noexcept;
+    void flushStates() noexcept;
 
     Settings settings;
     double rate = 48000.0, smoothing = 1.0, cutoffSmoothing = 1.0, topHz = 21600.0;

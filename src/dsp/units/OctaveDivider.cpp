@@ -201,127 +201,146 @@ bool OctaveDivider::process (float* const* channels, int numChannels, int numSam
         if (toneLog2.value != designedTone || widthLog2.value != designedWidth)
             designVoices();
 
-        // 1. Tracking signal.
         const double tracking = inputLowPass.process (inputHighPass.process (x * inputGain));
-
-        // 2. Schmitt trigger on the raw input without its DC.
-        dc += (x - dc) * dcCoefficient;
-        const double centred = x - dc;
-        inputPeak = std::max (std::abs (x), inputPeak * peakDecay);
-        const double hysteresis = std::max (0.25 * inputPeak, halfThreshold);
-        crossedUp = false;
-
-        if (! schmittHigh && centred > hysteresis)
-        {
-            schmittHigh = true;
-            crossedUp = true;
-        }
-        else if (schmittHigh && centred < -hysteresis)
-        {
-            schmittHigh = false;
-        }
-
-        // 3. Gate with a hold.
-        const float magnitude = (float) std::abs (tracking);
-        auto& env = detector.state;
-        env = magnitude + (env - magnitude) * (env < magnitude ? detector.attackCoefficient() : detector.releaseCoefficient());
-        const double level = env;
-
-        if (level >= thresholdLevel)
-        {
-            gateOpen = true;
-            gateHold = gateHoldLength;
-        }
-        else if (gateOpen)
-        {
-            if (level > halfThreshold)
-                gateHold = gateHoldLength;
-            else if (--gateHold <= 0)
-                gateOpen = false;
-        }
-
-        // 4. Smoothed tracking signal and its decaying peaks.
-        previousSmoothed = smoothed;
-        smoothed += (tracking - smoothed) * smoothCoefficient;
-        positivePeak = std::max (smoothed, positivePeak * trackerDecay);
-        negativePeak = std::min (smoothed, negativePeak * trackerDecay);
-
-        // 5. Period detection.
-        ++sinceStart;
-        const double rise = std::max ({ floorThreshold, 0.1 * level, 0.88 * positivePeak });
-        const bool above = smoothed > rise;
-
-        if (above && armed && gateOpen && (periodsSeen >= 2 || (inputPeak >= thresholdLevel && (crossedUp || schmittHigh))))
-        {
-            const double span = smoothed - previousSmoothed;
-            const double fraction = span > 0.0 ? std::clamp ((smoothed - rise) / span, 0.0, 1.0) : 0.0;
-            armed = false;
-            startPeriod (fraction);
-        }
-        else if (! above && smoothed < 0.0)
-        {
-            armed = true;
-        }
-
-        if (sinceStart >= std::min (longestPeriod, expected > 0 ? 2 * expected : longestPeriod))
-        {
-            periodsSeen = 0;
-            expected = 0;
-            periods.fill (0);
-            sinceStart = 0;
-            timeout = longestPeriod + 2;
-        }
-
-        // 7. Voices while locked.
-        locked = gateOpen && periodsSeen >= 3 && expected > 0 && sinceStart <= timeout;
-        envelope += (level - envelope) * (level > envelope ? envelopeRise : envelopeFall);
-
-        double out = 0.0;
-
-        if (locked)
-        {
-            const double scale = firstSampleScale;
-            firstSampleScale = 1.0;
-            const double v1 = voiceHighPass[0].process (voiceLowPass[0].process (sign1 * scale * envelope));
-            const double v2 = voiceHighPass[1].process (voiceLowPass[1].process (sign2 * envelope));
-            voicesClear = false;
-            fade = std::min (fadeLength, fade + 1);
-            out = (g1 * v1 + g2 * v2) * fade / fadeLength;
-        }
-        else
-        {
-            if (! voicesClear)
-            {
-                for (size_t v = 0; v < 2; ++v)
-                {
-                    voiceLowPass[v].clear();
-                    voiceHighPass[v].clear();
-                }
-
-                voicesClear = true;
-            }
-
-            fade = std::max (0, fade - 1);
-        }
+        triggerOnRawInput (x);
+        const double level = gateTracking (tracking);
+        followTracking (tracking);
+        detectPeriod (level);
+        const double out = voicesWhileLocked (level, g1, g2);
 
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] = (float) (channels[c][i] + out);
 
         if (++pieceCounter >= 64)
-        {
-            pieceCounter = 0;
-
-            for (auto* s : { &inputHighPass, &inputLowPass, &voiceLowPass[0], &voiceLowPass[1], &voiceHighPass[0], &voiceHighPass[1] })
-                s->flush();
-
-            detector.flush();
-
-            for (auto* v : { &dc, &inputPeak, &smoothed, &positivePeak, &negativePeak, &envelope })
-                flushState (*v);
-        }
+            flushPiece();
     }
 
     return true;
+}
+
+void OctaveDivider::triggerOnRawInput (double x) noexcept
+{
+    // A Schmitt trigger on the raw input without its DC.
+    dc += (x - dc) * dcCoefficient;
+    const double centred = x - dc;
+    inputPeak = std::max (std::abs (x), inputPeak * peakDecay);
+    const double hysteresis = std::max (0.25 * inputPeak, halfThreshold);
+    crossedUp = false;
+
+    if (! schmittHigh && centred > hysteresis)
+    {
+        schmittHigh = true;
+        crossedUp = true;
+    }
+    else if (schmittHigh && centred < -hysteresis)
+    {
+        schmittHigh = false;
+    }
+}
+
+double OctaveDivider::gateTracking (double tracking) noexcept
+{
+    // The gate holds open a while after the level falls.
+    const float magnitude = (float) std::abs (tracking);
+    auto& env = detector.state;
+    env = magnitude + (env - magnitude) * (env < magnitude ? detector.attackCoefficient() : detector.releaseCoefficient());
+    const double level = env;
+
+    if (level >= thresholdLevel)
+    {
+        gateOpen = true;
+        gateHold = gateHoldLength;
+    }
+    else if (gateOpen)
+    {
+        if (level > halfThreshold)
+            gateHold = gateHoldLength;
+        else if (--gateHold <= 0)
+            gateOpen = false;
+    }
+
+    return level;
+}
+
+void OctaveDivider::followTracking (double tracking) noexcept
+{
+    // The smoothed tracking signal and its decaying peaks.
+    previousSmoothed = smoothed;
+    smoothed += (tracking - smoothed) * smoothCoefficient;
+    positivePeak = std::max (smoothed, positivePeak * trackerDecay);
+    negativePeak = std::min (smoothed, negativePeak * trackerDecay);
+}
+
+void OctaveDivider::detectPeriod (double level) noexcept
+{
+    ++sinceStart;
+    const double rise = std::max ({ floorThreshold, 0.1 * level, 0.88 * positivePeak });
+    const bool above = smoothed > rise;
+
+    if (above && armed && gateOpen && (periodsSeen >= 2 || (inputPeak >= thresholdLevel && (crossedUp || schmittHigh))))
+    {
+        const double span = smoothed - previousSmoothed;
+        const double fraction = span > 0.0 ? std::clamp ((smoothed - rise) / span, 0.0, 1.0) : 0.0;
+        armed = false;
+        startPeriod (fraction);
+    }
+    else if (! above && smoothed < 0.0)
+    {
+        armed = true;
+    }
+
+    if (sinceStart >= std::min (longestPeriod, expected > 0 ? 2 * expected : longestPeriod))
+    {
+        periodsSeen = 0;
+        expected = 0;
+        periods.fill (0);
+        sinceStart = 0;
+        timeout = longestPeriod + 2;
+    }
+}
+
+double OctaveDivider::voicesWhileLocked (double level, double g1, double g2) noexcept
+{
+    locked = gateOpen && periodsSeen >= 3 && expected > 0 && sinceStart <= timeout;
+    envelope += (level - envelope) * (level > envelope ? envelopeRise : envelopeFall);
+
+    if (locked)
+    {
+        const double scale = firstSampleScale;
+        firstSampleScale = 1.0;
+        const double v1 = voiceHighPass[0].process (voiceLowPass[0].process (sign1 * scale * envelope));
+        const double v2 = voiceHighPass[1].process (voiceLowPass[1].process (sign2 * envelope));
+        voicesClear = false;
+        fade = std::min (fadeLength, fade + 1);
+        return (g1 * v1 + g2 * v2) * fade / fadeLength;
+    }
+
+    if (! voicesClear)
+    {
+        for (size_t v = 0; v < 2; ++v)
+        {
+            voiceLowPass[v].clear();
+            voiceHighPass[v].clear();
+        }
+
+        voicesClear = true;
+    }
+
+    fade = std::max (0, fade - 1);
+    return 0.0;
+}
+
+void OctaveDivider::flushPiece() noexcept
+{
+    pieceCounter = 0;
+
+    for (auto* s : { &inputHighPass, &inputLowPass, &voiceLowPass[0], &voiceLowPass[1], &voiceHighPass[0], &voiceHighPass[1] })
+        s->flush();
+
+    detector.flush();
+
+    for (auto* v : { &dc, &inputPeak, &smoothed, &positivePeak, &negativePeak, &envelope })
+        flushState (*v);
 }
 
 } // namespace tamsvik::dsp

@@ -55,6 +55,13 @@ private:
     void setConstants() noexcept;
     void clearState() noexcept;
     void designVoices() noexcept;
+    // The steps of one sample, in the order process runs them.
+    void triggerOnRawInput (double x) noexcept;
+    double gateTracking (double tracking) noexcept;
+    void followTracking (double tracking) noexcept;
+    void detectPeriod (double level) noexcept;
+    double voicesWhileLocked (double level, double g1, double g2) noexcept;
+    void flushPiece() noexcept;
     void startPeriod (double fraction) noexcept;
 
     double rate = 48000.0;

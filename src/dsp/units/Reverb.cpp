@@ -443,30 +443,12 @@ bool Reverb::process (float* const* channelData, int numChannels, int numSamples
     }
 
     const auto target = on ? sendRampLength : 0;
-    const auto moveRamp = [this, target] (int steps)
-    {
-        const auto distance = std::min (std::abs (target - sendRampPos), steps);
-        sendRampPos += target > sendRampPos ? distance : -distance;
-    };
 
     if (numChannels == 0)
     {
-        forEachSmoothed ([numSamples] (Smoothed& s) { s.advance (numSamples); });
-        moveRamp (numSamples);
-
-        if (type == modulatedType)
-        {
-            lfoPhase = std::fmod (lfoPhase + static_cast<float> (0.45 / rate) * numSamples, 1.0f);
-            modPos = static_cast<int32_t> ((modPos + (int64_t) numSamples) % (int64_t) modRing[0].size());
-        }
-
-        predelayPos = static_cast<int32_t> ((predelayPos + (int64_t) numSamples) % (int64_t) predelayRing[0].size());
-        flushCounter = (flushCounter + numSamples) % 64;
+        keepTimeWithoutAudio (numSamples, target);
         return true;
     }
-
-    const auto predelayLength = (int32_t) predelayRing[0].size();
-    const auto predelaySamples = static_cast<int32_t> (predelayMs * 0.001 * rate);
 
     for (int start = 0; start < numSamples; start += maxBlock)
     {
@@ -474,92 +456,129 @@ bool Reverb::process (float* const* channelData, int numChannels, int numSamples
         clear = false;
         lastCount = length;
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* in = channelData[ch] + start;
-            auto* send = wet[(size_t) ch].data();
-            auto position = sendRampPos;
-
-            for (int i = 0; i < length; ++i)
-            {
-                const auto x = std::isfinite (in[i]) ? in[i] : 0.0f;
-
-                if (position == target)
-                {
-                    send[i] = on ? x : 0.0f;
-                    continue;
-                }
-
-                position += target > position ? 1 : -1;
-                send[i] = position == 0 ? 0.0f : (position == sendRampLength ? x : static_cast<float> (position) * sendRampInverse * x);
-            }
-        }
-
-        moveRamp (length);
+        fillSends (channelData, numChannels, start, length, on, target);
+        moveSendRamp (target, length);
         runNetwork (numChannels, length);
 
         if (type == modulatedType)
             modulate (numChannels, length);
 
-        for (int i = 0; i < length; ++i)
-        {
-            auto readPos = predelayPos - predelaySamples;
-            if (readPos < 0)
-                readPos += predelayLength;
-
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const auto c = (size_t) ch;
-                predelayRing[c][(size_t) predelayPos] = wet[c][(size_t) i];
-                const double x = predelayRing[c][(size_t) readPos];
-
-                const auto h3 = x - hpf.ic2[c];
-                const auto h1 = hpf.a1 * hpf.ic1[c] + hpf.a2 * h3;
-                const auto h2 = hpf.ic2[c] + hpf.a2 * hpf.ic1[c] + hpf.a3 * h3;
-                hpf.ic1[c] = static_cast<float> (2.0 * h1 - hpf.ic1[c]);
-                hpf.ic2[c] = static_cast<float> (2.0 * h2 - hpf.ic2[c]);
-                const auto y = hpf.m0 * x + hpf.m1 * h1 + hpf.m2 * h2;
-                out[c][(size_t) i] = static_cast<float> (y) * mix;
-            }
-
-            predelayPos = predelayPos + 1 == predelayLength ? 0 : predelayPos + 1;
-
-            if (++flushCounter >= 64)
-            {
-                flushCounter = 0;
-                flushHighPass();
-            }
-        }
-
-        auto finite = true;
-        for (int ch = 0; ch < numChannels && finite; ++ch)
-            for (int i = 0; i < length && finite; ++i)
-                finite = std::isfinite (out[(size_t) ch][(size_t) i]);
-
-        if (finite)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                auto* dest = channelData[ch] + start;
-                const auto* reverb = out[(size_t) ch].data();
-                for (int i = 0; i < length; ++i)
-                    dest[i] += reverb[i];
-            }
-        }
-        else
-        {
-            // Drop this piece's reverb and start again from silence; the dry signal passes.
-            clear = false;
-            reset();
-            for (int ch = 0; ch < numChannels; ++ch)
-                std::fill (out[(size_t) ch].begin(), out[(size_t) ch].begin() + length, 0.0f);
-        }
+        predelayAndFilter (numChannels, length);
+        addOrDropPiece (channelData, numChannels, start, length);
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
         channelUsed[(size_t) ch] = true;
 
     return true;
+}
+
+void Reverb::moveSendRamp (int32_t target, int steps) noexcept
+{
+    const auto distance = std::min (std::abs (target - sendRampPos), steps);
+    sendRampPos += target > sendRampPos ? distance : -distance;
+}
+
+void Reverb::keepTimeWithoutAudio (int numSamples, int32_t target) noexcept
+{
+    forEachSmoothed ([numSamples] (Smoothed& s) { s.advance (numSamples); });
+    moveSendRamp (target, numSamples);
+
+    if (type == modulatedType)
+    {
+        lfoPhase = std::fmod (lfoPhase + static_cast<float> (0.45 / rate) * numSamples, 1.0f);
+        modPos = static_cast<int32_t> ((modPos + (int64_t) numSamples) % (int64_t) modRing[0].size());
+    }
+
+    predelayPos = static_cast<int32_t> ((predelayPos + (int64_t) numSamples) % (int64_t) predelayRing[0].size());
+    flushCounter = (flushCounter + numSamples) % 64;
+}
+
+void Reverb::fillSends (const float* const* channelData, int numChannels, int start, int length, bool on,
+                        int32_t target) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = channelData[ch] + start;
+        auto* send = wet[(size_t) ch].data();
+        auto position = sendRampPos;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = std::isfinite (in[i]) ? in[i] : 0.0f;
+
+            if (position == target)
+            {
+                send[i] = on ? x : 0.0f;
+                continue;
+            }
+
+            position += target > position ? 1 : -1;
+            send[i] = position == 0 ? 0.0f : (position == sendRampLength ? x : static_cast<float> (position) * sendRampInverse * x);
+        }
+    }
+}
+
+void Reverb::predelayAndFilter (int numChannels, int length) noexcept
+{
+    const auto predelayLength = (int32_t) predelayRing[0].size();
+    const auto predelaySamples = static_cast<int32_t> (predelayMs * 0.001 * rate);
+
+    for (int i = 0; i < length; ++i)
+    {
+        auto readPos = predelayPos - predelaySamples;
+        if (readPos < 0)
+            readPos += predelayLength;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto c = (size_t) ch;
+            predelayRing[c][(size_t) predelayPos] = wet[c][(size_t) i];
+            const double x = predelayRing[c][(size_t) readPos];
+
+            const auto h3 = x - hpf.ic2[c];
+            const auto h1 = hpf.a1 * hpf.ic1[c] + hpf.a2 * h3;
+            const auto h2 = hpf.ic2[c] + hpf.a2 * hpf.ic1[c] + hpf.a3 * h3;
+            hpf.ic1[c] = static_cast<float> (2.0 * h1 - hpf.ic1[c]);
+            hpf.ic2[c] = static_cast<float> (2.0 * h2 - hpf.ic2[c]);
+            const auto y = hpf.m0 * x + hpf.m1 * h1 + hpf.m2 * h2;
+            out[c][(size_t) i] = static_cast<float> (y) * mix;
+        }
+
+        predelayPos = predelayPos + 1 == predelayLength ? 0 : predelayPos + 1;
+
+        if (++flushCounter >= 64)
+        {
+            flushCounter = 0;
+            flushHighPass();
+        }
+    }
+}
+
+void Reverb::addOrDropPiece (float* const* channelData, int numChannels, int start, int length) noexcept
+{
+    auto finite = true;
+    for (int ch = 0; ch < numChannels && finite; ++ch)
+        for (int i = 0; i < length && finite; ++i)
+            finite = std::isfinite (out[(size_t) ch][(size_t) i]);
+
+    if (finite)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* dest = channelData[ch] + start;
+            const auto* reverb = out[(size_t) ch].data();
+            for (int i = 0; i < length; ++i)
+                dest[i] += reverb[i];
+        }
+        return;
+    }
+
+    // Drop this piece's reverb and start again from silence; the dry signal passes.
+    clear = false;
+    reset();
+    for (int ch = 0; ch < numChannels; ++ch)
+        std::fill (out[(size_t) ch].begin(), out[(size_t) ch].begin() + length, 0.0f);
 }
 
 } // namespace tamsvik::dsp

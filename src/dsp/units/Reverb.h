@@ -88,6 +88,12 @@ private:
     void clearAll() noexcept;
     void runNetwork (int numChannels, int numSamples) noexcept;
     void modulate (int numChannels, int numSamples) noexcept;
+    // The steps of one block, in the order process runs them.
+    void moveSendRamp (int32_t target, int steps) noexcept;
+    void keepTimeWithoutAudio (int numSamples, int32_t target) noexcept;
+    void fillSends (const float* const* channelData, int numChannels, int start, int length, bool on, int32_t target) noexcept;
+    void predelayAndFilter (int numChannels, int length) noexcept;
+    void addOrDropPiece (float* const* channelData, int numChannels, int start, int length) noexcept;
     void flushHighPass() noexcept;
     template <typename Fn> void forEachSmoothed (Fn&& fn) noexcept;
 
