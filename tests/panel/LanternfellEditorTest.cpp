@@ -7,6 +7,7 @@
 #include "panel/LanternfellEditor.h"
 #include "panel/PanelTestArt.h"
 #include "panel/ProductPlaces.h"
+#include "drive/TitanDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -451,5 +452,38 @@ TEST (LanternfellEditor, WithoutADriveTheWindscreenShowsItsLandscape)
     EXPECT_TRUE (e->getWindscreen().hasGlFailed());
     EXPECT_FALSE (find (linesOf (e->makeWindowMenu()), "Titan (GPU)")->enabled);
     processor->editorBeingDeleted (editor.get());
+}
+} // namespace tamsvik::test
+
+namespace tamsvik::test
+{
+TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
+{
+    static const lanternfell::Skin withScene = []
+    {
+        auto s = panelSkin();
+        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
+        return s;
+    }();
+    static const Product product = []
+    {
+        auto p = productNamed ("SorrelwickSpeedTest");
+        p.skin = &withScene;
+        return p;
+    }();
+
+    EditorRig rig (product);
+    auto& e = *rig.editor;
+    e.selectChannel (5);
+    const auto* drive = e.getWindscreen().getDrive();
+    ASSERT_NE (drive, nullptr);
+
+    e.chooseView (2);
+    EXPECT_FLOAT_EQ (e.speedKmh(), drive->gearSpeed (3, true) * 3.6f) << "a still shows the gear's pace with TURBO";
+    e.chooseView (1);
+    EXPECT_FLOAT_EQ (e.speedKmh(), drive->gearSpeed (3, false) * 3.6f);
+    e.chooseView (0);
+    EXPECT_GE (e.speedKmh(), 0.0f);
+    EXPECT_LE (e.speedKmh(), drive->gearSpeed (3, true) * 3.6f + 1.0e-3f);
 }
 } // namespace tamsvik::test
