@@ -24,7 +24,7 @@ bool runUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-class EditorGlThreads : public ::testing::Test
+class EditorGl : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorGlThreads, RendersOnItsOwnContextAndClosesWhileRendering)
+TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
 {
     std::vector<double> openTimes;
 
@@ -94,7 +94,7 @@ TEST_F (EditorGlThreads, RendersOnItsOwnContextAndClosesWhileRendering)
     std::cout << "[ measure ] editor open (construction) median " << openTimes[1] << " ms\n";
 }
 
-TEST_F (EditorGlThreads, FrameTimesUnderTheSoftwareRenderer)
+TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 {
     double openMs = 0.0;
     auto editor = open (openMs);
