@@ -42,6 +42,10 @@ juce::AlertWindow* textPrompt (const juce::String& title, const juce::String& in
                                std::function<void (const juce::String&)> callback, const TextPromptStyle& style)
 {
     auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon);
+
+    if (style.lookAndFeel != nullptr)
+        window->setLookAndFeel (style.lookAndFeel);
+
     window->addTextEditor (fieldName, initialText);
 
     auto* field = window->getTextEditor (fieldName);

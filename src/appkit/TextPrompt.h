@@ -15,6 +15,8 @@ struct TextPromptStyle
     juce::Colour outline { 0xff5a5f68 };
     juce::Colour focusedOutline { 0xffe0a040 };
     juce::Colour text { 0xffe8e4dc };
+    /** The window's look; null for the default one. The caller keeps it alive. */
+    juce::LookAndFeel* lookAndFeel = nullptr;
 };
 
 /** What the prompt gives its callback when it closes: the text of the field,

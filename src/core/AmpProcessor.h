@@ -11,6 +11,7 @@
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
 #include "core/EditorSurface.h"
+#include "core/InstrumentFeeds.h"
 #include "core/cabinets/CabinetController.h"
 #include "core/devices/ModelSync.h"
 #include "core/tuner/TunerBlock.h"
@@ -266,6 +267,9 @@ public:
     juce::String recordedLatestVersion() const override;
     MeterView meters() const noexcept override;
     const std::atomic<float>& gateLevel() const noexcept override { return audio.meters().gateGainDb; }
+    const std::atomic<float>& gateInputLevel() const noexcept override { return audio.meters().inputLevelDb; }
+    MonitorRecords& monitorRecords() noexcept override { return monitorFeed; }
+    LoadRecords& loadRecords() noexcept override { return loadFeed; }
     bool takeInputClip() noexcept override { return audio.meters().inputClip.exchange (false); }
     bool takeOutputClip() noexcept override { return audio.meters().outputClip.exchange (false); }
     int inputChannelCount() const noexcept override { return getTotalNumInputChannels(); }
@@ -352,6 +356,9 @@ private:
     std::unique_ptr<ProductEngine> engine;
     juce::AudioParameterBool* bypass = nullptr;
     std::atomic<int> levelCount { 0 };
+    // What the face's monitor and load panel read of the engine.
+    ProcessorMonitorFeed monitorFeed { audio.meters(), getCapturedBlock().scope, *this };
+    ProcessorLoadFeed loadFeed { audio.meters(), *this, parameters, stagesOf (*product) };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AmpProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpProcessor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/UpdateChecker.h"
+#include "core/InstrumentRecords.h"
 #include "core/Product.h"
 #include "core/state/SnapshotManager.h"
 #include "core/tuner/TunerBlock.h"
@@ -89,6 +90,12 @@ public:
     virtual MeterView meters() const noexcept = 0;
     /** The gate's present gain in dB, as the gate lamp reads it. */
     virtual const std::atomic<float>& gateLevel() const noexcept = 0;
+    /** The level the gate hears, dB (floored at -90), as the gate learner reads it. */
+    virtual const std::atomic<float>& gateInputLevel() const noexcept = 0;
+    /** The amp's two monitored taps, for the face's monitor. */
+    virtual MonitorRecords& monitorRecords() noexcept = 0;
+    /** The per-stage load figures, for the load panel. */
+    virtual LoadRecords& loadRecords() noexcept = 0;
     /** The input and output clip latches: true once when the peak went over
         full scale since the last take, which clears them. */
     virtual bool takeInputClip() noexcept = 0;

@@ -14,8 +14,10 @@ enum KeyIndex { addKey, bypassKey, saveKey, renameKey, removeKey, okKey };
 
 constexpr int listsTop = 34, sectionGap = 24, minimumWidth = 620;
 const juce::Colour idleMark { 0xff3a2a22 };
-const juce::Colour textColour = paperInk;
-const juce::Colour dimColour = mutedInk;
+
+// The palette's colours are other statics: read them when drawing, never copy them at start-up.
+juce::Colour textColour() { return paperInk; }
+juce::Colour dimColour() { return mutedInk; }
 
 juce::Font kernedLabelFont (float height)
 {
@@ -56,7 +58,7 @@ CabPanel::CabPanel (std::unique_ptr<CabinetListSource> listSource, juce::Point<i
     viewport.setViewedComponent (lists.get(), false);
     viewport.setScrollBarsShown (false, true, false, true);
     viewport.setScrollBarThickness (scrollBarThickness);
-    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, textColour.withAlpha (0.6f));
+    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, textColour().withAlpha (0.6f));
     addAndMakeVisible (viewport);
 
     const std::array<std::function<void()>*, 6> actions { &onAdd, &onToggle, &onSave, &onRename, &onRemove, &onOk };
@@ -214,7 +216,7 @@ void CabPanel::paint (juce::Graphics& g)
     const auto area = getLocalBounds().toFloat().reduced (0.5f);
     g.setColour (bannerPanel.withAlpha (0.97f));
     g.fillRoundedRectangle (area, 10.0f);
-    g.setColour (textColour.withAlpha (0.16f));
+    g.setColour (textColour().withAlpha (0.16f));
     g.drawRoundedRectangle (area, 10.0f, 1.0f);
 }
 
@@ -318,7 +320,7 @@ void CabPanel::Lists::paint (juce::Graphics& g)
     for (int s = 0; s < (int) sections.size(); ++s)
     {
         g.setFont (titleFont);
-        g.setColour (dimColour);
+        g.setColour (dimColour());
         g.drawText (sections[(size_t) s].title.toUpperCase(), sectionX (s) + 8, 4, widths[(size_t) s] - 16, 26,
                     juce::Justification::centredLeft, true);
     }
@@ -328,13 +330,13 @@ void CabPanel::Lists::paint (juce::Graphics& g)
 
     const auto last = (int) sections.size() - 1;
     const auto lastX = sectionX (last);
-    g.setColour (textColour.withAlpha (0.28f));
+    g.setColour (textColour().withAlpha (0.28f));
     g.fillRect (lastX - 12, 2, 1, getHeight() - 4);
 
     if (sections.back().count == 0)
     {
         g.setFont (titleFont);
-        g.setColour (dimColour);
+        g.setColour (dimColour());
         const auto w = widths.back() - 16;
         g.drawText ("Drop IR files here", lastX + 8, listsTop, w, rowHeight, juce::Justification::centredLeft, true);
         g.drawText ("or press Add", lastX + 8, 62, w, rowHeight, juce::Justification::centredLeft, true);
@@ -347,7 +349,7 @@ void CabPanel::Lists::paint (juce::Graphics& g)
 
         if (i == hovered)
         {
-            g.setColour (textColour.withAlpha (0.14f));
+            g.setColour (textColour().withAlpha (0.14f));
             g.fillRoundedRectangle (box.toFloat().reduced (1.0f), 5.0f);
         }
 
@@ -355,7 +357,7 @@ void CabPanel::Lists::paint (juce::Graphics& g)
         g.fillEllipse ((float) box.getX() + 10.0f, (float) box.getY() + 11.0f, 7.0f, 7.0f);
 
         g.setFont (nameFont);
-        g.setColour (isCurrent ? textColour : dimColour);
+        g.setColour (isCurrent ? textColour() : dimColour());
         g.drawText (shownName (panel.names[i]), box.getX() + 32, box.getY(), box.getWidth() - 38, rowHeight,
                     juce::Justification::centredLeft, true);
     }

@@ -66,10 +66,18 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
       outputMeter ([this] { return surface.meters().outputDb.load (std::memory_order_relaxed); }),
       gateLegend (1.6f * lookToUse.legendHeight),
       limiterLegend (1.6f * lookToUse.legendHeight),
+      tunerFace (&surface.getTuner().history(), &surface.getTuner().strobe(), &surface.getTuner().analyser()),
       versionLegend (lookToUse.legendHeight),
       loadLegend (lookToUse.legendHeight),
       spareLegend (lookToUse.legendHeight),
-      presetLegend (lookToUse.legendHeight)
+      presetLegend (lookToUse.legendHeight),
+      editBatch (surface.getSnapshots()),
+      channelRefresh ({ [this] { return channelIsSettled(); },
+                        [this]
+                        {
+                            reapplyChannel (surface, driveStepsOn);
+                            bindToneKnobs();
+                        } })
 {
     jassert (picture != nullptr);
 
@@ -105,6 +113,7 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
         }
     }
 
+    buildMenus();
     placeWidgets();
     bindWidgets();
     placeLegends();
@@ -112,16 +121,14 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
 
     canvas.addMouseListener (this, false);
     setWantsKeyboardFocus (true);
-    juce::Timer::callAfterDelay (300, [weak = juce::WeakReference<Console> (this)]
+    startupStep.callback = [this]
     {
-        if (auto* console = weak.get())
-        {
-            if (console->isShowing())
-                console->grabKeyboardFocus();
+        if (isShowing())
+            grabKeyboardFocus();
 
-            console->checkCabFolder();
-        }
-    });
+        checkCabFolder();
+    };
+    startupStep.startTimer (300);
 
     addChildComponent (nameTag);
     setResizable (true, true);
@@ -158,11 +165,14 @@ Console::~Console()
         engine->onApplied = nullptr;
 
     closePendingBatch();
+    setLookAndFeel (nullptr);
     setFullScreen (false);
     canvas.removeMouseListener (this);
     stopTimer();
     pulse.stopTimer();
     after.stopTimer();
+    startupStep.stopTimer();
+    bubbleHide.stopTimer();
 
     layout = {};
     keyCaptions = {};
@@ -338,6 +348,8 @@ void Console::placeWidgets()
     canvas.addChildComponent (outputMeter);
     canvas.addChildComponent (tunerFace);
     place (tunerFace, places.tunerRect);
+    tunerFace.on = true;
+    tunerFace.mute = false;
 
     for (auto* fader : { &inputFader, &outputFader })
         fader->glowColour = look.accentColour;
@@ -394,6 +406,9 @@ void Console::bindWidgets()
         canvas.addChildComponent (*legend);
         legend->setVisible (places.sectionsShown);
     }
+
+    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
+        legend->scaleToFit = true;
 
     place (tapLegend, tapArea);
     place (divisionLegend, rest);

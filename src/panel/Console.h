@@ -10,9 +10,17 @@
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
+#include "face/TunerFace.h"
+#include "panel/CabinetActions.h"
 #include "panel/ConsoleReadouts.h"
+#include "panel/ChannelRefresh.h"
+#include "panel/FaceMenuLook.h"
+#include "panel/FaceMenus.h"
 #include "panel/KeyAssignment.h"
+#include "panel/MidiRemote.h"
+#include "panel/PendingEditBatch.h"
 #include "panel/Places.h"
+#include "panel/PresetMenu.h"
 #include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,7 +45,7 @@ class Presets;
 namespace tamsvik::face
 {
 
-/** A place on the face that an instrument (tuner, learning glass) takes
+/** A place on the face that an instrument (the learning glass) takes
     until its widget is built there; it draws nothing and takes no clicks. */
 class StandIn : public juce::Component
 {
@@ -59,7 +67,8 @@ public:
     virtual operations. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
-                public juce::Timer
+                public juce::Timer,
+                private RemoteTarget
 {
 public:
     Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
@@ -184,8 +193,6 @@ public:
     void checkCabFolder();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
-    /** The settings menu's "MIDI...": the stand-alone program's MIDI sheet; nothing in a plug-in. */
-    void openMidiPanel();
 
     // Seams of the about panel and the web export.
     void showAbout();
@@ -227,7 +234,26 @@ public:
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // The menus' and file actions' side of the face.
+    /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
+    void showCabs();
+    void showDrawnCabs();
+    /** Saves the playing capture as a .nam file through a chooser. */
+    void saveCapture();
+    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    std::function<CaptureExport()> captureExport;
+    /** What the menus read and change through the face. */
+    FaceMenuHost& menuHost() noexcept;
+    CabinetActions* getCabinetActions() noexcept { return cabinetActions.get(); }
+    PresetMenu* getPresetMenu() noexcept { return presetMenu.get(); }
+    PendingEditBatch& getEditBatch() noexcept { return editBatch; }
+    /** Replaces the menu presenter, the file choosers, the trash and the boxes (tests). */
+    void useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& dialogs);
 
     //==============================================================================
     /** A hover area over a tone knob. */
@@ -290,6 +316,7 @@ public:
     Legend& getLoadLegend() noexcept { return loadLegend; }
     Legend& getMemLegend() noexcept { return spareLegend; }
     Legend& getGateLegend() noexcept { return gateLegend; }
+    TunerFace& getTunerFace() noexcept { return tunerFace; }
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
@@ -307,7 +334,7 @@ protected:
     /** Sets a parameter's normalised value and tells the host. */
     void setParameter (const juce::String& id, float normalised);
     float parameterValue (const juce::String& id) const;
-    /** Closes the edit batch a widget gesture may hold open. */
+    /** Closes the face's pending edit batch. */
     void closePendingBatch();
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
@@ -349,12 +376,16 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
+    std::unique_ptr<MidiRemote> midiRemote;
+    /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
+        so that neither outlives the Console. */
+    After startupStep, bubbleHide;
     ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
     SegmentMeter inputMeter, outputMeter;
     std::array<std::unique_ptr<Lamp>, 4> lamps;
     Legend gateLegend, limiterLegend;
-    StandIn tunerFace;
+    TunerFace tunerFace;
     StandIn learnGlass;
     Emblem emblem;
     Legend versionLegend;
@@ -370,23 +401,41 @@ protected:
     std::vector<KeyAssignment> assignments;
     FaceLayout layout;
 
+    /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
+    PendingEditBatch editBatch;
+    /** The channel's re-application after a history change, posted once. */
+    DeferredChannelRefresh channelRefresh;
+
     std::unique_ptr<Sheet> sheet;
     bool fullScreen = false;
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
     int timerTicks = 0;
-    bool refreshPending = false;
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
-    /** The read-outs' own state, made at the first use. */
-    ConsoleReadouts& readOuts();
-    std::unique_ptr<ConsoleReadouts> readouts;
     juce::Colour shownLoadColour;
     bool versionLit = false;
 
+    // The menus, the cabinet sheet and the file actions, made last.
+    FaceMenuLook menuLook;
+    AsyncMenuPresenter asyncMenus { &menuLook };
+    NativeFileChoosers nativeChoosers;
+    DesktopTrash desktopTrash;
+    FaceDialogs faceDialogs { this, &menuLook };
+    MenuPresenter* menus = &asyncMenus;
+    Dialogs* dialogs = &faceDialogs;
+    class MenuSeam;
+    std::unique_ptr<FaceMenuHost> menuSeam;
+    /** The read-outs' own state, made at the first use. */
+    ConsoleReadouts& readOuts();
+    std::unique_ptr<ConsoleReadouts> readouts;
+    std::unique_ptr<CabinetActions> cabinetActions;
+    std::unique_ptr<PresetMenu> presetMenu;
+
 private:
+    void buildMenus();
     void buildWidgets();
     void placeWidgets();
     void bindWidgets();
@@ -398,8 +447,6 @@ private:
     void refreshVersionLegend();
     void refreshPresetLegend();
     void refreshLoadLegends();
-    void deferredRefresh();
-    bool historyNeedsNoRefresh();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;

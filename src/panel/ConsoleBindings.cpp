@@ -368,17 +368,12 @@ bool Console::selectChannel (int channel)
 
 bool Console::smoothingOutOfStep() const
 {
-    if (parameter (ids::preampSmooth) == nullptr)
-        return false;
-
-    const auto smooth = parameter (ids::preampSmooth)->getValue() > 0.5f;
-    return smooth == driveStepsOn;
+    return face::smoothingOutOfStep (surface.getParameterState(), driveStepsOn);
 }
 
 void Console::syncSmoothing()
 {
-    if (smoothingOutOfStep())
-        setParameter (ids::preampSmooth, driveStepsOn ? 0.0f : 1.0f);
+    face::syncSmoothing (surface.getParameterState(), driveStepsOn);
 }
 
 void Console::refreshHistory()
@@ -394,15 +389,7 @@ void Console::refreshHistory()
 
     bindToneKnobs();
 
-    if (! refreshPending && ! channelIsSettled())
-    {
-        refreshPending = true;
-        juce::MessageManager::callAsync ([weak = juce::WeakReference<Console> (this)]
-        {
-            if (auto* console = weak.get())
-                console->deferredRefresh();
-        });
-    }
+    channelRefresh.request();
 }
 
 bool Console::channelIsSettled()
@@ -410,26 +397,7 @@ bool Console::channelIsSettled()
     if (channels == nullptr)
         return true;
 
-    const auto node = surface.getParameterState().state.getChildWithName (channels->getChannelSet().treeType);
-    return node.isValid() && ! channels->userCabFileChanged() && ! smoothingOutOfStep();
-}
-
-void Console::deferredRefresh()
-{
-    refreshPending = false;
-
-    if (channelIsSettled())
-        return;
-
-    const SnapshotManager::Batch batch (surface.getSnapshots());
-    const auto node = surface.getParameterState().state.getChildWithName (channels->getChannelSet().treeType);
-
-    if (! node.isValid())
-        channels->matchDeviceToChannel();
-
-    channels->applyChannel();
-    syncSmoothing();
-    bindToneKnobs();
+    return channels->setNode().isValid() && ! channels->userCabFileChanged() && ! smoothingOutOfStep();
 }
 
 void Console::selectRegisterKey (int slot)

@@ -57,8 +57,8 @@ void Console::resized()
     const auto origin = canvasOrigin();
     canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
 
-    // The meters, faders and lamps show once they have a place on the face.
-    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter })
+    // The meters, faders, lamps and the tuner show once they have a place on the face.
+    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter, &tunerFace })
         part->setVisible (! part->getBounds().isEmpty());
 
     for (auto& lamp : lamps)
@@ -77,6 +77,11 @@ namespace
     {
         const auto text = key.getTextCharacter();
         const auto code = text != 0 ? text : (juce::juce_wchar) key.getKeyCode();
+
+        // The C library's case mapping knows no Cyrillic without a locale.
+        if (code >= 0x0430 && code <= 0x044f)
+            return code - 0x20;
+
         return juce::CharacterFunctions::toUpperCase (code);
     }
 
@@ -158,10 +163,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
 
 void Console::closePendingBatch()
 {
-    auto& snapshots = surface.getSnapshots();
-
-    if (! snapshots.isBusy())
-        snapshots.commitLive();
+    editBatch.close();
 }
 
 void Console::undoOrRedo (bool redo)
@@ -179,12 +181,11 @@ void Console::undoOrRedo (bool redo)
 void Console::sayForAMoment (juce::Point<float> at, const juce::String& text)
 {
     showTag (at, text);
-    const auto number = ++sayCounter;
-    juce::Timer::callAfterDelay (1500, [weak = juce::WeakReference<Console> (this), number]
-    {
-        if (auto* console = weak.get(); console != nullptr && console->sayCounter == number)
-            console->nameTag.showAt ({}, {});
-    });
+    ++sayCounter;
+
+    // Restarting the one hide timer keeps an earlier message from cutting a newer one short.
+    bubbleHide.callback = [this] { nameTag.showAt ({}, {}); };
+    bubbleHide.startTimer (1500);
 }
 
 void Console::showTag (juce::Point<float> canvasPoint, const juce::String& text)
@@ -332,16 +333,13 @@ void Console::refreshVersionLegend()
 
 void Console::refreshPresetLegend()
 {
-    if (presets == nullptr || channels == nullptr)
+    if (presets == nullptr)
         return;
 
-    const auto name = presets->currentName();
-    const bool changed = name.isNotEmpty()
-                         && channels->channelNode().getProperty ("presetSound").toString() != presets->soundOf();
-    presetLegend.setMarked (changed);
+    presetLegend.setMarked (presets->isChanged());
 
     if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", name);
+        presetLegend.setTexts ("PRESET", presets->currentName());
 }
 
 juce::Colour Console::loadColour (double percent) const

@@ -45,18 +45,7 @@ void Console::Pulse::timerCallback()
 //==============================================================================
 juce::String clockSuffix (double hours)
 {
-    if (! (hours > 0.0))
-        return {};
-
-    const auto minutes = (long long) std::llround (hours * 60.0);
-    const auto hour = ((minutes / 60) + 11) % 12 + 1;
-    const auto rest = minutes % 60;
-    juce::String suffix = "-" + juce::String (hour) + "h";
-
-    if (rest > 0)
-        suffix << juce::String (rest).paddedLeft ('0', 2);
-
-    return suffix;
+    return captureClockSuffix (hours);
 }
 
 bool looksLikeSwitchOrNumber (const juce::String& text)
@@ -67,7 +56,7 @@ bool looksLikeSwitchOrNumber (const juce::String& text)
 
 void warnNotSaved (const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Not saved", message, "OK");
+    FaceDialogs().warn ("Not saved", message);
 }
 
 void selectRegister (SnapshotManager& snapshots, int index)

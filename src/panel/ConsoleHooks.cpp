@@ -20,7 +20,14 @@ void Console::selectProgram (int program)
 }
 
 void Console::setTurbo (bool) {}
-void Console::addWindowSections (juce::PopupMenu&) {}
+void Console::addWindowSections (juce::PopupMenu& menu)
+{
+    if (! isStandalone())
+        return;
+
+    menu.addSectionHeader ("WINDOW");
+    addChoice (menu, "Full screen", fullScreen, [] (Console& console) { console.setFullScreen (! console.isFullScreen()); });
+}
 
 bool Console::clickElsewhere (juce::Point<int>)
 {

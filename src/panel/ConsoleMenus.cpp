@@ -1,75 +1,294 @@
-// The face's popup menus and the clicks that open them. The menus
-// themselves are built on these seams.
+// The face's popup menus, the cabinet sheet, the file actions and the clicks
+// and drops that reach them.
 #include "panel/Console.h"
 
+#include "core/ChannelSet.h"
 #include "core/ParameterIds.h"
+#include "core/channels/ChannelEngine.h"
+#include "core/identity/ProductIdentity.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/MidiPanelHook.h"
+#include "panel/CabPanel.h"
+#include "panel/EffectMenus.h"
+#include "panel/FaceClicks.h"
 
 namespace tamsvik::face
 {
 
-void Console::showRegisterMenu (int) {}
-void Console::showReverbMenu() {}
-void Console::showDelayMenu() {}
-void Console::showGateMenu() {}
-void Console::showOutputMenu() {}
-void Console::showPresetMenu() {}
-void Console::showSettingsMenu() {}
-void Console::showTunerMenu() {}
-void Console::showCabinetMenu() {}
-void Console::addBoostLevels (juce::PopupMenu&) {}
-void Console::cabinetsChanged() {}
-void Console::refreshCabinetLegend() {}
-
-bool Console::isInterestedInFileDrag (const juce::StringArray&)
+/** The Console as the menus see it. */
+class Console::MenuSeam : public FaceMenuHost
 {
-    return false;
+public:
+    explicit MenuSeam (Console& owner) : console (owner) {}
+
+    EditorSurface& surface() override { return console.surface; }
+    MenuPresenter& menuPresenter() override { return *console.menus; }
+    void closePendingBatch() override { console.closePendingBatch(); }
+
+    bool isGateLearning() const override { return console.learning; }
+    void setGateLearning (bool on) override
+    {
+        if (on)
+            console.learnGate();
+        else
+            console.learning = false;
+    }
+
+    void addWindowSections (juce::PopupMenu& menu) override { console.addWindowSections (menu); }
+    bool addInputLines (juce::PopupMenu& menu) override { return console.addInputLines (menu, false); }
+    juce::String inputDescription() const override { return console.describeInputs(); }
+
+    int driveTurn() const override { return console.driveStepsOn ? 1 : 0; }
+    void setDriveTurn (int turn) override
+    {
+        console.setDriveSteps (turn == 1);
+    }
+
+    void openMidiPanel() override
+    {
+        const auto& product = console.surface.getProduct();
+        const auto* row = findProductRow (product.name);
+        const auto name = row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String (product.name);
+
+        if (auto panel = ui::makeMidiPanel (name, console.look.midiText))
+            console.showSheet (std::move (panel));
+    }
+
+    juce::Component* registerKey (int index) override
+    {
+        return juce::isPositiveAndBelow (index, (int) console.recallKeys.size()) ? console.recallKeys[(size_t) index].get() : nullptr;
+    }
+
+    channels::Channels* channelStore() override { return console.channels; }
+
+private:
+    Console& console;
+};
+
+void Console::buildMenus()
+{
+    setLookAndFeel (&menuLook);
+    menuSeam = std::make_unique<MenuSeam> (*this);
+
+    if (channels != nullptr)
+    {
+        cabinetActions = std::make_unique<CabinetActions> (
+            *channels, surface.getParameterState(),
+            CabinetActions::Services { nativeChoosers, desktopTrash, *dialogs, quorvane::appkit::SettingsStore::forProduct (surface.getProduct()) },
+            juce::String (surface.getProduct().name));
+        cabinetActions->closePendingBatch = [this] { closePendingBatch(); };
+        cabinetActions->cabinetsChanged = [this] { cabinetsChanged(); };
+        cabinetActions->rebindToneKnobs = [this] { bindToneKnobs(); };
+        cabinetActions->captureExport = [this] { return captureExport != nullptr ? captureExport() : CaptureExport {}; };
+    }
+
+    if (presets != nullptr)
+    {
+        presetMenu = std::make_unique<PresetMenu> (surface, *presets, *dialogs, *menus);
+        presetMenu->closePendingBatch = [this] { closePendingBatch(); };
+        presetMenu->refresh = [this] { timerCallback(); };
+    }
 }
 
-void Console::filesDropped (const juce::StringArray&, int, int) {}
-
-void Console::mouseDown (const juce::MouseEvent& e)
+FaceMenuHost& Console::menuHost() noexcept
 {
-    if (e.eventComponent != &canvas)
+    return *menuSeam;
+}
+
+void Console::useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& boxes)
+{
+    menus = &presenter;
+    dialogs = &boxes;
+
+    if (cabinetActions != nullptr)
+    {
+        auto callbacks = std::make_tuple (cabinetActions->closePendingBatch, cabinetActions->cabinetsChanged,
+                                          cabinetActions->rebindToneKnobs, cabinetActions->captureExport);
+        cabinetActions = std::make_unique<CabinetActions> (
+            *channels, surface.getParameterState(),
+            CabinetActions::Services { choosers, trash, boxes, quorvane::appkit::SettingsStore::forProduct (surface.getProduct()) },
+            juce::String (surface.getProduct().name));
+        std::tie (cabinetActions->closePendingBatch, cabinetActions->cabinetsChanged, cabinetActions->rebindToneKnobs,
+                  cabinetActions->captureExport) = callbacks;
+    }
+
+    if (presetMenu != nullptr)
+    {
+        auto refresh = presetMenu->refresh;
+        auto close = presetMenu->closePendingBatch;
+        presetMenu = std::make_unique<PresetMenu> (surface, *presets, boxes, presenter);
+        presetMenu->refresh = refresh;
+        presetMenu->closePendingBatch = close;
+    }
+}
+
+//==============================================================================
+void Console::showRegisterMenu (int from) { face::showRegisterMenu (menuHost(), from); }
+void Console::showReverbMenu() { face::showReverbMenu (menuHost(), &reverbLegend); }
+void Console::showDelayMenu() { face::showDelayMenu (menuHost(), this); }
+void Console::showGateMenu() { face::showGateMenu (menuHost()); }
+void Console::showOutputMenu() { face::showOutputMenu (menuHost()); }
+void Console::showSettingsMenu() { face::showSettingsMenu (menuHost()); }
+void Console::showTunerMenu() { face::showTunerMenu (menuHost()); }
+void Console::addBoostLevels (juce::PopupMenu& menu) { face::addBoostLevels (menu, menuHost()); }
+
+void Console::showPresetMenu()
+{
+    closePendingBatch();
+
+    if (presetMenu != nullptr)
+        presetMenu->show (&presetLegend);
+}
+
+void Console::showCabinetMenu()
+{
+    if (channels != nullptr && channels->getChannelSet().drawnCabinets)
+        showDrawnCabs();
+    else
+        showCabs();
+}
+
+void Console::showDrawnCabs()
+{
+    face::showDrawnCabs (menuHost());
+}
+
+void Console::showCabs()
+{
+    closePendingBatch();
+
+    if (channels == nullptr || cabinetActions == nullptr)
         return;
 
-    const auto at = e.getPosition();
-    const auto point = at.toFloat();
-    const auto inside = [point] (std::initializer_list<juce::Rectangle<float>> areas)
-    {
-        for (const auto& area : areas)
-            if (area.contains (point))
-                return true;
+    const auto scale = canvasScale (getWidth(), getHeight());
+    const juce::Point<int> limit (juce::roundToInt ((float) (canvasWidth - 72) * scale), juce::roundToInt ((float) (canvasHeight - 72) * scale));
+    auto panel = std::make_unique<CabPanel> (*channels, limit);
+    juce::WeakReference<CabinetActions> actions (cabinetActions.get());
+    juce::WeakReference<Console> weak (this);
 
-        return false;
+    panel->onChoose = [actions] (int index)
+    {
+        if (auto* a = actions.get())
+            a->chooseCab (index);
+    };
+    panel->onAdd = [actions] { if (auto* a = actions.get()) a->chooseCabsToAdd(); };
+    panel->onSave = [actions] { if (auto* a = actions.get()) a->saveCab(); };
+    panel->onRename = [actions] { if (auto* a = actions.get()) a->renameCab(); };
+    panel->onRemove = [actions] { if (auto* a = actions.get()) a->removeCab(); };
+    panel->onToggle = [actions] { if (auto* a = actions.get()) a->toggleCab(); };
+    // The OK key closes the sheet.
+    panel->onOk = [weak]
+    {
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* console = weak.get(); console != nullptr && console->sheet != nullptr && console->sheet->onDismiss)
+                console->sheet->onDismiss();
+        });
     };
 
-    if (e.mods.isPopupMenu())
-    {
-        if (popupClick (at))
-            return;
+    showSheet (std::move (panel));
+}
 
-        if (inside ({ places.inputFaderRect, places.inputMeterRect }))
-            showInputMenu();
-        else if (inside ({ places.outputFaderRect, places.outputMeterRect }))
-            showOutputMenu();
-        else if (inside ({ places.tunerRect }))
+void Console::saveCapture()
+{
+    if (cabinetActions != nullptr)
+        cabinetActions->saveCapture();
+}
+
+void Console::cabinetsChanged()
+{
+    bringCabinetSelectorInLine (*plateSliders[2], menuHost(), cabinetActions.get(), [this] { refreshCabinetLegend(); });
+    refreshCabinetLegend();
+}
+
+void Console::refreshCabinetLegend()
+{
+    if (channels == nullptr)
+        return;
+
+    juce::String name;
+
+    if (channels->getChannelSet().drawnCabinets)
+        name = channels->cabinetTitle (channels->cabinetIndex());
+    else if (const auto current = channels->currentUserCab(); current >= 0)
+        name = CabPanel::shownName (cabFileStem (channels->cabFiles()[current]));
+
+    cabinetLegend.setTexts ("CAB", channels->cabOn() ? name : juce::String ("OFF"));
+}
+
+//==============================================================================
+bool Console::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return channels != nullptr && CabinetActions::acceptsDrag (files, channels->getChannelSet().drawnCabinets);
+}
+
+void Console::fileDragEnter (const juce::StringArray&, int, int)
+{
+    showTag (dropHintPoint (places.sliderRects[2].getUnion (places.sliderLegendRects[2])), dropHintText);
+}
+
+void Console::fileDragExit (const juce::StringArray&)
+{
+    showTag ({}, {});
+}
+
+void Console::filesDropped (const juce::StringArray& files, int, int)
+{
+    showTag ({}, {});
+
+    if (cabinetActions == nullptr)
+        return;
+
+    juce::Array<juce::File> dropped;
+
+    for (const auto& path : files)
+        if (juce::File::isAbsolutePath (path))
+            dropped.add (juce::File (path));
+
+    cabinetActions->addCabinets (dropped);
+}
+
+//==============================================================================
+void Console::mouseDown (const juce::MouseEvent& e)
+{
+    const auto onCanvas = e.eventComponent == &canvas;
+
+    if (! onCanvas && ! e.mods.isPopupMenu())
+        return;
+
+    // Clicks on a control reach the face in the control's own space.
+    const auto at = e.getEventRelativeTo (&canvas).getPosition();
+    FaceAreas areas;
+    areas.input = places.inputFaderRect.getUnion (places.inputMeterRect);
+    areas.output = places.outputFaderRect.getUnion (places.outputMeterRect);
+    areas.tuner = places.tunerRect;
+    areas.cabinet = places.sliderRects[2].getUnion (places.sliderLegendRects[2]);
+
+    ClickFacts facts;
+    facts.rightButton = e.mods.isPopupMenu();
+    facts.onCanvas = onCanvas;
+    facts.hookTookIt = facts.rightButton && onCanvas && popupClick (at);
+    facts.hasInputLines = standaloneHooks().addInputLines != nullptr;
+    facts.drawnCabinets = channels != nullptr && channels->getChannelSet().drawnCabinets;
+
+    switch (routeFaceClick (areas, at.toFloat(), facts))
+    {
+        case FaceClick::inputMenu: showInputMenu(); break;
+        case FaceClick::settingsMenu: showSettingsMenu(); break;
+        case FaceClick::outputMenu: showOutputMenu(); break;
+        case FaceClick::tunerMenu:
+            juce::PopupMenu::dismissAllActiveMenus();
             showTunerMenu();
-        else if (inside ({ places.sliderRects[2], places.sliderLegendRects[2] }))
-            showCabinetMenu();
-        else
-            showSettingsMenu();
-
-        return;
+            break;
+        case FaceClick::drawnCabinetMenu: showDrawnCabs(); break;
+        case FaceClick::cabinetPanel: showCabs(); break;
+        case FaceClick::toggleTuner:
+            juce::PopupMenu::dismissAllActiveMenus();
+            setParameter (ids::tunerOn, parameterValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
+            break;
+        case FaceClick::canvasHook: clickElsewhere (at); break;
+        case FaceClick::none: break;
     }
-
-    if (inside ({ places.tunerRect }))
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        setParameter (ids::tunerOn, parameterValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
-        return;
-    }
-
-    clickElsewhere (at);
 }
 
 } // namespace tamsvik::face

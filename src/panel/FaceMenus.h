@@ -58,7 +58,7 @@ public:
     virtual juce::Component* registerKey (int) { return nullptr; }
 
     /** The channel store, or null when the product has none. */
-    channels::Channels* channelStore();
+    virtual channels::Channels* channelStore();
     juce::AudioProcessorValueTreeState& parameters() { return surface().getParameterState(); }
     bool isStandalone() { return surface().getWrapperType() == juce::AudioProcessor::wrapperType_Standalone; }
 

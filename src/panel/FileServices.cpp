@@ -138,7 +138,7 @@ bool moveToFreedesktopTrash (const juce::File& file, const juce::File& trashFold
 }
 
 //==============================================================================
-FaceDialogs::FaceDialogs (juce::Component* component) : associated (component)
+FaceDialogs::FaceDialogs (juce::Component* component, juce::LookAndFeel* lookToUse) : associated (component), look (lookToUse)
 {
 }
 
@@ -170,9 +170,10 @@ void FaceDialogs::confirm (const juce::String& title, const juce::String& text, 
                                   });
 }
 
-quorvane::appkit::TextPromptStyle FaceDialogs::promptStyle()
+quorvane::appkit::TextPromptStyle FaceDialogs::promptStyle (juce::LookAndFeel* look)
 {
     quorvane::appkit::TextPromptStyle style;
+    style.lookAndFeel = look;
     style.outline = faintInk;
     style.focusedOutline = accent;
     style.text = paperInk;
@@ -182,7 +183,7 @@ quorvane::appkit::TextPromptStyle FaceDialogs::promptStyle()
 void FaceDialogs::prompt (const juce::String& title, const juce::String& initialText,
                           std::function<void (const juce::String&)> answer)
 {
-    quorvane::appkit::textPrompt (title, initialText, std::move (answer), promptStyle());
+    quorvane::appkit::textPrompt (title, initialText, std::move (answer), promptStyle (look));
 }
 
 } // namespace tamsvik::face

@@ -93,7 +93,8 @@ public:
 class FaceDialogs : public Dialogs
 {
 public:
-    explicit FaceDialogs (juce::Component* associatedComponent = nullptr);
+    /** Boxes take the associated component's look; the prompt takes `look` (kept alive by the caller). */
+    explicit FaceDialogs (juce::Component* associatedComponent = nullptr, juce::LookAndFeel* look = nullptr);
 
     void warn (const juce::String& title, const juce::String& text) override;
     void confirm (const juce::String& title, const juce::String& text, const juce::String& yes, const juce::String& no,
@@ -101,10 +102,11 @@ public:
     void prompt (const juce::String& title, const juce::String& initialText,
                  std::function<void (const juce::String&)> answer) override;
 
-    static quorvane::appkit::TextPromptStyle promptStyle();
+    static quorvane::appkit::TextPromptStyle promptStyle (juce::LookAndFeel* look = nullptr);
 
 private:
     juce::Component::SafePointer<juce::Component> associated;
+    juce::LookAndFeel* look;
 };
 
 } // namespace tamsvik::face

@@ -54,6 +54,9 @@ const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::
 
 void AsyncMenuPresenter::show (MenuRequest request)
 {
+    if (look != nullptr)
+        request.menu.setLookAndFeel (look);
+
     if (request.onResult == nullptr)
         request.menu.showMenuAsync (request.options);
     else

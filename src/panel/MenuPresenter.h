@@ -27,11 +27,16 @@ public:
     virtual void show (MenuRequest request) = 0;
 };
 
-/** Shows each menu with showMenuAsync. */
+/** Shows each menu with showMenuAsync, in the given look (the owner keeps it alive). */
 class AsyncMenuPresenter : public MenuPresenter
 {
 public:
+    explicit AsyncMenuPresenter (juce::LookAndFeel* lookToUse = nullptr) : look (lookToUse) {}
+
     void show (MenuRequest request) override;
+
+private:
+    juce::LookAndFeel* look;
 };
 
 /** One line of a menu as it would be shown: what tests and tools read

@@ -2,8 +2,56 @@
 
 #include "standalone/InputPicker.h"
 
+#include "panel/Console.h"
+
 namespace tamsvik
 {
+namespace
+{
+    /** The picked inputs as the face's input lines name them, counted from 1. */
+    juce::String describePick()
+    {
+        auto* picker = standaloneInputs::Picker::getInstance();
+
+        if (picker == nullptr || picker->getChannelCount() == 0)
+            return {};
+
+        const auto& pick = picker->getCurrentPick();
+        const auto first = "IN " + juce::String (pick.first + 1);
+        const auto second = "IN " + juce::String (pick.second + 1);
+
+        if (pick.mode == standaloneInputs::Pick::summed)
+            return first + " + " + second;
+        if (pick.mode == standaloneInputs::Pick::twoAmps)
+            return first + ", " + second;
+
+        return first;
+    }
+
+    /** Lends the face the picker's lines and the window's remembered position. */
+    void lendTheFace (StandaloneHolder* holder)
+    {
+        auto& hooks = face::Console::standaloneHooks();
+        hooks.describeInputs = describePick;
+        hooks.addInputLines = [] (juce::PopupMenu& menu)
+        {
+            if (describePick().isEmpty())
+                return false;
+
+            standaloneInputs::Picker::addTo (menu);
+            return true;
+        };
+        hooks.saveWindowPosition = [holder] (juce::Point<int> topLeft)
+        {
+            if (auto* settings = holder != nullptr ? holder->getSettings() : nullptr)
+            {
+                settings->setValue ("windowX", topLeft.x);
+                settings->setValue ("windowY", topLeft.y);
+            }
+        };
+    }
+} // namespace
+
 /** The bar above the editor, and the editor itself. */
 class StandaloneWindow::Content : public juce::Component, private juce::ComponentListener
 {
@@ -92,6 +140,8 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     if (holder != nullptr && standaloneInputs::Picker::getInstance() == nullptr)
         new standaloneInputs::Picker (*holder);
 
+    lendTheFace (holder.get());
+
     if (holder != nullptr)
         setContentOwned (new Content (*holder), true);
 
@@ -112,6 +162,7 @@ StandaloneWindow::~StandaloneWindow()
     }
 
     clearContentComponent();
+    face::Console::standaloneHooks() = {};
     holder = nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include "face/Palette.h"
 #include "face/TunerFace.h"
 
+#include "face/PaintedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,15 +53,6 @@ struct TunerRecords
         }
     }
 };
-
-juce::Image paintFace (TunerFace& face, int w, int h)
-{
-    face.setBounds (0, 0, w, h);
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::Graphics g (image);
-    face.paint (g);
-    return image;
-}
 
 bool anyInk (const juce::Image& image)
 {
@@ -237,12 +230,12 @@ TEST (TunerFace, EveryViewPaintsBadRecordsWithoutFaultAndNullRecordsAsRest)
             face.stripView = view == 2;
             if (view <= 1)
                 face.setDial (dial);
-            EXPECT_TRUE (anyInk (paintFace (face, 186, 186)));
-            paintFace (face, 4, 3);   // a face smaller than its margins draws nothing outside itself
+            EXPECT_TRUE (anyInk (test::paintedImage (face, 186, 186)));
+            test::paintedImage (face, 4, 3);   // a face smaller than its margins draws nothing outside itself
         }
 
     TunerFace empty (nullptr, nullptr, nullptr);
     EXPECT_EQ (empty.noteAndCents().note, 0);
     EXPECT_EQ (empty.humNumber(), 0);
-    EXPECT_TRUE (anyInk (paintFace (empty, 300, 80)));
+    EXPECT_TRUE (anyInk (test::paintedImage (empty, 300, 80)));
 }

@@ -1,6 +1,8 @@
-// The Console's frame on the real processor: its size rules, the letterbox
-// and the canvas origin.
+// The Console's frame on the real processor: its size rules, the letterbox,
+// the shortcuts, the hint bubble, the sheet and the 4 Hz legends.
 #include "TestFace.h"
+
+#include "core/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,21 @@ namespace
 {
 using namespace tamsvik;
 using face::Console;
+
+void runFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::KeyPress ctrl (char letter, bool shift = false)
+{
+    return juce::KeyPress (letter, juce::ModifierKeys::ctrlModifier | (shift ? juce::ModifierKeys::shiftModifier : 0), 0);
+}
+
+juce::KeyPress plain (juce::juce_wchar c)
+{
+    return juce::KeyPress ((int) c, juce::ModifierKeys(), c);
+}
 
 TEST (ConsoleFrame, OpensAtItsSizeWithinItsLimitsAndRatio)
 {
@@ -27,6 +44,275 @@ TEST (ConsoleFrame, OpensAtItsSizeWithinItsLimitsAndRatio)
     EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 1672.0 / 941.0);
     EXPECT_EQ (console.getCanvas().getWidth(), 1672);
     EXPECT_EQ (console.getCanvas().getHeight(), 941);
+
+    // A size request outside the limits lands inside them, at the ratio.
+    console.setBoundsConstrained ({ 0, 0, 4000, 3000 });
+    EXPECT_LE (console.getWidth(), 2048);
+    EXPECT_LE (console.getHeight(), 1153);
+    EXPECT_NEAR ((double) console.getWidth() / console.getHeight(), 1672.0 / 941.0, 0.01);
+}
+
+TEST (ConsoleFrame, ScalesTheCanvasAndLetterboxesTheRest)
+{
+    struct Case
+    {
+        int w, h;
+        float scale, x0, y0;
+    };
+
+    const Case cases[] = {
+        { 1672, 941, 1.0f, 0.0f, 0.0f },
+        { 2000, 941, 1.0f, 164.0f, 0.0f },
+        { 1024, 576, 1024.0f / 1672.0f, 0.0f, 0.0f },
+        { 1672, 1200, 1.0f, 0.0f, 130.0f },
+        { 2048, 1153, 2048.0f / 1672.0f, 0.0f, 0.0f },
+    };
+
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        EXPECT_FLOAT_EQ (Console::canvasScale (c.w, c.h), c.scale);
+        EXPECT_EQ (Console::canvasOriginFor (c.w, c.h), juce::Point<float> (c.x0, c.y0));
+
+        console.setSize (c.w, c.h);
+        const auto transform = console.getCanvas().getTransform();
+        EXPECT_FLOAT_EQ (transform.mat00, c.scale);
+        EXPECT_FLOAT_EQ (transform.mat02, c.x0);
+        EXPECT_FLOAT_EQ (transform.mat12, c.y0);
+        EXPECT_EQ (console.canvasOrigin(), juce::Point<float> (c.x0, c.y0));
+    }
+}
+
+/** The colour of a pixel of the Console painted on its own (the canvas left out). */
+juce::Colour letterboxPixel (Console& console, int x, int y)
+{
+    juce::Image image (juce::Image::ARGB, console.getWidth(), console.getHeight(), true);
+    juce::Graphics g (image);
+    console.paint (g);
+    return image.getPixelAt (x, y);
+}
+
+TEST (ConsoleFrame, PaintsTheLetterboxBlackAndNothingAtTheCanvasRatio)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+
+    console.setSize (2000, 941);
+    EXPECT_EQ (letterboxPixel (console, 10, 400), juce::Colour (0xff000000));
+    EXPECT_EQ (letterboxPixel (console, 1990, 400), juce::Colour (0xff000000));
+    EXPECT_TRUE (letterboxPixel (console, 1000, 400).isTransparent());
+
+    for (const auto& size : { juce::Point<int> (1672, 941), juce::Point<int> (1672, 942), juce::Point<int> (1024, 576) })
+    {
+        console.setSize (size.x, size.y);
+        EXPECT_TRUE (letterboxPixel (console, 0, 0).isTransparent()) << size.toString();
+        EXPECT_TRUE (letterboxPixel (console, size.x - 1, size.y - 1).isTransparent()) << size.toString();
+    }
+}
+
+TEST (ConsoleFrame, UndoAndRedoKeysStepTheHistory)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+    auto& snapshots = rig.processor->getSnapshots();
+    auto& gain = rig.parameter (ids::preampGain);
+    const auto before = gain.getValue();
+
+    gain.setValueNotifyingHost (before > 0.5f ? 0.1f : 0.9f);
+    const auto after = gain.getValue();
+    snapshots.commitLive();
+    ASSERT_TRUE (snapshots.canUndo());
+
+    EXPECT_TRUE (console.keyPressed (ctrl ('z')));
+    EXPECT_FLOAT_EQ (gain.getValue(), before);
+    EXPECT_TRUE (snapshots.canRedo());
+
+    EXPECT_TRUE (console.keyPressed (ctrl ('y')));
+    EXPECT_FLOAT_EQ (gain.getValue(), after);
+
+    EXPECT_TRUE (console.keyPressed (ctrl ('z')));
+    EXPECT_TRUE (console.keyPressed (ctrl ('z', true)));
+    EXPECT_FLOAT_EQ (gain.getValue(), after);
+
+    // With nothing left to redo the key is still taken.
+    EXPECT_TRUE (console.keyPressed (ctrl ('y')));
+    EXPECT_FLOAT_EQ (gain.getValue(), after);
+}
+
+TEST (ConsoleFrame, FullScreenKeysChangeNothingInAPlugIn)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+
+    EXPECT_TRUE (console.keyPressed (ctrl ('f')));
+    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
+    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_FALSE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 2048);
+}
+
+TEST (ConsoleFrame, LetterKeysSwitchRegistersOnBothLayouts)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+    auto& snapshots = rig.processor->getSnapshots();
+
+    const std::pair<juce::juce_wchar, int> keys[] = { { 'b', 1 }, { 'C', 2 }, { 'd', 3 }, { 'a', 0 },
+                                                      { 0x0418, 1 }, { 0x0421, 2 }, { 0x0412, 3 }, { 0x0424, 0 },
+                                                      { 0x0444, 0 } };
+
+    for (const auto& [key, slot] : keys)
+    {
+        EXPECT_TRUE (console.keyPressed (plain (key)));
+        EXPECT_EQ (snapshots.getActiveSlot(), slot) << (int) key;
+        EXPECT_TRUE (console.getRecallKey (2 + slot).isOn());
+    }
+
+    // With a modifier held the letters are not the face's.
+    EXPECT_FALSE (console.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::altModifier, 'b')));
+    EXPECT_FALSE (console.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::shiftModifier, 'B')));
+    EXPECT_EQ (snapshots.getActiveSlot(), 0);
+    EXPECT_FALSE (console.keyPressed (plain ('q')));
+}
+
+/** A product's face that takes the Q key. */
+struct KeyedConsole : Console
+{
+    using Console::Console;
+    bool handleKey (const juce::KeyPress& key) override
+    {
+        keys.add (key);
+        return key.getTextCharacter() == 'q' || key.getTextCharacter() == 'a';
+    }
+    juce::Array<juce::KeyPress> keys;
+};
+
+TEST (ConsoleFrame, TheProductHearsKeysBeforeTheLetters)
+{
+    auto processor = test::makeProcessor();
+    KeyedConsole console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
+
+    EXPECT_TRUE (console.keyPressed (plain ('q')));
+    EXPECT_TRUE (console.keyPressed (plain ('a')));
+    EXPECT_EQ (processor->getSnapshots().getActiveSlot(), 0);
+    EXPECT_TRUE (console.keyPressed (plain ('b')));
+    EXPECT_EQ (processor->getSnapshots().getActiveSlot(), 1);
+
+    // Shortcuts with modifiers never reach it.
+    console.keyPressed (ctrl ('z'));
+    console.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::altModifier, 'x'));
+    EXPECT_EQ (console.keys.size(), 3);
+}
+
+TEST (ConsoleFrame, GTogglesTheGateAndSaysSoForAMoment)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+    auto& gate = rig.parameter (ids::gateOn);
+    gate.setValueNotifyingHost (0.0f);
+
+    EXPECT_TRUE (console.keyPressed (plain ('g')));
+    EXPECT_GT (gate.getValue(), 0.5f);
+    EXPECT_EQ (console.getNameTag().getText(), "GATE ON");
+    EXPECT_TRUE (console.getNameTag().isVisible());
+
+    runFor (1000);
+    EXPECT_TRUE (console.keyPressed (plain (0x041f)));
+    EXPECT_LT (gate.getValue(), 0.5f);
+    EXPECT_EQ (console.getNameTag().getText(), "GATE OFF");
+
+    // The first bubble's timer must not cut the second one short.
+    runFor (800);
+    EXPECT_TRUE (console.getNameTag().isVisible());
+    EXPECT_EQ (console.getNameTag().getText(), "GATE OFF");
+    runFor (1000);
+    EXPECT_FALSE (console.getNameTag().isVisible());
+}
+
+TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNothing)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+
+    auto first = std::make_unique<juce::Component>();
+    first->setSize (200, 100);
+    juce::Component::SafePointer<juce::Component> firstContent (first.get());
+    console.showSheet (std::move (first));
+    ASSERT_NE (console.getSheet(), nullptr);
+    EXPECT_EQ (console.getSheet()->getBounds(), console.getLocalBounds());
+
+    auto second = std::make_unique<juce::Component>();
+    second->setSize (200, 100);
+    console.showSheet (std::move (second));
+    EXPECT_EQ (firstContent.getComponent(), nullptr);
+
+    console.setSize (1200, 675);
+    EXPECT_EQ (console.getSheet()->getBounds(), console.getLocalBounds());
+
+    console.getSheet()->onDismiss();
+    EXPECT_NE (console.getSheet(), nullptr);
+    runFor (50);
+    EXPECT_EQ (console.getSheet(), nullptr);
+
+    // A dismissal posted just before the Console goes finds nothing to do.
+    console.showSheet (std::make_unique<juce::Component>());
+    console.getSheet()->onDismiss();
+    rig.console.reset();
+    runFor (50);
+}
+
+TEST (ConsoleFrame, TheLegendsShowLoadAndNoMemoryInAPlugIn)
+{
+    test::ConsoleRig rig;
+    auto& console = *rig.console;
+
+    for (int tick = 0; tick < 8; ++tick)
+        console.timerCallback();
+
+    EXPECT_EQ (console.getLoadLegend().getTitle(), "CPU");
+    EXPECT_EQ (console.getLoadLegend().getValue(), "0%");
+    EXPECT_EQ (console.memoryFigure(), 0.0);
+    EXPECT_FALSE (console.getMemLegend().isVisible());
+    EXPECT_EQ (console.getVersionLegend().getValue(), "v1.0.0");
+}
+
+TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
+{
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
+    auto& console = *rig.console;
+
+    const auto mem = console.memoryFigure();
+    EXPECT_GT (mem, 1.0);
+    EXPECT_LT (mem, 100000.0);
+
+    console.timerCallback();
+    EXPECT_TRUE (console.getMemLegend().isVisible());
+    EXPECT_EQ (console.getMemLegend().getTitle(), "MEM");
+    EXPECT_TRUE (console.getMemLegend().getValue().endsWith (" MB") || console.getMemLegend().getValue().endsWith (" GB"));
+}
+
+TEST (ConsoleFrame, TheStandaloneProgramSetsStereoSpaceOnceAndAPlugInNever)
+{
+    {
+        test::ConsoleRig rig;
+        EXPECT_FALSE (rig.processor->getParameterState().state.hasProperty ("stereoSpaceSet"));
+    }
+
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
+    auto& state = rig.processor->getParameterState();
+    EXPECT_TRUE ((bool) state.state.getProperty ("stereoSpaceSet"));
+    EXPECT_FLOAT_EQ (rig.parameter (ids::stereoMode).convertFrom0to1 (rig.parameter (ids::stereoMode).getValue()), 2.0f);
+
+    // Once set, a later face leaves the user's choice alone.
+    rig.parameter (ids::stereoMode).setValueNotifyingHost (0.0f);
+    rig.console.reset();
+    rig.console = std::make_unique<Console> (*rig.processor, std::make_unique<face::BlankPicture>(), test::testPlaces(),
+                                             face::Look {});
+    EXPECT_FLOAT_EQ (rig.parameter (ids::stereoMode).getValue(), 0.0f);
 }
 
 } // namespace

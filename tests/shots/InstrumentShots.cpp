@@ -9,7 +9,15 @@
 #include "dsp/tuner/StrobeDisplay.h"
 #include "dsp/tuner/TunerAnalyser.h"
 #include "dsp/tuner/TunerHistory.h"
+#include "dsp/engine/ScopeHistory.h"
+#include "face/GateLearner.h"
+#include "face/LearnGlass.h"
+#include "face/LoadBreakdown.h"
+#include "face/Monitor.h"
+#include "face/Palette.h"
 #include "face/TunerFace.h"
+#include "support/GuitarRiff.h"
+#include "support/MinimalProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -143,6 +151,176 @@ int tunerShots (const juce::Image& art, const juce::File& folder)
 
     return written;
 }
+/** The taps of an amp played the riff: the input as it is, the output driven
+    through a soft clipper, read at a point of the phrase. */
+class RiffTaps : public MonitorRecords
+{
+public:
+    RiffTaps() : dry (test::guitarRiff()), wet (dry.size())
+    {
+        for (size_t i = 0; i < dry.size(); ++i)
+            wet[i] = 0.55f * std::tanh (6.0f * dry[i]);
+
+        scopeHistory = std::make_unique<ScopeHistory>();
+        scopeHistory->setColumns (640);
+        scopeHistory->prepare (48000.0);
+    }
+
+    /** Moves the phrase on to a sample position, filling both blocks. */
+    void moveTo (int position)
+    {
+        position = juce::jlimit (tapSize, (int) dry.size(), position);
+        scopeHistory->push (dry.data() + pushed, wet.data() + pushed, position - pushed);
+        pushed = position;
+        end = position;
+        fresh = true;
+    }
+
+    double monitorRate() const noexcept override { return 48000.0; }
+    AnalysisBlock analysisBlock (int tap) const noexcept override
+    {
+        return { fresh, 11, tapSize, (tap == 0 ? dry.data() : wet.data()) + end - tapSize };
+    }
+    void takeAnalysisBlock (int) noexcept override {}
+    bool copyTap (float* d, float* w) noexcept override
+    {
+        std::copy_n (dry.data() + end - tapSize, tapSize, d);
+        std::copy_n (wet.data() + end - tapSize, tapSize, w);
+        return true;
+    }
+    ScopeColumns scope() const noexcept override
+    {
+        return { scopeHistory->dryMin.data(), scopeHistory->dryMax.data(), scopeHistory->wetMin.data(), scopeHistory->wetMax.data(),
+                 scopeHistory->getColumns(), scopeHistory->getColumn(), scopeHistory->getCompleted() };
+    }
+
+private:
+    std::vector<float> dry, wet;
+    std::unique_ptr<ScopeHistory> scopeHistory;
+    int pushed = 0, end = tapSize;
+    bool fresh = false;
+};
+
+int monitorShots (const juce::Image& art, const juce::File& folder)
+{
+    const auto screen = FaceLayout::product().rectAt (faceplace::combinedScreen);
+    const char* names[] { "", "spectrum", "wave", "shape", "envelope", "transfer" };
+    int written = 0;
+
+    for (int mode = face::Monitor::spectrum; mode <= face::Monitor::transfer; ++mode)
+    {
+        RiffTaps taps;
+        face::Monitor monitor (&taps);
+        monitor.setMode (mode);
+        Stage stage (art, screen.expanded (20.0f).toNearestInt());
+        stage.place (monitor, screen);
+        monitor.band = monitor.getLocalBounds().toFloat().reduced (5.0f, 6.0f);
+
+        // Six of the riff's plucks, ticking as the screen would.
+        for (int position = 2048; position <= 79200; position += 800)
+        {
+            taps.moveTo (position);
+            monitor.tick (position / 48.0);
+        }
+
+        written += writeShot (stage, folder.getChildFile ("monitor-" + juce::String (names[mode]) + ".png")) ? 1 : 0;
+    }
+
+    return written;
+}
+
+/** A processor with the gate's two parameters, for the learner to set. */
+struct GateParameters : test::MinimalProcessor
+{
+    juce::AudioProcessorValueTreeState state { *this, nullptr, "state", layout() };
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "gate_on", 1 }, "Gate", false));
+        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gate_threshold", 1 }, "Gate Threshold",
+                                                            juce::NormalisableRange<float> (-80.0f, -10.0f, 1.0f), -50.0f));
+        return l;
+    }
+};
+
+int learnShots (const juce::Image& art, const juce::File& folder)
+{
+    const auto glassRect = FaceLayout::product().rectAt (faceplace::learnGlass);
+    int written = 0;
+
+    for (const int ticks : { 50, 90 })
+    {
+        GateParameters parameters;
+        std::atomic<float> level { -90.0f };
+        GateLearner learner (*parameters.state.getParameter ("gate_on"), *parameters.state.getParameter ("gate_threshold"), level);
+        face::LearnGlass glass (learner);
+        learner.start();
+        juce::Random random (3);
+
+        for (int t = 1; t <= ticks; ++t)
+        {
+            // Hum and hiss around -62 dB, one louder crackle.
+            level = -64.0f + 3.0f * random.nextFloat() + (t == 38 ? 6.0f : 0.0f) - (t < 8 ? 20.0f - 2.5f * (float) t : 0.0f);
+            learner.tick();
+        }
+
+        Stage stage (art, glassRect.expanded (20.0f).toNearestInt());
+        stage.place (glass, glassRect);
+        written += writeShot (stage, folder.getChildFile (ticks < 90 ? "learn-glass-during.png" : "learn-glass-after.png")) ? 1 : 0;
+    }
+
+    return written;
+}
+
+/** Load figures of a busy session. */
+struct SessionLoad : LoadRecords
+{
+    float meanLoad (int slot) const noexcept override { return means[(size_t) slot]; }
+    float worstLoad (int slot) const noexcept override { return means[(size_t) slot] * 2.6f + (slot == 7 ? 60.0f : 0.0f); }
+    int overrunCount() const noexcept override { return 2; }
+    float historyAt (int index) const noexcept override
+    {
+        return 38.0f + 12.0f * std::sin ((float) index * 0.09f) + (index % 97 == 0 ? 90.0f : 0.0f) + (index == 200 ? 80.0f : 0.0f);
+    }
+    int historyIndex() const noexcept override { return 359; }
+    void resetLoad() noexcept override {}
+    double loadRate() const noexcept override { return 48000.0; }
+    int loadBlockSize() const noexcept override { return 128; }
+    dsp::ProductStages productStages() const noexcept override { return {}; }
+    juce::String productName() const override { return "Sorrelwick Amp"; }
+    juce::String stereoModeName() const override { return "Stereo"; }
+    float switchValue (const char* id) const noexcept override { return juce::String (id) == "delay_on" ? 0.0f : 1.0f; }
+
+    std::array<float, slotCount> means { 41.3f, 0.8f, 0.4f, 0, 0, 0, 0, 27.5f, 1.2f, 0, 0, 0.9f, 3.4f, 6.1f, 0.3f, 0.7f };
+};
+
+int loadShots (const juce::Image& art, const juce::File& folder)
+{
+    SessionLoad load;
+    LoadBreakdown panel (load);
+    const juce::Rectangle<float> sheet { 656.0f, 450.0f, (float) panel.getWidth(), (float) panel.getHeight() };
+    Stage stage (art, sheet.expanded (24.0f).toNearestInt());
+
+    struct Plate : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (face::loadPanel.withAlpha (0.96f));
+            g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+            g.setColour (face::accentTint);
+            g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
+        }
+    } plate;
+
+    stage.place (plate, sheet);
+    stage.place (panel, sheet);
+    int written = writeShot (stage, folder.getChildFile ("load-panel.png")) ? 1 : 0;
+    panel.toClipboard = [] (const juce::String&) {};
+    panel.copy();
+    written += writeShot (stage, folder.getChildFile ("load-panel-copied.png")) ? 1 : 0;
+    return written;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -165,7 +343,7 @@ int main (int argc, char* argv[])
     if (! art.isValid())
         std::fprintf (stderr, "the dashboard art did not load; the shots use a plain plate\n");
 
-    const int written = tunerShots (art, folder);
+    const int written = tunerShots (art, folder) + monitorShots (art, folder) + learnShots (art, folder) + loadShots (art, folder);
     std::printf ("%d shots written to %s\n", written, folder.getFullPathName().toRawUTF8());
     return written > 0 ? 0 : 1;
 }

@@ -338,6 +338,181 @@ enum class PositionSort { none, filter, band, curve };
 
 /** Reads one tone; false when the tone is left out. Throws Rejected for the rules that
     reject the whole document. */
+/** The one kind that every position of a tone carries (mixed kinds are refused),
+    and whether its filter positions carry a Q. */
+PositionSort sortOfPositions (const Json* positions, bool& carriesQ)
+{
+    auto sort = PositionSort::none;
+    carriesQ = false;
+
+    if (positions == nullptr)
+        return sort;
+
+    for (const auto& position : *positions)
+    {
+        if (! position.is_object())
+            continue;
+
+        const int sorts = (int) has (position, "sections") + (int) has (position, "db") + (int) has (position, "hz");
+
+        if (sorts > 1)
+            throw Rejected {};
+
+        if (const auto* sections = arrayMember (position, "sections"))
+            for (const auto& section : *sections)
+                if (section.is_object()
+                    && (has (section, "range_db") || has (section, "hz_at") || has (section, "q_at") || has (section, "hz_by")))
+                    throw Rejected {};
+
+        const auto own = has (position, "hz") ? PositionSort::filter
+                       : has (position, "sections") ? PositionSort::band
+                       : has (position, "db") ? PositionSort::curve : PositionSort::none;
+
+        if (own == PositionSort::none)
+            continue;
+
+        if (sort != PositionSort::none && sort != own)
+            throw Rejected {};
+
+        sort = own;
+        carriesQ = carriesQ || (own == PositionSort::filter && has (position, "q"));
+    }
+
+    return sort;
+}
+
+/** A filter position's corner (and Q, when the tone carries them) and its place on the sweep. */
+bool readFilterPosition (const Json& entry, const ToneControl& tone, bool carriesQ, bool anyKept, double previousNorm,
+                         TonePosition& position)
+{
+    position.hz = jsonNumber (entry, "hz", 0.0);
+    position.q = jsonNumber (entry, "q", 0.0);
+
+    bool ok = std::isfinite (position.hz) && position.hz > 0.0;
+    ok = ok && (! carriesQ || (std::isfinite (position.q) && position.q > 0.0));
+
+    if (ok && tone.sweep > 0)
+    {
+        const auto& norm = entry["norm"];
+        ok = norm.is_number() && std::isfinite (position.norm) && position.norm >= 0.0 && position.norm <= 1.0
+             && (! anyKept || position.norm > previousNorm);
+    }
+
+    return ok;
+}
+
+/** A band position's fixed sections. */
+bool readBandPosition (const Json& entry, TonePosition& position)
+{
+    const auto* sections = arrayMember (entry, "sections");
+
+    if (sections == nullptr)
+        return false;
+
+    for (const auto& section : *sections)
+    {
+        Band band;
+
+        if (! readFixedBand (section, band))
+            return false;
+
+        position.bands.push_back (band);
+    }
+
+    return true;
+}
+
+/** The positions of a tone of filters, bands or a grid; false when one is broken. */
+bool readPositions (const Json& positions, ToneControl& tone, PositionSort sort, bool carriesQ)
+{
+    double previousNorm = -1.0;
+    bool anyKept = false;
+
+    for (const auto& entry : positions)
+    {
+        if (! entry.is_object())
+            continue;
+
+        TonePosition position;
+        position.value = jsonString (entry, "value", {});
+        position.label = jsonString (entry, "label", {});
+
+        if (tone.sweep > 0)
+            position.norm = jsonNumber (entry, "norm", 0.0);
+
+        if (sort == PositionSort::filter)
+        {
+            if (! readFilterPosition (entry, tone, carriesQ, anyKept, previousNorm, position))
+                return false;
+        }
+        else if (sort == PositionSort::band)
+        {
+            if (! readBandPosition (entry, position))
+                return false;
+        }
+        else
+        {
+            position.levelDb = jsonNumber (entry, "level_db", 0.0);
+
+            if (const auto* db = arrayMember (entry, "db"))
+                for (const auto& value : *db)
+                    if (value.is_number())
+                        position.dbCurve.push_back (value.get<double>());
+
+            if ((int) position.dbCurve.size() != tone.grid.points)
+                continue;
+        }
+
+        if (position.value.empty())
+            continue;
+
+        previousNorm = position.norm;
+        anyKept = true;
+        tone.positions.push_back (std::move (position));
+    }
+
+    return true;
+}
+
+/** The swept sections of a tone and the controls that drive them; false when one is broken. */
+bool readSweptSections (const Json& sections, ToneControl& tone, ToneSurvey& survey)
+{
+    for (const auto& section : sections)
+    {
+        if (! section.is_object() || ! has (section, "hz_by"))
+            continue;
+
+        const auto& hzBy = section["hz_by"];
+
+        if (! hzBy.is_string() || hzBy.get<std::string>().empty() || has (section, "hz_at"))
+            throw Rejected {};
+
+        survey.drivers.push_back ({ hzBy.get<std::string>(), has (section, "q_at") });
+    }
+
+    for (const auto& section : sections)
+    {
+        SweptBand band;
+
+        if (! readSweptBand (section, band))
+            return false;
+
+        tone.sweptBands.push_back (band);
+    }
+
+    return true;
+}
+
+bool hasPositionValue (const ToneControl& tone, const std::string& value)
+{
+    bool found = false;
+
+    for (const auto& position : tone.positions)
+        found = found || position.value == value;
+
+    return found;
+}
+
 bool readTone (const Json& element, ToneControl& tone, ToneSurvey& survey)
 {
     if (has (element, "positions") && has (element, "sections"))
@@ -353,47 +528,15 @@ bool readTone (const Json& element, ToneControl& tone, ToneSurvey& survey)
     tone.grid = readGrid (element);
 
     const auto* positions = arrayMember (element, "positions");
-    auto sort = PositionSort::none;
     bool carriesQ = false;
-
-    if (positions != nullptr)
-    {
-        for (const auto& position : *positions)
-        {
-            if (! position.is_object())
-                continue;
-
-            const int sorts = (int) has (position, "sections") + (int) has (position, "db") + (int) has (position, "hz");
-
-            if (sorts > 1)
-                throw Rejected {};
-
-            if (const auto* sections = arrayMember (position, "sections"))
-                for (const auto& section : *sections)
-                    if (section.is_object()
-                        && (has (section, "range_db") || has (section, "hz_at") || has (section, "q_at") || has (section, "hz_by")))
-                        throw Rejected {};
-
-            const auto own = has (position, "hz") ? PositionSort::filter
-                           : has (position, "sections") ? PositionSort::band
-                           : has (position, "db") ? PositionSort::curve : PositionSort::none;
-
-            if (own == PositionSort::none)
-                continue;
-
-            if (sort != PositionSort::none && sort != own)
-                throw Rejected {};
-
-            sort = own;
-            carriesQ = carriesQ || (own == PositionSort::filter && has (position, "q"));
-        }
-    }
+    const auto sort = sortOfPositions (positions, carriesQ);
 
     if (! tone.name.empty())
         survey.names.push_back ({ tone.name, sort == PositionSort::filter, carriesQ });
 
     if (sort == PositionSort::filter)
     {
+        // A named tone of filters names each position once.
         if (! tone.name.empty())
         {
             std::set<std::string> seen;
@@ -425,118 +568,10 @@ bool readTone (const Json& element, ToneControl& tone, ToneSurvey& survey)
     bool valid = true;
 
     if (positions != nullptr && (sort == PositionSort::filter || sort == PositionSort::band || tone.grid.points > 0))
-    {
-        double previousNorm = -1.0;
-        bool anyKept = false;
-
-        for (const auto& entry : *positions)
-        {
-            if (! entry.is_object())
-                continue;
-
-            TonePosition position;
-            position.value = jsonString (entry, "value", {});
-            position.label = jsonString (entry, "label", {});
-
-            if (tone.sweep > 0)
-                position.norm = jsonNumber (entry, "norm", 0.0);
-
-            if (sort == PositionSort::filter)
-            {
-                position.hz = jsonNumber (entry, "hz", 0.0);
-                position.q = jsonNumber (entry, "q", 0.0);
-
-                bool ok = std::isfinite (position.hz) && position.hz > 0.0;
-                ok = ok && (! carriesQ || (std::isfinite (position.q) && position.q > 0.0));
-
-                if (ok && tone.sweep > 0)
-                {
-                    const auto& norm = entry["norm"];
-                    ok = norm.is_number() && std::isfinite (position.norm) && position.norm >= 0.0 && position.norm <= 1.0
-                         && (! anyKept || position.norm > previousNorm);
-                }
-
-                if (! ok)
-                {
-                    valid = false;
-                    break;
-                }
-            }
-            else if (sort == PositionSort::band)
-            {
-                const auto* sections = arrayMember (entry, "sections");
-                bool ok = sections != nullptr;
-
-                if (ok)
-                    for (const auto& section : *sections)
-                    {
-                        Band band;
-
-                        if (! readFixedBand (section, band))
-                        {
-                            ok = false;
-                            break;
-                        }
-
-                        position.bands.push_back (band);
-                    }
-
-                if (! ok)
-                {
-                    valid = false;
-                    break;
-                }
-            }
-            else
-            {
-                position.levelDb = jsonNumber (entry, "level_db", 0.0);
-
-                if (const auto* db = arrayMember (entry, "db"))
-                    for (const auto& value : *db)
-                        if (value.is_number())
-                            position.dbCurve.push_back (value.get<double>());
-
-                if ((int) position.dbCurve.size() != tone.grid.points)
-                    continue;
-            }
-
-            if (position.value.empty())
-                continue;
-
-            previousNorm = position.norm;
-            anyKept = true;
-            tone.positions.push_back (std::move (position));
-        }
-    }
+        valid = readPositions (*positions, tone, sort, carriesQ);
 
     if (const auto* sections = arrayMember (element, "sections"))
-    {
-        for (const auto& section : *sections)
-        {
-            if (! section.is_object() || ! has (section, "hz_by"))
-                continue;
-
-            const auto& hzBy = section["hz_by"];
-
-            if (! hzBy.is_string() || hzBy.get<std::string>().empty() || has (section, "hz_at"))
-                throw Rejected {};
-
-            survey.drivers.push_back ({ hzBy.get<std::string>(), has (section, "q_at") });
-        }
-
-        for (const auto& section : *sections)
-        {
-            SweptBand band;
-
-            if (! readSweptBand (section, band))
-            {
-                valid = false;
-                break;
-            }
-
-            tone.sweptBands.push_back (band);
-        }
-    }
+        valid = readSweptSections (*sections, tone, survey) && valid;
 
     if (valid && ! tone.sweptBands.empty())
     {
@@ -545,25 +580,10 @@ bool readTone (const Json& element, ToneControl& tone, ToneSurvey& survey)
     }
 
     if (valid && ! tone.positions.empty())
-    {
-        bool found = false;
+        valid = hasPositionValue (tone, tone.reference);
 
-        for (const auto& position : tone.positions)
-            found = found || position.value == tone.reference;
-
-        valid = found;
-    }
-
-    if (tone.sweep < 1 && ! tone.defaultValue.empty() && ! tone.positions.empty())
-    {
-        bool found = false;
-
-        for (const auto& position : tone.positions)
-            found = found || position.value == tone.defaultValue;
-
-        if (! found)
-            tone.defaultValue.clear();
-    }
+    if (tone.sweep < 1 && ! tone.defaultValue.empty() && ! tone.positions.empty() && ! hasPositionValue (tone, tone.defaultValue))
+        tone.defaultValue.clear();
 
     if (tone.sweptBands.empty() && tone.positions.size() < 2)
         valid = false;

@@ -92,31 +92,44 @@ void ModelSync::syncRigControls()
     // A new rig starts from its own defaults, so every value is sent again.
     // Its switches change only with it.
     if (const auto serial = (juce::uint64) loader.requestSerial(); serial != rigSerial)
-    {
-        rigSerial = serial;
-        knobsSent.fill (-1.0f);
-        lastGain = -1.0f;
-
-        // A switch of the device's own named boost makes the boost parameter irrelevant.
-        // Its slot counts only the switches that the "Select" parameters set.
-        const auto switches = capturedBlock.channelSwitchNames();
-        boostSwitch = -1;
-
-        for (int k = 0; k < switches.size(); ++k)
-        {
-            if (switches[k].trim().equalsIgnoreCase ("boost"))
-            {
-                boostSwitch = k;
-                break;
-            }
-        }
-    }
+        takeNewRig (serial);
 
     // The boost stage follows the device's own boost switch when it has one,
     // else ids::preampBoost.
     owner.selectAmpSlot (boostSwitch);
     const auto parameterBoost = boostSwitch < 0 && ! bass && rawOr (values.boost, 0.0f) > 0.5f;
 
+    followToneMode (bass);
+    followSmoothing (rigLoaded);
+    sendGain (rigLoaded, parameterBoost);
+
+    if (! deviceToneOff && rigLoaded)
+        sendToneKnobs();
+}
+
+void ModelSync::takeNewRig (juce::uint64 serial)
+{
+    rigSerial = serial;
+    knobsSent.fill (-1.0f);
+    lastGain = -1.0f;
+
+    // A switch of the device's own named boost makes the boost parameter irrelevant.
+    // Its slot counts only the switches that the "Select" parameters set.
+    const auto switches = capturedBlock.channelSwitchNames();
+    boostSwitch = -1;
+
+    for (int k = 0; k < switches.size(); ++k)
+    {
+        if (switches[k].trim().equalsIgnoreCase ("boost"))
+        {
+            boostSwitch = k;
+            break;
+        }
+    }
+}
+
+void ModelSync::followToneMode (bool bass)
+{
     // With the universal EQ the device's tone controls rest at their stored
     // settings; back on the device tone the knobs are sent again.
     if (const auto toneOff = ! bass && juce::roundToInt (rawOr (values.eqMode, 0.0f)) == 1; toneOff != deviceToneOff)
@@ -128,6 +141,11 @@ void ModelSync::syncRigControls()
         else
             knobsSent.fill (-1.0f);
     }
+}
+
+void ModelSync::followSmoothing (bool rigLoaded)
+{
+    auto& loader = capturedBlock.getLoader();
 
     if (const auto smooth = rawOr (values.smooth, 0.0f) > 0.5f; (int) smooth != smoothingSent)
     {
@@ -140,42 +158,15 @@ void ModelSync::syncRigControls()
 
         lastGain = -1.0f;
     }
+}
 
+void ModelSync::sendGain (bool rigLoaded, bool parameterBoost)
+{
+    auto& loader = capturedBlock.getLoader();
     const auto g = rawOr (values.gain, 5.0f);
     const auto& point = loader.operatingPoint();
 
-    if (rigLoaded && ! point.name.empty())
-    {
-        // The gain moves the rig's operating point; the level stays where the captures put it.
-        setOutputGainDb (0.0f);
-
-        if (! approxEqual (g, lastGain) || parameterBoost != parameterBoostSent)
-        {
-            lastGain = g;
-            parameterBoostSent = parameterBoost;
-            auto o = point.maximum * juce::jlimit (0.0, 1.0, (double) g / 10.0);
-
-            if (smoothingSent == 0)
-                o = loader.nearestMeasured (o);
-
-            boostOverflowDb = 0.0f;
-
-            if (parameterBoost)
-            {
-                std::vector<double> measured;
-
-                for (const auto& p : loader.currentPlan().points)
-                    measured.push_back (p.position);
-
-                const auto boosted = boostTwoPoints (std::move (measured), o);
-                o = boosted.value;
-                boostOverflowDb = (float) (3.0 * boosted.overflow);
-            }
-
-            capturedBlock.setControlPosition (juce::String (point.name), o);
-        }
-    }
-    else
+    if (! rigLoaded || point.name.empty())
     {
         if (! approxEqual (g, lastGain))
         {
@@ -184,12 +175,42 @@ void ModelSync::syncRigControls()
         }
 
         boostOverflowDb = rigLoaded && parameterBoost ? 6.0f : 0.0f;
+        return;
     }
 
-    if (deviceToneOff || ! rigLoaded)
+    // The gain moves the rig's operating point; the level stays where the captures put it.
+    setOutputGainDb (0.0f);
+
+    if (approxEqual (g, lastGain) && parameterBoost == parameterBoostSent)
         return;
 
-    const auto& tones = loader.controls();
+    lastGain = g;
+    parameterBoostSent = parameterBoost;
+    auto o = point.maximum * juce::jlimit (0.0, 1.0, (double) g / 10.0);
+
+    if (smoothingSent == 0)
+        o = loader.nearestMeasured (o);
+
+    boostOverflowDb = 0.0f;
+
+    if (parameterBoost)
+    {
+        std::vector<double> measured;
+
+        for (const auto& p : loader.currentPlan().points)
+            measured.push_back (p.position);
+
+        const auto boosted = boostTwoPoints (std::move (measured), o);
+        o = boosted.value;
+        boostOverflowDb = (float) (3.0 * boosted.overflow);
+    }
+
+    capturedBlock.setControlPosition (juce::String (point.name), o);
+}
+
+void ModelSync::sendToneKnobs()
+{
+    const auto& tones = capturedBlock.getLoader().controls();
 
     for (size_t l = 0; l < juce::jmin (knobsSent.size(), tones.size()); ++l)
     {
@@ -436,8 +457,31 @@ void ModelSync::runDeviceRestore()
 
     auto lock = capturedBlock.holdSetUp();
     --restoreCountdown;
-    bool settled = true, retry = false;
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
+    RestoreStep step;
+    restoreDevice (step);
+
+    if (step.settled)
+        restoreMeasurements (step);
+    else
+        step.retry = true;
+
+    // The host hears of the changes after the set-up lock is given back (see setupDevices).
+    lock.unlock();
+
+    if (! step.changes.empty())
+    {
+        const SnapshotManager::Batch batch (snapshots);
+
+        for (auto& [parameter, value] : step.changes)
+            parameter->setValueNotifyingHost (value);
+    }
+
+    if (! step.retry)
+        restoreCountdown = 0;
+}
+
+void ModelSync::restoreDevice (RestoreStep& step)
+{
     auto* device = parameters.getParameter (ids::preampDevice);
     const auto key = parameters.state.getProperty (deviceKeyProperty).toString();
 
@@ -450,12 +494,12 @@ void ModelSync::runDeviceRestore()
         if (writeDeviceLabels (0, true))
             seenDevice = device->getValue();
         else
-            settled = false, retry = true;
+            step.settled = false, step.retry = true;
     }
     else if (const auto index = capturedBlock.indexOfKey (key); index < 0)
     {
         capturedBlock.selectByKey (key, juce::roundToInt (rawOr (parameters.getRawParameterValue (ids::preampDevice), 0.0f)));
-        settled = false;
+        step.settled = false;
     }
     else
     {
@@ -467,70 +511,52 @@ void ModelSync::runDeviceRestore()
 
             if (! approxEqual (device->getValue(), v))
             {
-                changes.emplace_back (device, v);
+                step.changes.emplace_back (device, v);
                 seenDevice = v;
             }
         }
 
         if (capturedBlock.currentKey != key)
-            settled = false, retry = true;
+            step.settled = false, step.retry = true;
     }
+}
 
-    if (settled)
+void ModelSync::restoreMeasurements (RestoreStep& step)
+{
+    for (int i = 0; i < 6; ++i)
     {
-        for (int i = 0; i < 6; ++i)
+        const auto label = parameters.state.getProperty (measurementLabelProperty (i)).toString();
+        auto* measurement = parameters.getParameter (measureParamId (i));
+
+        if (label.isEmpty() || measurement == nullptr)
+            continue;
+
+        const auto value = measurement->getValue();
+
+        if (! approxEqual (value, seenMeasurements[(size_t) i]))
         {
-            const auto label = parameters.state.getProperty (measurementLabelProperty (i)).toString();
-            auto* measurement = parameters.getParameter (measureParamId (i));
+            writeMeasurementLabel (0, i);
+            seenMeasurements[(size_t) i] = value;
+            continue;
+        }
 
-            if (label.isEmpty() || measurement == nullptr)
-                continue;
+        const auto rigLoaded = capturedBlock.getLoader().isRigLoaded();
 
-            const auto value = measurement->getValue();
+        if (rigLoaded && capturedBlock.positionLabel (i, measurement->convertFrom0to1 (value)) == label)
+            continue;
 
-            if (! approxEqual (value, seenMeasurements[(size_t) i]))
-            {
-                writeMeasurementLabel (0, i);
-                seenMeasurements[(size_t) i] = value;
-                continue;
-            }
-
-            const auto rigLoaded = capturedBlock.getLoader().isRigLoaded();
-
-            if (rigLoaded && capturedBlock.positionLabel (i, measurement->convertFrom0to1 (value)) == label)
-                continue;
-
-            // Positions come from a loaded rig; until one is, the label waits.
-            if (const auto p = labelPosition (i, label); p < 0.0)
-            {
-                if (! rigLoaded)
-                    retry = true;
-            }
-            else if (const auto target = measurement->convertTo0to1 ((float) p); ! approxEqual (value, target))
-            {
-                changes.emplace_back (measurement, target);
-                seenMeasurements[(size_t) i] = measurement->convertTo0to1 (measurement->convertFrom0to1 (target));
-            }
+        // Positions come from a loaded rig; until one is, the label waits.
+        if (const auto p = labelPosition (i, label); p < 0.0)
+        {
+            if (! rigLoaded)
+                step.retry = true;
+        }
+        else if (const auto target = measurement->convertTo0to1 ((float) p); ! approxEqual (value, target))
+        {
+            step.changes.emplace_back (measurement, target);
+            seenMeasurements[(size_t) i] = measurement->convertTo0to1 (measurement->convertFrom0to1 (target));
         }
     }
-    else
-    {
-        retry = true;
-    }
-
-    // The host hears of the changes after the set-up lock is given back (see setupDevices).
-    lock.unlock();
-
-    if (! changes.empty())
-    {
-        const SnapshotManager::Batch batch (snapshots);
-
-        for (auto& [parameter, value] : changes)
-            parameter->setValueNotifyingHost (value);
-    }
-
-    if (! retry)
-        restoreCountdown = 0;
 }
 
 bool ModelSync::writeDeviceLabels (int, bool rewrite)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tamsvik
@@ -99,7 +100,23 @@ public:
     static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
 
 private:
+    /** What one pass of the device restore found: the parameter changes to send,
+        whether the device is in place, and whether to try again. */
+    struct RestoreStep
+    {
+        std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
+        bool settled = true, retry = false;
+    };
+
+    void restoreDevice (RestoreStep& step);
+    void restoreMeasurements (RestoreStep& step);
     void syncRigControls();
+    // The steps of syncRigControls, in its order.
+    void takeNewRig (juce::uint64 serial);
+    void followToneMode (bool bass);
+    void followSmoothing (bool rigLoaded);
+    void sendGain (bool rigLoaded, bool parameterBoost);
+    void sendToneKnobs();
     void setOutputGainDb (float db);
     /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
     double labelPosition (int measurement, const juce::String& label) const;

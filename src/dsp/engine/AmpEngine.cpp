@@ -171,8 +171,8 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
 
 void AmpEngine::resetLevels() noexcept
 {
-    for (auto* ring : { &meter.ampRawHistory, &meter.ampHistory, &meter.reverbInHistory, &meter.reverbWetHistory,
-                        &meter.cabHistory, &meter.cabMonitor })
+    for (auto* ring : { &meter.ampInputHistory, &meter.ampRawHistory, &meter.ampHistory, &meter.reverbInHistory,
+                        &meter.reverbWetHistory, &meter.cabHistory, &meter.cabMonitor })
         ring->reset();
 
     inGain = hasStage (stageIn) ? decibelsToGain (EngineParameters::read (params.inTrim, 0.0f)) : 1.0f;
@@ -917,6 +917,9 @@ void AmpEngine::processAmpStage (juce::AudioBuffer<float>& preView, int preCh, i
 
     if (run)
     {
+        if (preCh > 0)
+            tapRing (meter.ampInputHistory, ch[0], N, snapshotLevel.load (std::memory_order_relaxed));
+
         if (ampModel != nullptr)
             timers.time (stageTable[stageAmp].loadSlot, [&] { ampModel->processStage (preView); });
 

@@ -55,6 +55,8 @@ struct EngineMeters
     std::atomic<float> engineLoad { 0.0f };
 
     HistoryRing ampRawHistory, ampHistory, cabHistory, reverbInHistory, reverbWetHistory, cabMonitor;
+    /** The amp's input, channel 0, as the capture stage receives it: the monitor's dry tap. */
+    HistoryRing ampInputHistory;
 };
 
 } // namespace tamsvik::dsp

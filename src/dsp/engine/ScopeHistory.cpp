@@ -21,10 +21,11 @@ void ScopeHistory::prepare (double sampleRate)
     const double columnsPerSecond = std::max (1.0, sampleRate / perColumn);
     decay = (float) std::exp (-1.0 / (1.75 * columnsPerSecond));
 
-    dryMin.fill (0.0f);
-    dryMax.fill (0.0f);
-    wetMin.fill (0.0f);
-    wetMax.fill (0.0f);
+    for (auto* values : { &dryMin, &dryMax, &wetMin, &wetMax })
+        for (auto& value : *values)
+            value.store (0.0f, std::memory_order_relaxed);
+
+    buildDryMin = buildDryMax = buildWetMin = buildWetMax = 0.0f;
     ratio = 1.0f;
     drySquares = wetSquares = 0.0;
     dryLevel = wetLevel = 0.0f;
@@ -47,15 +48,15 @@ void ScopeHistory::push (const float* dry, const float* wet, int count) noexcept
 
         if (fill == 0)
         {
-            dryMin[k] = dryMax[k] = x;
-            wetMin[k] = wetMax[k] = y;
+            buildDryMin = buildDryMax = x;
+            buildWetMin = buildWetMax = y;
         }
         else
         {
-            dryMin[k] = std::min (dryMin[k], x);
-            dryMax[k] = std::max (dryMax[k], x);
-            wetMin[k] = std::min (wetMin[k], y);
-            wetMax[k] = std::max (wetMax[k], y);
+            buildDryMin = std::min (buildDryMin, x);
+            buildDryMax = std::max (buildDryMax, x);
+            buildWetMin = std::min (buildWetMin, y);
+            buildWetMax = std::max (buildWetMax, y);
         }
 
         drySquares += (double) x * x;
@@ -70,7 +71,7 @@ void ScopeHistory::push (const float* dry, const float* wet, int count) noexcept
 
         if (std::max (rmsDry, rmsWet) < 3.2e-4f)
         {
-            dryMin[k] = dryMax[k] = wetMin[k] = wetMax[k] = 0.0f;
+            buildDryMin = buildDryMax = buildWetMin = buildWetMax = 0.0f;
             dryLevel *= decay;
             wetLevel *= decay;
         }
@@ -82,13 +83,18 @@ void ScopeHistory::push (const float* dry, const float* wet, int count) noexcept
             if (wetLevel > 1.0e-6f && dryLevel > 1.0e-6f)
                 ratio = std::clamp (dryLevel / wetLevel, 0.05f, 20.0f);
 
-            wetMin[k] *= ratio;
-            wetMax[k] *= ratio;
+            buildWetMin *= ratio;
+            buildWetMax *= ratio;
         }
+
+        dryMin[k].store (buildDryMin, std::memory_order_relaxed);
+        dryMax[k].store (buildDryMax, std::memory_order_relaxed);
+        wetMin[k].store (buildWetMin, std::memory_order_relaxed);
+        wetMax[k].store (buildWetMax, std::memory_order_relaxed);
 
         fill = 0;
         col = (col + 1) % cols;
-        completed.fetch_add (1, std::memory_order_relaxed);
+        completed.fetch_add (1, std::memory_order_release);
     }
 
     column.store (col, std::memory_order_relaxed);

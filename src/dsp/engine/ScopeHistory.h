@@ -10,7 +10,9 @@ namespace tamsvik
     rescaled to the level of the dry one, for an oscilloscope drawing. The
     audio thread pushes; the monitor may re-prepare with a new column count
     from the message thread, so the counters are atomics and the arrays are
-    sized for the largest count. */
+    sized for the largest count. A column is built in private and published,
+    one atomic word per value, once it is complete, so a reader on another
+    thread reads finished columns only. */
 class ScopeHistory
 {
 public:
@@ -31,9 +33,12 @@ public:
     float getDryLevel() const noexcept         { return dryLevel; }
     float getWetLevel() const noexcept         { return wetLevel; }
 
-    std::array<float, maxColumns> dryMin {}, dryMax {}, wetMin {}, wetMax {};
+    std::array<std::atomic<float>, maxColumns> dryMin {}, dryMax {}, wetMin {}, wetMax {};
 
 private:
+    /** The column being built. */
+    float buildDryMin = 0.0f, buildDryMax = 0.0f, buildWetMin = 0.0f, buildWetMax = 0.0f;
+
     std::atomic<int> samplesPerColumn { 240 };
     std::atomic<int> columns { 640 };
     std::atomic<double> rate { 48000.0 };

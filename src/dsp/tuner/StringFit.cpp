@@ -387,7 +387,6 @@ double StringFit::groupCost (const Group& g, const std::vector<Component>& value
 
 void StringFit::fitGroup (Group& g, int maxIterations)
 {
-    const auto m = 4 * g.count;
     const auto bins = g.lastBin - g.firstBin + 1;
     double lambda = 0.001;
     auto cost = groupCost (g, components);
@@ -395,130 +394,22 @@ void StringFit::fitGroup (Group& g, int maxIterations)
 
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
-        // Jacobian of the model's real and imaginary parts: amplitude (re, im), damping, frequency.
-        for (int b = 0; b < bins; ++b)
-            for (int i = 0; i < g.count; ++i)
-            {
-                const auto& c = components[(size_t) (g.first + i)];
-                const auto bin = g.firstBin + b;
-                std::complex<double> base, da, dw;
-                Component probe = c;
-                componentModel (c, bin, base);
+        fillJacobian (g);
+        buildNormalEquations (g);
+        addPriors (g);
 
-                const auto hA = std::max (1e-9, 1e-6 * c.alpha + 1e-9);
-                probe.alpha = c.alpha + hA;
-                componentModel (probe, bin, da);
-                probe.alpha = c.alpha;
-                const auto hW = 1e-6 * binOmega;
-                probe.omega = c.omega + hW;
-                componentModel (probe, bin, dw);
+        bool converged = false;
 
-                std::complex<double> dRe, dIm;
-                probe = c;
-                probe.A = 1.0;
-                componentModel (probe, bin, dRe);
-                probe.A = { 0.0, 1.0 };
-                componentModel (probe, bin, dIm);
-
-                const std::complex<double> columns[4] { dRe, dIm, (da - base) / hA, (dw - base) / hW };
-                for (int p = 0; p < 4; ++p)
-                {
-                    jacobian[(size_t) ((2 * b) * m + 4 * i + p)] = columns[p].real();
-                    jacobian[(size_t) ((2 * b + 1) * m + 4 * i + p)] = columns[p].imag();
-                }
-            }
-
-        std::fill (normal.begin(), normal.begin() + m * m, 0.0);
-        std::fill (gradient.begin(), gradient.begin() + m, 0.0);
-
-        for (int b = 0; b < bins; ++b)
-        {
-            std::complex<double> model;
-            for (int i = 0; i < g.count; ++i)
-                componentModel (components[(size_t) (g.first + i)], g.firstBin + b, model);
-            const auto residual = model - analyser.fftA[(size_t) (g.firstBin + b)];
-            const double r[2] { residual.real(), residual.imag() };
-
-            for (int row = 0; row < 2; ++row)
-                for (int p = 0; p < m; ++p)
-                {
-                    const auto jp = jacobian[(size_t) ((2 * b + row) * m + p)];
-                    gradient[(size_t) p] += jp * r[row] / noisePower;
-                    for (int q = 0; q <= p; ++q)
-                        normal[(size_t) (p * m + q)] += jp * jacobian[(size_t) ((2 * b + row) * m + q)] / noisePower;
-                }
-        }
-
-        analyser.work += 2.0 * bins * m * (m + 1);
-
-        for (int i = 0; i < g.count; ++i)
-        {
-            const auto& c = components[(size_t) (g.first + i)];
-            const auto base = 4 * i;
-            normal[(size_t) (base * m + base)] += ridge;
-            normal[(size_t) ((base + 1) * m + base + 1)] += ridge;
-            gradient[(size_t) base] += ridge * c.A.real();
-            gradient[(size_t) base + 1] += ridge * c.A.imag();
-            const auto precision = 1.0 / (c.priorSigma * c.priorSigma);
-            normal[(size_t) ((base + 3) * m + base + 3)] += precision;
-            gradient[(size_t) base + 3] += precision * (c.omega - c.priorOmega);
-        }
-
-        for (int p = 0; p < m; ++p)
-            for (int q = p + 1; q < m; ++q)
-                normal[(size_t) (p * m + q)] = normal[(size_t) (q * m + p)];
-
-        bool accepted = false;
-
-        for (int attempt = 0; attempt < 10 && ! accepted; ++attempt)
-        {
-            std::vector<double>& a = trialMatrix;
-            a.assign (normal.begin(), normal.begin() + m * m);
-            for (int p = 0; p < m; ++p)
-                a[(size_t) (p * m + p)] *= 1.0 + lambda;
-            for (int p = 0; p < m; ++p)
-                step[(size_t) p] = -gradient[(size_t) p];
-
-            if (! solve (a, step, m))
-            {
-                lambda *= 10.0;
-                continue;
-            }
-
-            trial = components;
-            for (int i = 0; i < g.count; ++i)
-            {
-                auto& c = trial[(size_t) (g.first + i)];
-                c.A += std::complex<double> (step[(size_t) (4 * i)], step[(size_t) (4 * i + 1)]);
-                c.alpha = std::max (0.0, c.alpha + step[(size_t) (4 * i + 2)]);
-                c.omega = std::clamp (c.omega + step[(size_t) (4 * i + 3)], g.firstBin * binOmega, g.lastBin * binOmega);
-            }
-
-            const auto newCost = groupCost (g, trial);
-            analyser.work += 16.0 * g.count * bins;
-
-            if (newCost < cost)
-            {
-                const auto improvement = cost - newCost;
-                components.swap (trial);
-                cost = newCost;
-                lambda = std::max (lambda * 0.2, 1e-12);
-                accepted = true;
-
-                if (improvement < 1e-10 * cost + 1e-12)
-                    iteration = maxIterations;
-            }
-            else
-            {
-                lambda *= 8.0;
-            }
-        }
-
-        if (! accepted)
+        if (! takeDampedStep (g, cost, lambda, converged))
             break;
+
+        if (converged)
+            iteration = maxIterations;
     }
 
     // Frequency uncertainty from the curvature of the cost.
+    const auto m = 4 * g.count;
+
     for (int i = 0; i < g.count; ++i)
     {
         auto& c = components[(size_t) (g.first + i)];
@@ -527,6 +418,145 @@ void StringFit::fitGroup (Group& g, int maxIterations)
     }
 
     g.cost = cost;
+}
+
+void StringFit::fillJacobian (const Group& g)
+{
+    // The model's real and imaginary parts by amplitude (re, im), damping and frequency.
+    const auto m = 4 * g.count;
+    const auto bins = g.lastBin - g.firstBin + 1;
+
+    for (int b = 0; b < bins; ++b)
+        for (int i = 0; i < g.count; ++i)
+        {
+            const auto& c = components[(size_t) (g.first + i)];
+            const auto bin = g.firstBin + b;
+            std::complex<double> base, da, dw;
+            Component probe = c;
+            componentModel (c, bin, base);
+
+            const auto hA = std::max (1e-9, 1e-6 * c.alpha + 1e-9);
+            probe.alpha = c.alpha + hA;
+            componentModel (probe, bin, da);
+            probe.alpha = c.alpha;
+            const auto hW = 1e-6 * binOmega;
+            probe.omega = c.omega + hW;
+            componentModel (probe, bin, dw);
+
+            std::complex<double> dRe, dIm;
+            probe = c;
+            probe.A = 1.0;
+            componentModel (probe, bin, dRe);
+            probe.A = { 0.0, 1.0 };
+            componentModel (probe, bin, dIm);
+
+            const std::complex<double> columns[4] { dRe, dIm, (da - base) / hA, (dw - base) / hW };
+            for (int p = 0; p < 4; ++p)
+            {
+                jacobian[(size_t) ((2 * b) * m + 4 * i + p)] = columns[p].real();
+                jacobian[(size_t) ((2 * b + 1) * m + 4 * i + p)] = columns[p].imag();
+            }
+        }
+}
+
+void StringFit::buildNormalEquations (const Group& g)
+{
+    const auto m = 4 * g.count;
+    const auto bins = g.lastBin - g.firstBin + 1;
+    std::fill (normal.begin(), normal.begin() + m * m, 0.0);
+    std::fill (gradient.begin(), gradient.begin() + m, 0.0);
+
+    for (int b = 0; b < bins; ++b)
+    {
+        std::complex<double> model;
+        for (int i = 0; i < g.count; ++i)
+            componentModel (components[(size_t) (g.first + i)], g.firstBin + b, model);
+        const auto residual = model - analyser.fftA[(size_t) (g.firstBin + b)];
+        const double r[2] { residual.real(), residual.imag() };
+
+        for (int row = 0; row < 2; ++row)
+            for (int p = 0; p < m; ++p)
+            {
+                const auto jp = jacobian[(size_t) ((2 * b + row) * m + p)];
+                gradient[(size_t) p] += jp * r[row] / noisePower;
+                for (int q = 0; q <= p; ++q)
+                    normal[(size_t) (p * m + q)] += jp * jacobian[(size_t) ((2 * b + row) * m + q)] / noisePower;
+            }
+    }
+
+    analyser.work += 2.0 * bins * m * (m + 1);
+}
+
+void StringFit::addPriors (const Group& g)
+{
+    // A ridge on the amplitudes and each frequency's prior, then the upper triangle mirrored.
+    const auto m = 4 * g.count;
+
+    for (int i = 0; i < g.count; ++i)
+    {
+        const auto& c = components[(size_t) (g.first + i)];
+        const auto base = 4 * i;
+        normal[(size_t) (base * m + base)] += ridge;
+        normal[(size_t) ((base + 1) * m + base + 1)] += ridge;
+        gradient[(size_t) base] += ridge * c.A.real();
+        gradient[(size_t) base + 1] += ridge * c.A.imag();
+        const auto precision = 1.0 / (c.priorSigma * c.priorSigma);
+        normal[(size_t) ((base + 3) * m + base + 3)] += precision;
+        gradient[(size_t) base + 3] += precision * (c.omega - c.priorOmega);
+    }
+
+    for (int p = 0; p < m; ++p)
+        for (int q = p + 1; q < m; ++q)
+            normal[(size_t) (p * m + q)] = normal[(size_t) (q * m + p)];
+}
+
+bool StringFit::takeDampedStep (const Group& g, double& cost, double& lambda, bool& converged)
+{
+    // Up to ten tries, raising the damping after each one that does not lower the cost.
+    const auto m = 4 * g.count;
+    const auto bins = g.lastBin - g.firstBin + 1;
+
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        std::vector<double>& a = trialMatrix;
+        a.assign (normal.begin(), normal.begin() + m * m);
+        for (int p = 0; p < m; ++p)
+            a[(size_t) (p * m + p)] *= 1.0 + lambda;
+        for (int p = 0; p < m; ++p)
+            step[(size_t) p] = -gradient[(size_t) p];
+
+        if (! solve (a, step, m))
+        {
+            lambda *= 10.0;
+            continue;
+        }
+
+        trial = components;
+        for (int i = 0; i < g.count; ++i)
+        {
+            auto& c = trial[(size_t) (g.first + i)];
+            c.A += std::complex<double> (step[(size_t) (4 * i)], step[(size_t) (4 * i + 1)]);
+            c.alpha = std::max (0.0, c.alpha + step[(size_t) (4 * i + 2)]);
+            c.omega = std::clamp (c.omega + step[(size_t) (4 * i + 3)], g.firstBin * binOmega, g.lastBin * binOmega);
+        }
+
+        const auto newCost = groupCost (g, trial);
+        analyser.work += 16.0 * g.count * bins;
+
+        if (newCost < cost)
+        {
+            const auto improvement = cost - newCost;
+            components.swap (trial);
+            cost = newCost;
+            lambda = std::max (lambda * 0.2, 1e-12);
+            converged = improvement < 1e-10 * cost + 1e-12;
+            return true;
+        }
+
+        lambda *= 8.0;
+    }
+
+    return false;
 }
 
 void StringFit::refitModels()
@@ -770,20 +800,78 @@ bool StringFit::removalMatters (int string)
     return after - before > std::max (50.0 * noisePower, 0.01 * own);
 }
 
-void StringFit::writeResults (double toleranceFactor, TunerAnalyser::Results& out,
-                              std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut)
+double StringFit::stringLevels (std::array<double, 6>& levels) const noexcept
 {
-    const auto& a = analyser;
-    std::array<double, 6> levels {};
+    // Each string's level is its strongest of the first four partials.
     double strongestString = 0.0;
 
-    for (int s = 0; s < a.tuning.stringCount; ++s)
+    for (int s = 0; s < analyser.tuning.stringCount; ++s)
     {
         for (const auto& c : components)
             if (c.string == s && c.partial <= 4)
                 levels[(size_t) s] = std::max (levels[(size_t) s], amplitudeOf (c));
         strongestString = std::max (strongestString, levels[(size_t) s]);
     }
+
+    return strongestString;
+}
+
+bool StringFit::isHumOrSteadyTone (int s, const Component& fundamental, double f1, bool slow) const noexcept
+{
+    const auto& a = analyser;
+    bool onHum = false;
+    for (int k = 1; k <= 20; ++k)
+        if (((a.humHarmonics >> (k - 1)) & 1u) && std::abs (f1 - k * a.humHz) <= std::max (0.3 * k, 1.0 / T))
+            onHum = true;
+
+    int steadyPartials = 0;
+    bool allSteady = slow;
+    for (const auto& c : components)
+        if (c.string == s && c.partial > 1 && c.uncertainty / c.omega * centsPerLog <= 0.5)
+        {
+            ++steadyPartials;
+            const auto harmonic = c.partial * fundamental.omega;
+            const auto combined = std::hypot (c.uncertainty, c.partial * fundamental.uncertainty);
+            allSteady = allSteady && std::abs (c.omega - harmonic) <= 3.0 * combined + 0.03 / centsPerLog * c.omega
+                        && c.alpha * a.decimatedRate < 0.125;
+        }
+
+    return onHum || (allSteady && steadyPartials >= 2);
+}
+
+void StringFit::weighSeries (int s, const Candidate& model, double& frequency, double& uncertainty) const noexcept
+{
+    // The string's frequency from all its own partials, each weighted by its strength.
+    const auto& a = analyser;
+    double sumW = 0.0, sumWY = 0.0, sumW2Var = 0.0;
+    for (const auto& c : components)
+    {
+        if (c.string != s || explainedByOther (c))
+            continue;
+
+        const auto k = c.partial;
+        const auto fk = c.omega * a.decimatedRate / (2.0 * pi);
+        const auto w = std::pow (k * amplitudeOf (c), 2.0);
+        const auto y = std::log (fk / k) - 0.5 * std::log1p (model.B * k * k);
+        const auto cents = c.uncertainty / c.omega * centsPerLog;
+        sumW += w;
+        sumWY += w * y;
+        sumW2Var += w * w * cents * cents;
+    }
+
+    if (sumW > 0.0)
+    {
+        frequency = std::exp (sumWY / sumW) * std::sqrt (1.0 + model.B);
+        uncertainty = std::sqrt (sumW2Var) / sumW;
+    }
+}
+
+void StringFit::writeResults (double toleranceFactor, TunerAnalyser::Results& out,
+                              std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut)
+{
+    const auto& a = analyser;
+    std::array<double, 6> levels {};
+    const double strongestString = stringLevels (levels);
 
     for (int s = 0; s < a.tuning.stringCount; ++s)
     {
@@ -822,25 +910,9 @@ void StringFit::writeResults (double toleranceFactor, TunerAnalyser::Results& ou
             continue;
         }
 
-        bool onHum = false;
-        for (int k = 1; k <= 20; ++k)
-            if (((a.humHarmonics >> (k - 1)) & 1u) && std::abs (f1 - k * a.humHz) <= std::max (0.3 * k, 1.0 / T))
-                onHum = true;
-
         const auto slow = decayRates[(size_t) s] < 0.125;
-        int steadyPartials = 0;
-        bool allSteady = slow;
-        for (const auto& c : components)
-            if (c.string == s && c.partial > 1 && c.uncertainty / c.omega * centsPerLog <= 0.5)
-            {
-                ++steadyPartials;
-                const auto harmonic = c.partial * fundamental->omega;
-                const auto combined = std::hypot (c.uncertainty, c.partial * fundamental->uncertainty);
-                allSteady = allSteady && std::abs (c.omega - harmonic) <= 3.0 * combined + 0.03 / centsPerLog * c.omega
-                            && c.alpha * a.decimatedRate < 0.125;
-            }
 
-        if (onHum || (allSteady && steadyPartials >= 2))
+        if (isHumOrSteadyTone (s, *fundamental, f1, slow))
         {
             // Mains hum or a steady electronic tone, not a string: on the first look at
             // a whole window, its series is set aside and the window analysed again.
@@ -866,29 +938,7 @@ void StringFit::writeResults (double toleranceFactor, TunerAnalyser::Results& ou
         double frequency = f1, uncertainty = f1Cents;
 
         if (std::abs (1200.0 * std::log2 (f1 / target)) <= 3.0 * f1Cents + 100.0)
-        {
-            double sumW = 0.0, sumWY = 0.0, sumW2Var = 0.0;
-            for (const auto& c : components)
-            {
-                if (c.string != s || explainedByOther (c))
-                    continue;
-
-                const auto k = c.partial;
-                const auto fk = c.omega * a.decimatedRate / (2.0 * pi);
-                const auto w = std::pow (k * amplitudeOf (c), 2.0);
-                const auto y = std::log (fk / k) - 0.5 * std::log1p (model.B * k * k);
-                const auto cents = c.uncertainty / c.omega * centsPerLog;
-                sumW += w;
-                sumWY += w * y;
-                sumW2Var += w * w * cents * cents;
-            }
-
-            if (sumW > 0.0)
-            {
-                frequency = std::exp (sumWY / sumW) * std::sqrt (1.0 + model.B);
-                uncertainty = std::sqrt (sumW2Var) / sumW;
-            }
-        }
+            weighSeries (s, model, frequency, uncertainty);
 
         const auto tolerance = toleranceFactor * (shares ? 2.0 : 1.0);
         if (uncertainty > tolerance)

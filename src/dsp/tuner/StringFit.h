@@ -65,11 +65,20 @@ private:
     void makeGroups();
     void setPriors();
     void fitGroup (Group& g, int maxIterations);
+    // The steps of one fit iteration, in its order.
+    void fillJacobian (const Group& g);
+    void buildNormalEquations (const Group& g);
+    void addPriors (const Group& g);
+    bool takeDampedStep (const Group& g, double& cost, double& lambda, bool& converged);
     void refitModels();
     void reseedCoincidingStrings();
     bool lowerFundamentalShows (double f1) const noexcept;
     void analyseWindow (double toleranceFactor, TunerAnalyser::Results& out,
                         std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut);
+    // The parts of writeResults.
+    double stringLevels (std::array<double, 6>& levels) const noexcept;
+    bool isHumOrSteadyTone (int string, const Component& fundamental, double f1, bool slow) const noexcept;
+    void weighSeries (int string, const Candidate& model, double& frequency, double& uncertainty) const noexcept;
     void writeResults (double toleranceFactor, TunerAnalyser::Results& out,
                        std::array<double, 6>& decayRates, std::array<bool, 6>* sharedOut);
 

@@ -210,6 +210,33 @@ void TunerHistory::updateHistory (float level, uint32_t now)
         count = 0;
 
     const auto levelDb = static_cast<float> (20.0 * std::log10 (std::max (level, 1e-8f)));
+    detectPluckOrRelease (levelDb, now);
+    pushEntry (levelDb, now);
+    settleState (levelDb, now);
+    hum = state == sustain ? mainsHumOf (frequencyHz) : 0;
+    followHum (levelDb, now);
+}
+
+float TunerHistory::levelSpread (uint32_t now) const
+{
+    // The spread of the levels between 300 ms and 1.1 s ago.
+    float spreadLow = 1000.0f, spreadHigh = -1000.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& e = entries[(size_t) ((head - i + 256) % 256)];
+        const auto a = age (now, e.timeMs);
+
+        if (a >= 300 && a <= 1100)
+        {
+            spreadLow = std::min (spreadLow, e.levelDb);
+            spreadHigh = std::max (spreadHigh, e.levelDb);
+        }
+    }
+    return spreadHigh >= spreadLow ? spreadHigh - spreadLow : 0.0f;
+}
+
+void TunerHistory::detectPluckOrRelease (float levelDb, uint32_t now)
+{
     const Entry *e100 = nullptr, *e200 = nullptr, *e300 = nullptr;
 
     if (count == 0)
@@ -229,20 +256,7 @@ void TunerHistory::updateHistory (float level, uint32_t now)
     const auto onset = e100 != nullptr && levelDb - e100->levelDb >= 3.0f
                        && (e200 == nullptr || e100->levelDb - e200->levelDb < 1.0f);
     const auto fell = e100 != nullptr && (e100->levelDb - levelDb >= 3.0f || onset);
-
-    float spreadLow = 1000.0f, spreadHigh = -1000.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& e = entries[(size_t) ((head - i + 256) % 256)];
-        const auto a = age (now, e.timeMs);
-
-        if (a >= 300 && a <= 1100)
-        {
-            spreadLow = std::min (spreadLow, e.levelDb);
-            spreadHigh = std::max (spreadHigh, e.levelDb);
-        }
-    }
-    const auto spread = spreadHigh >= spreadLow ? spreadHigh - spreadLow : 0.0f;
+    const auto spread = levelSpread (now);
 
     const auto changed = state == sustain && spread <= 0.1f && e300 != nullptr
                          && (std::abs (levelDb - e300->levelDb) >= 1.0f
@@ -261,7 +275,10 @@ void TunerHistory::updateHistory (float level, uint32_t now)
         state = rest;
         restMs = now;
     }
+}
 
+void TunerHistory::pushEntry (float levelDb, uint32_t now)
+{
     if (count == 0 || age (now, pushMs) >= 20)
     {
         head = (head + 1) % 256;
@@ -270,7 +287,10 @@ void TunerHistory::updateHistory (float level, uint32_t now)
     }
 
     entries[(size_t) head] = { now, levelDb, frequencyHz };
+}
 
+void TunerHistory::settleState (float levelDb, uint32_t now)
+{
     const auto flat = range (now - 800, now) <= 0.1f;
 
     if (state == rest)
@@ -288,9 +308,10 @@ void TunerHistory::updateHistory (float level, uint32_t now)
         state = rest;
         restMs = now;
     }
+}
 
-    hum = state == sustain ? mainsHumOf (frequencyHz) : 0;
-
+void TunerHistory::followHum (float levelDb, uint32_t now)
+{
     if (humLevelDb > -1000.0f && levelDb < humLevelDb - 3.0f)
     {
         if (belowHumMs == 0)

@@ -83,6 +83,12 @@ public:
 private:
     void takeEstimate (float frequency, uint32_t now);
     void updateHistory (float level, uint32_t now);
+    // The steps of updateHistory, in its order.
+    float levelSpread (uint32_t now) const;
+    void detectPluckOrRelease (float levelDb, uint32_t now);
+    void pushEntry (float levelDb, uint32_t now);
+    void settleState (float levelDb, uint32_t now);
+    void followHum (float levelDb, uint32_t now);
     const Entry* entryNearAge (uint32_t now, uint32_t ageMs) const noexcept;
     bool decayedToRest (float levelDb, uint32_t now) const noexcept;
 };

@@ -33,7 +33,7 @@ TEST (ScopeHistory, SilenceLeavesZeroColumnsAndLetsLevelsDecay)
     scope->push (quiet.data(), quiet.data(), (int) quiet.size());
 
     for (int k = 4; k < 8; ++k)
-        EXPECT_EQ (scope->dryMax[(size_t) k], 0.0f);
+        EXPECT_EQ (scope->dryMax[(size_t) k].load(), 0.0f);
 
     EXPECT_LT (scope->getDryLevel(), level);
     EXPECT_EQ (scope->getCompleted(), 8) << "counts columns, not samples";
@@ -49,7 +49,7 @@ TEST (ScopeHistory, AMuchLouderWetTraceIsScaledDownNoFurtherThanTheFloor)
 
     EXPECT_FLOAT_EQ (scope->getRatio(), 0.05f);
     const int last = (scope->getColumn() + 63) % 64;
-    EXPECT_FLOAT_EQ (scope->wetMax[(size_t) last], 0.05f);
+    EXPECT_FLOAT_EQ (scope->wetMax[(size_t) last].load(), 0.05f);
 }
 
 TEST (ScopeHistory, PrepareRestartsTheCount)

@@ -68,6 +68,24 @@ TEST (ConsoleWebExport, TheConsolesOwnFaceExportsAtOnceAndPassesTheChecker)
     EXPECT_TRUE (passed) << output;
 }
 
+TEST (ConsoleWebExport, OptionalPlacesAreWrittenOnlyWhenTheFaceHasThem)
+{
+    auto places = test::testPlaces();
+    places.meterRange = { 0.0f, 9.0f };
+    places.tunerRects = { juce::Rectangle<float> { 483.0f, 600.0f, 80.0f, 1.2f }, { 440.0f, 560.0f, 100.0f, 30.0f } };
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, places);
+    test::TemporaryFolder folder;
+
+    rig.console->exportForWeb (folder.get());
+    const auto description = readDescription (folder.get());
+
+    EXPECT_TRUE (description.hasProperty ("meterDots"));
+    EXPECT_TRUE (description["meterDots"].isVoid());
+    EXPECT_EQ (test::keysOf (description["tunerDial"]), juce::StringArray ({ "pivot", "reach", "sweep", "window" }));
+    EXPECT_EQ ((double) description["tunerDial"]["reach"], 80.0);
+    EXPECT_EQ ((double) description["tunerDial"]["window"]["w"], 100.0);
+}
+
 TEST (ConsoleWebExport, TheEnvironmentStartsItOnlyForAnAbsoluteFolder)
 {
     test::TemporaryFolder folder;

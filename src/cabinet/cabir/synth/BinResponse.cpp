@@ -158,6 +158,92 @@ double earliestArrival (const Cab& cab)
 }
 
 //==============================================================================
+namespace
+{
+/** The cone points' jitter delays (with a decoupled floor) and each driver mode's shape over them. */
+void jitterAndShapeCones (BinContext& ctx)
+{
+    const auto& cab = ctx.cab;
+    const auto& points = ctx.points;
+
+    if (cab.cone_decouple_floor > 0.0)
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            std::vector<double> delays;
+            for (size_t p = 0; p < points[i].size(); ++p)
+            {
+                const auto h = lowbias32 ((uint32_t) i * 7919u + 1u + (uint32_t) p * 104729u);
+                delays.push_back (h * (1.0 / 4294967296.0) * cab.cone_floor_jitter_ms * 0.001);
+            }
+            ctx.pointDelays.push_back (std::move (delays));
+        }
+    }
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        std::vector<std::vector<double>> shapes;
+        for (auto& m : cab.driver_modes[i])
+        {
+            std::vector<double> shape;
+            shape.reserve (points[i].size());
+            for (auto& p : points[i])
+            {
+                const double B = m.order_b == 0 ? 1.0 : std::cos (m.order_b * p.phi + m.angle_a) + m.asymmetry;
+                shape.push_back (std::cos (m.order_a * pi * p.rho + m.angle_b) * B);
+            }
+            shapes.push_back (std::move (shape));
+        }
+        ctx.modeShapes.push_back (std::move (shapes));
+    }
+}
+
+/** Each cone point's distance and angle to the microphone, direct and in the floor. */
+void placePointsBeforeTheMic (BinContext& ctx)
+{
+    const auto& points = ctx.points;
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        std::vector<std::array<MicGeometry, 2>> geometry;
+        geometry.reserve (points[i].size());
+        for (auto& p : points[i])
+        {
+            std::array<MicGeometry, 2> g;
+            for (int image = 0; image < ctx.imageCount; ++image)
+                g[(size_t) image] = micGeometry (ctx.micAxis, Vec3 { p.x, imageY (ctx, image, p.y), p.z } - ctx.mic);
+            geometry.push_back (g);
+        }
+        ctx.pointGeometry.push_back (std::move (geometry));
+    }
+}
+
+/** The top and box noise tails and the box tail's share for the kind of back. */
+void prepareNoiseTails (BinContext& ctx)
+{
+    const auto& cab = ctx.cab;
+    const auto n = ctx.n;
+
+    if (cab.top_tail.gain > 0.0)
+        ctx.topTail = noiseTail (cab, n, 0u, cab.top_tail.decay_ms);
+    if (cab.box_tail.closed_gain > 0.0)
+        ctx.boxTail = noiseTail (cab, n, 2654435769u, cab.box_tail.decay_ms);
+
+    double closedShare = 1.0, openShare = 0.0;
+    if (cab.open_back && cab.half_back)
+    {
+        closedShare = cab.half_back_closed_fraction;
+        openShare = 1.0 - closedShare;
+    }
+    else if (cab.open_back)
+    {
+        closedShare = 0.0;
+        openShare = 1.0;
+    }
+    ctx.boxTailGain = closedShare * cab.box_tail.closed_gain + openShare * cab.box_tail.open_gain;
+}
+} // namespace
+
 BinContext::BinContext (const Cab& record, size_t size)
     : cab (record), n (size), spectrum (size)
 {
@@ -176,36 +262,7 @@ BinContext::BinContext (const Cab& record, size_t size)
     for (auto& d : cab.driver_xy)
         points.push_back (conePoints (cab, d.x, d.y));
 
-    if (cab.cone_decouple_floor > 0.0)
-    {
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            std::vector<double> delays;
-            for (size_t p = 0; p < points[i].size(); ++p)
-            {
-                const auto h = lowbias32 ((uint32_t) i * 7919u + 1u + (uint32_t) p * 104729u);
-                delays.push_back (h * (1.0 / 4294967296.0) * cab.cone_floor_jitter_ms * 0.001);
-            }
-            pointDelays.push_back (std::move (delays));
-        }
-    }
-
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        std::vector<std::vector<double>> shapes;
-        for (auto& m : cab.driver_modes[i])
-        {
-            std::vector<double> shape;
-            shape.reserve (points[i].size());
-            for (auto& p : points[i])
-            {
-                const double B = m.order_b == 0 ? 1.0 : std::cos (m.order_b * p.phi + m.angle_a) + m.asymmetry;
-                shape.push_back (std::cos (m.order_a * pi * p.rho + m.angle_b) * B);
-            }
-            shapes.push_back (std::move (shape));
-        }
-        modeShapes.push_back (std::move (shapes));
-    }
+    jitterAndShapeCones (*this);
 
     floorY = -H / 2.0 - cab.floor_gap_m;
     imageCount = cab.floor_reflection > 0.0 ? 2 : 1;
@@ -267,37 +324,9 @@ BinContext::BinContext (const Cab& record, size_t size)
         reverberationTails (*this);
     }
 
-    if (cab.top_tail.gain > 0.0)
-        topTail = noiseTail (cab, n, 0u, cab.top_tail.decay_ms);
-    if (cab.box_tail.closed_gain > 0.0)
-        boxTail = noiseTail (cab, n, 2654435769u, cab.box_tail.decay_ms);
+    prepareNoiseTails (*this);
 
-    double closedShare = 1.0, openShare = 0.0;
-    if (cab.open_back && cab.half_back)
-    {
-        closedShare = cab.half_back_closed_fraction;
-        openShare = 1.0 - closedShare;
-    }
-    else if (cab.open_back)
-    {
-        closedShare = 0.0;
-        openShare = 1.0;
-    }
-    boxTailGain = closedShare * cab.box_tail.closed_gain + openShare * cab.box_tail.open_gain;
-
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        std::vector<std::array<MicGeometry, 2>> geometry;
-        geometry.reserve (points[i].size());
-        for (auto& p : points[i])
-        {
-            std::array<MicGeometry, 2> g;
-            for (int image = 0; image < imageCount; ++image)
-                g[(size_t) image] = micGeometry (micAxis, Vec3 { p.x, imageY (*this, image, p.y), p.z } - mic);
-            geometry.push_back (g);
-        }
-        pointGeometry.push_back (std::move (geometry));
-    }
+    placePointsBeforeTheMic (*this);
 }
 
 //==============================================================================

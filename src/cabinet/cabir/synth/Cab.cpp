@@ -120,9 +120,11 @@ namespace
     }
 }
 
-Cab cabFromKeys (const KeyMap& keys)
+namespace
 {
-    Cab cab;
+/** The drivers, the baffle, the kind of back and the echo inside the box. */
+void readDriversAndBack (const KeyMap& keys, Cab& cab)
+{
     const auto number = [&] (const char* key, double fallback) { return numberOf (keys, key, fallback); };
 
     cab.driver_xy = pairsOf (keys, "driver_xy");
@@ -132,6 +134,7 @@ Cab cabFromKeys (const KeyMap& keys)
     const auto baffle = listOf (keys, "baffle", "0.6,0.6,0.4");
     cab.baffle.width = baffle.size() > 0 ? baffle[0] : 0.6;
     cab.baffle.height = baffle.size() > 1 ? baffle[1] : 0.6;
+    cab.baffle.depth = baffle.size() > 2 ? baffle[2] : 0.4;
 
     const auto alignment = textOf (keys, "alignment", "");
     cab.ported = alignment == "ported";
@@ -155,6 +158,12 @@ Cab cabFromKeys (const KeyMap& keys)
         cab.box_echo.high_hz = echo[2];
         cab.box_echo.paths = echo.size() < 4 ? 3 : (echo[3] >= 7.0 ? 7 : (echo[3] < 2.0 ? 1 : 3));
     }
+}
+
+/** The drivers' parameters, the chamber, the port and the microphone's corners. */
+void readBoxTuning (const KeyMap& keys, Cab& cab)
+{
+    const auto number = [&] (const char* key, double fallback) { return numberOf (keys, key, fallback); };
 
     // A short list takes the default's number for each one missing.
     const auto ts = listOf (keys, "ts", "50,0.4,30");
@@ -177,7 +186,6 @@ Cab cabFromKeys (const KeyMap& keys)
     cab.proximity_strength = number ("proximity_strength", 1.0);
     cab.proximity_corner_hz = number ("proximity_corner_hz", 0.0);
     cab.mic_top_corner_hz = number ("mic_top_corner_hz", 0.0);
-    cab.baffle.depth = baffle.size() > 2 ? baffle[2] : 0.4;
     cab.figure8 = textOf (keys, "mic_pattern", "") == "figure8";
 
     if (const auto port = pairsOf (keys, "equivalent_port_xy"); ! port.empty())
@@ -185,6 +193,12 @@ Cab cabFromKeys (const KeyMap& keys)
     cab.equivalent_port_area_cm2 = number ("equivalent_port_area_cm2", 150.0);
     if (cab.rear_port)
         cab.equivalent_port_area_cm2 *= 0.35;
+}
+
+/** The port's leakage, the woofer's filters, the dust cap, the noise tails and the cone's floor. */
+void readConeAndTails (const KeyMap& keys, Cab& cab)
+{
+    const auto number = [&] (const char* key, double fallback) { return numberOf (keys, key, fallback); };
 
     cab.port_high_frequency_leakage_lowpass_hz = number ("port_high_frequency_leakage_lowpass_hz", 700.0);
     cab.woofer_lowpass_hz = number ("woofer_lowpass_hz", 5000.0);
@@ -210,6 +224,12 @@ Cab cabFromKeys (const KeyMap& keys)
     cab.cone_floor_jitter_ms = number ("cone_floor_jitter_ms", 0.3);
     const auto floorLowpass = number ("cone_floor_lowpass_hz", 0.0);
     cab.cone_floor_lowpass_hz = floorLowpass > 0.0 ? floorLowpass : cab.woofer_lowpass_hz;
+}
+
+/** The body filters and modes, the horn and the edge diffraction. */
+void readBodyAndHorn (const KeyMap& keys, Cab& cab)
+{
+    const auto number = [&] (const char* key, double fallback) { return numberOf (keys, key, fallback); };
 
     cab.eq = triplesOf (keys, "body_eq");
     for (auto& t : triplesOf (keys, "top_eq"))
@@ -233,6 +253,13 @@ Cab cabFromKeys (const KeyMap& keys)
     cab.horn_response_eq = triplesOf (keys, "horn_response_eq");
     cab.diffraction_total_amplitude_db = number ("diffraction_total_amplitude_db", -24.0);
     cab.diffraction_lowpass_hz = number ("diffraction_lowpass_hz", 4000.0);
+}
+
+/** The microphone, its place, the floor and the room, and the length of the response. */
+void readMicAndRoom (const KeyMap& keys, Cab& cab)
+{
+    const auto number = [&] (const char* key, double fallback) { return numberOf (keys, key, fallback); };
+
     cab.mic_highpass_hz = number ("mic_highpass_hz", 35.0);
     cab.mic_lowpass_hz = number ("mic_lowpass_hz", 12000.0);
     if (const auto offAxis = listOf (keys, "mic_off_axis"); offAxis.size() >= 2)
@@ -255,7 +282,18 @@ Cab cabFromKeys (const KeyMap& keys)
     cab.room_tail = number ("room_tail", 1.0);
     cab.length_ms = number ("length_ms", 200.0);
     cab.tail_fade_ms = number ("tail_fade_ms", 30.0);
+}
 
+} // namespace
+
+Cab cabFromKeys (const KeyMap& keys)
+{
+    Cab cab;
+    readDriversAndBack (keys, cab);
+    readBoxTuning (keys, cab);
+    readConeAndTails (keys, cab);
+    readBodyAndHorn (keys, cab);
+    readMicAndRoom (keys, cab);
     generateModes (keys, cab);
     return cab;
 }

@@ -1,0 +1,145 @@
+// Costs of the face's instruments on the message thread: one monitor tick
+// (its timer's work and the paint it asks for) in each mode, at the face's
+// screen size (154 x 91) and at four times that area (308 x 182), and the
+// paints of the tuner's dial and of the load panel.
+
+#include "dsp/tuner/StrobeDisplay.h"
+#include "dsp/tuner/TunerAnalyser.h"
+#include "dsp/tuner/TunerHistory.h"
+#include "face/LoadBreakdown.h"
+#include "face/Monitor.h"
+#include "face/TunerFace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace tamsvik;
+
+const juce::ScopedJuceInitialiser_GUI juceForFonts;
+
+/** Two taps of a decaying plucked tone and its clipped copy, fresh on every read. */
+struct PluckedTaps : MonitorRecords
+{
+    std::vector<float> dry = std::vector<float> (tapSize), wet = std::vector<float> (tapSize);
+    std::array<std::atomic<float>, 640> low {}, high {};
+
+    PluckedTaps()
+    {
+        for (int i = 0; i < tapSize; ++i)
+        {
+            const double t = i / 48000.0;
+            dry[(size_t) i] = (float) (0.3 * std::exp (-3.0 * t) * (std::sin (2.0 * M_PI * 110.0 * t) + 0.4 * std::sin (2.0 * M_PI * 330.0 * t)));
+            wet[(size_t) i] = 0.6f * std::tanh (6.0f * dry[(size_t) i]);
+        }
+
+        for (size_t c = 0; c < low.size(); ++c)
+        {
+            high[c] = 0.3f * (float) std::exp (-0.004 * (double) (c % 160));
+            low[c] = -high[c].load();
+        }
+    }
+
+    double monitorRate() const noexcept override { return 48000.0; }
+    AnalysisBlock analysisBlock (int tap) const noexcept override { return { true, 11, tapSize, tap == 0 ? dry.data() : wet.data() }; }
+    void takeAnalysisBlock (int) noexcept override {}
+    bool copyTap (float* d, float* w) noexcept override
+    {
+        std::copy (dry.begin(), dry.end(), d);
+        std::copy (wet.begin(), wet.end(), w);
+        return true;
+    }
+    ScopeColumns scope() const noexcept override { return { low.data(), high.data(), low.data(), high.data(), 640, 17, 2000 }; }
+};
+
+void monitorTick (benchmark::State& state)
+{
+    const int mode = (int) state.range (0);
+    const int scale = (int) state.range (1);
+    const int w = 154 * scale, h = 91 * scale;
+    PluckedTaps taps;
+    face::Monitor monitor (&taps);
+    monitor.setBounds (0, 0, w, h);
+    monitor.setMode (mode);
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    double now = 0.0;
+
+    for (auto _ : state)
+    {
+        monitor.tick (now += 16.0);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        monitor.paint (g);
+    }
+
+    state.SetLabel ((juce::String (w) + " x " + juce::String (h) + (scale == 1 ? " (face size)" : " (4x area)")).toStdString());
+}
+BENCHMARK (monitorTick)
+    ->ArgNames ({ "mode", "scale" })
+    ->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 } })
+    ->Unit (benchmark::kMicrosecond);
+
+void tunerDialPaint (benchmark::State& state)
+{
+    TunerHistory results;
+    StrobeDisplay strobe;
+    TunerAnalyser display;
+    results.frequencyHz = 111.0f;
+    results.cents = 15.0f;
+    strobe.running = true;
+    strobe.note = 45;
+    strobe.targetHz = 110.0;
+    for (auto& p : strobe.partials)
+    {
+        p.relLevel = 0.8f;
+        p.driftRate = 0.05;
+        p.displayPhase = 0.3;
+    }
+
+    face::TunerFace tuner (&results, &strobe, &display);
+    tuner.setBounds (0, 0, 186, 186);
+    tuner.setDial ({ { 93.0f, 93.0f }, 85.0f, { 53.0f, 120.0f, 80.0f, 26.0f }, 2.09f });
+    juce::Image image (juce::Image::ARGB, 186, 186, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        tuner.paint (g);
+    }
+}
+BENCHMARK (tunerDialPaint)->Unit (benchmark::kMicrosecond);
+
+struct SteadyLoad : LoadRecords
+{
+    float meanLoad (int slot) const noexcept override { return 2.0f + (float) slot; }
+    float worstLoad (int slot) const noexcept override { return 5.0f + 2.0f * (float) slot; }
+    int overrunCount() const noexcept override { return 1; }
+    float historyAt (int index) const noexcept override { return 30.0f + (float) (index % 40); }
+    int historyIndex() const noexcept override { return 100; }
+    void resetLoad() noexcept override {}
+    double loadRate() const noexcept override { return 48000.0; }
+    int loadBlockSize() const noexcept override { return 128; }
+    dsp::ProductStages productStages() const noexcept override { return {}; }
+    juce::String productName() const override { return "Sorrelwick Amp"; }
+    juce::String stereoModeName() const override { return "Stereo"; }
+    float switchValue (const char*) const noexcept override { return 1.0f; }
+};
+
+void loadPanelPaint (benchmark::State& state)
+{
+    SteadyLoad load;
+    LoadBreakdown panel (load);
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+    }
+}
+BENCHMARK (loadPanelPaint)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+#include "face/LearnGlass.h"
+
+#include "face/LabelFont.h"
+#include "face/Palette.h"
+
+#include <cmath>
+
+namespace tamsvik::face
+{
+namespace
+{
+const juce::Colour titleInk { 0xffc9b8f5 };
+const juce::Colour brightInk { 0xffece9f6 };
+constexpr float titleHeight = 21.2265625f;
+constexpr float titleStrip = 28.655859f;
+constexpr float messageHeight = 39.1875f;
+constexpr float smallestMessageHeight = 26.125002f;
+
+float traceY (float reading, juce::Rectangle<float> area) noexcept
+{
+    return area.getBottom() - (juce::jlimit (-90.0f, -10.0f, reading) + 90.0f) * area.getHeight() / 80.0f;
+}
+} // namespace
+
+LearnGlass::LearnGlass (GateLearner& learnerIn) : learner (learnerIn)
+{
+    learner.onStart = [this]
+    {
+        message.clear();
+        countdown = 0;
+        shown = true;
+
+        if (onShownChange)
+            onShownChange (true);
+
+        startTimerHz (30);
+        repaint();
+    };
+
+    learner.onResult = [this] (GateLearner::Take take)
+    {
+        success = take.code == GateLearner::Take::learned;
+        message = messageFor (take);
+        countdown = messageTicks;
+        repaint();
+    };
+}
+
+LearnGlass::~LearnGlass()
+{
+    stopTimer();
+    learner.onStart = nullptr;
+    learner.onResult = nullptr;
+}
+
+juce::String LearnGlass::messageFor (GateLearner::Take take)
+{
+    if (take.code == GateLearner::Take::cancelled)
+        return "CANCELLED";
+
+    if (take.code == GateLearner::Take::nothingHeard)
+        return "NOTHING HEARD";
+
+    return juce::String (juce::roundToInt (take.threshold)) + " dB";
+}
+
+juce::String LearnGlass::titleText() const
+{
+    return message.isEmpty() ? juce::String (juce::CharPointer_UTF8 ("LEARN \xe2\x80\x94 STAY QUIET")) : juce::String ("LEARN");
+}
+
+void LearnGlass::timerCallback()
+{
+    tick();
+}
+
+void LearnGlass::tick()
+{
+    if (message.isNotEmpty() && --countdown <= 0)
+        close();
+
+    repaint();
+}
+
+void LearnGlass::close()
+{
+    stopTimer();
+    message.clear();
+    countdown = 0;
+    shown = false;
+
+    if (onShownChange)
+        onShownChange (false);
+
+    repaint();
+}
+
+bool LearnGlass::hitTest (int, int)
+{
+    return shown;
+}
+
+void LearnGlass::mouseDown (const juce::MouseEvent&)
+{
+    if (learner.isLearning())
+        learner.cancel();
+    else
+        close();
+}
+
+//==============================================================================
+void LearnGlass::paint (juce::Graphics& g)
+{
+    if (! shown)
+        return;
+
+    auto area = getLocalBounds().toFloat();
+    const auto titleBox = area.removeFromTop (std::min (area.getHeight(), titleStrip));
+
+    // A narrow glass gets a smaller title rather than a cut one.
+    auto titleFont = labelFont (titleHeight).withExtraKerningFactor (0.04f);
+    const auto title = titleText();
+    if (const float width = titleFont.getStringWidthFloat (title); width > titleBox.getWidth() && width > 0.0f)
+        titleFont = titleFont.withHeight (titleHeight * titleBox.getWidth() / width);
+
+    g.setFont (titleFont);
+    g.setColour (titleInk);
+    g.drawText (title, titleBox, juce::Justification::centredLeft, false);
+
+    paintTrace (g, area);
+
+    if (learner.isLearning() && learner.peakDb() > -119.0f && message.isEmpty())
+        paintProposal (g, area);
+
+    if (message.isNotEmpty())
+        paintMessage (g, getLocalBounds().toFloat());
+}
+
+void LearnGlass::paintTrace (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto& readings = learner.readings();
+
+    if (readings.size() < 2 || area.getHeight() <= 0.0f)
+        return;
+
+    const float k = message.isNotEmpty() ? 0.35f : 1.0f;
+    const float step = area.getWidth() / (float) (GateLearner::runTicks - 1);
+    juce::Path line;
+
+    for (size_t i = 0; i < readings.size(); ++i)
+    {
+        const juce::Point<float> point { area.getX() + (float) i * step, traceY (readings[i], area) };
+
+        if (i == 0)
+            line.startNewSubPath (point);
+        else
+            line.lineTo (point);
+    }
+
+    auto fill = line;
+    fill.lineTo (area.getX() + (float) (readings.size() - 1) * step, area.getBottom());
+    fill.lineTo (area.getX(), area.getBottom());
+    fill.closeSubPath();
+
+    g.setColour (accent.withAlpha (0.18f * k));
+    g.fillPath (fill);
+    g.setColour (accent.withAlpha (k));
+    g.strokePath (line, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void LearnGlass::paintProposal (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const float threshold = GateLearner::thresholdFor (learner.peakDb());
+    const float y = traceY (threshold, area);
+    const float dashes[] { 8.0f, 6.0f };
+    g.setColour (accentSoft);
+    g.drawDashedLine ({ area.getX(), y, area.getRight(), y }, dashes, 2, 2.0f);
+
+    const float textHeight = titleHeight;
+    const bool roomAbove = y - textHeight >= area.getY();
+    const juce::Rectangle<float> box { area.getRight() - 160.0f, roomAbove ? y - textHeight - 2.0f : y + 2.0f, 160.0f, textHeight };
+    g.setFont (labelFont (textHeight));
+    g.setColour (brightInk);
+    g.drawText (juce::String (juce::roundToInt (threshold)) + " dB", box, juce::Justification::centredRight, false);
+}
+
+void LearnGlass::paintMessage (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    auto font = labelFont (messageHeight).withExtraKerningFactor (0.06f);
+    const float width = font.getStringWidthFloat (message);
+
+    if (width > area.getWidth() && width > 0.0f)
+        font = font.withHeight (std::max (smallestMessageHeight, messageHeight * area.getWidth() / width));
+
+    if (font.getHeight() > area.getHeight())
+        font = font.withHeight (std::max (smallestMessageHeight, area.getHeight()));
+
+    g.setFont (font);
+    g.setColour (success ? brightInk : titleInk);
+    g.drawText (message, area, juce::Justification::centred, false);
+}
+
+} // namespace tamsvik::face

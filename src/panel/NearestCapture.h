@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tamsvik::face
+{
+
+/** What the capture save reads of the device library: its captures, the
+    device rows with the control settings each was captured at, and the
+    device each side of the amp plays. */
+struct CaptureStore
+{
+    struct Entry
+    {
+        /** The capture file's name, with its extension. */
+        juce::String name;
+        /** How far the entry lies from the captured point; 0 for the capture itself. */
+        double offset = 0.0;
+        /** Control key -> the setting it was captured at. */
+        std::map<juce::String, juce::String> controls;
+    };
+
+    /** The device list has been read. */
+    bool ready = false;
+    int currentCapture = 0;
+    int captureCount = 0;
+    /** The device row each side plays; the second while the side reads above 0.5. */
+    std::array<int, 2> deviceIndex {};
+    float side = 0.0f;
+    std::vector<Entry> entries;
+    /** The gain knob's sweep in degrees, and the key its setting has in an entry. */
+    int knobSweep = 0;
+    juce::String gainKey;
+    /** The file bytes of a capture by its entry name; empty when it cannot be read. */
+    std::function<juce::MemoryBlock (const juce::String& name)> readBytes;
+};
+
+/** The capture the drive menu saves as .nam. */
+struct NearestCapture
+{
+    /** A legal file name: the entry's name without its extension. */
+    juce::String name;
+    /** .nam text, converted from a .trov container. */
+    juce::MemoryBlock bytes;
+    /** The gain knob as a clock reading in (0, 12]; 0 when there is none. */
+    double position = 0.0;
+    /** A capture was found but could not be made .nam: nothing is to be saved, and the user is told. */
+    bool failed = false;
+
+    bool isEmpty() const noexcept { return bytes.isEmpty(); }
+};
+
+/** The knob position of a capture as a clock reading, from the setting its
+    gain control was captured at; 0 when the store cannot tell. */
+double knobClock (const CaptureStore& store, const juce::String& entryName);
+
+/** The capture playing on the active side, as .nam; empty when there is none. */
+NearestCapture nearestCapture (const CaptureStore& store);
+
+} // namespace tamsvik::face

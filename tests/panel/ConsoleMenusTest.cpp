@@ -1,0 +1,120 @@
+// The Console's menu seams, cabinet sheet, drops and clicks on a real processor.
+#include "CabinetFixture.h"
+#include "TestFace.h"
+
+#include "core/ParameterIds.h"
+#include "face/WidgetEvents.h"
+#include "panel/CabPanel.h"
+#include "panel/EffectMenus.h"
+
+using namespace tamsvik;
+using namespace tamsvik::face;
+using test::describe;
+
+namespace
+{
+struct ConsoleMenus : ::testing::Test
+{
+    ConsoleMenus() { console().useServices (presenter, choosers, trash, dialogs); }
+
+    Console& console() { return *rig.console; }
+    juce::StringArray lastMenu() { return describe (presenter.last().menu); }
+
+    test::ConsoleRig rig;
+    test::RecordingPresenter presenter;
+    test::FakeChoosers choosers;
+    test::FakeTrash trash;
+    test::RecordingDialogs dialogs;
+};
+
+TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
+{
+    console().showOutputMenu();
+    EXPECT_EQ (lastMenu()[0], "[LIMITER]");
+    console().showGateMenu();
+    EXPECT_EQ (lastMenu()[0], "[GATE]");
+    console().showTunerMenu();
+    EXPECT_EQ (lastMenu()[0], "[TUNER]");
+    console().showSettingsMenu();
+    EXPECT_TRUE (lastMenu().contains ("[OUTPUT]"));
+    console().showDelayMenu();
+    EXPECT_EQ (lastMenu()[0], "1/1");
+    console().showReverbMenu();
+    EXPECT_TRUE (lastMenu().contains ("[PLACE]"));
+    console().showRegisterMenu (0);
+    EXPECT_EQ (lastMenu()[0], "Copy A to B");
+    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getRecallKey (0));
+
+    // This product draws its cabinets: the cabinet seam opens their menu.
+    console().showCabinetMenu();
+    EXPECT_EQ (lastMenu()[0], "[CABINET]");
+
+    console().showPresetMenu();
+    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getPresetLegend());
+    EXPECT_TRUE (lastMenu().contains ("Init"));
+
+    juce::PopupMenu boost;
+    console().addBoostLevels (boost);
+    EXPECT_EQ (describe (boost)[0], "[TURBO OUTPUT]");
+}
+
+TEST_F (ConsoleMenus, ChoicesReachTheParametersThroughTheFace)
+{
+    console().showOutputMenu();
+    ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "On"));
+    const auto on = rig.parameter (ids::limiterOn).getValue() > 0.5f;
+    console().showOutputMenu();
+    EXPECT_EQ (lastMenu()[1], on ? "On *" : "On");
+
+    console().showReverbMenu();
+    presenter.last().onResult (reverbPostId);
+    EXPECT_GT (rig.parameter (ids::reverbPlace).getValue(), 0.5f);
+}
+
+TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
+{
+    console().setSize (1254, 706);
+    console().showCabs();
+    auto* sheet = console().getSheet();
+    ASSERT_NE (sheet, nullptr);
+    auto* panel = dynamic_cast<CabPanel*> (&sheet->getContent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_LE (panel->getWidth(), 1254);
+    EXPECT_FALSE (panel->getSections().empty());
+
+    panel->key ("OK").onClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (console().getSheet(), nullptr);
+}
+
+TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
+{
+    test::TemporaryFolder folder;
+    test::writeIr (folder / "in.wav", "in");
+    EXPECT_FALSE (console().isInterestedInFileDrag ({ (folder / "in.wav").getFullPathName() }));
+}
+
+TEST_F (ConsoleMenus, TheCabinetSelectorFollowsTheDrawnCabinets)
+{
+    console().cabinetsChanged();
+    auto& selector = console().getPlateSlider (2);
+    EXPECT_EQ (selector.stepCount, juce::jmax (2, (int) channels::sorrelwickChannels().cabinets.size()));
+    EXPECT_TRUE (selector.isEnabled());
+}
+
+TEST_F (ConsoleMenus, TheSavedCaptureNeedsACapture)
+{
+    console().saveCapture();
+    EXPECT_TRUE (choosers.titles.isEmpty());
+
+    console().captureExport = []
+    {
+        CaptureExport capture { "Plexi", {}, 0.0 };
+        capture.bytes.append ("{}", 2);
+        return capture;
+    };
+    console().saveCapture();
+    ASSERT_EQ (choosers.titles.size(), 1);
+    EXPECT_EQ (choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-Plexi.nam");
+}
+} // namespace

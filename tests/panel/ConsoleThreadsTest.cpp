@@ -1,0 +1,49 @@
+// The face's timers read what the audio thread publishes while it plays.
+#include "TestFace.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace tamsvik;
+
+TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
+{
+    test::ConsoleRig rig;
+    auto& processor = *rig.processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 128);
+    processor.prepareToPlay (48000.0, 128);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 1500; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (c, i, 1.5f * std::sin (0.05f * (float) (b * 128 + i)));
+
+            processor.processBlock (buffer, midi);
+        }
+
+        done = true;
+    });
+
+    // The Console's own timer, its MIDI pulse and the meters' and lamps' timers run meanwhile.
+    while (! done)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        rig.console->timerCallback();
+    }
+
+    audio.join();
+    processor.releaseResources();
+    EXPECT_EQ (rig.console->getLoadLegend().getTitle(), "CPU");
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// The Console in a stand-alone window on a display with a window manager:
+// its title and kiosk mode (skips without a display).
+#include "TestFace.h"
+
+#include "core/identity/ProductIdentity.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tamsvik;
+using face::Console;
+
+bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+struct Window : juce::DocumentWindow
+{
+    Window() : juce::DocumentWindow ("untitled", juce::Colours::black, juce::DocumentWindow::closeButton) {}
+    void closeButtonPressed() override {}
+};
+
+TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    std::vector<juce::Point<int>> saved;
+    Console::standaloneHooks().saveWindowPosition = [&saved] (juce::Point<int> p) { saved.push_back (p); };
+
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
+    auto& console = *rig.console;
+    Window window;
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (26);
+    window.setContentNonOwned (&console, true);
+    window.setTopLeftPosition (40, 30);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto* row = findProductRow (rig.processor->getProduct().name);
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (window.getName(), row->title());
+
+    const auto before = window.getPosition();
+    EXPECT_TRUE (console.keyPressed (juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (console.isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), &window);
+    EXPECT_EQ (window.getTitleBarHeight(), 0);
+    EXPECT_EQ (console.getConstrainer()->getFixedAspectRatio(), 0.0);
+    EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 1073741823);
+    EXPECT_TRUE (saved.empty()) << "entering full screen writes nothing";
+
+    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    EXPECT_EQ (window.getTitleBarHeight(), 26);
+    EXPECT_DOUBLE_EQ (console.getConstrainer()->getFixedAspectRatio(), 1672.0 / 941.0);
+    EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 2048);
+    ASSERT_EQ (saved.size(), 1u);
+    EXPECT_EQ (saved[0], before);
+
+    // Escape outside full screen is not the face's.
+    EXPECT_FALSE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+
+    window.clearContentComponent();
+    Console::standaloneHooks() = {};
+}
+
+TEST (ConsoleWindow, APlugInKeepsItsHostsWindow)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_VST3);
+    Window window;
+    window.setContentNonOwned (rig.console.get(), true);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    EXPECT_EQ (window.getName(), "untitled");
+    rig.console->setFullScreen (true);
+    EXPECT_FALSE (rig.console->isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    window.clearContentComponent();
+}
+
+} // namespace
