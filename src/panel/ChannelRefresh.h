@@ -6,7 +6,7 @@
 
 namespace tamsvik::face
 {
-/** Whether ids::preampSmooth disagrees with the way the DRIVE knob turns:
+/** Whether "preamp_smooth" disagrees with the way the DRIVE knob turns:
     on while it turns in steps, or off while it turns smoothly. */
 bool smoothingOutOfStep (juce::AudioProcessorValueTreeState& state, bool driveSteps);
 /** Puts the smoothing in step with the DRIVE knob (host notified); nothing when it already is. */

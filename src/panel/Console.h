@@ -12,8 +12,8 @@
 #include "face/Sliders.h"
 #include "face/TunerFace.h"
 #include "panel/CabinetActions.h"
-#include "panel/ChannelRefresh.h"
 #include "panel/ConsoleReadouts.h"
+#include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
 #include "panel/KeyAssignment.h"
@@ -67,7 +67,8 @@ public:
     virtual operations. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
-                public juce::Timer
+                public juce::Timer,
+                private RemoteTarget
 {
 public:
     Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
@@ -192,8 +193,6 @@ public:
     void checkCabFolder();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
-    /** The settings menu's "MIDI...": the stand-alone program's MIDI sheet; nothing in a plug-in. */
-    void openMidiPanel();
 
     // Seams of the about panel and the web export.
     void showAbout();
@@ -377,6 +376,7 @@ protected:
     juce::ParameterAttachment* delayBpmWatch = nullptr;
     After after;
     Pulse pulse;
+    std::unique_ptr<MidiRemote> midiRemote;
     /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
         so that neither outlives the Console. */
     After startupStep, bubbleHide;
@@ -415,9 +415,6 @@ protected:
     bool hostTempoShown = false;
     bool learning = false;
     float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
-    /** The read-outs' own state, made at the first use. */
-    ConsoleReadouts& readOuts();
-    std::unique_ptr<ConsoleReadouts> readouts;
     juce::Colour shownLoadColour;
     bool versionLit = false;
 
@@ -431,6 +428,9 @@ protected:
     Dialogs* dialogs = &faceDialogs;
     class MenuSeam;
     std::unique_ptr<FaceMenuHost> menuSeam;
+    /** The read-outs' own state, made at the first use. */
+    ConsoleReadouts& readOuts();
+    std::unique_ptr<ConsoleReadouts> readouts;
     std::unique_ptr<CabinetActions> cabinetActions;
     std::unique_ptr<PresetMenu> presetMenu;
 

@@ -39,9 +39,20 @@ public:
     juce::String inputDescription() const override { return console.describeInputs(); }
 
     int driveTurn() const override { return console.driveStepsOn ? 1 : 0; }
-    void setDriveTurn (int turn) override { console.setDriveSteps (turn == 1); }
+    void setDriveTurn (int turn) override
+    {
+        console.setDriveSteps (turn == 1);
+    }
 
-    void openMidiPanel() override { console.openMidiPanel(); }
+    void openMidiPanel() override
+    {
+        const auto& product = console.surface.getProduct();
+        const auto* row = findProductRow (product.name);
+        const auto name = row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String (product.name);
+
+        if (auto panel = ui::makeMidiPanel (name, console.look.midiText))
+            console.showSheet (std::move (panel));
+    }
 
     juce::Component* registerKey (int index) override
     {

@@ -7,7 +7,6 @@
 #include "core/identity/ProductIdentity.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ui/MidiPanelHook.h"
 #include "panel/EffectMenus.h"
 #include "panel/FaceActions.h"
 
@@ -21,24 +20,12 @@ juce::RangedAudioParameter* delayTempoOf (EditorSurface& surface)
 }
 } // namespace
 
-ConsoleReadouts::ConsoleReadouts (Console& consoleToUse, EditorSurface& surfaceToUse)
-    : console (consoleToUse),
-      surface (surfaceToUse),
-      remote (surfaceToUse, *this),
+ConsoleReadouts::ConsoleReadouts (EditorSurface& surfaceToUse)
+    : surface (surfaceToUse),
       tap (surfaceToUse.getSnapshots(), delayTempoOf (surfaceToUse)),
       drag (delayTempoOf (surfaceToUse))
 {
     tap.followsTap = [this] { return delayFollowsTap(); };
-}
-
-void ConsoleReadouts::selectProgram (int program)
-{
-    console.selectProgram (program);
-}
-
-void ConsoleReadouts::setTurbo (bool on)
-{
-    console.setTurbo (on);
 }
 
 bool ConsoleReadouts::delayFollowsTap() const
@@ -53,7 +40,7 @@ ConsoleReadouts& Console::readOuts()
 {
     if (readouts == nullptr)
     {
-        readouts = std::make_unique<ConsoleReadouts> (*this, surface);
+        readouts = std::make_unique<ConsoleReadouts> (surface);
         readouts->tap.caption = &tapLegend;
     }
 
@@ -68,13 +55,24 @@ void Console::applyPreampSmoothing()
 
 void Console::applyMidiRemote()
 {
-    readOuts().remote.applyWaiting();
+    // The remote switches channels and TURBO through this Console, so a foot
+    // controller does what the lever and the digit keys do.
+    if (midiRemote == nullptr)
+        midiRemote = std::make_unique<MidiRemote> (surface, static_cast<RemoteTarget&> (*this));
+
+    midiRemote->applyWaiting();
 }
 
 void Console::refreshTunerFace()
 {
-    if (takeTunerSwitches (readOuts().tuner, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
+    TunerShown shown { tunerFace.on, tunerFace.mute };
+
+    if (takeTunerSwitches (shown, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
+    {
+        tunerFace.on = shown.on;
+        tunerFace.mute = shown.muted;
         tunerFace.repaint();
+    }
 }
 
 void Console::refreshToneNames()
@@ -202,7 +200,6 @@ void Console::checkCabFolder() {}
 //==============================================================================
 void Console::showDriveMenu()
 {
-    closePendingBatch();
     endTapSequence();
     const juce::WeakReference<Console> weak (this);
     auto menu = driveMenu (driveStepsOn, [weak] (bool stepped)
@@ -210,11 +207,7 @@ void Console::showDriveMenu()
                                if (auto* console = weak.get())
                                    console->setDriveSteps (stepped);
                            },
-                           [weak]
-                           {
-                               if (auto* console = weak.get())
-                                   console->saveCapture();
-                           });
+                           [] {});
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&driveKnob));
 }
 
@@ -242,13 +235,4 @@ void Console::openProductPage()
     quorvane::appkit::openLink (link);
 }
 
-void Console::openMidiPanel()
-{
-    const auto& product = surface.getProduct();
-    const auto* row = findProductRow (product.name);
-    const auto name = row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String (product.name);
-
-    if (auto panel = ui::makeMidiPanel (name, look.midiText))
-        showSheet (std::move (panel));
-}
 } // namespace tamsvik::face

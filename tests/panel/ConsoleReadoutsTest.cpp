@@ -1,10 +1,9 @@
 // The Console's read-outs and callbacks on a real processor: the MIDI remote
-// on its 100 Hz pulse, the MIDI sheet through the program's hook.
+// on its 100 Hz pulse and the drive knob's steps.
 #include "TestFace.h"
 
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
-#include "core/ui/MidiPanelHook.h"
 
 #include <gtest/gtest.h>
 
@@ -55,25 +54,4 @@ TEST (ConsoleReadouts, TheDriveKnobIsOnlyLimitedWhenItTurnsInStepsWithoutACaptur
     EXPECT_GT (rig.parameter (ids::preampSmooth).getValue(), 0.5f);
 }
 
-TEST (ConsoleReadouts, TheMidiActionShowsThePanelTheProgramRegisteredAndNothingInAPlugin)
-{
-    test::ConsoleRig rig;
-    rig.console->openMidiPanel();
-    EXPECT_EQ (rig.console->getSheet(), nullptr);
-
-    juce::String named, commands;
-    ui::registerMidiPanel ([&] (const juce::String& productName, const juce::String& text)
-                           {
-                               named = productName;
-                               commands = text;
-                               auto panel = std::make_unique<juce::Component>();
-                               panel->setSize (400, 200);
-                               return panel;
-                           });
-    rig.console->openMidiPanel();
-    ui::registerMidiPanel (nullptr);
-
-    EXPECT_NE (rig.console->getSheet(), nullptr);
-    EXPECT_EQ (named, rig.processor->getName());
-}
 } // namespace

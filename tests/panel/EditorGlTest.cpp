@@ -132,7 +132,7 @@ TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
     close (editor);
 }
 
-TEST_F (EditorGlThreads, TheWindscreenRendersThreeHundredFramesOfTheScene)
+TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
 {
     // This product with the deliverables' scene behind the glass.
     static const lanternfell::Skin skin = []
