@@ -131,8 +131,10 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     for (auto& value : screenRect)
         value.store (0);
 
-    // The monitor's place is where the missing-file banner may sit.
+    // The monitor's place is where the missing-file banner may sit; its clicks
+    // go through to the canvas, which opens the SCREEN menu.
     monitor.getProperties().set (ui::MissingFileBanner::roomProperty, true);
+    monitor.setInterceptsMouseClicks (false, false);
 
     // What construction changes is one step of the history.
     const SnapshotManager::Batch batch (surface.getSnapshots());
@@ -590,6 +592,7 @@ void LanternfellEditor::setMonitorMode (int mode)
 {
     monitorMode = juce::jlimit (1, 5, mode);
     monitorHz = screenSettings::monitorHzFor (monitorMode);
+    monitor.setMode (monitorMode);
     monitor.setVisible (true);
     monitor.repaint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/ArtKnob.h"
+#include "face/Monitor.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "panel/Console.h"
@@ -135,7 +136,7 @@ private:
     std::vector<std::unique_ptr<face::KnobRing>> knobRings;
     NavHeader navHeader;
     SpeedHud speedHud;
-    face::StandIn monitor;
+    face::Monitor monitor { &surface.monitorRecords() };
     GlassFilm glassFilm;
     face::PushButton learnGateKey { "LEARN GATE" };
     int wipers = 1;

@@ -36,45 +36,51 @@ struct ProductFace
 TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
 {
     test::TemporaryFolder folder;
-    ProductFace face;
-    ASSERT_NE (face.editor, nullptr);
+    {
+        ProductFace face;
+        ASSERT_NE (face.editor, nullptr);
 
-    face.editor->exportForWeb (folder.get());
+        face.editor->exportForWeb (folder.get());
 
-    for (auto* file : { "zurer.json", "still.webp", "nav-glass.webp", "sprites/lever.webp", "sprites/key-up.webp",
-                        "sprites/hpf-on.webp", "sprites/lpf-off.webp", "poster-still.webp", "poster-hole@half.webp" })
-        EXPECT_TRUE ((folder / file).existsAsFile()) << file;
+        for (auto* file : { "zurer.json", "still.webp", "nav-glass.webp", "sprites/lever.webp", "sprites/key-up.webp",
+                            "sprites/hpf-on.webp", "sprites/lpf-off.webp", "poster-still.webp", "poster-hole@half.webp" })
+            EXPECT_TRUE ((folder / file).existsAsFile()) << file;
 
-    const auto zurer = juce::JSON::parse (folder / "zurer.json");
-    EXPECT_EQ ((int) zurer["gears"], 3);
-    EXPECT_EQ (zurer["lever"]["names"][2].toString(), "HI-GAIN");
+        const auto zurer = juce::JSON::parse (folder / "zurer.json");
+        EXPECT_EQ ((int) zurer["gears"], 3);
+        EXPECT_EQ (zurer["lever"]["names"][2].toString(), "HI-GAIN");
 
-    // The description is kept until the series ends; its world holds zurer's keys and the product's own.
-    const auto& description = face.editor->webExport().faceDescription;
-    const auto world = description["world"];
-    EXPECT_EQ (test::keysOf (world).joinIntoString (","),
-               "windscreen,windscreenCorners,lever,turbo,wiperKeys,wiperKeySize,gears,keys,knobRing,rows,knobNames,"
-               "filterSigns,keyNames,claimedKeys,wipers,speeds,nav");
-    EXPECT_EQ (world["keys"]["up"].toString(), "sprites/key-up.webp");
-    EXPECT_EQ (world["claimedKeys"].size(), 2);
-    EXPECT_EQ (world["nav"]["lines"].size(), 6);
-    EXPECT_EQ (world["nav"]["glass"]["sprite"].toString(), "nav-glass.webp");
-    EXPECT_EQ (description["stills"].size(), 1);
-    EXPECT_EQ ((double) description["window"]["h"], 418.0);
-    EXPECT_TRUE (description["posterWindow"].isVoid()); // filled when the series ends
+        // The description is kept until the series ends; its world holds zurer's keys and the product's own.
+        const auto& description = face.editor->webExport().faceDescription;
+        const auto world = description["world"];
+        EXPECT_EQ (test::keysOf (world).joinIntoString (","),
+                   "windscreen,windscreenCorners,lever,turbo,wiperKeys,wiperKeySize,gears,keys,knobRing,rows,knobNames,"
+                   "filterSigns,keyNames,claimedKeys,wipers,speeds,nav");
+        EXPECT_EQ (world["keys"]["up"].toString(), "sprites/key-up.webp");
+        EXPECT_EQ (world["claimedKeys"].size(), 2);
+        EXPECT_EQ (world["nav"]["lines"].size(), 6);
+        EXPECT_EQ (world["nav"]["glass"]["sprite"].toString(), "nav-glass.webp");
+        EXPECT_EQ (description["stills"].size(), 1);
+        EXPECT_EQ ((double) description["window"]["h"], 418.0);
+        EXPECT_TRUE (description["posterWindow"].isVoid()); // filled when the series ends
 
-    const auto& plan = face.editor->webExport().posterPlan;
-    EXPECT_EQ (plan.placeCount, 3);
-    EXPECT_EQ (plan.window, juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
-    ASSERT_EQ (plan.hidden.size(), 1u);
-    EXPECT_EQ (plan.hidden[0], &face.editor->getWindscreen());
-    EXPECT_TRUE (plan.still (0).isValid());
+        const auto& plan = face.editor->webExport().posterPlan;
+        EXPECT_EQ (plan.placeCount, 3);
+        EXPECT_EQ (plan.window, juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
+        ASSERT_EQ (plan.hidden.size(), 1u);
+        EXPECT_EQ (plan.hidden[0], &face.editor->getWindscreen());
+        EXPECT_TRUE (plan.still (0).isValid());
 
-    // Posing a place past the last gear takes the last gear.
-    plan.pose (5);
-    EXPECT_EQ (face.editor->getGearLever().getDetent(), 2);
-    plan.pose (-1);
-    EXPECT_EQ (face.editor->getGearLever().getDetent(), 0);
+        // Posing a place past the last gear takes the last gear.
+        plan.pose (5);
+        EXPECT_EQ (face.editor->getGearLever().getDetent(), 2);
+        plan.pose (-1);
+        EXPECT_EQ (face.editor->getGearLever().getDetent(), 0);
+    }
+
+    // The series' pending steps hold only weak references: once the editor is
+    // closed they do nothing, and they are let run so that none outlives the test.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
 }
 
 TEST (ProductWebExport, AnEditorClosedMidSeriesWritesNoDescriptionAndNoDone)
