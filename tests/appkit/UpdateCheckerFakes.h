@@ -30,6 +30,8 @@ struct FakeServer
 
     Script script;
     std::atomic<int> requests { 0 }, cancels { 0 }, destroyed { 0 };
+    /** Requests whose connect has begun: past this point the checker can only cancel them. */
+    std::atomic<int> connecting { 0 };
     std::mutex mutex;
     juce::String lastUrl, lastHeaders;
     int lastTimeout = 0;
@@ -43,6 +45,8 @@ public:
 
     bool connect() override
     {
+        ++server->connecting;
+
         if (script.stuckMs > 0)
             juce::Thread::sleep (script.stuckMs);
 

@@ -56,7 +56,9 @@ TEST (UpdateCheckerStuckThreads, ARequestThatIgnoresCancelIsLeftToFinishNotKille
         server = fixture.server;
         server->script = { true, 200, { reply }, true, 0, false, false, 5500 };
         ASSERT_TRUE (fixture.checker().start());
-        CheckerFixture::runUntil ([&] { return server->requests.load() == 1; });
+        // Wait until the request is inside its stuck call: a checker destroyed
+        // before that never starts it, which is another case.
+        CheckerFixture::runUntil ([&] { return server->connecting.load() == 1; });
 
         const auto before = juce::Time::getMillisecondCounter();
         fixture.destroyChecker();
