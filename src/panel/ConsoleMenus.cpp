@@ -176,6 +176,11 @@ void Console::showCabs()
     panel->onRename = [actions] { if (auto* a = actions.get()) a->renameCab(); };
     panel->onRemove = [actions] { if (auto* a = actions.get()) a->removeCab(); };
     panel->onToggle = [actions] { if (auto* a = actions.get()) a->toggleCab(); };
+    panel->onForward = [weak] (CabinetEvent event, int index, const juce::String& name)
+    {
+        if (auto* console = weak.get(); console != nullptr && console->cabinetListener)
+            console->cabinetListener (event, index, name);
+    };
     // The OK key closes the sheet.
     panel->onOk = [weak]
     {

@@ -112,6 +112,25 @@ TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
     EXPECT_EQ (console().getSheet(), nullptr);
 }
 
+TEST_F (ConsoleMenus, TheCabinetSheetForwardsItsEventsToTheFacesListenerWhenOneIsSet)
+{
+    console().showCabs();
+    auto* panel = dynamic_cast<CabPanel*> (&console().getSheet()->getContent());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->onForward);
+    panel->onForward (CabinetEvent::hovered, 2, "Room"); // no listener yet: nothing happens
+
+    juce::StringArray heard;
+    console().cabinetListener = [&] (CabinetEvent event, int index, const juce::String& name)
+    {
+        heard.add ((event == CabinetEvent::chosen ? "chosen " : "hovered ") + juce::String (index) + " " + name);
+    };
+    panel->onForward (CabinetEvent::hovered, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::chosen, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::hovered, -1, {});
+    EXPECT_EQ (heard, (juce::StringArray { "hovered 1 Greenback 4x12", "chosen 1 Greenback 4x12", "hovered -1 " }));
+}
+
 TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
 {
     test::TemporaryFolder folder;
