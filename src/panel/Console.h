@@ -249,7 +249,7 @@ public:
     void showDrawnCabs();
     /** Saves the playing capture as a .nam file through a chooser. */
     void saveCapture();
-    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    /** Replaces the processor's export of the playing capture when set (tests). */
     std::function<CaptureExport()> captureExport;
     /** What the menus read and change through the face. */
     FaceMenuHost& menuHost() noexcept;
