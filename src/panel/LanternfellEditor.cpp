@@ -223,7 +223,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         };
         learnGateKey.onClick = [this] { learnGate(); };
         canvas.addAndMakeVisible (learnGateKey);
-        learnGateKey.setBounds (squareAt (table.pointAt (faceplace::learnGate), L (faceplace::learnGateSize)));
+        learnGateKey.setBounds (squareAt (table.pointAt (faceplace::learnGateKey), L (faceplace::learnGateSize)));
     }
 
     if (L (faceplace::wiperKeySize) > 0.0f)

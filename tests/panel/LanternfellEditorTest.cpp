@@ -209,6 +209,7 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_NEAR (e.getTurboKey().getBounds().getCentreY(), 643.3, 1.0);
     EXPECT_EQ (e.getWindscreen().getBounds(), juce::Rectangle<int> (0, 0, 1672, 418));
     EXPECT_EQ (e.getMonitor().getBounds(), juce::Rectangle<int> (123, 555, 154, 67));
+    EXPECT_EQ (e.getLearnGateKey().getBounds().getCentre(), juce::Point<int> (327, 577)) << "on its seat, below its caption";
     EXPECT_TRUE ((bool) e.getMonitor().getProperties()[ui::MissingFileBanner::roomProperty]);
     EXPECT_EQ (e.wiperKeyCount(), 4);
     EXPECT_EQ (e.searchlightKeyCount(), 2);
