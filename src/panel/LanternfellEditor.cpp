@@ -255,6 +255,28 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         face::place (glassFilm, film);
     }
 
+    if (auto* glass = getLearnGlass())
+    {
+        // Over the monitor and the film while it shows; the monitor steps aside meanwhile.
+        glass->toFront (false);
+        onGateLearningChange = [this, glass, header = table.rectAt (faceplace::header), glassArea = table.rectAt (faceplace::learnGlass)]
+        {
+            learnGateKey.repaint();
+            const bool on = glass->isShown();
+
+            if (on == gateLearningShown)
+                return;
+
+            gateLearningShown = on;
+            monitor.setAlpha (on ? 0.0f : 1.0f);
+
+            if (header.intersects (glassArea))
+                navHeader.setAlpha (on ? 0.0f : 1.0f);
+
+            repaint();
+        };
+    }
+
     applyChannelVariable();
     bindToneKnobs();
 
@@ -296,6 +318,8 @@ LanternfellEditor::~LanternfellEditor()
     windscreen->removeMouseListener (&glassClicks);
     glContext.detach();
     glassClicks.onRightClick = nullptr;
+    onGateLearningChange = nullptr;
+
     wiperKeys.clear();
     searchlightKeys.clear();
     knobRings.clear();
