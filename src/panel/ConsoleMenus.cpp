@@ -25,13 +25,13 @@ public:
     MenuPresenter& menuPresenter() override { return *console.menus; }
     void closePendingBatch() override { console.closePendingBatch(); }
 
-    bool isGateLearning() const override { return console.learning; }
+    bool isGateLearning() const override { return console.isLearningGate(); }
     void setGateLearning (bool on) override
     {
         if (on)
             console.learnGate();
         else
-            console.learning = false;
+            console.stopLearningGate();
     }
 
     void addWindowSections (juce::PopupMenu& menu) override { console.addWindowSections (menu); }
