@@ -69,8 +69,8 @@ public:
 class ShotHost : public FaceMenuHost
 {
 public:
-    ShotHost (juce::AudioProcessor::WrapperType wrapper, juce::LookAndFeel& look)
-        : processor (test::makeProcessor (test::sorrelwickProduct(), wrapper)), presenter (&look)
+    ShotHost (juce::AudioProcessor::WrapperType wrapper, juce::LookAndFeel& look, const Product& product = test::sorrelwickProduct())
+        : processor (test::makeProcessor (product, wrapper)), presenter (&look)
     {
     }
 
@@ -78,8 +78,9 @@ public:
     MenuPresenter& menuPresenter() override { return presenter; }
     void closePendingBatch() override {}
     juce::PopupMenu::Options menuOptions() override { return options; }
-    juce::StringArray demoNames() const override { return { "Riff in E", "Open chords" }; }
-    bool isDemoPlaying() const override { return true; }
+    juce::StringArray demoNames() const override { return processor->demoNames(); }
+    bool isDemoPlaying() const override { return processor->isDemoPlaying(); }
+    int demoIndex() const override { return processor->demoIndex(); }
     void addWindowSections (juce::PopupMenu& menu) override
     {
         menu.addSectionHeader ("WINDOW");
@@ -181,7 +182,9 @@ int main (int argc, char** argv)
     const auto px = [] (float units) { return juce::roundToInt (units * shotScale); };
 
     ShotHost plugin (juce::AudioProcessor::wrapperType_VST3, look);
-    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look);
+    // The stand-alone program's settings menu with the test clips' DEMO section, one of them playing.
+    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look, test::demoTestProduct());
+    standalone.processor->selectDemo (0);
     auto& state = plugin.parameters();
     setRealValue (state, ids::limiterOn, 1.0f);
     setRealValue (state, ids::gateOn, 1.0f);
