@@ -12,6 +12,7 @@
 #include "core/presets/Presets.h"
 #include "panel/CabPanel.h"
 #include "panel/EffectMenus.h"
+#include "panel/FaceActions.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
 #include "panel/FileServices.h"
@@ -205,13 +206,9 @@ int main (int argc, char** argv)
     showAndShoot (delayMenu (plugin), look, at (face, px (640), px (560)), out.getChildFile ("menu-delay.png"), face);
     showAndShoot (reverbMenu (plugin), look, at (face, px (1160), px (660)), out.getChildFile ("menu-reverb.png"), face);
 
-    juce::PopupMenu drive;
-    drive.addSectionHeader ("DRIVE");
-    drive.addItem ("Smoothly", true, true, [] {});
-    drive.addItem ("In steps", true, false, [] {});
-    drive.addSeparator();
-    addCaptureSaveItem (drive, false, [] {});
-    showAndShoot (drive, look, at (face, px (760), px (620)), out.getChildFile ("menu-drive-save.png"), face);
+    // The DRIVE knob's popup as the face builds it, turning smoothly: its last item saves the nearest capture.
+    showAndShoot (driveMenu (false, [] (bool) {}, [] {}), look, at (face, px (760), px (620)), out.getChildFile ("menu-drive-save.png"),
+                  face);
 
     // The preset menu with a few presets, one current and changed.
     {
