@@ -92,13 +92,8 @@ juce::String suggestedCaptureName (const juce::String& buildName, const CaptureE
 
 juce::String suggestedCabinetName (const juce::String& buildName, const juce::File& cabinetFile)
 {
-    auto stem = cabinetFile.getFileNameWithoutExtension();
-    const auto digits = stem.initialSectionContainingOnly ("0123456789");
-
-    if (digits.isNotEmpty() && stem.length() > digits.length())
-        stem = stem.substring (digits.length()).trimCharactersAtStart ("-_. ");
-
-    return legalSuggestedName (buildName.removeCharacters (" ") + "-IR-" + stem + cabinetFile.getFileExtension());
+    return legalSuggestedName (buildName.removeCharacters (" ") + "-IR-" + cabFileStem (cabinetFile)
+                               + cabinetFile.getFileExtension());
 }
 
 juce::File folderOrDocuments (const juce::String& storedPath)

@@ -33,8 +33,7 @@ juce::String legalSuggestedName (const juce::String& name);
 juce::String suggestedCaptureName (const juce::String& buildName, const CaptureExport& capture);
 
 /** The suggested name of a saved cabinet file: build name + "-IR-" + the
-    stem without a leading number (and the "-", "_", "." and blanks after
-    it) + the file's extension. */
+    stem without a leading track number (cabFileStem) + the file's extension. */
 juce::String suggestedCabinetName (const juce::String& buildName, const juce::File& cabinetFile);
 
 /** The folder a setting names when it still exists, else the user's documents. */

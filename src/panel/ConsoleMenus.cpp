@@ -25,13 +25,13 @@ public:
     MenuPresenter& menuPresenter() override { return *console.menus; }
     void closePendingBatch() override { console.closePendingBatch(); }
 
-    bool isGateLearning() const override { return console.learning; }
+    bool isGateLearning() const override { return console.isLearningGate(); }
     void setGateLearning (bool on) override
     {
         if (on)
             console.learnGate();
         else
-            console.learning = false;
+            console.stopLearningGate();
     }
 
     void addWindowSections (juce::PopupMenu& menu) override { console.addWindowSections (menu); }
@@ -182,6 +182,11 @@ void Console::showCabs()
     panel->onRename = [actions] { if (auto* a = actions.get()) a->renameCab(); };
     panel->onRemove = [actions] { if (auto* a = actions.get()) a->removeCab(); };
     panel->onToggle = [actions] { if (auto* a = actions.get()) a->toggleCab(); };
+    panel->onForward = [weak] (CabinetEvent event, int index, const juce::String& name)
+    {
+        if (auto* console = weak.get(); console != nullptr && console->cabinetListener)
+            console->cabinetListener (event, index, name);
+    };
     // The OK key closes the sheet.
     panel->onOk = [weak]
     {

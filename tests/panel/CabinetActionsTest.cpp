@@ -22,7 +22,9 @@ TEST (CabinetSaveNames, SuggestedNamesAreLegalAndLoseTheLeadingNumber)
                            { "02-blue.wav", "SorrelwickAmp-IR-blue.wav" },
                            { "07_ _Boxy.aiff", "SorrelwickAmp-IR-Boxy.aiff" },
                            { "3.14 wide.wav", "SorrelwickAmp-IR-14 wide.wav" },
-                           { "Plain.wav", "SorrelwickAmp-IR-Plain.wav" } };
+                           { "Plain.wav", "SorrelwickAmp-IR-Plain.wav" },
+                           { "2x12 Room Air.wav", "SorrelwickAmp-IR-2x12 Room Air.wav" },
+                           { "01-4x10.aif", "SorrelwickAmp-IR-4x10.aif" } };
 
     for (const auto& c : cases)
         EXPECT_EQ (suggestedCabinetName ("SorrelwickAmp", juce::File ("/irs").getChildFile (c.file)), c.expected) << c.file;

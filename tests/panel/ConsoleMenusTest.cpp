@@ -87,6 +87,29 @@ TEST_F (ConsoleMenus, ChoicesReachTheParametersThroughTheFace)
     EXPECT_GT (rig.parameter (ids::reverbPlace).getValue(), 0.5f);
 }
 
+TEST_F (ConsoleMenus, TheTunerFaceFollowsItsSwitchesAndShowsTheMuteOnlyWhileOn)
+{
+    auto& tuner = console().getTunerFace();
+    const auto shown = [&tuner] { return juce::String (tuner.on ? "on" : "off") + (tuner.mute ? " muted" : ""); };
+    EXPECT_EQ (shown(), "on");
+
+    // Through the tuner menu, as the player switches them.
+    console().showTunerMenu();
+    ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "Mute the amp"));
+    EXPECT_EQ (shown(), "on muted");
+    console().showTunerMenu();
+    ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "On"));
+    EXPECT_EQ (shown(), "off") << "the mute switch stays on, but shows only while the tuner is on";
+
+    // From the host: the mute switch alone while the tuner is off changes nothing.
+    rig.parameter (ids::tunerMute).setValueNotifyingHost (0.0f);
+    EXPECT_EQ (shown(), "off");
+    rig.parameter (ids::tunerOn).setValueNotifyingHost (1.0f);
+    EXPECT_EQ (shown(), "on");
+    rig.parameter (ids::tunerMute).setValueNotifyingHost (1.0f);
+    EXPECT_EQ (shown(), "on muted");
+}
+
 TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
 {
     console().setSize (1254, 706);
@@ -101,6 +124,25 @@ TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
     panel->key ("OK").onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (console().getSheet(), nullptr);
+}
+
+TEST_F (ConsoleMenus, TheCabinetSheetForwardsItsEventsToTheFacesListenerWhenOneIsSet)
+{
+    console().showCabs();
+    auto* panel = dynamic_cast<CabPanel*> (&console().getSheet()->getContent());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->onForward);
+    panel->onForward (CabinetEvent::hovered, 2, "Room"); // no listener yet: nothing happens
+
+    juce::StringArray heard;
+    console().cabinetListener = [&] (CabinetEvent event, int index, const juce::String& name)
+    {
+        heard.add ((event == CabinetEvent::chosen ? "chosen " : "hovered ") + juce::String (index) + " " + name);
+    };
+    panel->onForward (CabinetEvent::hovered, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::chosen, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::hovered, -1, {});
+    EXPECT_EQ (heard, (juce::StringArray { "hovered 1 Greenback 4x12", "chosen 1 Greenback 4x12", "hovered -1 " }));
 }
 
 TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
