@@ -406,14 +406,12 @@ void Console::placeWidgets()
 
     // A face whose art prints the tuner's dial gives its geometry in the places;
     // the tuner face draws its needle and strobe into that dial.
-    if (const auto dialPlace = places.tunerRects[0]; dialPlace.getWidth() > 0.0f)
+    if (places.tunerDial.radius > 0.0f)
     {
         const auto origin = places.tunerRect.getPosition();
-        TunerDial dial;
-        dial.centre = dialPlace.getPosition() - origin;
-        dial.radius = dialPlace.getWidth();
-        dial.halfAngle = dialPlace.getHeight();
-        dial.textBox = places.tunerRects[1] - origin;
+        auto dial = places.tunerDial;
+        dial.centre -= origin;
+        dial.textBox -= origin;
         tunerFace.setDial (dial);
     }
     tunerFace.on = true;

@@ -13,6 +13,7 @@
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "face/TunerFace.h"
+#include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
@@ -240,10 +241,13 @@ public:
     // The menus' and file actions' side of the face.
     /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
     void showCabs();
+    /** The face's cabinet listener: told the item under the pointer and the
+        item chosen in the cabinet sheet, when set. */
+    CabinetListener cabinetListener;
     void showDrawnCabs();
     /** Saves the playing capture as a .nam file through a chooser. */
     void saveCapture();
-    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    /** Replaces the processor's export of the playing capture when set (tests). */
     std::function<CaptureExport()> captureExport;
     /** What the menus read and change through the face. */
     FaceMenuHost& menuHost() noexcept;

@@ -54,6 +54,12 @@ public:
             console.showSheet (std::move (panel));
     }
 
+    juce::StringArray demoNames() const override { return console.surface.demoNames(); }
+    bool isDemoPlaying() const override { return console.surface.isDemoPlaying(); }
+    int demoIndex() const override { return console.surface.demoIndex(); }
+    void setDemoPlaying (bool on) override { console.surface.setDemoPlaying (on); }
+    void selectDemo (int index) override { console.surface.selectDemo (index); }
+
     juce::Component* registerKey (int index) override
     {
         return juce::isPositiveAndBelow (index, (int) console.recallKeys.size()) ? console.recallKeys[(size_t) index].get() : nullptr;
@@ -79,7 +85,7 @@ void Console::buildMenus()
         cabinetActions->closePendingBatch = [this] { closePendingBatch(); };
         cabinetActions->cabinetsChanged = [this] { cabinetsChanged(); };
         cabinetActions->rebindToneKnobs = [this] { bindToneKnobs(); };
-        cabinetActions->captureExport = [this] { return captureExport != nullptr ? captureExport() : CaptureExport {}; };
+        cabinetActions->captureExport = [this] { return captureExport != nullptr ? captureExport() : surface.exportCapture(); };
     }
 
     if (presets != nullptr)
@@ -176,6 +182,11 @@ void Console::showCabs()
     panel->onRename = [actions] { if (auto* a = actions.get()) a->renameCab(); };
     panel->onRemove = [actions] { if (auto* a = actions.get()) a->removeCab(); };
     panel->onToggle = [actions] { if (auto* a = actions.get()) a->toggleCab(); };
+    panel->onForward = [weak] (CabinetEvent event, int index, const juce::String& name)
+    {
+        if (auto* console = weak.get(); console != nullptr && console->cabinetListener)
+            console->cabinetListener (event, index, name);
+    };
     // The OK key closes the sheet.
     panel->onOk = [weak]
     {

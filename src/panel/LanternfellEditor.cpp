@@ -615,7 +615,6 @@ void LanternfellEditor::hostWindscreen()
 void LanternfellEditor::setMonitorMode (int mode)
 {
     monitorMode = juce::jlimit (1, 5, mode);
-    monitorHz = screenSettings::monitorHzFor (monitorMode);
     monitor.setMode (monitorMode);
     monitor.setVisible (true);
     monitor.repaint();
