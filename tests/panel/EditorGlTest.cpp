@@ -63,10 +63,35 @@ protected:
 
     std::unique_ptr<AmpProcessor> processor;
 };
+
+/** This product with the deliverables' scene behind the glass. */
+const Product& sceneProduct()
+{
+    static const lanternfell::Skin skin = []
+    {
+        auto s = panelSkin();
+        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
+        return s;
+    }();
+    static const Product product = []
+    {
+        auto p = editorProduct();
+        p.skin = &skin;
+        return p;
+    }();
+    return product;
+}
+
+/** Without a scene the windscreen draws its landscape on the message thread
+    and the context paints it; with one it renders the scene on the GL thread. */
+class EditorGlCloses : public EditorGl, public ::testing::WithParamInterface<bool> {};
 } // namespace
 
-TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
+TEST_P (EditorGlCloses, RendersOnItsOwnContextAndClosesWhileRendering)
 {
+    if (GetParam())
+        processor = makeProcessor (sceneProduct());
+
     std::vector<double> openTimes;
 
     for (int round = 0; round < 3; ++round)
@@ -93,6 +118,9 @@ TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
     std::sort (openTimes.begin(), openTimes.end());
     std::cout << "[ measure ] editor open (construction) median " << openTimes[1] << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P (EditorGl, EditorGlCloses, ::testing::Values (false, true),
+                          [] (const auto& testCase) { return testCase.param ? "WithTheScene" : "WithoutAScene"; });
 
 TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 {
@@ -134,20 +162,7 @@ TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 
 TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
 {
-    // This product with the deliverables' scene behind the glass.
-    static const lanternfell::Skin skin = []
-    {
-        auto s = panelSkin();
-        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
-        return s;
-    }();
-    static const Product product = []
-    {
-        auto p = editorProduct();
-        p.skin = &skin;
-        return p;
-    }();
-    processor = makeProcessor (product);
+    processor = makeProcessor (sceneProduct());
 
     double openMs = 0.0;
     auto editor = open (openMs);
