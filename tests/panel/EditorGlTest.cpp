@@ -1,10 +1,9 @@
 // The product editor on a real display: its OpenGL context renders on its own
 // thread while the message thread opens, resizes and closes the editor.
 #include "core/TestProduct.h"
-#include "drive/TitanDrive.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
-#include "panel/PanelTestArt.h"
+#include "panel/SceneEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,6 @@ namespace tamsvik::test
 {
 namespace
 {
-bool runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    return done();
-}
-
 class EditorGl : public ::testing::Test
 {
 protected:
@@ -134,20 +123,7 @@ TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 
 TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
 {
-    // This product with the deliverables' scene behind the glass.
-    static const lanternfell::Skin skin = []
-    {
-        auto s = panelSkin();
-        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
-        return s;
-    }();
-    static const Product product = []
-    {
-        auto p = editorProduct();
-        p.skin = &skin;
-        return p;
-    }();
-    processor = makeProcessor (product);
+    processor = makeProcessor (editorProductWithScene());
 
     double openMs = 0.0;
     auto editor = open (openMs);
