@@ -104,6 +104,11 @@ juce::File folderOrDocuments (const juce::String& storedPath)
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
+juce::String notSavedCaptureText (const juce::String& captureName)
+{
+    return captureName + "\n\nIts capture file does not read as a .nam model.";
+}
+
 juce::String notAddedText (const juce::StringArray& names)
 {
     return names.joinIntoString ("\n") + "\n\nA cabinet is kept inside the session it plays in, and an IR over "
@@ -318,6 +323,13 @@ void CabinetActions::saveCapture()
         return;
 
     auto capture = captureExport();
+
+    // A capture that could not be made .nam is not written as if it were one.
+    if (capture.failed)
+    {
+        services.dialogs.warn ("Not saved", notSavedCaptureText (capture.name));
+        return;
+    }
 
     if (capture.bytes.isEmpty())
         return;

@@ -13,6 +13,9 @@ namespace tamsvik::face
 {
 namespace
 {
+    /** The history label of a learned gate. */
+    constexpr const char* learnStepLabel = "Learn gate";
+
     std::unique_ptr<channels::Presets> presetsOf (channels::Engine* engine)
     {
         if (engine == nullptr)
@@ -237,6 +240,8 @@ void Console::buildWidgets()
         return -surface.meters().limiterGainDb.load (std::memory_order_relaxed) / 3.0f;
     }, 300.0, 400.0);
 
+    buildGateLearner();
+
     emblem.glow.stiffness = 220.0f;
     emblem.glow.damping = 30.0f;
     emblem.innerHaloRadius = 1.5f;
@@ -249,6 +254,52 @@ void Console::buildWidgets()
         aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
                          standalone),
         juce::AudioProcessor::getWrapperTypeDescription (surface.getWrapperType()));
+}
+
+void Console::buildGateLearner()
+{
+    auto* gateOn = parameter (ids::gateOn);
+    auto* gateThreshold = parameter (ids::gateThreshold);
+
+    if (gateOn == nullptr || gateThreshold == nullptr)
+        return;
+
+    gateLearner = std::make_unique<GateLearner> (*gateOn, *gateThreshold, surface.gateInputLevel());
+    learnGlass = std::make_unique<LearnGlass> (*gateLearner);
+
+    const auto told = [this]
+    {
+        if (onGateLearningChange)
+            onGateLearningChange();
+    };
+
+    // The glass is on the face only while it shows a run or its result.
+    learnGlass->onShownChange = [this, told] (bool shown)
+    {
+        learnGlass->setVisible (shown);
+        told();
+    };
+
+    // The glass has taken the learner's callbacks: a start shows it (and so is told above);
+    // the face hears a result after the glass has taken it.
+    auto glassResult = gateLearner->onResult;
+    gateLearner->onResult = [glassResult, told] (GateLearner::Take take)
+    {
+        if (glassResult)
+            glassResult (take);
+
+        told();
+    };
+
+    // The learned switch and threshold are one step of the history, apart from any edit pending.
+    gateLearner->writeLearned = [this] (const std::function<void()>& write)
+    {
+        closePendingBatch();
+        auto& snapshots = surface.getSnapshots();
+        snapshots.beginGesture (learnStepLabel);
+        write();
+        snapshots.endGesture();
+    };
 }
 
 void Console::placeWidgets()
@@ -389,8 +440,11 @@ void Console::placeWidgets()
         lamp.colour = n < 2 ? juce::Colour (0xffff4646) : look.accentColour;
     }
 
-    canvas.addChildComponent (learnGlass);
-    place (learnGlass, places.learnGlassRect);
+    if (learnGlass != nullptr)
+    {
+        canvas.addChildComponent (*learnGlass);
+        place (*learnGlass, places.learnGlassRect);
+    }
 }
 
 void Console::bindWidgets()

@@ -229,6 +229,22 @@ TEST_F (CabinetActionsFixture, SavingTheCaptureWritesItsBytesUnderTheSuggestedNa
     EXPECT_TRUE (dialogs.warnings.empty());
 }
 
+TEST_F (CabinetActionsFixture, ACaptureThatIsNotNamIsNotSavedAndTheBoxSaysSo)
+{
+    actions.captureExport = []
+    {
+        CaptureExport capture { "Broken amp", {}, 0.0 };
+        capture.failed = true;
+        return capture;
+    };
+    actions.saveCapture();
+    EXPECT_TRUE (choosers.titles.isEmpty()) << "nothing is offered for saving";
+    ASSERT_EQ (dialogs.warnings.size(), 1u);
+    EXPECT_EQ (dialogs.warnings[0].title, "Not saved");
+    EXPECT_EQ (dialogs.warnings[0].text, notSavedCaptureText ("Broken amp"));
+    EXPECT_TRUE (dialogs.warnings[0].text.startsWith ("Broken amp"));
+}
+
 TEST_F (CabinetActionsFixture, ChoosingACabinetSwitchesItOn)
 {
     int rebinds = 0;

@@ -2,6 +2,9 @@
 #include "CabinetFixture.h"
 #include "TestFace.h"
 
+#include "core/BuiltFactory.h"
+#include "core/ProcessorDriving.h"
+
 #include "core/ParameterIds.h"
 #include "face/WidgetEvents.h"
 #include "panel/CabPanel.h"
@@ -13,11 +16,17 @@ using test::describe;
 
 namespace
 {
-struct ConsoleMenus : ::testing::Test
+/** A Console on a processor of the product given, with the test's menus, choosers, trash and boxes. */
+struct ServicedConsole
 {
-    ConsoleMenus() { console().useServices (presenter, choosers, trash, dialogs); }
+    explicit ServicedConsole (const Product& product)
+        : rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), product)
+    {
+        console().useServices (presenter, choosers, trash, dialogs);
+    }
+
     // The Console's deferred start-up step runs before it goes, so nothing is left posted.
-    ~ConsoleMenus() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
+    ~ServicedConsole() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
 
     Console& console() { return *rig.console; }
     juce::StringArray lastMenu() { return describe (presenter.last().menu); }
@@ -27,6 +36,11 @@ struct ConsoleMenus : ::testing::Test
     test::FakeChoosers choosers;
     test::FakeTrash trash;
     test::RecordingDialogs dialogs;
+};
+
+struct ConsoleMenus : ::testing::Test, ServicedConsole
+{
+    ConsoleMenus() : ServicedConsole (test::sorrelwickProduct()) {}
 };
 
 TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
@@ -160,5 +174,85 @@ TEST_F (ConsoleMenus, TheSavedCaptureNeedsACapture)
     console().saveCapture();
     ASSERT_EQ (choosers.titles.size(), 1);
     EXPECT_EQ (choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-Plexi.nam");
+}
+
+void setValue (AmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.getParameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+TEST (ConsoleCapture, TheDrivePopupSavesThePlayingCaptureAndAFailedWriteSaysSo)
+{
+    ServicedConsole face (test::productOnBuiltFactory());
+    auto& processor = *face.rig.processor;
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (test::runUntil ([&] { return editorSurfaceOf (processor).captureStepCount() > 0; }));
+    setValue (processor, ids::preampSmooth, 0.0f);
+    setValue (processor, ids::preampGain, 7.4f);
+    processor.tick();
+
+    // The popup's last item saves, whichever way the DRIVE knob turns.
+    face.console().showDriveMenu();
+    const auto items = test::itemsOf (face.presenter.last().menu);
+    ASSERT_FALSE (items.empty());
+    EXPECT_TRUE (items.back().text.endsWith (" as .nam..."));
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, items.back().text));
+    ASSERT_EQ (face.choosers.titles.size(), 1);
+    EXPECT_EQ (face.choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-gain-8-boost-off-2h42.nam");
+
+    test::TemporaryFolder folder;
+    const auto target = folder / "Copper.nam";
+    face.choosers.saveAnswer (target);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, editorSurfaceOf (processor).exportCapture().bytes);
+    EXPECT_TRUE (face.dialogs.warnings.empty());
+
+    // A folder where the chosen file would go cannot be written over.
+    const auto blocked = folder / "blocked.nam";
+    ASSERT_TRUE (blocked.getChildFile ("inside").create());
+    face.console().saveCapture();
+    face.choosers.saveAnswer (blocked);
+    ASSERT_EQ (face.dialogs.warnings.size(), 1u);
+    EXPECT_EQ (face.dialogs.warnings[0].title, "Not saved");
+    EXPECT_EQ (face.dialogs.warnings[0].text, blocked.getFullPathName());
+}
+
+TEST (ConsoleDemo, TheSettingsMenuOffersTheClipsThatExistAndPlaysThem)
+{
+    {
+        ServicedConsole plain (test::sorrelwickProduct());
+        plain.console().showSettingsMenu();
+        EXPECT_FALSE (plain.lastMenu().contains ("[DEMO]")) << "no clip files, no section";
+    }
+
+    ServicedConsole face (test::demoTestProduct());
+    auto& surface = editorSurfaceOf (*face.rig.processor);
+    const auto demoLines = [&face]
+    {
+        face.console().showSettingsMenu();
+        const auto lines = face.lastMenu();
+        const auto header = lines.indexOf ("[DEMO]");
+        return header < 0 ? juce::StringArray() : juce::StringArray (lines.begin() + header, lines.size() - header);
+    };
+
+    // No clip chosen yet: the first counts as chosen.
+    EXPECT_EQ (demoLines(), (juce::StringArray { "[DEMO]", "Play", "Funk Chords *", "Blues Lead" }));
+
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Play"));
+    EXPECT_TRUE (surface.isDemoPlaying());
+    EXPECT_EQ (demoLines()[1], "Play *");
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Play"));
+    EXPECT_FALSE (surface.isDemoPlaying());
+
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Funk Chords"));
+    EXPECT_EQ (surface.demoIndex(), 0);
+    EXPECT_TRUE (surface.isDemoPlaying());
+
+    // The choice lives in the processor: a face opened again shows it.
+    face.rig.console = std::make_unique<Console> (*face.rig.processor, std::make_unique<BlankPicture>(), test::testPlaces(), Look {});
+    face.console().useServices (face.presenter, face.choosers, face.trash, face.dialogs);
+    EXPECT_EQ (demoLines(), (juce::StringArray { "[DEMO]", "Play *", "Funk Chords *", "Blues Lead" }));
 }
 } // namespace

@@ -212,6 +212,7 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     // The tuner face draws into the printed dial, in its own space.
     EXPECT_EQ (e.getTunerFace().getDial().centre, juce::Point<float> (93.0f, 93.0f));
     EXPECT_EQ (e.getTunerFace().getDial().textBox, juce::Rectangle<float> (63.0f, 147.0f, 59.0f, 22.0f));
+    EXPECT_EQ (e.getLearnGateKey().getBounds().getCentre(), juce::Point<int> (327, 577)) << "on its seat, below its caption";
     EXPECT_TRUE ((bool) e.getMonitor().getProperties()[ui::MissingFileBanner::roomProperty]);
     EXPECT_EQ (e.wiperKeyCount(), 4);
     EXPECT_EQ (e.searchlightKeyCount(), 2);
@@ -489,5 +490,45 @@ TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
         EXPECT_GE (e.speedKmh(), 0.0f) << "view " << view;
         EXPECT_LE (e.speedKmh(), drive->gearSpeed (3, true) * 3.6f + 1.0e-3f) << "view " << view;
     }
+}
+
+TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFollowsTheRun)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto* glass = e.getLearnGlass();
+    ASSERT_NE (glass, nullptr);
+    auto& key = e.getLearnGateKey();
+    const auto glassCentre = glass->getBounds().getCentre();
+    const auto keyFace = [&key] { return key.createComponentSnapshot (key.getLocalBounds()); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto idle = keyFace();
+    EXPECT_NE (e.getCanvas().getComponentAt (glassCentre), glass) << "the waiting glass takes no clicks";
+
+    key.onClick();
+    EXPECT_TRUE (e.isLearningGate());
+    EXPECT_TRUE (glass->isShown());
+    EXPECT_EQ (e.getCanvas().getComponentAt (glassCentre), glass) << "the glass lies over the monitor";
+    EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
+    EXPECT_FALSE (same (keyFace(), idle)) << "a running learner holds the key down";
+
+    // The cancel ends the run at once; the glass keeps its message, then a click closes it.
+    Mouse { *glass }.down ({ 5.0f, 5.0f });
+    EXPECT_FALSE (e.isLearningGate());
+    EXPECT_EQ (glass->getMessage(), "CANCELLED");
+    EXPECT_TRUE (same (keyFace(), idle));
+    EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
+
+    Mouse { *glass }.down ({ 5.0f, 5.0f });
+    EXPECT_FALSE (glass->isShown());
+    EXPECT_EQ (e.getMonitor().getAlpha(), 1.0f);
 }
 } // namespace tamsvik::test

@@ -62,7 +62,7 @@ void drawPlaces (juce::Graphics& g, const face::Places& p, const FaceLayout& lay
     g.setColour (juce::Colours::orange);
     g.drawEllipse (juce::Rectangle<float> (2.0f * dial.radius, 2.0f * dial.radius).withCentre (dial.centre), 2.0f);
 
-    for (const auto offset : { faceplace::turboKey, faceplace::learnGate })
+    for (const auto offset : { faceplace::turboKey, faceplace::learnGateKey })
     {
         const auto side = layout.at (offset == faceplace::turboKey ? faceplace::turboKeySize : faceplace::learnGateSize);
         box (juce::Rectangle<float> (side, side).withCentre (layout.pointAt (offset)), juce::Colours::orange);
