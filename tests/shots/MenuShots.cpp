@@ -235,7 +235,7 @@ int main (int argc, char** argv)
         test::FakeChannelHost host (set);
         host.folders = ProductFolders ("SorrelwickAmp", factoryRoot, host.userRoot.get());
         const auto user = userIrFolder (host.folders);
-        for (auto name : { "Mesa 4x12 Close.wav", "Studio Blend.wav", "Room Air 2x12.wav" })
+        for (auto name : { "Mesa 4x12 Close.wav", "Studio Blend.wav", "2x12 Room Air.wav" })
             test::writeIr (user.getChildFile (name), name);
         channels::Channels store (host, set);
         store.refreshCabFiles();
