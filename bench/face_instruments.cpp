@@ -9,6 +9,7 @@
 #include "face/LoadBreakdown.h"
 #include "face/Monitor.h"
 #include "face/TunerFace.h"
+#include "support/FakeLoadRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,25 +112,30 @@ void tunerDialPaint (benchmark::State& state)
 }
 BENCHMARK (tunerDialPaint)->Unit (benchmark::kMicrosecond);
 
-struct SteadyLoad : LoadRecords
+/** A steady load: every stage switched on, the means and worsts rising by slot. */
+test::FakeLoadRecords steadyLoad()
 {
-    float meanLoad (int slot) const noexcept override { return 2.0f + (float) slot; }
-    float worstLoad (int slot) const noexcept override { return 5.0f + 2.0f * (float) slot; }
-    int overrunCount() const noexcept override { return 1; }
-    float historyAt (int index) const noexcept override { return 30.0f + (float) (index % 40); }
-    int historyIndex() const noexcept override { return 100; }
-    void resetLoad() noexcept override {}
-    double loadRate() const noexcept override { return 48000.0; }
-    int loadBlockSize() const noexcept override { return 128; }
-    dsp::ProductStages productStages() const noexcept override { return {}; }
-    juce::String productName() const override { return "Sorrelwick Amp"; }
-    juce::String stereoModeName() const override { return "Stereo"; }
-    float switchValue (const char*) const noexcept override { return 1.0f; }
-};
+    test::FakeLoadRecords load;
+    load.blockSize = 128;
+    load.overruns = 1;
+    load.newest = 100;
+    load.switches["delay_on"] = 1.0f;
+
+    for (int slot = 0; slot < LoadRecords::slotCount; ++slot)
+    {
+        load.mean[(size_t) slot] = 2.0f + (float) slot;
+        load.worst[(size_t) slot] = 5.0f + 2.0f * (float) slot;
+    }
+
+    for (int i = 0; i < LoadRecords::historySize; ++i)
+        load.history[(size_t) i] = 30.0f + (float) (i % 40);
+
+    return load;
+}
 
 void loadPanelPaint (benchmark::State& state)
 {
-    SteadyLoad load;
+    auto load = steadyLoad();
     LoadBreakdown panel (load);
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
 

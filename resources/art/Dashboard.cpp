@@ -363,7 +363,7 @@ juce::Image drawDashboard (const FaceLayout& layout)
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRect (layout.rectAt (fp::header).withTop (layout.rectAt (fp::header).getBottom() - 0.8f));
 
-    const auto learn = layout.pointAt (424);
+    const auto learn = layout.pointAt (fp::learnGateKey);
     keySeat (g, learn, layout.at (fp::learnGateSize) / 2.0f + 3.0f);
 
     for (int i = 0; i < 4; ++i)

@@ -290,6 +290,19 @@ double AmpProcessor::roundToCaptureStep (double value) const
     return models.getCapturedBlock().getLoader().nearestMeasured (value);
 }
 
+core::CaptureExport AmpProcessor::exportCapture()
+{
+    auto& block = getCapturedBlock();
+    auto store = [&block]
+    {
+        const auto hold = block.holdSetUp();
+        return core::captureStoreOf (block);
+    }();
+
+    // The file is read outside the set-up lock, through the store's own hold on the device.
+    return core::nearestCapture (store);
+}
+
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
     auto* editor = product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;

@@ -13,6 +13,7 @@
 #include "core/EditorSurface.h"
 #include "core/InstrumentFeeds.h"
 #include "core/cabinets/CabinetController.h"
+#include "core/demo/DemoClips.h"
 #include "core/devices/ModelSync.h"
 #include "core/tuner/TunerBlock.h"
 #include "dsp/engine/AmpEngine.h"
@@ -272,6 +273,12 @@ public:
     LoadRecords& loadRecords() noexcept override { return loadFeed; }
     bool takeInputClip() noexcept override { return audio.meters().inputClip.exchange (false); }
     bool takeOutputClip() noexcept override { return audio.meters().outputClip.exchange (false); }
+    core::CaptureExport exportCapture() override;
+    juce::StringArray demoNames() const override { return demoClips.names(); }
+    bool isDemoPlaying() const override { return demoClips.isPlaying(); }
+    int demoIndex() const override { return demoClips.index(); }
+    void setDemoPlaying (bool on) override { demoClips.setPlaying (on); }
+    bool selectDemo (int index) override { return demoClips.select (index); }
     int inputChannelCount() const noexcept override { return getTotalNumInputChannels(); }
     std::function<void()>& inputChangeSlot() noexcept override { return onInputChange; }
 
@@ -350,6 +357,7 @@ private:
     TunerBlock tuner;
     CabinetController cabinets;
     ModelSync models;
+    DemoClips demoClips { audio, *product };
     int lastDerivedStereoMode = 0;
     // The editor's slots, told after every register switch, undo and redo.
     std::function<void()> onRegisterChange, onInputChange;

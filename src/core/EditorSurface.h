@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/UpdateChecker.h"
+#include "capture/block/CaptureExport.h"
 #include "core/InstrumentRecords.h"
 #include "core/Product.h"
 #include "core/state/SnapshotManager.h"
@@ -111,6 +112,22 @@ public:
         The MIDI panel takes them by exchange with -1. */
     virtual std::atomic<int>& midiProgramSlot() noexcept = 0;
     virtual std::atomic<int>& midiControllerSlot (int controller) noexcept = 0;
+
+    //==============================================================================
+    // The playing capture and the demo clips (message thread).
+    /** The playing capture as a .nam file of the user's own: its name, its
+        bytes (a .trov container converted) and the gain knob's clock position;
+        empty when no capture plays. */
+    virtual core::CaptureExport exportCapture() = 0;
+    /** The titles of the product kind's demo clips whose files exist, in order. */
+    virtual juce::StringArray demoNames() const = 0;
+    virtual bool isDemoPlaying() const = 0;
+    /** The chosen clip, an index into demoNames; -1 before the first choice. */
+    virtual int demoIndex() const = 0;
+    /** Plays the chosen clip in place of the input (the first when none was chosen), or stops it. */
+    virtual void setDemoPlaying (bool on) = 0;
+    /** Loads clip n of demoNames and plays it; false when its file does not read. */
+    virtual bool selectDemo (int index) = 0;
 
     //==============================================================================
     // The stand-alone input picker.

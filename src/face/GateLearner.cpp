@@ -23,7 +23,7 @@ GateLearner::GateLearner (juce::RangedAudioParameter& onParameter, juce::RangedA
       // The attachments only set values as complete gestures; they follow nothing.
       onAttachment (onParameter, [] (float) {}),
       thresholdAttachment (thresholdParameter, [] (float) {}),
-      level (levelDb)
+      level (&levelDb)
 {
     levels.reserve ((size_t) runTicks);
 }
@@ -84,7 +84,7 @@ void GateLearner::tick()
     }
 
     // A level that is not a number counts as silence, never as the peak.
-    const float raw = level.load (std::memory_order_relaxed);
+    const float raw = level->load (std::memory_order_relaxed);
     const float reading = std::isfinite (raw) ? raw : silentReading;
     ++ticks;
 
@@ -100,8 +100,17 @@ void GateLearner::tick()
     if (peak >= quietestPeak)
     {
         const float threshold = thresholdFor (peak);
-        thresholdAttachment.setValueAsCompleteGesture (threshold);
-        onAttachment.setValueAsCompleteGesture (1.0f);
+        const auto write = [this, threshold]
+        {
+            thresholdAttachment.setValueAsCompleteGesture (threshold);
+            onAttachment.setValueAsCompleteGesture (1.0f);
+        };
+
+        if (writeLearned)
+            writeLearned (write);
+        else
+            write();
+
         finish ({ Take::learned, threshold });
     }
     else

@@ -56,8 +56,14 @@ public:
     /** The threshold a peak gives: 6 dB above it, within the gate's range. */
     static float thresholdFor (float peakDb) noexcept;
 
+    /** Reads the level from another atomic from the next tick on (a test's feed). */
+    void listenTo (const std::atomic<float>& levelDb) noexcept { level = &levelDb; }
+
     std::function<void()> onStart;
     std::function<void (Take)> onResult;
+    /** Runs the writes of a learned result; the owner sets it to make them
+        one undo step. Unset, they are written as they are. */
+    std::function<void (const std::function<void()>& write)> writeLearned;
 
 private:
     void timerCallback() override;
@@ -67,7 +73,7 @@ private:
     juce::RangedAudioParameter& gateOn;
     juce::RangedAudioParameter& gateThreshold;
     juce::ParameterAttachment onAttachment, thresholdAttachment;
-    const std::atomic<float>& level;
+    const std::atomic<float>* level;
 
     bool learning = false;
     int ticks = 0;

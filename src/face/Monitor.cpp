@@ -192,7 +192,7 @@ void Monitor::setMode (int newMode)
     if (mode == none)
         stopTimer();
     else
-        startTimerHz (mode == spectrum ? 30 : 60);
+        startTimerHz (tickRate());
 
     for (auto& a : analysers)
         a.reset = true;

@@ -70,6 +70,9 @@ public:
 
     void setMode (int mode);
     int getMode() const noexcept { return mode; }
+    /** The rate the current mode paces its timer at: 30 a second for the
+        spectrum, 60 for the other modes, 0 when it shows nothing. */
+    int tickRate() const noexcept { return mode == none ? 0 : (mode == spectrum ? 30 : 60); }
     /** The timer's rate while it runs, else 0. */
     int ticksPerSecond() const noexcept { return isTimerRunning() ? 1000 / std::max (1, getTimerInterval()) : 0; }
 

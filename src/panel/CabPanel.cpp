@@ -119,6 +119,12 @@ int CabPanel::columnWidthFor (const juce::StringArray& sectionNames)
     return juce::jlimit (176, 320, (int) std::ceil (widest) + 48);
 }
 
+void CabPanel::forward (CabinetEvent event, int index)
+{
+    if (onForward)
+        onForward (event, index, juce::isPositiveAndBelow (index, names.size()) ? shownName (names[index]) : juce::String());
+}
+
 void CabPanel::refresh()
 {
     const auto count = source->cabinetCount();
@@ -292,6 +298,7 @@ void CabPanel::Lists::setHovered (int index)
     {
         hovered = index;
         repaint();
+        panel.forward (CabinetEvent::hovered, index);
     }
 }
 
@@ -308,6 +315,7 @@ void CabPanel::Lists::mouseDown (const juce::MouseEvent& e)
     if (panel.onChoose)
         panel.onChoose (index);
 
+    panel.forward (CabinetEvent::chosen, index);
     panel.refresh();
 }
 

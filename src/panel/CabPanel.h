@@ -51,6 +51,17 @@ private:
     channels::Channels& channels;
 };
 
+/** What the cabinet panel tells the face as it happens: the pointer came
+    onto an item (or left them all: index -1, no name), or an item was chosen. */
+enum class CabinetEvent
+{
+    hovered,
+    chosen
+};
+
+/** Hears the cabinet panel's events: what happened, the item's index and its name as shown. */
+using CabinetListener = std::function<void (CabinetEvent, int index, const juce::String& name)>;
+
 /** The cabinet chooser sheet: every cabinet as a clickable item in titled
     sections that scroll sideways, and a row of keys under them. It follows
     the list at 4 Hz, so changes made elsewhere (MIDI, presets, drops) show. */
@@ -63,6 +74,8 @@ public:
 
     std::function<void (int)> onChoose;
     std::function<void()> onAdd, onSave, onRename, onRemove, onOk, onToggle;
+    /** Told each hover change and each choice, after the choose callback. */
+    CabinetListener onForward;
 
     struct Section
     {
@@ -99,6 +112,7 @@ public:
 
 private:
     void timerCallback() override { refresh(); }
+    void forward (CabinetEvent event, int index);
     void layout();
     void rebuildSections();
 

@@ -92,13 +92,8 @@ juce::String suggestedCaptureName (const juce::String& buildName, const CaptureE
 
 juce::String suggestedCabinetName (const juce::String& buildName, const juce::File& cabinetFile)
 {
-    auto stem = cabinetFile.getFileNameWithoutExtension();
-    const auto digits = stem.initialSectionContainingOnly ("0123456789");
-
-    if (digits.isNotEmpty() && stem.length() > digits.length())
-        stem = stem.substring (digits.length()).trimCharactersAtStart ("-_. ");
-
-    return legalSuggestedName (buildName.removeCharacters (" ") + "-IR-" + stem + cabinetFile.getFileExtension());
+    return legalSuggestedName (buildName.removeCharacters (" ") + "-IR-" + cabFileStem (cabinetFile)
+                               + cabinetFile.getFileExtension());
 }
 
 juce::File folderOrDocuments (const juce::String& storedPath)
@@ -107,6 +102,11 @@ juce::File folderOrDocuments (const juce::String& storedPath)
         return juce::File (storedPath);
 
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+juce::String notSavedCaptureText (const juce::String& captureName)
+{
+    return captureName + "\n\nIts capture file does not read as a .nam model.";
 }
 
 juce::String notAddedText (const juce::StringArray& names)
@@ -323,6 +323,13 @@ void CabinetActions::saveCapture()
         return;
 
     auto capture = captureExport();
+
+    // A capture that could not be made .nam is not written as if it were one.
+    if (capture.failed)
+    {
+        services.dialogs.warn ("Not saved", notSavedCaptureText (capture.name));
+        return;
+    }
 
     if (capture.bytes.isEmpty())
         return;

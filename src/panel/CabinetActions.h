@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/block/CaptureExport.h"
 #include "panel/FileServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,12 +20,7 @@ namespace tamsvik::face
 
 /** The playing capture as a file: its name, its bytes in .nam form and a
     clock position in hours (0 when none). No bytes: nothing plays. */
-struct CaptureExport
-{
-    juce::String name;
-    juce::MemoryBlock bytes;
-    double clockHours = 0.0;
-};
+using CaptureExport = core::CaptureExport;
 
 /** "" for no clock position, else "-" + the hour (1 .. 12) + "h" and the
     minutes as two digits when they are not 0. */
@@ -37,12 +33,14 @@ juce::String legalSuggestedName (const juce::String& name);
 juce::String suggestedCaptureName (const juce::String& buildName, const CaptureExport& capture);
 
 /** The suggested name of a saved cabinet file: build name + "-IR-" + the
-    stem without a leading number (and the "-", "_", "." and blanks after
-    it) + the file's extension. */
+    stem without a leading track number (cabFileStem) + the file's extension. */
 juce::String suggestedCabinetName (const juce::String& buildName, const juce::File& cabinetFile);
 
 /** The folder a setting names when it still exists, else the user's documents. */
 juce::File folderOrDocuments (const juce::String& storedPath);
+
+/** The text of the "Not saved" box for a capture that could not be made .nam. */
+juce::String notSavedCaptureText (const juce::String& captureName);
 
 /** The text of the "Not added" box for these file names. */
 juce::String notAddedText (const juce::StringArray& names);

@@ -13,6 +13,9 @@ namespace tamsvik::face
 {
 namespace
 {
+    /** The history label of a learned gate. */
+    constexpr const char* learnStepLabel = "Learn gate";
+
     std::unique_ptr<channels::Presets> presetsOf (channels::Engine* engine)
     {
         if (engine == nullptr)
@@ -237,6 +240,8 @@ void Console::buildWidgets()
         return -surface.meters().limiterGainDb.load (std::memory_order_relaxed) / 3.0f;
     }, 300.0, 400.0);
 
+    buildGateLearner();
+
     emblem.glow.stiffness = 220.0f;
     emblem.glow.damping = 30.0f;
     emblem.innerHaloRadius = 1.5f;
@@ -249,6 +254,52 @@ void Console::buildWidgets()
         aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
                          standalone),
         juce::AudioProcessor::getWrapperTypeDescription (surface.getWrapperType()));
+}
+
+void Console::buildGateLearner()
+{
+    auto* gateOn = parameter (ids::gateOn);
+    auto* gateThreshold = parameter (ids::gateThreshold);
+
+    if (gateOn == nullptr || gateThreshold == nullptr)
+        return;
+
+    gateLearner = std::make_unique<GateLearner> (*gateOn, *gateThreshold, surface.gateInputLevel());
+    learnGlass = std::make_unique<LearnGlass> (*gateLearner);
+
+    const auto told = [this]
+    {
+        if (onGateLearningChange)
+            onGateLearningChange();
+    };
+
+    // The glass is on the face only while it shows a run or its result.
+    learnGlass->onShownChange = [this, told] (bool shown)
+    {
+        learnGlass->setVisible (shown);
+        told();
+    };
+
+    // The glass has taken the learner's callbacks: a start shows it (and so is told above);
+    // the face hears a result after the glass has taken it.
+    auto glassResult = gateLearner->onResult;
+    gateLearner->onResult = [glassResult, told] (GateLearner::Take take)
+    {
+        if (glassResult)
+            glassResult (take);
+
+        told();
+    };
+
+    // The learned switch and threshold are one step of the history, apart from any edit pending.
+    gateLearner->writeLearned = [this] (const std::function<void()>& write)
+    {
+        closePendingBatch();
+        auto& snapshots = surface.getSnapshots();
+        snapshots.beginGesture (learnStepLabel);
+        write();
+        snapshots.endGesture();
+    };
 }
 
 void Console::placeWidgets()
@@ -355,14 +406,12 @@ void Console::placeWidgets()
 
     // A face whose art prints the tuner's dial gives its geometry in the places;
     // the tuner face draws its needle and strobe into that dial.
-    if (const auto dialPlace = places.tunerRects[0]; dialPlace.getWidth() > 0.0f)
+    if (places.tunerDial.radius > 0.0f)
     {
         const auto origin = places.tunerRect.getPosition();
-        TunerDial dial;
-        dial.centre = dialPlace.getPosition() - origin;
-        dial.radius = dialPlace.getWidth();
-        dial.halfAngle = dialPlace.getHeight();
-        dial.textBox = places.tunerRects[1] - origin;
+        auto dial = places.tunerDial;
+        dial.centre -= origin;
+        dial.textBox -= origin;
         tunerFace.setDial (dial);
     }
     tunerFace.on = true;
@@ -391,8 +440,11 @@ void Console::placeWidgets()
         lamp.colour = n < 2 ? juce::Colour (0xffff4646) : look.accentColour;
     }
 
-    canvas.addChildComponent (learnGlass);
-    place (learnGlass, places.learnGlassRect);
+    if (learnGlass != nullptr)
+    {
+        canvas.addChildComponent (*learnGlass);
+        place (*learnGlass, places.learnGlassRect);
+    }
 }
 
 void Console::bindWidgets()

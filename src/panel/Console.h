@@ -5,12 +5,15 @@
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/Emblem.h"
+#include "face/GateLearner.h"
+#include "face/LearnGlass.h"
 #include "face/Legend.h"
 #include "face/Meters.h"
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
 #include "face/TunerFace.h"
+#include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
@@ -44,14 +47,6 @@ class Presets;
 
 namespace tamsvik::face
 {
-
-/** A place on the face that an instrument (the learning glass) takes
-    until its widget is built there; it draws nothing and takes no clicks. */
-class StandIn : public juce::Component
-{
-public:
-    StandIn() { setInterceptsMouseClicks (false, false); }
-};
 
 /** A picture without artwork, for a face whose art is missing and for tests. */
 class BlankPicture : public Picture
@@ -108,6 +103,10 @@ public:
 
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
     void learnGate();
+    /** Ends a running learner with "cancelled": the gate keeps the values it had when the run began. */
+    void stopLearningGate();
+    /** Told when a learning run starts or ends and when its glass shows or hides. */
+    std::function<void()> onGateLearningChange;
 
     //==============================================================================
     // Channels and history.
@@ -242,10 +241,13 @@ public:
     // The menus' and file actions' side of the face.
     /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
     void showCabs();
+    /** The face's cabinet listener: told the item under the pointer and the
+        item chosen in the cabinet sheet, when set. */
+    CabinetListener cabinetListener;
     void showDrawnCabs();
     /** Saves the playing capture as a .nam file through a chooser. */
     void saveCapture();
-    /** The playing capture as a file; empty (nothing to save) until the product fills it. */
+    /** Replaces the processor's export of the playing capture when set (tests). */
     std::function<CaptureExport()> captureExport;
     /** What the menus read and change through the face. */
     FaceMenuHost& menuHost() noexcept;
@@ -321,7 +323,10 @@ public:
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
     /** Whether the gate learner runs. */
-    bool isLearningGate() const noexcept { return learning; }
+    bool isLearningGate() const noexcept { return gateLearner != nullptr && gateLearner->isLearning(); }
+    /** The gate learner and its glass; null when the product has no gate. */
+    GateLearner* getGateLearner() noexcept { return gateLearner.get(); }
+    LearnGlass* getLearnGlass() noexcept { return learnGlass.get(); }
 
 protected:
     bool isStandalone() const noexcept;
@@ -386,7 +391,8 @@ protected:
     std::array<std::unique_ptr<Lamp>, 4> lamps;
     Legend gateLegend, limiterLegend;
     TunerFace tunerFace;
-    StandIn learnGlass;
+    std::unique_ptr<GateLearner> gateLearner;
+    std::unique_ptr<LearnGlass> learnGlass;
     Emblem emblem;
     Legend versionLegend;
     std::unique_ptr<quorvane::appkit::VersionBadge> badge;
@@ -413,8 +419,6 @@ protected:
     int sayCounter = 0;
     int timerTicks = 0;
     bool hostTempoShown = false;
-    bool learning = false;
-    float learnGateOn = 0.0f, learnGateThreshold = 0.0f;
     juce::Colour shownLoadColour;
     bool versionLit = false;
 
@@ -437,6 +441,7 @@ protected:
 private:
     void buildMenus();
     void buildWidgets();
+    void buildGateLearner();
     void placeWidgets();
     void bindWidgets();
     void postWebExport();

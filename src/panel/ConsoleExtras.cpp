@@ -1,9 +1,20 @@
 // What the face's emblem, version and load captions open.
 #include "panel/Console.h"
 
+#include "face/LoadBreakdown.h"
+
 namespace tamsvik::face
 {
 
-void Console::showLoadBreakdown() {}
+void Console::showLoadBreakdown()
+{
+    closePendingBatch();
+
+    // The panel sizes itself to its listed stages; the sheet centres it and closes it on a click beside it.
+    auto panel = std::make_unique<LoadBreakdown> (surface.loadRecords());
+    panel->activeInk = look.textColour.withAlpha (0.85f);
+    panel->bypassedInk = look.textColour.withAlpha (0.45f);
+    showSheet (std::move (panel));
+}
 
 } // namespace tamsvik::face

@@ -299,9 +299,18 @@ void Console::showSheet (std::unique_ptr<juce::Component> content)
 
 void Console::learnGate()
 {
-    learning = true;
-    learnGateOn = parameter (ids::gateOn) != nullptr ? parameter (ids::gateOn)->getValue() : 0.0f;
-    learnGateThreshold = parameter (ids::gateThreshold) != nullptr ? parameter (ids::gateThreshold)->getValue() : 0.0f;
+    if (gateLearner == nullptr)
+        return;
+
+    closePendingBatch();
+    gateLearner->start();
+}
+
+void Console::stopLearningGate()
+{
+    // The learner writes nothing before its run ends, so a cancel leaves the gate as it was.
+    if (gateLearner != nullptr)
+        gateLearner->cancel();
 }
 
 //==============================================================================

@@ -25,13 +25,13 @@ public:
     MenuPresenter& menuPresenter() override { return *console.menus; }
     void closePendingBatch() override { console.closePendingBatch(); }
 
-    bool isGateLearning() const override { return console.learning; }
+    bool isGateLearning() const override { return console.isLearningGate(); }
     void setGateLearning (bool on) override
     {
         if (on)
             console.learnGate();
         else
-            console.learning = false;
+            console.stopLearningGate();
     }
 
     void addWindowSections (juce::PopupMenu& menu) override { console.addWindowSections (menu); }
@@ -53,6 +53,12 @@ public:
         if (auto panel = ui::makeMidiPanel (name, console.look.midiText))
             console.showSheet (std::move (panel));
     }
+
+    juce::StringArray demoNames() const override { return console.surface.demoNames(); }
+    bool isDemoPlaying() const override { return console.surface.isDemoPlaying(); }
+    int demoIndex() const override { return console.surface.demoIndex(); }
+    void setDemoPlaying (bool on) override { console.surface.setDemoPlaying (on); }
+    void selectDemo (int index) override { console.surface.selectDemo (index); }
 
     juce::Component* registerKey (int index) override
     {
@@ -79,7 +85,7 @@ void Console::buildMenus()
         cabinetActions->closePendingBatch = [this] { closePendingBatch(); };
         cabinetActions->cabinetsChanged = [this] { cabinetsChanged(); };
         cabinetActions->rebindToneKnobs = [this] { bindToneKnobs(); };
-        cabinetActions->captureExport = [this] { return captureExport != nullptr ? captureExport() : CaptureExport {}; };
+        cabinetActions->captureExport = [this] { return captureExport != nullptr ? captureExport() : surface.exportCapture(); };
     }
 
     if (presets != nullptr)
@@ -176,6 +182,11 @@ void Console::showCabs()
     panel->onRename = [actions] { if (auto* a = actions.get()) a->renameCab(); };
     panel->onRemove = [actions] { if (auto* a = actions.get()) a->removeCab(); };
     panel->onToggle = [actions] { if (auto* a = actions.get()) a->toggleCab(); };
+    panel->onForward = [weak] (CabinetEvent event, int index, const juce::String& name)
+    {
+        if (auto* console = weak.get(); console != nullptr && console->cabinetListener)
+            console->cabinetListener (event, index, name);
+    };
     // The OK key closes the sheet.
     panel->onOk = [weak]
     {

@@ -207,8 +207,12 @@ void Console::showDriveMenu()
                                if (auto* console = weak.get())
                                    console->setDriveSteps (stepped);
                            },
-                           [] {});
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&driveKnob));
+                           [weak]
+                           {
+                               if (auto* console = weak.get())
+                                   console->saveCapture();
+                           });
+    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&driveKnob), {} });
 }
 
 void Console::setDriveSteps (bool stepped)

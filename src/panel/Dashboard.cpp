@@ -118,7 +118,7 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
 
     if (layout.at (faceplace::learnGateSize) > 0.0f)
     {
-        const auto centre = layout.pointAt (faceplace::learnGate);
+        const auto centre = layout.pointAt (faceplace::learnGateCaption);
         const auto half = layout.at (444) / 2.0f;
         drawCaption (g, "LEARN", centre.translated (0.0f, -half), 90.0f, 90.0f, ink, shadow, 13.878906f);
         drawCaption (g, "GATE", centre.translated (0.0f, half), 90.0f, 90.0f, ink, shadow, 13.878906f);

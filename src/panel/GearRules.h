@@ -51,8 +51,6 @@ inline const juce::StringArray& landscapeNames()
 
 /** The monitor mode of a stored "screen": at most 5, and 1 below 1. */
 constexpr int monitorModeFor (int stored) noexcept { return stored >= 1 ? juce::jmin (stored, 5) : 1; }
-/** The monitor's timer rate in a mode. */
-constexpr int monitorHzFor (int mode) noexcept { return mode == 1 ? 30 : 60; }
 /** "wipers" clamped to the four modes. */
 constexpr int wipersFor (int stored) noexcept { return stored < 0 ? 0 : (stored > 3 ? 3 : stored); }
 /** "landscape_fps": 30 below 60, else 60. */

@@ -223,7 +223,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         };
         learnGateKey.onClick = [this] { learnGate(); };
         canvas.addAndMakeVisible (learnGateKey);
-        learnGateKey.setBounds (squareAt (table.pointAt (faceplace::learnGate), L (faceplace::learnGateSize)));
+        learnGateKey.setBounds (squareAt (table.pointAt (faceplace::learnGateKey), L (faceplace::learnGateSize)));
     }
 
     if (L (faceplace::wiperKeySize) > 0.0f)
@@ -253,6 +253,28 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         const auto other = combined.getWidth() > 0.0f ? table.rectAt (faceplace::screen) : table.rectAt (faceplace::tuner);
         const auto film = header.isEmpty() ? other : (other.isEmpty() ? header : header.getUnion (other));
         face::place (glassFilm, film);
+    }
+
+    if (auto* glass = getLearnGlass())
+    {
+        // Over the monitor and the film while it shows; the monitor steps aside meanwhile.
+        glass->toFront (false);
+        onGateLearningChange = [this, glass, header = table.rectAt (faceplace::header), glassArea = table.rectAt (faceplace::learnGlass)]
+        {
+            learnGateKey.repaint();
+            const bool on = glass->isShown();
+
+            if (on == gateLearningShown)
+                return;
+
+            gateLearningShown = on;
+            monitor.setAlpha (on ? 0.0f : 1.0f);
+
+            if (header.intersects (glassArea))
+                navHeader.setAlpha (on ? 0.0f : 1.0f);
+
+            repaint();
+        };
     }
 
     applyChannelVariable();
@@ -296,6 +318,8 @@ LanternfellEditor::~LanternfellEditor()
     windscreen->removeMouseListener (&glassClicks);
     glContext.detach();
     glassClicks.onRightClick = nullptr;
+    onGateLearningChange = nullptr;
+
     wiperKeys.clear();
     searchlightKeys.clear();
     knobRings.clear();
@@ -596,7 +620,6 @@ void LanternfellEditor::hostWindscreen()
 void LanternfellEditor::setMonitorMode (int mode)
 {
     monitorMode = juce::jlimit (1, 5, mode);
-    monitorHz = screenSettings::monitorHzFor (monitorMode);
     monitor.setMode (monitorMode);
     monitor.setVisible (true);
     monitor.repaint();

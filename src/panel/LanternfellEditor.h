@@ -64,7 +64,7 @@ public:
 
     /** The monitor's mode (1 .. 5) and its timer rate. */
     int getMonitorMode() const noexcept { return monitorMode; }
-    int getMonitorHz() const noexcept { return monitorHz; }
+    int getMonitorHz() const noexcept { return monitor.tickRate(); }
     void setMonitorMode (int mode);
 
     /** Chooses a landscape view and a frame rate as the LANDSCAPE items do, storing them. */
@@ -147,7 +147,7 @@ private:
     std::vector<std::unique_ptr<face::PushButton>> searchlightKeys;
     std::array<std::atomic<int>, 4> screenRect {};
 
-    int monitorMode = 1, monitorHz = 30;
+    int monitorMode = 1;
     bool gateLearningShown = false;
     std::atomic<int> frameCount { 0 };
     std::atomic<double> frameMs { 0.0 };

@@ -156,7 +156,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
 
     static const juce::StringArray screens { "None", "Spectrum", "Wave", "Shape", "Envelope", "Transfer" };
     nav.set ("learn", web::rect (juce::Rectangle<float> (table.at (faceplace::learnGateSize), table.at (faceplace::learnGateSize))
-                                     .withCentre (table.pointAt (424))))
+                                     .withCentre (table.pointAt (faceplace::learnGateKey))))
         .set ("packOnScreen", skin->extraPlaces)
         .set ("firstScreen", screens[juce::jlimit (0, 5, monitorMode)])
         .set ("shape", monitor.describeForWeb())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FaceLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -113,8 +115,8 @@ struct Places
     juce::Colour titleInk, valueInk;
     bool presetNamed = false;
     bool tunerFramed = false;
-    /** The tuner's screen and its text box. */
-    std::array<juce::Rectangle<float>, 2> tunerRects {};
+    /** The dial the face's art prints in the tuner, in canvas units; a radius of 0 when it prints none. */
+    TunerDial tunerDial;
     bool tunerTextShown = false;
 
     /** The screen the learning glass covers. */

@@ -23,12 +23,6 @@ std::vector<juce::Point<float>> pointsAt (const FaceLayout& layout, int offset, 
 }
 } // namespace
 
-std::array<juce::Rectangle<float>, 2> tunerDialRects (const FaceLayout& layout)
-{
-    const auto dial = tunerDial (layout);
-    return { juce::Rectangle<float> { dial.centre.x, dial.centre.y, dial.radius, dial.halfAngle }, dial.textBox };
-}
-
 face::Places makePlaces (const Skin& skin)
 {
     const auto& layout = layoutOf (skin);
@@ -95,7 +89,7 @@ face::Places makePlaces (const Skin& skin)
 
     // The table's dial entry (the combined screen) lies outside the tuner: the
     // dial takes the tuner rectangle's own geometry.
-    p.tunerRects = tunerDialRects (layout);
+    p.tunerDial = tunerDial (layout);
     p.tunerFramed = true;
     p.tunerTextShown = true;
 

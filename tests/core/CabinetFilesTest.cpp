@@ -172,6 +172,10 @@ TEST (CabinetImport, FileStemsDropTrackNumbers)
         { "05_ Bright.wav", "Bright", "Bright" },
         { "Greenback_4x12.wav", "Greenback_4x12", "Greenback 4x12" },
         { "1. -_Room.aiff", "Room", "Room" },
+        // Digits that run into a letter name the cabinet: no track number to cut.
+        { "2x12 Room Air.wav", "2x12 Room Air", "2x12 Room Air" },
+        { "4x10_Closed.wav", "4x10_Closed", "4x10 Closed" },
+        { "03 4x12.wav", "4x12", "4x12" },
     };
 
     for (const auto& c : cases)

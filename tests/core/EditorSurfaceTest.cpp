@@ -4,6 +4,7 @@
 #include "ProcessorDriving.h"
 #include "TestProduct.h"
 
+#include "capture/model/ModelLoading.h"
 #include "core/EditorSurface.h"
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
@@ -175,6 +176,59 @@ TEST (EditorSurface, ReadsTheAudioThreadsRecordsAndTakesTheLatches)
     EXPECT_EQ (&surface.getTuner().history(), &processor->getTuner().history());
 }
 
+/** Sets a parameter by its own value, as the face does. */
+void setValue (EditorSurface& surface, const char* id, float value)
+{
+    auto* parameter = surface.getParameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** One silent block through the processor: the input meter's reading and the output's peak. */
+std::pair<float, float> playSilence (AmpProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    return { editorSurfaceOf (processor).meters().inputDb.load(), buffer.getMagnitude (0, 256) };
+}
+
+TEST (EditorSurface, DemoClipsAreTheFilesThatExistAndPlayInPlaceOfTheInput)
+{
+    EXPECT_TRUE (editorSurfaceOf (*test::makeProcessor()).demoNames().isEmpty()) << "no clip files, no clips";
+
+    auto processor = test::makeProcessor (test::demoTestProduct());
+    auto& surface = editorSurfaceOf (*processor);
+    EXPECT_EQ (surface.demoNames(), (juce::StringArray { "Funk Chords", "Blues Lead" }));
+    EXPECT_EQ (surface.demoIndex(), -1);
+    EXPECT_FALSE (surface.isDemoPlaying());
+
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    setValue (surface, ids::cabOn, 0.0f);
+    EXPECT_LE (playSilence (*processor).first, -89.0f);
+
+    // A file that is not audio, and an index off the list, change nothing.
+    for (const auto refused : { 1, 2, -1 })
+        EXPECT_FALSE (surface.selectDemo (refused)) << refused;
+
+    EXPECT_FALSE (surface.isDemoPlaying());
+    EXPECT_EQ (surface.demoIndex(), -1);
+
+    // Play before any choice plays the first clip; stopping gives the input back.
+    surface.setDemoPlaying (true);
+    EXPECT_TRUE (surface.isDemoPlaying());
+    EXPECT_GT (playSilence (*processor).first, -12.0f);
+    surface.setDemoPlaying (false);
+    EXPECT_FALSE (surface.isDemoPlaying());
+    EXPECT_LE (playSilence (*processor).first, -89.0f);
+
+    ASSERT_TRUE (surface.selectDemo (0));
+    EXPECT_EQ (surface.demoIndex(), 0);
+    EXPECT_TRUE (surface.isDemoPlaying()) << "a chosen clip plays";
+    EXPECT_GT (playSilence (*processor).second, 1.0e-3f) << "the output carries the clip, not the silent input";
+}
+
 TEST (EditorSurface, TheInputChoiceGoesToTheRouting)
 {
     auto processor = test::makeProcessor();
@@ -208,5 +262,34 @@ TEST (EditorSurfaceSteps, TheDriveStepsAreThoseOfThePlayingCaptureSet)
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (surface.roundToCaptureStep (c.value), c.step) << c.value;
+}
+} // namespace
+
+namespace
+{
+TEST (EditorSurfaceCapture, ThePlayingFactoryCaptureExportsAsANamFile)
+{
+    EXPECT_TRUE (editorSurfaceOf (*test::makeProcessor()).exportCapture().isEmpty()) << "no capture plays";
+
+    auto processor = test::makeProcessor (test::productOnBuiltFactory());
+    EditorSurface& surface = editorSurfaceOf (*processor);
+    processor->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (test::runUntil ([&] { return surface.captureStepCount() > 0; }));
+
+    // Stepped, a gain of 7.4 plays the capture taken at 8 of 10, where the DRIVE knob points at 2:42.
+    setValue (surface, ids::preampSmooth, 0.0f);
+    setValue (surface, ids::preampGain, 7.4f);
+    processor->tick();
+
+    const auto capture = surface.exportCapture();
+    EXPECT_EQ (capture.name, "gain-8-boost-off");
+    EXPECT_NEAR (capture.clockHours, 2.7, 1e-9);
+    ASSERT_FALSE (capture.isEmpty());
+
+    quorvane::nam::ModelPointer models[2];
+    quorvane::nam::ModelInfo info;
+    EXPECT_EQ (quorvane::nam::loadModelBytes (static_cast<const uint8_t*> (capture.bytes.getData()), capture.bytes.getSize(), 1,
+                                              models, info),
+               1);
 }
 } // namespace

@@ -29,6 +29,19 @@ inline const Product& sorrelwickProduct()
     return product;
 }
 
+/** This product over a factory folder that holds only two demo clip files,
+    one of them not audio (tests/data/demo-factory). */
+inline const Product& demoTestProduct()
+{
+    static const Product product = []
+    {
+        auto descriptor = sorrelwickProduct();
+        descriptor.factoryRoot = testDataFolder().getChildFile ("demo-factory");
+        return descriptor;
+    }();
+    return product;
+}
+
 /** A bass product: this product's descriptor of the bass kind, under a build name of its own. */
 inline const Product& bassTestProduct()
 {

@@ -88,6 +88,7 @@ TEST (Monitor, ModesShowHideAndPaceTheScreen)
     {
         monitor.setMode (mode);
         EXPECT_EQ (monitor.isVisible(), mode != 0) << mode;
+        EXPECT_EQ (monitor.tickRate(), hz) << mode;
         EXPECT_NEAR (monitor.ticksPerSecond(), hz, 2) << mode;
     }
 }

@@ -181,6 +181,31 @@ TEST_F (CabPanelTest, KeysAndItemsCallTheirActions)
     p.key ("Add").onClick();
 }
 
+TEST_F (CabPanelTest, HoverChangesAndChoicesAreForwardedWithTheShownName)
+{
+    names = { "01-Greenback_4x12", "b", "c" };
+    auto& p = make();
+    juce::StringArray heard;
+    p.onChoose = [&] (int i) { heard.add ("choose " + juce::String (i)); };
+    p.onForward = [&] (CabinetEvent event, int index, const juce::String& name)
+    {
+        heard.add ((event == CabinetEvent::chosen ? "chosen " : "hovered ") + juce::String (index) + " '" + name + "'");
+    };
+
+    auto* lists = p.getViewport().getViewedComponent();
+    test::Mouse mouse { *lists };
+    const auto first = p.itemBounds (0).getCentre().toFloat();
+    lists->mouseMove (mouse.at (first));
+    lists->mouseMove (mouse.at (first + juce::Point<float> (3.0f, 1.0f))); // the same item: nothing new
+    lists->mouseMove (mouse.at (p.itemBounds (1).getCentre().toFloat()));
+    mouse.down (first);
+    mouse.down ({ 2.0f, 2.0f }); // between items: no choice
+    lists->mouseExit (mouse.at ({ -5.0f, -5.0f }));
+
+    EXPECT_EQ (heard, (juce::StringArray { "hovered 0 '01 Greenback 4x12'", "hovered 1 'b'", "choose 0",
+                                           "chosen 0 '01 Greenback 4x12'", "hovered -1 ''" }));
+}
+
 TEST (CabPanelOnTheStore, ListsTheFactoryFolderAndTheUsersFiles)
 {
     struct Fixture : test::CabinetActionsFixture

@@ -22,7 +22,9 @@ TEST (CabinetSaveNames, SuggestedNamesAreLegalAndLoseTheLeadingNumber)
                            { "02-blue.wav", "SorrelwickAmp-IR-blue.wav" },
                            { "07_ _Boxy.aiff", "SorrelwickAmp-IR-Boxy.aiff" },
                            { "3.14 wide.wav", "SorrelwickAmp-IR-14 wide.wav" },
-                           { "Plain.wav", "SorrelwickAmp-IR-Plain.wav" } };
+                           { "Plain.wav", "SorrelwickAmp-IR-Plain.wav" },
+                           { "2x12 Room Air.wav", "SorrelwickAmp-IR-2x12 Room Air.wav" },
+                           { "01-4x10.aif", "SorrelwickAmp-IR-4x10.aif" } };
 
     for (const auto& c : cases)
         EXPECT_EQ (suggestedCabinetName ("SorrelwickAmp", juce::File ("/irs").getChildFile (c.file)), c.expected) << c.file;
@@ -225,6 +227,22 @@ TEST_F (CabinetActionsFixture, SavingTheCaptureWritesItsBytesUnderTheSuggestedNa
     EXPECT_EQ (target.loadFileAsString(), "{\"version\":\"0.5.4\"}");
     EXPECT_EQ (settings.read (prefs::keys::captureFolder, {}).toString(), elsewhere.get().getFullPathName());
     EXPECT_TRUE (dialogs.warnings.empty());
+}
+
+TEST_F (CabinetActionsFixture, ACaptureThatIsNotNamIsNotSavedAndTheBoxSaysSo)
+{
+    actions.captureExport = []
+    {
+        CaptureExport capture { "Broken amp", {}, 0.0 };
+        capture.failed = true;
+        return capture;
+    };
+    actions.saveCapture();
+    EXPECT_TRUE (choosers.titles.isEmpty()) << "nothing is offered for saving";
+    ASSERT_EQ (dialogs.warnings.size(), 1u);
+    EXPECT_EQ (dialogs.warnings[0].title, "Not saved");
+    EXPECT_EQ (dialogs.warnings[0].text, notSavedCaptureText ("Broken amp"));
+    EXPECT_TRUE (dialogs.warnings[0].text.startsWith ("Broken amp"));
 }
 
 TEST_F (CabinetActionsFixture, ChoosingACabinetSwitchesItOn)

@@ -2,6 +2,9 @@
 #include "CabinetFixture.h"
 #include "TestFace.h"
 
+#include "core/BuiltFactory.h"
+#include "core/ProcessorDriving.h"
+
 #include "core/ParameterIds.h"
 #include "face/WidgetEvents.h"
 #include "panel/CabPanel.h"
@@ -13,11 +16,17 @@ using test::describe;
 
 namespace
 {
-struct ConsoleMenus : ::testing::Test
+/** A Console on a processor of the product given, with the test's menus, choosers, trash and boxes. */
+struct ServicedConsole
 {
-    ConsoleMenus() { console().useServices (presenter, choosers, trash, dialogs); }
+    explicit ServicedConsole (const Product& product)
+        : rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), product)
+    {
+        console().useServices (presenter, choosers, trash, dialogs);
+    }
+
     // The Console's deferred start-up step runs before it goes, so nothing is left posted.
-    ~ConsoleMenus() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
+    ~ServicedConsole() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
 
     Console& console() { return *rig.console; }
     juce::StringArray lastMenu() { return describe (presenter.last().menu); }
@@ -27,6 +36,11 @@ struct ConsoleMenus : ::testing::Test
     test::FakeChoosers choosers;
     test::FakeTrash trash;
     test::RecordingDialogs dialogs;
+};
+
+struct ConsoleMenus : ::testing::Test, ServicedConsole
+{
+    ConsoleMenus() : ServicedConsole (test::sorrelwickProduct()) {}
 };
 
 TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
@@ -73,6 +87,29 @@ TEST_F (ConsoleMenus, ChoicesReachTheParametersThroughTheFace)
     EXPECT_GT (rig.parameter (ids::reverbPlace).getValue(), 0.5f);
 }
 
+TEST_F (ConsoleMenus, TheTunerFaceFollowsItsSwitchesAndShowsTheMuteOnlyWhileOn)
+{
+    auto& tuner = console().getTunerFace();
+    const auto shown = [&tuner] { return juce::String (tuner.on ? "on" : "off") + (tuner.mute ? " muted" : ""); };
+    EXPECT_EQ (shown(), "on");
+
+    // Through the tuner menu, as the player switches them.
+    console().showTunerMenu();
+    ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "Mute the amp"));
+    EXPECT_EQ (shown(), "on muted");
+    console().showTunerMenu();
+    ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "On"));
+    EXPECT_EQ (shown(), "off") << "the mute switch stays on, but shows only while the tuner is on";
+
+    // From the host: the mute switch alone while the tuner is off changes nothing.
+    rig.parameter (ids::tunerMute).setValueNotifyingHost (0.0f);
+    EXPECT_EQ (shown(), "off");
+    rig.parameter (ids::tunerOn).setValueNotifyingHost (1.0f);
+    EXPECT_EQ (shown(), "on");
+    rig.parameter (ids::tunerMute).setValueNotifyingHost (1.0f);
+    EXPECT_EQ (shown(), "on muted");
+}
+
 TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
 {
     console().setSize (1254, 706);
@@ -87,6 +124,25 @@ TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
     panel->key ("OK").onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (console().getSheet(), nullptr);
+}
+
+TEST_F (ConsoleMenus, TheCabinetSheetForwardsItsEventsToTheFacesListenerWhenOneIsSet)
+{
+    console().showCabs();
+    auto* panel = dynamic_cast<CabPanel*> (&console().getSheet()->getContent());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->onForward);
+    panel->onForward (CabinetEvent::hovered, 2, "Room"); // no listener yet: nothing happens
+
+    juce::StringArray heard;
+    console().cabinetListener = [&] (CabinetEvent event, int index, const juce::String& name)
+    {
+        heard.add ((event == CabinetEvent::chosen ? "chosen " : "hovered ") + juce::String (index) + " " + name);
+    };
+    panel->onForward (CabinetEvent::hovered, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::chosen, 1, "Greenback 4x12");
+    panel->onForward (CabinetEvent::hovered, -1, {});
+    EXPECT_EQ (heard, (juce::StringArray { "hovered 1 Greenback 4x12", "chosen 1 Greenback 4x12", "hovered -1 " }));
 }
 
 TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
@@ -118,5 +174,85 @@ TEST_F (ConsoleMenus, TheSavedCaptureNeedsACapture)
     console().saveCapture();
     ASSERT_EQ (choosers.titles.size(), 1);
     EXPECT_EQ (choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-Plexi.nam");
+}
+
+void setValue (AmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.getParameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+TEST (ConsoleCapture, TheDrivePopupSavesThePlayingCaptureAndAFailedWriteSaysSo)
+{
+    ServicedConsole face (test::productOnBuiltFactory());
+    auto& processor = *face.rig.processor;
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (test::runUntil ([&] { return editorSurfaceOf (processor).captureStepCount() > 0; }));
+    setValue (processor, ids::preampSmooth, 0.0f);
+    setValue (processor, ids::preampGain, 7.4f);
+    processor.tick();
+
+    // The popup's last item saves, whichever way the DRIVE knob turns.
+    face.console().showDriveMenu();
+    const auto items = test::itemsOf (face.presenter.last().menu);
+    ASSERT_FALSE (items.empty());
+    EXPECT_TRUE (items.back().text.endsWith (" as .nam..."));
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, items.back().text));
+    ASSERT_EQ (face.choosers.titles.size(), 1);
+    EXPECT_EQ (face.choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-gain-8-boost-off-2h42.nam");
+
+    test::TemporaryFolder folder;
+    const auto target = folder / "Copper.nam";
+    face.choosers.saveAnswer (target);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, editorSurfaceOf (processor).exportCapture().bytes);
+    EXPECT_TRUE (face.dialogs.warnings.empty());
+
+    // A folder where the chosen file would go cannot be written over.
+    const auto blocked = folder / "blocked.nam";
+    ASSERT_TRUE (blocked.getChildFile ("inside").create());
+    face.console().saveCapture();
+    face.choosers.saveAnswer (blocked);
+    ASSERT_EQ (face.dialogs.warnings.size(), 1u);
+    EXPECT_EQ (face.dialogs.warnings[0].title, "Not saved");
+    EXPECT_EQ (face.dialogs.warnings[0].text, blocked.getFullPathName());
+}
+
+TEST (ConsoleDemo, TheSettingsMenuOffersTheClipsThatExistAndPlaysThem)
+{
+    {
+        ServicedConsole plain (test::sorrelwickProduct());
+        plain.console().showSettingsMenu();
+        EXPECT_FALSE (plain.lastMenu().contains ("[DEMO]")) << "no clip files, no section";
+    }
+
+    ServicedConsole face (test::demoTestProduct());
+    auto& surface = editorSurfaceOf (*face.rig.processor);
+    const auto demoLines = [&face]
+    {
+        face.console().showSettingsMenu();
+        const auto lines = face.lastMenu();
+        const auto header = lines.indexOf ("[DEMO]");
+        return header < 0 ? juce::StringArray() : juce::StringArray (lines.begin() + header, lines.size() - header);
+    };
+
+    // No clip chosen yet: the first counts as chosen.
+    EXPECT_EQ (demoLines(), (juce::StringArray { "[DEMO]", "Play", "Funk Chords *", "Blues Lead" }));
+
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Play"));
+    EXPECT_TRUE (surface.isDemoPlaying());
+    EXPECT_EQ (demoLines()[1], "Play *");
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Play"));
+    EXPECT_FALSE (surface.isDemoPlaying());
+
+    ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, "Funk Chords"));
+    EXPECT_EQ (surface.demoIndex(), 0);
+    EXPECT_TRUE (surface.isDemoPlaying());
+
+    // The choice lives in the processor: a face opened again shows it.
+    face.rig.console = std::make_unique<Console> (*face.rig.processor, std::make_unique<BlankPicture>(), test::testPlaces(), Look {});
+    face.console().useServices (face.presenter, face.choosers, face.trash, face.dialogs);
+    EXPECT_EQ (demoLines(), (juce::StringArray { "[DEMO]", "Play *", "Funk Chords *", "Blues Lead" }));
 }
 } // namespace

@@ -69,8 +69,6 @@ TEST (ScreenSettings, StoredValuesAreClampedOrMatchedExactly)
     EXPECT_EQ (screenSettings::monitorModeFor (0), 1);
     EXPECT_EQ (screenSettings::monitorModeFor (3), 3);
     EXPECT_EQ (screenSettings::monitorModeFor (9), 5);
-    EXPECT_EQ (screenSettings::monitorHzFor (1), 30);
-    EXPECT_EQ (screenSettings::monitorHzFor (4), 60);
 
     EXPECT_EQ (screenSettings::wipersFor (-1), 0);
     EXPECT_EQ (screenSettings::wipersFor (2), 2);

@@ -145,8 +145,7 @@ TEST (ProductPlaces, EveryPlaceAsTheFaceTableSaysAndTheDialInsideTheTuner)
         { "gate legend", p.gateRect, { 44.2f, 868.0f, 110.0f, 28.0f } },
         { "limiter legend", p.limiterRect, { 1510.0f, 868.0f, 124.0f, 28.0f } },
         { "learning glass", p.learnGlassRect, { 123.0f, 555.0f, 154.0f, 67.0f } },
-        { "tuner dial", p.tunerRects[0], { 483.0f, 600.0f, 85.0f, juce::degreesToRadians (120.0f) } },
-        { "tuner window", p.tunerRects[1], { 453.0f, 654.0f, 59.0f, 22.0f } },
+        { "tuner window", p.tunerDial.textBox, { 453.0f, 654.0f, 59.0f, 22.0f } },
         { "windscreen", skin.layout->rectAt (faceplace::windscreen), { 0.0f, 0.0f, 1672.0f, 418.0f } },
     };
 
@@ -186,12 +185,13 @@ TEST (ProductPlaces, EveryPlaceAsTheFaceTableSaysAndTheDialInsideTheTuner)
     EXPECT_FLOAT_EQ (p.captionHeight, 21.2265625f);
     EXPECT_TRUE (p.captionsFramed);
 
-    // The dial lies within the tuner's rectangle.
-    const auto dial = p.tunerRects[0];
-    EXPECT_TRUE (p.tunerRect.reduced (dial.getWidth() > 0.0f ? 0.0f : 1.0f)
-                     .contains (juce::Rectangle<float> (2.0f * dial.getWidth(), 2.0f * dial.getWidth())
-                                    .withCentre (dial.getPosition())));
-    EXPECT_TRUE (p.tunerRect.contains (p.tunerRects[1]));
+    // The dial: centred in the tuner's rectangle and lying within it.
+    const auto& dial = p.tunerDial;
+    EXPECT_EQ (dial.centre, juce::Point<float> (483.0f, 600.0f));
+    EXPECT_FLOAT_EQ (dial.radius, 85.0f);
+    EXPECT_FLOAT_EQ (dial.halfAngle, juce::degreesToRadians (120.0f));
+    EXPECT_TRUE (p.tunerRect.contains (juce::Rectangle<float> (2.0f * dial.radius, 2.0f * dial.radius).withCentre (dial.centre)));
+    EXPECT_TRUE (p.tunerRect.contains (dial.textBox));
 }
 
 //==============================================================================
@@ -209,6 +209,10 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_NEAR (e.getTurboKey().getBounds().getCentreY(), 643.3, 1.0);
     EXPECT_EQ (e.getWindscreen().getBounds(), juce::Rectangle<int> (0, 0, 1672, 418));
     EXPECT_EQ (e.getMonitor().getBounds(), juce::Rectangle<int> (123, 555, 154, 67));
+    // The tuner face draws into the printed dial, in its own space.
+    EXPECT_EQ (e.getTunerFace().getDial().centre, juce::Point<float> (93.0f, 93.0f));
+    EXPECT_EQ (e.getTunerFace().getDial().textBox, juce::Rectangle<float> (63.0f, 147.0f, 59.0f, 22.0f));
+    EXPECT_EQ (e.getLearnGateKey().getBounds().getCentre(), juce::Point<int> (327, 577)) << "on its seat, below its caption";
     EXPECT_TRUE ((bool) e.getMonitor().getProperties()[ui::MissingFileBanner::roomProperty]);
     EXPECT_EQ (e.wiperKeyCount(), 4);
     EXPECT_EQ (e.searchlightKeyCount(), 2);
@@ -486,5 +490,45 @@ TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
         EXPECT_GE (e.speedKmh(), 0.0f) << "view " << view;
         EXPECT_LE (e.speedKmh(), drive->gearSpeed (3, true) * 3.6f + 1.0e-3f) << "view " << view;
     }
+}
+
+TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFollowsTheRun)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto* glass = e.getLearnGlass();
+    ASSERT_NE (glass, nullptr);
+    auto& key = e.getLearnGateKey();
+    const auto glassCentre = glass->getBounds().getCentre();
+    const auto keyFace = [&key] { return key.createComponentSnapshot (key.getLocalBounds()); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto idle = keyFace();
+    EXPECT_NE (e.getCanvas().getComponentAt (glassCentre), glass) << "the waiting glass takes no clicks";
+
+    key.onClick();
+    EXPECT_TRUE (e.isLearningGate());
+    EXPECT_TRUE (glass->isShown());
+    EXPECT_EQ (e.getCanvas().getComponentAt (glassCentre), glass) << "the glass lies over the monitor";
+    EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
+    EXPECT_FALSE (same (keyFace(), idle)) << "a running learner holds the key down";
+
+    // The cancel ends the run at once; the glass keeps its message, then a click closes it.
+    Mouse { *glass }.down ({ 5.0f, 5.0f });
+    EXPECT_FALSE (e.isLearningGate());
+    EXPECT_EQ (glass->getMessage(), "CANCELLED");
+    EXPECT_TRUE (same (keyFace(), idle));
+    EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
+
+    Mouse { *glass }.down ({ 5.0f, 5.0f });
+    EXPECT_FALSE (glass->isShown());
+    EXPECT_EQ (e.getMonitor().getAlpha(), 1.0f);
 }
 } // namespace tamsvik::test

@@ -11,8 +11,8 @@ namespace tamsvik::test
 struct ConsoleRig
 {
     explicit ConsoleRig (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined,
-                         face::Places places = testPlaces())
-        : processor (makeProcessor (sorrelwickProduct(), wrapper)),
+                         face::Places places = testPlaces(), const Product& product = sorrelwickProduct())
+        : processor (makeProcessor (product, wrapper)),
           console (std::make_unique<face::Console> (*processor, std::make_unique<face::BlankPicture>(), places, face::Look {}))
     {
     }

@@ -53,16 +53,16 @@ void drawPlaces (juce::Graphics& g, const face::Places& p, const FaceLayout& lay
 
     for (const auto& r : { p.inputMeterRect, p.inputFaderRect, p.outputMeterRect, p.outputFaderRect, p.tunerRect, p.emblemRect,
                            p.versionRect, p.loadRect, p.spareRect, p.presetRect, p.gateRect, p.limiterRect, p.learnGlassRect,
-                           p.tunerRects[1], layout.rectAt (faceplace::header), layout.rectAt (faceplace::screen),
+                           p.tunerDial.textBox, layout.rectAt (faceplace::header), layout.rectAt (faceplace::screen),
                            layout.rectAt (faceplace::speedReadout), layout.rectAt (faceplace::leverBounds),
                            layout.rectAt (faceplace::gateFader), layout.rectAt (faceplace::limiterFader) })
         box (r, magenta);
 
-    const auto dial = p.tunerRects[0];
+    const auto& dial = p.tunerDial;
     g.setColour (juce::Colours::orange);
-    g.drawEllipse (juce::Rectangle<float> (2.0f * dial.getWidth(), 2.0f * dial.getWidth()).withCentre (dial.getPosition()), 2.0f);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * dial.radius, 2.0f * dial.radius).withCentre (dial.centre), 2.0f);
 
-    for (const auto offset : { faceplace::turboKey, faceplace::learnGate })
+    for (const auto offset : { faceplace::turboKey, faceplace::learnGateKey })
     {
         const auto side = layout.at (offset == faceplace::turboKey ? faceplace::turboKeySize : faceplace::learnGateSize);
         box (juce::Rectangle<float> (side, side).withCentre (layout.pointAt (offset)), juce::Colours::orange);

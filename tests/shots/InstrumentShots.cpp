@@ -16,6 +16,7 @@
 #include "face/Monitor.h"
 #include "face/Palette.h"
 #include "face/TunerFace.h"
+#include "support/FakeLoadRecords.h"
 #include "support/GuitarRiff.h"
 #include "support/MinimalProcessor.h"
 
@@ -275,30 +276,27 @@ int learnShots (const juce::Image& art, const juce::File& folder)
 }
 
 /** Load figures of a busy session. */
-struct SessionLoad : LoadRecords
+test::FakeLoadRecords sessionLoad()
 {
-    float meanLoad (int slot) const noexcept override { return means[(size_t) slot]; }
-    float worstLoad (int slot) const noexcept override { return means[(size_t) slot] * 2.6f + (slot == 7 ? 60.0f : 0.0f); }
-    int overrunCount() const noexcept override { return 2; }
-    float historyAt (int index) const noexcept override
-    {
-        return 38.0f + 12.0f * std::sin ((float) index * 0.09f) + (index % 97 == 0 ? 90.0f : 0.0f) + (index == 200 ? 80.0f : 0.0f);
-    }
-    int historyIndex() const noexcept override { return 359; }
-    void resetLoad() noexcept override {}
-    double loadRate() const noexcept override { return 48000.0; }
-    int loadBlockSize() const noexcept override { return 128; }
-    dsp::ProductStages productStages() const noexcept override { return {}; }
-    juce::String productName() const override { return "Sorrelwick Amp"; }
-    juce::String stereoModeName() const override { return "Stereo"; }
-    float switchValue (const char* id) const noexcept override { return juce::String (id) == "delay_on" ? 0.0f : 1.0f; }
+    test::FakeLoadRecords load;
+    load.mean = { 41.3f, 0.8f, 0.4f, 0, 0, 0, 0, 27.5f, 1.2f, 0, 0, 0.9f, 3.4f, 6.1f, 0.3f, 0.7f };
+    load.blockSize = 128;
+    load.overruns = 2;
+    load.newest = 359;
 
-    std::array<float, slotCount> means { 41.3f, 0.8f, 0.4f, 0, 0, 0, 0, 27.5f, 1.2f, 0, 0, 0.9f, 3.4f, 6.1f, 0.3f, 0.7f };
-};
+    for (int slot = 0; slot < LoadRecords::slotCount; ++slot)
+        load.worst[(size_t) slot] = load.mean[(size_t) slot] * 2.6f + (slot == 7 ? 60.0f : 0.0f);
+
+    for (int i = 0; i < LoadRecords::historySize; ++i)
+        load.history[(size_t) i] = 38.0f + 12.0f * std::sin ((float) i * 0.09f) + (i % 97 == 0 ? 90.0f : 0.0f)
+                                   + (i == 200 ? 80.0f : 0.0f);
+
+    return load;
+}
 
 int loadShots (const juce::Image& art, const juce::File& folder)
 {
-    SessionLoad load;
+    auto load = sessionLoad();
     LoadBreakdown panel (load);
     const juce::Rectangle<float> sheet { 656.0f, 450.0f, (float) panel.getWidth(), (float) panel.getHeight() };
     Stage stage (art, sheet.expanded (24.0f).toNearestInt());

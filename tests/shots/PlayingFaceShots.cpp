@@ -1,12 +1,16 @@
 // Opens the product editor on a display while a plucked-string phrase plays
 // through the processor in real time, so that its meters, lamps, tuner and
 // monitor move, and writes what the face shows as PNG files. Not a test run by ctest.
+// With a pose the face is 1672 x 941 and shows, besides: "learn" the gate
+// learner's glass listening to a quiet hum (a run, then its result), "load"
+// the DSP load panel that the load caption opens.
 //
-//   playing_face_shots FACTORY_ROOT OUTPUT_FOLDER [SECONDS]
+//   playing_face_shots FACTORY_ROOT OUTPUT_FOLDER [SECONDS [learn|load]]
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
 #include "panel/EditorFactory.h"
+#include "panel/LanternfellEditor.h"
 #include "support/GuitarRiff.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,6 +82,24 @@ private:
     std::thread thread;
 };
 
+/** What a quiet rig hums between notes, for the gate learner to hear: about -62 dB with a crackle now and then. */
+class Hum : private juce::Timer
+{
+public:
+    Hum() { startTimerHz (30); }
+    ~Hum() override { stopTimer(); }
+
+    std::atomic<float> levelDb { -62.0f };
+
+private:
+    void timerCallback() override
+    {
+        levelDb = -64.0f + 3.0f * random.nextFloat() + (random.nextInt (40) == 0 ? 5.0f : 0.0f);
+    }
+
+    juce::Random random { 7 };
+};
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -90,7 +112,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: playing_face_shots FACTORY_ROOT OUTPUT_FOLDER [SECONDS]\n";
+        std::cerr << "usage: playing_face_shots FACTORY_ROOT OUTPUT_FOLDER [SECONDS [learn|load]]\n";
         return 2;
     }
 
@@ -98,25 +120,50 @@ int main (int argc, char** argv)
     const juce::File folder { juce::String (argv[2]) };
     folder.createDirectory();
     const int seconds = argc > 3 ? std::atoi (argv[3]) : 8;
+    const juce::String pose = argc > 4 ? juce::String (argv[4]) : juce::String();
 
     std::unique_ptr<AmpProcessor> processor (new AmpProcessor (shotProduct (juce::File (juce::String (argv[1])))));
     processor->setPlayConfigDetails (2, 2, 48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
     std::unique_ptr<juce::AudioProcessorEditor> editor (lanternfell::editorFactory (*processor));
     editor->setTopLeftPosition (0, 0);
+
+    if (pose.isNotEmpty())
+        editor->setSize (1672, 941);
+
     editor->addToDesktop (0);
     editor->setVisible (true);
 
     auto player = std::make_unique<Player> (*processor);
     player->start();
     bool ok = true;
+    Hum hum;
+    auto* face = dynamic_cast<lanternfell::LanternfellEditor*> (editor.get());
+
+    if (face != nullptr && pose == "learn" && face->getGateLearner() != nullptr)
+    {
+        face->getGateLearner()->listenTo (hum.levelDb);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 500);
+        face->getLearnGateKey().onClick();
+    }
+    else if (face != nullptr && pose == "load")
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 500);
+        face->showLoadBreakdown();
+    }
+
+    // A learning run takes three seconds: the first shot shows it listening, the second its result.
+    const auto name = pose.isEmpty() ? juce::String ("face-playing-") : "face-" + pose + "-";
+    const int waits[] = { pose == "learn" ? 2000 : seconds * 500, pose == "learn" ? 2000 : seconds * 500 };
 
     for (int shot = 0; shot < 2; ++shot)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 500);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (waits[shot]);
         ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f),
-                       folder.getChildFile ("face-playing-" + juce::String (shot + 1) + ".png"))
+                       folder.getChildFile (name + juce::String (shot + 1) + ".png"))
              && ok;
+        // The snapshot holds no GL frame; a screenshot of the display taken now shows the whole face.
+        std::cout << "shot " << shot + 1 << std::endl;
     }
 
     std::cout << "ready for a screenshot" << std::endl;

@@ -208,7 +208,7 @@ private:
         for (int i = 0; i < 4; ++i)
             key (layout.pointAt (fp::wiperKeys + 8 * i), wiperSide, "Wiper").setOn (i == 1, false);
 
-        key (layout.pointAt (fp::learnGate), layout.at (fp::learnGateSize), "Learn");
+        key (layout.pointAt (fp::learnGateKey), layout.at (fp::learnGateSize), "Learn");
 
         meterAt (layout.rectAt (fp::inputMeter), -24.0f);
         meterAt (layout.rectAt (fp::outputMeter), 3.0f);

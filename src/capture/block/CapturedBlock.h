@@ -117,6 +117,8 @@ public:
 
     int selectedIndex = -1;
     juce::String currentKey;
+    /** The device the block plays, as it was selected; null when none. */
+    std::shared_ptr<const Pack> selectedDevice() const noexcept { return selected; }
     juce::String missingKey;
 
     /** Whether the block plays (the on/off mix follows it at each selection). */

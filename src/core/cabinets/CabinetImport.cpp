@@ -274,7 +274,9 @@ juce::String cabFileStem (const juce::File& file)
     while (digits < stem.length() && juce::CharacterFunctions::isDigit (stem[digits]))
         ++digits;
 
-    if (digits == 0 || digits >= stem.length())
+    // A number that runs straight into a letter ("2x12 Room", "4x10") is part
+    // of the name, not a track number in front of it.
+    if (digits == 0 || digits >= stem.length() || juce::CharacterFunctions::isLetter (stem[digits]))
         return stem;
 
     return stem.substring (digits).trimCharactersAtStart ("-_. ");

@@ -58,7 +58,9 @@ int copyIrFolder (const juce::File& from, const juce::File& to, ImportBudget& bu
 int importIrZip (const juce::File& zip, const juce::File& folder, ImportBudget& budget);
 
 /** A file name without extension and without a leading track number:
-    "02-darth-genocider.wav" gives "darth-genocider"; "123.wav" stays "123". */
+    "02-darth-genocider.wav" gives "darth-genocider"; "123.wav" stays "123",
+    and "2x12 Room.wav" stays "2x12 Room" (digits followed by a letter are
+    part of the name). */
 juce::String cabFileStem (const juce::File& file);
 
 /** cabFileStem with "-" and "_" read as spaces. */

@@ -143,7 +143,7 @@ void AmpEngine::prepare (double sampleRate, int samplesPerBlock)
     if (ampModel != nullptr && (ch == 1 || ch == 2))
         ampModel->prepareStage (sampleRate > 0.0 && sampleRate <= 3000000.0 ? sampleRate : 48000.0, block, ch);
 
-    demoRate = sampleRate;
+    // A clip keeps the rate it was recorded at: only its position starts again.
     demoPosition = 0.0;
     litFollower.prepare (positiveRate);
 

@@ -97,14 +97,14 @@ void describePlaces (juce::DynamicObject& d, const Places& places, const juce::v
     d.setProperty ("tunerStrip", places.tunerFramed);
 
     // The dial record: its pivot, reach and sweep, and the window of its text.
-    const auto& dial = places.tunerRects[0];
+    const auto& dial = places.tunerDial;
 
-    if (dial.getWidth() > 0.0f)
+    if (dial.radius > 0.0f)
         d.setProperty ("tunerDial", Object()
-                                        .set ("pivot", point (dial.getPosition()))
-                                        .set ("reach", (double) dial.getWidth())
-                                        .set ("sweep", (double) dial.getHeight())
-                                        .set ("window", rect (places.tunerRects[1])));
+                                        .set ("pivot", point (dial.centre))
+                                        .set ("reach", (double) dial.radius)
+                                        .set ("sweep", (double) dial.halfAngle)
+                                        .set ("window", rect (dial.textBox)));
 }
 
 } // namespace tamsvik::face::web

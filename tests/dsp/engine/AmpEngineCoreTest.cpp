@@ -449,6 +449,28 @@ TEST (EngineCore, TheDemoClipReplacesTheInputWhileItIsOn)
     EXPECT_GT (rig.amp.lastInputPeak, 0.3f) << "the looped clip plays into both channels";
 }
 
+TEST (EngineCore, TheDemoClipKeepsItsOwnRateWhenTheHostPreparesAgain)
+{
+    EngineRig rig;
+    rig.prepare (48000.0, 64);
+    juce::AudioBuffer<float> clip (1, 64);
+    clip.clear();
+    for (int i = 32; i < 64; ++i)
+        clip.setSample (0, i, 0.5f);
+    rig.engine->setDemoClip (std::move (clip), 24000.0);
+    rig.engine->setDemoClipOn (true);
+    rig.prepare (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    rig.engine->processBlock (buffer, midi);
+    EXPECT_LT (rig.amp.lastInputPeak, 1.0e-6f) << "at half speed the first chunk reads only the clip's silent half";
+    buffer.clear();
+    rig.engine->processBlock (buffer, midi);
+    EXPECT_GT (rig.amp.lastInputPeak, 0.3f);
+}
+
 // The gate listens before the amp wherever it is applied: a quiet input under
 // the threshold stays gated after the amp, however loud the amp makes it.
 TEST (EngineCore, TheGateListensBeforeTheAmpInEitherPosition)

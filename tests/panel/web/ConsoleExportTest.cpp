@@ -72,7 +72,7 @@ TEST (ConsoleWebExport, OptionalPlacesAreWrittenOnlyWhenTheFaceHasThem)
 {
     auto places = test::testPlaces();
     places.meterRange = { 0.0f, 9.0f };
-    places.tunerRects = { juce::Rectangle<float> { 483.0f, 600.0f, 80.0f, 1.2f }, { 440.0f, 560.0f, 100.0f, 30.0f } };
+    places.tunerDial = { { 483.0f, 600.0f }, 80.0f, { 440.0f, 560.0f, 100.0f, 30.0f }, 1.2f };
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, places);
     test::TemporaryFolder folder;
 

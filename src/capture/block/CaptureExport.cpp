@@ -1,10 +1,11 @@
-#include "panel/NearestCapture.h"
+#include "capture/block/CaptureExport.h"
 
+#include "capture/block/CapturedBlock.h"
 #include "capture/model/TrovContainer.h"
 
 #include <cmath>
 
-namespace tamsvik::face
+namespace tamsvik::core
 {
 
 double knobClock (const CaptureStore& store, const juce::String& entryName)
@@ -38,9 +39,9 @@ double knobClock (const CaptureStore& store, const juce::String& entryName)
     return 0.0;
 }
 
-NearestCapture nearestCapture (const CaptureStore& store)
+CaptureExport nearestCapture (const CaptureStore& store)
 {
-    NearestCapture result;
+    CaptureExport result;
 
     if (store.captureCount <= 0 || ! store.ready)
         return result;
@@ -76,8 +77,53 @@ NearestCapture nearestCapture (const CaptureStore& store)
     }
 
     result.bytes = std::move (bytes);
-    result.position = knobClock (store, entry.name);
+    result.clockHours = knobClock (store, entry.name);
     return result;
 }
 
-} // namespace tamsvik::face
+CaptureStore captureStoreOf (const CapturedBlock& block)
+{
+    CaptureStore store;
+    const auto& loader = block.getLoader();
+    auto pack = block.selectedDevice();
+
+    if (pack == nullptr || ! loader.isRigLoaded() || block.isSilenced())
+        return store;
+
+    const auto& files = loader.stage().models.modelFiles;
+    const auto& point = loader.operatingPoint();
+    const auto& slots = loader.slotResults();
+
+    store.ready = true;
+    store.captureCount = (int) files.size();
+    store.deviceIndex = { slots.fileA, slots.fileB };
+    store.side = (float) slots.mix;
+    store.gainKey = juce::String::fromUTF8 (point.name.c_str());
+    store.knobSweep = store.gainKey.isNotEmpty() && point.maximum > 0 ? driveKnobDegrees : 0;
+
+    for (const auto& file : files)
+    {
+        CaptureStore::Entry entry;
+        entry.name = juce::String::fromUTF8 (file.file.c_str());
+
+        for (const auto& [key, value] : file.settings)
+        {
+            const auto name = juce::String::fromUTF8 (key.c_str());
+            auto setting = juce::String::fromUTF8 (value.c_str());
+
+            // The gain is captured on its own scale (0 .. the point's maximum);
+            // the clock reads it where the DRIVE knob points at that setting.
+            if (store.knobSweep > 0 && name == store.gainKey && setting.isNotEmpty() && setting.containsOnly ("0123456789."))
+                setting = juce::String (setting.getDoubleValue() * driveKnobDegrees / point.maximum);
+
+            entry.controls[name] = setting;
+        }
+
+        store.entries.push_back (std::move (entry));
+    }
+
+    store.readBytes = [pack] (const juce::String& name) { return device::readPackageEntry (*pack, name); };
+    return store;
+}
+
+} // namespace tamsvik::core

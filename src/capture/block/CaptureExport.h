@@ -7,8 +7,9 @@
 #include <map>
 #include <vector>
 
-namespace tamsvik::face
+namespace tamsvik::core
 {
+class CapturedBlock;
 
 /** What the capture save reads of the device library: its captures, the
     device rows with the control settings each was captured at, and the
@@ -40,26 +41,39 @@ struct CaptureStore
     std::function<juce::MemoryBlock (const juce::String& name)> readBytes;
 };
 
-/** The capture the drive menu saves as .nam. */
-struct NearestCapture
+/** The playing capture as a file of the user's own: its name, its bytes in
+    .nam form and the gain knob's position as a clock reading. No bytes:
+    nothing is to be saved. */
+struct CaptureExport
 {
-    /** A legal file name: the entry's name without its extension. */
+    /** A legal file name: the capture file's name without its extension. */
     juce::String name;
     /** .nam text, converted from a .trov container. */
     juce::MemoryBlock bytes;
     /** The gain knob as a clock reading in (0, 12]; 0 when there is none. */
-    double position = 0.0;
+    double clockHours = 0.0;
     /** A capture was found but could not be made .nam: nothing is to be saved, and the user is told. */
     bool failed = false;
 
     bool isEmpty() const noexcept { return bytes.isEmpty(); }
 };
 
+/** The travel of the face's DRIVE knob in degrees: the gain settings of a
+    capture are read as positions of that knob. */
+constexpr int driveKnobDegrees = 270;
+
 /** The knob position of a capture as a clock reading, from the setting its
     gain control was captured at; 0 when the store cannot tell. */
 double knobClock (const CaptureStore& store, const juce::String& entryName);
 
 /** The capture playing on the active side, as .nam; empty when there is none. */
-NearestCapture nearestCapture (const CaptureStore& store);
+CaptureExport nearestCapture (const CaptureStore& store);
 
-} // namespace tamsvik::face
+/** The store of the rig a block plays: its model files, the two files the
+    crossfade plays with its position between them, and the operating
+    point's settings as DRIVE knob degrees. Not ready when no rig plays.
+    Message thread, under the block's set-up lock; the bytes are read
+    through the store's own hold on the device, without it. */
+CaptureStore captureStoreOf (const CapturedBlock& block);
+
+} // namespace tamsvik::core
