@@ -1,10 +1,9 @@
 // The product editor on a real display: its OpenGL context renders on its own
 // thread while the message thread opens, resizes and closes the editor.
 #include "core/TestProduct.h"
-#include "drive/TitanDrive.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
-#include "panel/PanelTestArt.h"
+#include "panel/SceneEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,6 @@ namespace tamsvik::test
 {
 namespace
 {
-bool runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    return done();
-}
-
 class EditorGl : public ::testing::Test
 {
 protected:
@@ -63,10 +52,17 @@ protected:
 
     std::unique_ptr<AmpProcessor> processor;
 };
+
+/** Without a scene the windscreen draws its landscape on the message thread
+    and the context paints it; with one it renders the scene on the GL thread. */
+class EditorGlCloses : public EditorGl, public ::testing::WithParamInterface<bool> {};
 } // namespace
 
-TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
+TEST_P (EditorGlCloses, RendersOnItsOwnContextAndClosesWhileRendering)
 {
+    if (GetParam())
+        processor = makeProcessor (editorProductWithScene());
+
     std::vector<double> openTimes;
 
     for (int round = 0; round < 3; ++round)
@@ -93,6 +89,9 @@ TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
     std::sort (openTimes.begin(), openTimes.end());
     std::cout << "[ measure ] editor open (construction) median " << openTimes[1] << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P (EditorGl, EditorGlCloses, ::testing::Values (false, true),
+                          [] (const auto& testCase) { return testCase.param ? "WithTheScene" : "WithoutAScene"; });
 
 TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 {
@@ -134,20 +133,7 @@ TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 
 TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
 {
-    // This product with the deliverables' scene behind the glass.
-    static const lanternfell::Skin skin = []
-    {
-        auto s = panelSkin();
-        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
-        return s;
-    }();
-    static const Product product = []
-    {
-        auto p = editorProduct();
-        p.skin = &skin;
-        return p;
-    }();
-    processor = makeProcessor (product);
+    processor = makeProcessor (editorProductWithScene());
 
     double openMs = 0.0;
     auto editor = open (openMs);
