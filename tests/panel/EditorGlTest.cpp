@@ -52,10 +52,17 @@ protected:
 
     std::unique_ptr<AmpProcessor> processor;
 };
+
+/** Without a scene the windscreen draws its landscape on the message thread
+    and the context paints it; with one it renders the scene on the GL thread. */
+class EditorGlCloses : public EditorGl, public ::testing::WithParamInterface<bool> {};
 } // namespace
 
-TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
+TEST_P (EditorGlCloses, RendersOnItsOwnContextAndClosesWhileRendering)
 {
+    if (GetParam())
+        processor = makeProcessor (editorProductWithScene());
+
     std::vector<double> openTimes;
 
     for (int round = 0; round < 3; ++round)
@@ -82,6 +89,9 @@ TEST_F (EditorGl, RendersOnItsOwnContextAndClosesWhileRendering)
     std::sort (openTimes.begin(), openTimes.end());
     std::cout << "[ measure ] editor open (construction) median " << openTimes[1] << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P (EditorGl, EditorGlCloses, ::testing::Values (false, true),
+                          [] (const auto& testCase) { return testCase.param ? "WithTheScene" : "WithoutAScene"; });
 
 TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 {

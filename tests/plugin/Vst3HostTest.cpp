@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glx.h>
 #include <dlfcn.h>
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -607,6 +609,68 @@ TEST_F (Vst3Editor, OpensResizesClosesAndOpensAgain)
         editor.reset();
         letItRun (200);
     }
+}
+
+// The frames a plug-in's GL context shows, counted from the host's side: this
+// executable exports its own glXSwapBuffers (the build hides symbols unless
+// told so), and the executable comes first in the lookup of a module loaded
+// later, so the plug-in's swaps land here before they reach the driver.
+namespace
+{
+std::atomic<int> swappedFrames { 0 };
+}
+
+extern "C" __attribute__ ((visibility ("default"))) void glXSwapBuffers (Display* display, GLXDrawable drawable)
+{
+    using Swap = void (*) (Display*, GLXDrawable);
+    static const auto driverSwap = []
+    {
+        // The driver's libGL is already loaded by the module that swaps.
+        auto* gl = dlopen ("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return gl != nullptr ? reinterpret_cast<Swap> (dlsym (gl, "glXSwapBuffers")) : nullptr;
+    }();
+
+    swappedFrames.fetch_add (1);
+
+    if (driverSwap != nullptr)
+        driverSwap (display, drawable);
+}
+
+TEST_F (Vst3Editor, TheWindscreenShowsThreeHundredFramesAndTheFramesStopWhenItCloses)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    {
+        HostWindow window (editor.get());
+        const auto first = swappedFrames.load();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        // The software GL of a busy machine is slow: a generous limit.
+        const auto reached = [&] { return swappedFrames.load() - first >= 300; };
+        const auto deadline = juce::Time::getMillisecondCounter() + 300000;
+
+        while (! reached() && juce::Time::getMillisecondCounter() < deadline)
+            letItRun (20);
+
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        ASSERT_TRUE (reached()) << swappedFrames.load() - first << " frames in " << seconds << " s";
+        EXPECT_TRUE (editor->isShowing());
+        std::cout << "[ measure ] 300 frames of the plug-in's editor at " << editor->getWidth() << " x "
+                  << editor->getHeight() << " in " << seconds << " s (" << 300.0 / seconds << " frames a second)\n";
+
+        window.clearContentComponent();
+    }
+
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+
+    // The editor's GL thread is gone with it: no frame comes after the close.
+    const auto afterClose = swappedFrames.load();
+    letItRun (500);
+    EXPECT_EQ (swappedFrames.load(), afterClose);
 }
 
 // MIDI remote control: the values wait in the processor until an editor ticks.
