@@ -1,11 +1,12 @@
 // Costs of the face's instruments on the message thread: one monitor tick
 // (its timer's work and the paint it asks for) in each mode, at the face's
 // screen size (154 x 91) and at four times that area (308 x 182), and the
-// paints of the tuner's dial and of the load panel.
+// paints of the tuner's dial, of the load panel and of the gate learner's glass.
 
 #include "dsp/tuner/StrobeDisplay.h"
 #include "dsp/tuner/TunerAnalyser.h"
 #include "dsp/tuner/TunerHistory.h"
+#include "face/LearnGlass.h"
 #include "face/LoadBreakdown.h"
 #include "face/Monitor.h"
 #include "face/TunerFace.h"
@@ -146,6 +147,33 @@ void loadPanelPaint (benchmark::State& state)
     }
 }
 BENCHMARK (loadPanelPaint)->Unit (benchmark::kMicrosecond);
+
+/** The learner's glass at the face's size, two seconds into a run (trace and proposal) or showing its result. */
+void learnGlassPaint (benchmark::State& state)
+{
+    juce::AudioParameterBool gateOn ({ "gate_on", 1 }, "Gate", false);
+    juce::AudioParameterFloat threshold ({ "gate_threshold", 1 }, "Threshold", -80.0f, -10.0f, -50.0f);
+    std::atomic<float> level { -64.0f };
+    GateLearner learner (gateOn, threshold, level);
+    face::LearnGlass glass (learner);
+    glass.setBounds (0, 0, 154, 67);
+    learner.start();
+
+    for (int tick = 0; tick < (state.range (0) == 0 ? 60 : GateLearner::runTicks); ++tick)
+    {
+        level = -64.0f + 3.0f * std::sin ((float) tick);
+        learner.tick();
+    }
+
+    juce::Image image (juce::Image::ARGB, 154, 67, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        glass.paint (g);
+    }
+}
+BENCHMARK (learnGlassPaint)->ArgName ("result")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

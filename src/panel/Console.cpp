@@ -585,6 +585,10 @@ void Console::placeLegends()
     for (auto* legend : { &versionLegend, &loadLegend, &spareLegend, &presetLegend })
         legend->valueColour = ink;
 
+    // A figure wider than its plate ("MEM 1023 MB") is squeezed into it, never cut.
+    for (auto* legend : { &loadLegend, &spareLegend })
+        legend->scaleToFit = true;
+
     canvas.addAndMakeVisible (versionLegend);
     versionLegend.upperCase = false;
     versionLegend.setTexts ({}, "v" + surface.versionText());

@@ -604,6 +604,11 @@ void LanternfellEditor::applyChannelVariable()
         selectChannel (screenSettings::channelFromText (text));
 }
 
+std::unique_ptr<Drive> LanternfellEditor::newDrive() const
+{
+    return makeDrive (*skin);
+}
+
 void LanternfellEditor::hostWindscreen()
 {
     // A context that fails to build the scene reports it to the product's GPU log.

@@ -86,7 +86,7 @@ public:
     face::ColumnFader& getLimiterFader() noexcept { return limiterFader; }
     NavHeader& getNavHeader() noexcept { return navHeader; }
     SpeedHud& getSpeedHud() noexcept { return speedHud; }
-    juce::Component& getMonitor() noexcept { return monitor; }
+    face::Monitor& getMonitor() noexcept { return monitor; }
     int wiperKeyCount() const noexcept { return (int) wiperKeys.size(); }
     int searchlightKeyCount() const noexcept { return (int) searchlightKeys.size(); }
     face::PushButton& getSearchlightKey (int i) noexcept { return *searchlightKeys[(size_t) i]; }
@@ -121,6 +121,8 @@ private:
     void applyChannelVariable();
     void hostWindscreen();
     int positions() const noexcept { return gearLever.getCount(); }
+    /** A fresh scene from the skin's factory; none when it has none or fails. */
+    std::unique_ptr<Drive> newDrive() const;
     void storeSetting (const char* key, const juce::var& value);
     juce::var readSetting (const char* key, const juce::var& fallback) const;
     bool onScreen (juce::Point<int> canvasPoint) const;

@@ -27,15 +27,6 @@ const FaceLayout& tableOf (const Skin& skin)
     return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
 }
 
-/** The monitor's own description, once the face shows a monitor there. */
-juce::var describeMonitor (const juce::Component& screen)
-{
-    if (const auto* monitor = dynamic_cast<const face::Monitor*> (&screen))
-        return monitor->describeForWeb();
-
-    return {};
-}
-
 juce::Rectangle<float> unionOfVisible (std::initializer_list<const juce::Component*> components)
 {
     juce::Rectangle<float> area;
@@ -139,7 +130,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
     if (auto wiperEntry = web::wipers (table.at (faceplace::wiperKeySize)); ! wiperEntry.isVoid())
         world.setProperty ("wipers", wiperEntry);
 
-    const auto speedDrive = skin->makeDrive ? skin->makeDrive() : std::unique_ptr<Drive>();
+    const auto speedDrive = newDrive();
     world.setProperty ("speeds", web::speeds (speedDrive.get(), gears, speedDrive != nullptr ? speedDrive->fadeSeconds() : 0.0));
 
     // 15 - 19. The navigation screen.
@@ -168,7 +159,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
                                      .withCentre (table.pointAt (faceplace::learnGateKey))))
         .set ("packOnScreen", skin->extraPlaces)
         .set ("firstScreen", screens[juce::jlimit (0, 5, monitorMode)])
-        .set ("shape", describeMonitor (getMonitor()))
+        .set ("shape", monitor.describeForWeb())
         .set ("type", web::navigationType());
 
     juce::StringArray rowNames;
@@ -218,6 +209,15 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
     };
     plan.still = [still] (int) { return still; };
     plan.window = table.rectAt (faceplace::windscreen);
+
+    // The pose has put the windscreen in the place's gear, and the first
+    // frame is of a fresh scene in it, at the poster's scale of the window.
+    const auto frameWidth = juce::roundToInt (plan.window.getWidth() * (float) face::WebExport::posterScale);
+    const auto frameHeight = juce::roundToInt (plan.window.getHeight() * (float) face::WebExport::posterScale);
+    plan.firstFrame = [this, frameWidth, frameHeight] (int, std::function<void (juce::Image)> frameCame)
+    {
+        windscreen->firstFrame (newDrive(), frameWidth, frameHeight, std::move (frameCame));
+    };
     plan.hidden = { windscreen.get() };
 
     // 22. What the page lays live widgets over.

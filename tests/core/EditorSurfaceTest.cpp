@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace tamsvik;
@@ -227,6 +230,46 @@ TEST (EditorSurface, DemoClipsAreTheFilesThatExistAndPlayInPlaceOfTheInput)
     EXPECT_EQ (surface.demoIndex(), 0);
     EXPECT_TRUE (surface.isDemoPlaying()) << "a chosen clip plays";
     EXPECT_GT (playSilence (*processor).second, 1.0e-3f) << "the output carries the clip, not the silent input";
+}
+
+TEST (DemoClipsThreads, ClipsAreChosenStartedAndStoppedWhileTheAudioPlays)
+{
+    auto processor = test::makeProcessor (test::demoTestProduct());
+    auto& surface = editorSurfaceOf (*processor);
+    processor->setRateAndBufferSizeDetails (48000.0, 128);
+    processor->prepareToPlay (48000.0, 128);
+    std::atomic<bool> done { false };
+    std::atomic<int> heard { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 1500; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            if (processor->getAudioEngine().meters().inputLevelDb.load() > -12.0f)
+                heard.fetch_add (1);
+        }
+
+        done = true;
+    });
+
+    for (int round = 0; ! done; ++round)
+    {
+        if (round % 3 == 0)
+            surface.selectDemo (0);
+        else
+            surface.setDemoPlaying (round % 3 == 1);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    audio.join();
+    EXPECT_GT (heard.load(), 0) << "the clip reached the audio while it was switched";
 }
 
 TEST (EditorSurface, TheInputChoiceGoesToTheRouting)

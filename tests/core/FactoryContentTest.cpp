@@ -38,10 +38,10 @@ juce::File factory()
 std::set<juce::String> filesOnDisk (const juce::File& folder)
 {
     std::set<juce::String> found;
-    // The set list names the devices and impulse responses, not the face art or the licences.
+    // The set list names the devices and impulse responses, not the face art, the demo clips or the licences.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
         if (! file.isAChildOf (folder.getChildFile ("sets")) && ! file.isAChildOf (folder.getChildFile ("Faces"))
-            && ! file.isAChildOf (folder.getChildFile ("Licences")))
+            && ! file.isAChildOf (folder.getChildFile ("Demo")) && ! file.isAChildOf (folder.getChildFile ("Licences")))
             found.insert (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
     return found;
 }
@@ -107,6 +107,41 @@ TEST (FactoryContent, EveryImpulseResponseRowIsListedAndDecodesAsMono24BitAt48k)
             peak = std::max (peak, std::abs (sample));
         EXPECT_GT (peak, 0.1f);
         EXPECT_LE (peak, 1.0f);
+    }
+}
+
+// The demo clips: every title of the guitar list has its file, a loop of a few
+// seconds at the level of a guitar played into an interface, never silent for long.
+TEST (FactoryContent, EveryDemoClipIsThereAndPlaysAtAGuitarsLevel)
+{
+    const auto& list = demoLoops (false);
+    const auto folder = factory().getChildFile (list.folder);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& loop : list.loops)
+    {
+        SCOPED_TRACE (loop.fileName.toStdString());
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (folder.getChildFile (loop.fileName)));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 1u);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
+        EXPECT_GT (seconds, 4.0);
+        EXPECT_LT (seconds, 16.0);
+
+        juce::AudioBuffer<float> clip (1, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&clip, 0, clip.getNumSamples(), 0, true, false));
+        const auto peakDb = juce::Decibels::gainToDecibels (clip.getMagnitude (0, clip.getNumSamples()));
+        EXPECT_GT (peakDb, -12.0f);
+        EXPECT_LT (peakDb, -6.0f);
+
+        // No half second of the loop is near silence, but for the lead lines' rests.
+        int quietWindows = 0;
+        const auto window = 24000;
+        for (int start = 0; start + window <= clip.getNumSamples(); start += window)
+            quietWindows += clip.getRMSLevel (0, start, window) < juce::Decibels::decibelsToGain (-50.0f) ? 1 : 0;
+        EXPECT_LE (quietWindows, 2);
     }
 }
 

@@ -295,6 +295,27 @@ TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
     EXPECT_TRUE (console.getMemLegend().isVisible());
     EXPECT_EQ (console.getMemLegend().getTitle(), "MEM");
     EXPECT_TRUE (console.getMemLegend().getValue().endsWith (" MB") || console.getMemLegend().getValue().endsWith (" GB"));
+
+    // The widest figures stay on their plates: drawn with room around, no ink lands beside them.
+    for (auto* legend : { &console.getMemLegend(), &console.getLoadLegend() })
+    {
+        legend->setTexts (legend->getTitle(), legend == &console.getLoadLegend() ? "100%" : "1023 MB");
+        constexpr int margin = 60, slack = 3;
+        juce::Image image (juce::Image::ARGB, legend->getWidth() + 2 * margin, legend->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin ({ margin, 0 });
+            legend->paint (g);
+        }
+
+        int inkBeside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if ((x < margin - slack || x >= margin + legend->getWidth() + slack) && image.getPixelAt (x, y).getAlpha() > 0)
+                    ++inkBeside;
+
+        EXPECT_EQ (inkBeside, 0) << legend->getTitle();
+    }
 }
 
 TEST (ConsoleFrame, TheStandaloneProgramSetsStereoSpaceOnceAndAPlugInNever)

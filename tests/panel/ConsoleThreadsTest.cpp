@@ -34,16 +34,27 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
         done = true;
     });
 
-    // The Console's own timer, its MIDI pulse and the meters' and lamps' timers run meanwhile.
+    // The Console's own timer, its MIDI pulse and the meters' and lamps' timers run meanwhile,
+    // with the gate learner listening and the load panel drawn from the figures being written.
+    rig.console->learnGate();
+    rig.console->showLoadBreakdown();
+    ASSERT_NE (rig.console->getSheet(), nullptr);
+    auto& panel = rig.console->getSheet()->getContent();
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+
     while (! done)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         rig.console->timerCallback();
+        rig.console->getGateLearner()->tick();
+        juce::Graphics g (image);
+        panel.paint (g);
     }
 
     audio.join();
     processor.releaseResources();
     EXPECT_EQ (rig.console->getLoadLegend().getTitle(), "CPU");
+    EXPECT_FALSE (rig.console->getGateLearner()->readings().empty()) << "the learner read the level meanwhile";
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 // The product editor on a real display: its OpenGL context renders on its own
 // thread while the message thread opens, resizes and closes the editor.
 #include "core/TestProduct.h"
-#include "drive/TitanDrive.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
-#include "panel/PanelTestArt.h"
+#include "panel/SceneEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,6 @@ namespace tamsvik::test
 {
 namespace
 {
-bool runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    return done();
-}
-
 class EditorGl : public ::testing::Test
 {
 protected:
@@ -64,24 +53,6 @@ protected:
     std::unique_ptr<AmpProcessor> processor;
 };
 
-/** This product with the deliverables' scene behind the glass. */
-const Product& sceneProduct()
-{
-    static const lanternfell::Skin skin = []
-    {
-        auto s = panelSkin();
-        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
-        return s;
-    }();
-    static const Product product = []
-    {
-        auto p = editorProduct();
-        p.skin = &skin;
-        return p;
-    }();
-    return product;
-}
-
 /** Without a scene the windscreen draws its landscape on the message thread
     and the context paints it; with one it renders the scene on the GL thread. */
 class EditorGlCloses : public EditorGl, public ::testing::WithParamInterface<bool> {};
@@ -90,7 +61,7 @@ class EditorGlCloses : public EditorGl, public ::testing::WithParamInterface<boo
 TEST_P (EditorGlCloses, RendersOnItsOwnContextAndClosesWhileRendering)
 {
     if (GetParam())
-        processor = makeProcessor (sceneProduct());
+        processor = makeProcessor (editorProductWithScene());
 
     std::vector<double> openTimes;
 
@@ -162,7 +133,7 @@ TEST_F (EditorGl, FrameTimesUnderTheSoftwareRenderer)
 
 TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
 {
-    processor = makeProcessor (sceneProduct());
+    processor = makeProcessor (editorProductWithScene());
 
     double openMs = 0.0;
     auto editor = open (openMs);

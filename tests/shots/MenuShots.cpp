@@ -12,6 +12,7 @@
 #include "core/presets/Presets.h"
 #include "panel/CabPanel.h"
 #include "panel/EffectMenus.h"
+#include "panel/FaceActions.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
 #include "panel/FileServices.h"
@@ -69,8 +70,8 @@ public:
 class ShotHost : public FaceMenuHost
 {
 public:
-    ShotHost (juce::AudioProcessor::WrapperType wrapper, juce::LookAndFeel& look)
-        : processor (test::makeProcessor (test::sorrelwickProduct(), wrapper)), presenter (&look)
+    ShotHost (juce::AudioProcessor::WrapperType wrapper, juce::LookAndFeel& look, const Product& product = test::sorrelwickProduct())
+        : processor (test::makeProcessor (product, wrapper)), presenter (&look)
     {
     }
 
@@ -78,8 +79,9 @@ public:
     MenuPresenter& menuPresenter() override { return presenter; }
     void closePendingBatch() override {}
     juce::PopupMenu::Options menuOptions() override { return options; }
-    juce::StringArray demoNames() const override { return { "Riff in E", "Open chords" }; }
-    bool isDemoPlaying() const override { return true; }
+    juce::StringArray demoNames() const override { return processor->demoNames(); }
+    bool isDemoPlaying() const override { return processor->isDemoPlaying(); }
+    int demoIndex() const override { return processor->demoIndex(); }
     void addWindowSections (juce::PopupMenu& menu) override
     {
         menu.addSectionHeader ("WINDOW");
@@ -181,7 +183,9 @@ int main (int argc, char** argv)
     const auto px = [] (float units) { return juce::roundToInt (units * shotScale); };
 
     ShotHost plugin (juce::AudioProcessor::wrapperType_VST3, look);
-    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look);
+    // The stand-alone program's settings menu with the test clips' DEMO section, one of them playing.
+    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look, test::demoTestProduct());
+    standalone.processor->selectDemo (0);
     auto& state = plugin.parameters();
     setRealValue (state, ids::limiterOn, 1.0f);
     setRealValue (state, ids::gateOn, 1.0f);
@@ -202,13 +206,9 @@ int main (int argc, char** argv)
     showAndShoot (delayMenu (plugin), look, at (face, px (640), px (560)), out.getChildFile ("menu-delay.png"), face);
     showAndShoot (reverbMenu (plugin), look, at (face, px (1160), px (660)), out.getChildFile ("menu-reverb.png"), face);
 
-    juce::PopupMenu drive;
-    drive.addSectionHeader ("DRIVE");
-    drive.addItem ("Smoothly", true, true, [] {});
-    drive.addItem ("In steps", true, false, [] {});
-    drive.addSeparator();
-    addCaptureSaveItem (drive, false, [] {});
-    showAndShoot (drive, look, at (face, px (760), px (620)), out.getChildFile ("menu-drive-save.png"), face);
+    // The DRIVE knob's popup as the face builds it, turning smoothly: its last item saves the nearest capture.
+    showAndShoot (driveMenu (false, [] (bool) {}, [] {}), look, at (face, px (760), px (620)), out.getChildFile ("menu-drive-save.png"),
+                  face);
 
     // The preset menu with a few presets, one current and changed.
     {

@@ -87,6 +87,19 @@ int run (const juce::File& folder, const juce::File& liveShot)
 
     const auto outcome = done.loadFileAsString();
     std::cout << "done.txt: " << (outcome.isEmpty() ? juce::String ("(none)") : outcome) << "\n";
+
+    // A poster made from the still names its "-still" file: the windscreen's frame did not come in time.
+    const auto description = juce::JSON::parse (folder.getChildFile ("places.json"));
+    const auto isLive = [] (const juce::var& entry) { return ! entry.toString().endsWith ("-still.webp"); };
+    int livePlaces = 0;
+
+    if (const auto* posters = description["posters"].getArray())
+        for (const auto& poster : *posters)
+            livePlaces += isLive (poster["poster"]) ? 1 : 0;
+
+    if (description.hasProperty ("poster"))
+        std::cout << "posters from the windscreen's first frame: top " << (isLive (description["poster"]) ? "yes" : "no")
+                  << ", places " << livePlaces << " of " << description["posters"].size() << "\n";
     return outcome == "done" ? 0 : 1;
 }
 } // namespace

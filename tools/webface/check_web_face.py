@@ -33,6 +33,9 @@ CHANNEL_ORDER = ["name", "pack", "held", "pair", "hot", "reverb", "reverbMix", "
 LOOK_ORDER = ["drivePointer", "tonePointer", "pointerColour", "pointerGlow", "handLight", "ink", "labelLilac",
               "labelPx", "keyTracking", "tuner"]
 ZURER_ORDER = ["windscreen", "windscreenCorners", "lever", "turbo", "wiperKeys", "wiperKeySize", "gears"]
+# The monitor's own description of its screen, under world.nav.shape.
+SHAPE_ORDER = ["dry", "wet", "tapSamples", "window", "samples", "fill", "peakFloor", "fps", "noFrame", "band",
+               "silence"]
 
 # Fixed values: a path of keys and what must stand there.
 FIXED = [
@@ -213,6 +216,25 @@ class Checker:
             return None
         return path
 
+    def check_monitor(self, pairs, tree):
+        """The navigation screen's "shape" is the monitor describing itself: its
+        keys in order and its drawing band the size of the screen it sits in."""
+        world = self.child(pairs, "world")
+        nav = self.child(world, "nav") if isinstance(world, tuple) else None
+        if not isinstance(nav, tuple):
+            return
+        shape = self.child(nav, "shape")
+        if shape is None:
+            self.fault("world.nav.shape: the monitor's description is missing")
+            return
+        self.key_order("world.nav.shape", shape, SHAPE_ORDER)
+        band = self.at(tree, ("world", "nav", "shape", "band"))
+        screen = self.at(tree, ("world", "nav", "screen"))
+        if isinstance(band, dict) and isinstance(screen, dict):
+            for k in "wh":
+                if not isinstance(band.get(k), (int, float)) or abs(band[k] - screen.get(k, 0)) > SLACK:
+                    self.fault(f"world.nav.shape.band: {k} {band.get(k)} is not the screen's {screen.get(k)}")
+
     def check(self):
         tree, pairs = self.load("places.json")
         if tree is None:
@@ -228,6 +250,7 @@ class Checker:
         if look is not None:
             self.key_order("look", look, LOOK_ORDER)
 
+        self.check_monitor(pairs, tree)
         self.fixed(tree, FIXED, True)
         self.fixed(tree, FIXED_IF_PRESENT, False)
 

@@ -100,6 +100,33 @@ class CheckerTest(unittest.TestCase):
                              capture_output=True, text=True)
         self.assertEqual(run.returncode, 1)
 
+    def test_the_monitors_description_is_checked(self):
+        shape = {k: None for k in checker.SHAPE_ORDER}
+        shape["band"] = rect(0, 0, 154, 67)
+
+        def with_nav(change=None):
+            d = sound_description()
+            d["world"] = {"nav": {"screen": rect(123, 555, 154, 67), "shape": copy.deepcopy(shape)}}
+            if change is not None:
+                change(d["world"]["nav"])
+            return d
+
+        def reorder(nav):
+            items = list(nav["shape"].items())
+            nav["shape"] = dict(reversed(items))
+
+        self.assertEqual(self.folder(with_nav()).faults(), [])
+        cases = [
+            (with_nav(lambda nav: nav.update(shape=None)), "the monitor's description is missing"),
+            (with_nav(lambda nav: nav.pop("shape")), "the monitor's description is missing"),
+            (with_nav(reorder), "world.nav.shape: keys out of order"),
+            (with_nav(lambda nav: nav["shape"].pop("silence")), "\"silence\" is missing"),
+            (with_nav(lambda nav: nav["shape"].update(band=rect(0, 0, 100, 67))), "w 100 is not the screen's 154"),
+        ]
+        for description, text in cases:
+            with self.subTest(text=text):
+                self.assertFault(self.folder(description), text)
+
     def test_faults_are_found(self):
         def changed(change):
             d = copy.deepcopy(sound_description())

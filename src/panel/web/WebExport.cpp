@@ -4,6 +4,7 @@
 #include "panel/web/JsonText.h"
 #include "panel/web/WebShapes.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tamsvik::face
@@ -29,6 +30,27 @@ void copyKey (juce::DynamicObject& to, const juce::Identifier& key, const juce::
 }
 } // namespace
 
+struct WebExport::DelayedCall : juce::Timer
+{
+    DelayedCall (WebExport& ownerToUse, std::function<void()> callbackToRun)
+        : owner (ownerToUse), callback (std::move (callbackToRun))
+    {
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        auto run = std::move (callback);
+        auto& calls = owner.delayed;
+        // Removing the call deletes it: nothing of it may be touched after.
+        calls.erase (std::find_if (calls.begin(), calls.end(), [this] (const auto& c) { return c.get() == this; }));
+        run();
+    }
+
+    WebExport& owner;
+    std::function<void()> callback;
+};
+
 WebExport::WebExport (juce::Component& faceToShoot, Scheduler schedulerToUse)
     : face (faceToShoot), scheduler (std::move (schedulerToUse))
 {
@@ -42,9 +64,15 @@ WebExport::~WebExport()
 void WebExport::after (int milliseconds, std::function<void()> callback)
 {
     if (scheduler)
+    {
         scheduler (milliseconds, std::move (callback));
-    else
-        juce::Timer::callAfterDelay (milliseconds, std::move (callback));
+        return;
+    }
+
+    // A timer of the export's own: closing the editor stops what still waits,
+    // such as the fallback of a frame that came in time.
+    delayed.push_back (std::make_unique<DelayedCall> (*this, std::move (callback)));
+    delayed.back()->startTimer (milliseconds);
 }
 
 void WebExport::reset()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tamsvik::face
@@ -45,7 +46,8 @@ struct PosterPlan
     settle, the windscreen's first frame (or a still when none comes in
     time), the face over it. The series ends by writing "places.json" and
     then "done.txt". Every deferred step holds a weak reference to this
-    object, so an editor closed mid-series writes neither. Message thread only. */
+    object and its timers are this object's own, so an editor closed
+    mid-series writes neither and leaves no timer behind. Message thread only. */
 class WebExport
 {
 public:
@@ -96,7 +98,13 @@ public:
     /** What the last finish wrote to "done.txt"; empty while the series runs. */
     const juce::String& outcome() const noexcept { return finished; }
 
+    /** Timer calls still waiting (without a scheduler of the caller's). */
+    int pendingCalls() const noexcept { return (int) delayed.size(); }
+
 private:
+    /** One call after a delay on a timer this export owns. */
+    struct DelayedCall;
+
     void shootPosterSet (const juce::File& folder, int place, const juce::String& name,
                          const std::function<void()>& done, const juce::Image& frame);
     juce::Image snapshotFace() const;
@@ -105,6 +113,7 @@ private:
 
     juce::Component& face;
     Scheduler scheduler;
+    std::vector<std::unique_ptr<DelayedCall>> delayed;
     juce::String finished;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WebExport)

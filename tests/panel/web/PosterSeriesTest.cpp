@@ -228,6 +228,20 @@ TEST_F (WebPosterSeries, AClosedEditorLeavesNoDescriptionAndNoDone)
     EXPECT_TRUE ((folder / "poster.webp").existsAsFile());
 }
 
+TEST_F (WebPosterSeries, TheSeriesTimersAreTheExportsOwn)
+{
+    // On real timers: a frame that comes at once leaves its fallback and the
+    // next place's wait pending. The export holds both, so they go with it
+    // (a timer left behind would outlive the editor that closed).
+    face::WebExport web (face);
+    web.posterPlan = planWithWindow (2, nullptr);
+    web.posterPlan.firstFrame = [] (int, std::function<void (juce::Image)> callback) { callback (solid (juce::Colours::red)); };
+
+    web.start (folder.get(), new juce::DynamicObject());
+    EXPECT_EQ (web.posterShots, (std::map<juce::String, bool> { { "poster", true } }));
+    EXPECT_EQ (web.pendingCalls(), 2);
+}
+
 TEST_F (WebPosterSeries, AFailedDescriptionWriteIsReportedInDone)
 {
     face::WebExport web (face, clock.scheduler());

@@ -4,8 +4,11 @@
 #include "KeysOf.h"
 
 #include "panel/LanternfellEditor.h"
+#include "panel/web/JsonText.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -42,6 +45,19 @@ TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
 
         face.editor->exportForWeb (folder.get());
 
+        // The top poster waits for the windscreen's first frame. Off screen the
+        // editor's context is not attached (and this skin has no scene), so the
+        // answer is a null image and the poster is made from the still.
+        auto& exportState = face.editor->webExport();
+        EXPECT_TRUE (exportState.posterShots.empty());
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (exportState.posterShots.empty() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_EQ (exportState.posterShots, (std::map<juce::String, bool> { { "poster", false } }));
+        EXPECT_FALSE ((folder / "poster.webp").exists());
+
         for (auto* file : { "zurer.json", "still.webp", "nav-glass.webp", "sprites/lever.webp", "sprites/key-up.webp",
                             "sprites/hpf-on.webp", "sprites/lpf-off.webp", "poster-still.webp", "poster-hole@half.webp" })
             EXPECT_TRUE ((folder / file).existsAsFile()) << file;
@@ -60,6 +76,13 @@ TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
         EXPECT_EQ (world["claimedKeys"].size(), 2);
         EXPECT_EQ (world["nav"]["lines"].size(), 6);
         EXPECT_EQ (world["nav"]["glass"]["sprite"].toString(), "nav-glass.webp");
+
+        // The screen's entry is the face's monitor describing itself, its band the screen's size.
+        const auto shape = world["nav"]["shape"];
+        EXPECT_EQ (face::jsonText (shape), face::jsonText (face.editor->getMonitor().describeForWeb()));
+        EXPECT_EQ ((double) shape["band"]["w"], (double) world["nav"]["screen"]["w"]);
+        EXPECT_EQ ((double) shape["band"]["h"], (double) world["nav"]["screen"]["h"]);
+        EXPECT_EQ ((int) shape["tapSamples"], 2048);
         EXPECT_EQ (description["stills"].size(), 1);
         EXPECT_EQ ((double) description["window"]["h"], 418.0);
         EXPECT_TRUE (description["posterWindow"].isVoid()); // filled when the series ends
@@ -70,6 +93,7 @@ TEST (ProductWebExport, WritesTheDashboardsFilesAndWorldAndPlansAPosterAGear)
         ASSERT_EQ (plan.hidden.size(), 1u);
         EXPECT_EQ (plan.hidden[0], &face.editor->getWindscreen());
         EXPECT_TRUE (plan.still (0).isValid());
+        EXPECT_TRUE ((bool) plan.firstFrame);
 
         // Posing a place past the last gear takes the last gear.
         plan.pose (5);

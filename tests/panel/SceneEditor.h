@@ -1,0 +1,40 @@
+#pragma once
+
+#include "drive/TitanDrive.h"
+#include "panel/PanelTestArt.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace tamsvik::test
+{
+/** Runs the message loop until `done` holds or the time is up; whether it holds. */
+inline bool runUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    return done();
+}
+
+/** This product with the deliverables' scene behind the glass. */
+inline const Product& editorProductWithScene()
+{
+    static const lanternfell::Skin skin = []
+    {
+        auto s = panelSkin();
+        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
+        return s;
+    }();
+    static const Product product = []
+    {
+        auto p = editorProduct();
+        p.skin = &skin;
+        return p;
+    }();
+    return product;
+}
+} // namespace tamsvik::test
