@@ -6,7 +6,10 @@
 exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x720x24}" bash -c '
     openbox > /dev/null 2>&1 &
     wm=$!
-    for _ in $(seq 1 50); do
+    # JUCE looks up the atoms of the window manager once, as it opens the
+    # display: a program started before the manager is up fails its first
+    # window with an X error, so a busy machine gets up to 30 s for it.
+    for _ in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
         sleep 0.1
     done
