@@ -71,7 +71,13 @@ public:
     }
 
 private:
-    juce::Component window;
+    /** Opaque, so it paints all of itself: JUCE asserts on an opaque component that does not. */
+    struct BlackWindow : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    BlackWindow window;
     juce::OpenGLContext context;
     bool attached = false;
 };

@@ -65,7 +65,6 @@ int main()
 
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::Component window;
-    window.setOpaque (true);
     window.setSize (64, 64);
     window.addToDesktop (0);
     window.setVisible (true);
