@@ -534,8 +534,11 @@ void Windscreen::reportFailure (const juce::String& failure)
 
 void Windscreen::renderOpenGL()
 {
-    const auto scale = ownContext.getRenderingScale();
-    renderFrame (0, 0, juce::roundToInt (getWidth() * scale), juce::roundToInt (getHeight() * scale), ownContext.getFrameBufferID());
+    // JUCE sets the viewport to this component in physical pixels before the
+    // call; the bounds themselves belong to the message thread.
+    GLint viewport[4] = {};
+    juce::gl::glGetIntegerv (juce::gl::GL_VIEWPORT, viewport);
+    renderFrame (0, 0, (int) viewport[2], (int) viewport[3], ownContext.getFrameBufferID());
 }
 
 void Windscreen::openGLContextClosing()

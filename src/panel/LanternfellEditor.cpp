@@ -852,7 +852,11 @@ void LanternfellEditor::renderOpenGL()
     using namespace juce::gl;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto s = glContext.getRenderingScale();
-    const auto fullWidth = juce::roundToInt (getWidth() * s), fullHeight = juce::roundToInt (getHeight() * s);
+    // JUCE sets the viewport to the editor in physical pixels before this call:
+    // reading it keeps this thread off the bounds the message thread may be changing.
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const auto fullWidth = (int) viewport[2], fullHeight = (int) viewport[3];
 
     glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
     glClear (GL_COLOR_BUFFER_BIT);

@@ -183,9 +183,11 @@ int main (int argc, char** argv)
     const auto px = [] (float units) { return juce::roundToInt (units * shotScale); };
 
     ShotHost plugin (juce::AudioProcessor::wrapperType_VST3, look);
-    // The stand-alone program's settings menu with the test clips' DEMO section, one of them playing.
-    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look, test::demoTestProduct());
-    standalone.processor->selectDemo (0);
+    // The stand-alone program's settings menu with the factory's DEMO section, one clip playing.
+    auto onFactory = test::sorrelwickProduct();
+    onFactory.factoryRoot = factoryRoot;
+    ShotHost standalone (juce::AudioProcessor::wrapperType_Standalone, look, onFactory);
+    standalone.processor->selectDemo (2);
     auto& state = plugin.parameters();
     setRealValue (state, ids::limiterOn, 1.0f);
     setRealValue (state, ids::gateOn, 1.0f);
@@ -235,7 +237,7 @@ int main (int argc, char** argv)
         test::FakeChannelHost host (set);
         host.folders = ProductFolders ("SorrelwickAmp", factoryRoot, host.userRoot.get());
         const auto user = userIrFolder (host.folders);
-        for (auto name : { "Mesa 4x12 Close.wav", "Studio Blend.wav", "Room Air 2x12.wav" })
+        for (auto name : { "Mesa 4x12 Close.wav", "Studio Blend.wav", "2x12 Room Air.wav" })
             test::writeIr (user.getChildFile (name), name);
         channels::Channels store (host, set);
         store.refreshCabFiles();
