@@ -18,7 +18,7 @@ case "$mode" in
         echo "running without a display"
         ;;
     xvfb)
-        exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+        exec xvfb-run -n $((100 + RANDOM % 4000)) -a -s "-screen 0 1280x800x24" bash -c '
             "$1" > /dev/null 2>&1 &
             pid=$!
             found=1
