@@ -5,8 +5,7 @@
 // One mono 16-bit 48 kHz wave file per entry of the guitar product's demo list, at
 // the level of a guitar played straight into an interface. Each clip is a whole
 // number of bars, and the strings still ringing at its end are folded onto its
-// start, so it loops without a seam. Each file is written beside its final name
-// first, so an interrupted build never leaves half a file.
+// start, so it loops without a seam.
 
 #include "core/folders/ProductFolders.h"
 
@@ -16,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <vector>
 
 namespace
@@ -313,28 +313,20 @@ juce::AudioBuffer<float> ambientSwell()
     return loop.finish();
 }
 
-juce::AudioBuffer<float> render (int index)
-{
-    switch (index)
-    {
-        case 0: return cleanArpeggio();
-        case 1: return funkChords();
-        case 2: return bluesLead();
-        case 3: return crunchRhythm();
-        case 4: return powerChords();
-        case 5: return palmMutes();
-        case 6: return metalRiff();
-        case 7: return soloBends();
-        default: return ambientSwell();
-    }
-}
+/** The clip of each file of the demo list. */
+using Renderer = juce::AudioBuffer<float> (*)();
+const std::map<juce::String, Renderer> renderers {
+    { "clean-arpeggio.wav", cleanArpeggio }, { "funk-chords.wav", funkChords }, { "blues-lead.wav", bluesLead },
+    { "crunch-rhythm.wav", crunchRhythm },   { "power-chords.wav", powerChords }, { "palm-mutes.wav", palmMutes },
+    { "metal-riff.wav", metalRiff },         { "solo-bends.wav", soloBends },   { "ambient-swell.wav", ambientSwell },
+};
 
+/** Writes the clip beside the file first, so an interrupted run never leaves half a file. */
 bool writeClip (const juce::AudioBuffer<float>& clip, const juce::File& file)
 {
-    const auto partial = file.getSiblingFile (file.getFileName() + ".part");
-    partial.deleteFile();
+    juce::TemporaryFile temporary (file);
     {
-        std::unique_ptr<juce::OutputStream> stream (partial.createOutputStream());
+        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream());
         if (stream == nullptr)
             return false;
 
@@ -346,7 +338,7 @@ bool writeClip (const juce::AudioBuffer<float>& clip, const juce::File& file)
         if (! writer->writeFromAudioSampleBuffer (clip, 0, clip.getNumSamples()))
             return false;
     }
-    return partial.moveFileTo (file);
+    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -365,11 +357,17 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto& list = tamsvik::demoLoops (false);
-    for (size_t i = 0; i < list.loops.size(); ++i)
+    for (const auto& loop : tamsvik::demoLoops (false).loops)
     {
-        const auto file = folder.getChildFile (list.loops[i].fileName);
-        if (! writeClip (render ((int) i), file))
+        const auto renderer = renderers.find (loop.fileName);
+        if (renderer == renderers.end())
+        {
+            std::cerr << "render_demos: no clip is written for " << loop.fileName << "\n";
+            return 1;
+        }
+
+        const auto file = folder.getChildFile (loop.fileName);
+        if (! writeClip (renderer->second(), file))
         {
             std::cerr << "render_demos: cannot write " << file.getFullPathName() << "\n";
             return 1;
