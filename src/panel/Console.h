@@ -474,14 +474,8 @@ inline void place (juce::Component& component, juce::Rectangle<float> r)
 /** A lever's read-out: one decimal, "+" above 0 and " dB"; under 0.05 away from 0 it reads "0.0 dB". */
 juce::String leverDecibels (float value);
 
-/** The clock-position suffix of a saved capture's file name: "-3h30", "-12h", or empty. */
-juce::String clockSuffix (double hours);
-
 /** True for "on", "off" or a text of digits and ".+-" (trimmed, any case). */
 bool looksLikeSwitchOrNumber (const juce::String& text);
-
-/** The "Not saved" warning box with a message. */
-void warnNotSaved (const juce::String& message);
 
 /** Makes a register the current one, keeping the live state in the one left
     (the same register stores and reloads); an index outside the slots does nothing. */

@@ -43,20 +43,10 @@ void Console::Pulse::timerCallback()
 }
 
 //==============================================================================
-juce::String clockSuffix (double hours)
-{
-    return captureClockSuffix (hours);
-}
-
 bool looksLikeSwitchOrNumber (const juce::String& text)
 {
     const auto t = text.trim().toLowerCase();
     return t == "on" || t == "off" || (t.isNotEmpty() && t.containsOnly ("0123456789.+-"));
-}
-
-void warnNotSaved (const juce::String& message)
-{
-    FaceDialogs().warn ("Not saved", message);
 }
 
 void selectRegister (SnapshotManager& snapshots, int index)

@@ -117,7 +117,6 @@ private:
     void paintSwitchKey (juce::Graphics&, juce::Rectangle<float>, bool on, int index);
     void paintSearchlight (juce::Graphics&, juce::Rectangle<float> box, bool on, bool left) const;
     void paintWiperKey (juce::Graphics&, juce::Rectangle<float>, bool on, int index);
-    void readScreenSettings();
     void applyChannelVariable();
     void hostWindscreen();
     int positions() const noexcept { return gearLever.getCount(); }

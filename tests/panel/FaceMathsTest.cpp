@@ -135,7 +135,7 @@ TEST (ConsoleHelpers, ClockSuffixes)
                                                      { 11.999, "-12h" }, { std::nan (""), "" } };
 
     for (const auto& [hours, text] : cases)
-        EXPECT_EQ (clockSuffix (hours), text) << hours;
+        EXPECT_EQ (captureClockSuffix (hours), text) << hours;
 }
 
 TEST (ConsoleHelpers, SwitchWordsAndNumbers)
