@@ -1,5 +1,7 @@
 #include "core/FaceLayout.h"
 
+#include "core/Skin.h"
+
 #include <utility>
 
 namespace tamsvik
@@ -353,6 +355,11 @@ const FaceLayout& FaceLayout::product()
 {
     static const FaceLayout layout = make (productHeader, productScreen);
     return layout;
+}
+
+const FaceLayout& lanternfell::Skin::faceLayout() const
+{
+    return layout != nullptr ? *layout : FaceLayout::product();
 }
 
 TunerDial tunerDial (const FaceLayout& layout)

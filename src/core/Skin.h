@@ -39,6 +39,8 @@ struct Skin
     const channels::ChannelSet* channelSet = nullptr;
     /** Positions and sizes of the face, in units of the 1672 x 941 design canvas. */
     const FaceLayout* layout = nullptr;
+    /** The face's own table, or the product's when the skin names none. */
+    const FaceLayout& faceLayout() const;
     const char* artEnvironmentVariable = "";
     RoundPatch roundPatch;
 

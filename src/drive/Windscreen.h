@@ -70,8 +70,6 @@ public:
         released and the host's frames cover it. */
     void hostOn (juce::OpenGLContext& host);
     bool isHosted() const noexcept { return hostContext != nullptr; }
-    /** What the host does when its context closes or is replaced: the GPU frames are not ready. */
-    void clearGlReady() noexcept { glReady.exchange (false); }
 
     Drive* getDrive() const noexcept { return drive.get(); }
     int driveGearCount() const noexcept { return drive != nullptr ? drive->gearCount() : 3; }

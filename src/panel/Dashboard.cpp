@@ -13,11 +13,6 @@ constexpr float captionHeight = 21.2265625f;
 constexpr float keyCaptionHeight = 17.9609375f;
 constexpr float curveThickness = 1.8042579f;
 
-const FaceLayout& layoutOf (const Skin& skin)
-{
-    return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
-}
-
 face::EmbossStyle embossOf (const Skin& skin)
 {
     face::EmbossStyle style;
@@ -96,7 +91,7 @@ void Dashboard::drawCaption (juce::Graphics& g, const juce::String& text, juce::
 
 void Dashboard::drawArtwork (juce::Graphics& g, float)
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const auto& art = skinArt (skin);
 
     if (art.dashboard.isValid())
@@ -130,7 +125,7 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
 
 void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const auto& art = skinArt (skin);
 
     if (const auto& socket = art[Sprite::socket]; socket.isValid())
@@ -177,7 +172,7 @@ void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
 
 void Dashboard::drawArrow (juce::Graphics& g, int which) const
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const juce::Point<float> p { layout.at (faceplace::recallKeys + 8 * which) - layout.at (faceplace::keyCentreOffset),
                                  layout.at (faceplace::recallKeys + 4 + 8 * which) };
 
@@ -211,7 +206,7 @@ void Dashboard::drawArrow (juce::Graphics& g, int which) const
 
 void Dashboard::paintLive (juce::Graphics& g)
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const auto style = embossOf (skin);
 
     for (int i = 0; i < 2; ++i)
@@ -244,7 +239,7 @@ void Dashboard::paintLive (juce::Graphics& g)
 
 juce::Rectangle<int> Dashboard::historyArea() const
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const auto left = layout.at (faceplace::recallKeys);
     return { juce::roundToInt (left - 40.0f), 0, juce::roundToInt (layout.at (104) - left + 60.0f), 47 };
 }

@@ -35,11 +35,6 @@ const Skin& skinOf (AmpProcessor& processor)
     return fallback;
 }
 
-const FaceLayout& layoutOf (const Skin& skin)
-{
-    return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
-}
-
 /** The skin's scene; none (the windscreen's still view) when the factory is empty or fails. */
 std::unique_ptr<Drive> makeDrive (const Skin& skin)
 {
@@ -125,7 +120,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
       gateFader (skinArt (*skin)[Sprite::faderCapLight]),
       limiterFader (skinArt (*skin)[Sprite::faderCapLight])
 {
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
     const auto L = [&table] (int offset) { return table.at (offset); };
 
     for (auto& value : screenRect)
@@ -329,7 +324,7 @@ LanternfellEditor::~LanternfellEditor()
 //==============================================================================
 void LanternfellEditor::buildKeys()
 {
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
 
     for (int i = 0; i < 6; ++i)
         getRecallKey (i).paintFace = [this, i] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
@@ -340,7 +335,7 @@ void LanternfellEditor::buildKeys()
             if (key.isMouseOver())
             {
                 juce::Path ring;
-                const auto radius = layoutOf (*skin).at (112);
+                const auto radius = skin->faceLayout().at (112);
                 ring.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (r.getCentre()));
                 face::drawGlowStroke (g, ring, face::warmVeil);
             }
@@ -402,7 +397,7 @@ void LanternfellEditor::buildKeys()
 
 void LanternfellEditor::buildRings()
 {
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
     auto ring = std::make_unique<face::KnobRing> (getDriveKnob(), skin->ringColour, table.at (128), table.at (132));
     ring->placeAround (table.pointAt (faceplace::driveKnob), table.at (128), table.at (132));
     canvas.addAndMakeVisible (*ring);
@@ -423,7 +418,7 @@ void LanternfellEditor::layoutChanged (const face::FaceLayout& newLayout)
     if (auto* dashboard = dynamic_cast<Dashboard*> (&getPicture()))
         dashboard->setFace (newLayout);
 
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
 
     for (size_t i = 1; i < knobRings.size(); ++i)
     {
@@ -446,7 +441,7 @@ void LanternfellEditor::bindFader (face::ColumnFader& fader, juce::Rectangle<flo
                                    const char* switchId, float lo, float hi, std::function<void()> afterChange,
                                    const juce::String& caption)
 {
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
     fader.unit = table.at (792);
     fader.capSize = table.at (792) * table.at (faceplace::faderWidth);
     fader.glowColour = look.accentColour;
@@ -456,7 +451,6 @@ void LanternfellEditor::bindFader (face::ColumnFader& fader, juce::Rectangle<flo
     if (p != nullptr)
     {
         const auto toPosition = [lo, hi] (float plain) { return juce::jlimit (0.0f, 1.0f, (plain - lo) / (hi - lo)); };
-        fader.setValue (toPosition (p->convertFrom0to1 (p->getValue())));
 
         auto attachment = std::make_unique<juce::ParameterAttachment> (
             *p, [&fader, toPosition] (float plain)
@@ -484,9 +478,6 @@ void LanternfellEditor::bindFader (face::ColumnFader& fader, juce::Rectangle<flo
 
     watchParameter (switchId, [&fader] (float on) { fader.setAlpha (on > 0.5f ? 1.0f : 0.6f); });
 
-    if (auto* onSwitch = parameter (switchId))
-        fader.setAlpha (onSwitch->getValue() > 0.5f ? 1.0f : 0.6f);
-
     canvas.addAndMakeVisible (fader);
     const auto vertical = area.getWidth() <= area.getHeight();
     fader.horizontal = ! vertical;
@@ -505,7 +496,7 @@ void LanternfellEditor::bindFader (face::ColumnFader& fader, juce::Rectangle<flo
 void LanternfellEditor::paintSwitchKey (juce::Graphics& g, juce::Rectangle<float> r, bool on, int index)
 {
     const auto& art = skinArt (*skin);
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
     const auto& sprite = art[on ? Sprite::keyDown : Sprite::keyUp];
     const auto box = sprite.isValid() ? face::fitToOpaque (sprite, r) : r;
     drawFittedSprite (g, sprite, r);
@@ -611,9 +602,6 @@ std::unique_ptr<Drive> LanternfellEditor::newDrive() const
 
 void LanternfellEditor::hostWindscreen()
 {
-    // A context that fails to build the scene reports it to the product's GPU log.
-    gpuLogSink().store (writeGpuLog);
-    windscreen->clearGlReady();
     windscreen->hostOn (glContext);
 }
 
@@ -726,11 +714,7 @@ void LanternfellEditor::setTurbo (bool on)
 
 void LanternfellEditor::addWindowSections (juce::PopupMenu& menu)
 {
-    if (surface.getWrapperType() == juce::AudioProcessor::wrapperType_Standalone)
-    {
-        menu.addSectionHeader ("WINDOW");
-        addChoice (menu, "Full screen", isFullScreen(), [] (Console& c) { c.setFullScreen (! c.isFullScreen()); });
-    }
+    Console::addWindowSections (menu);
 
     menu.addSectionHeader ("LANDSCAPE");
     const auto chosen = windscreen->getChosenView();
@@ -776,7 +760,7 @@ juce::PopupMenu LanternfellEditor::makeScreenMenu()
 
 bool LanternfellEditor::onScreen (juce::Point<int> canvasPoint) const
 {
-    const auto& table = layoutOf (*skin);
+    const auto& table = skin->faceLayout();
     const auto area = table.rectAt (faceplace::header).getUnion (table.rectAt (faceplace::screen));
     return area.contains (canvasPoint.toFloat());
 }
@@ -815,7 +799,7 @@ void LanternfellEditor::publishScreenRect()
 {
     const auto s = canvasScale (getWidth(), getHeight());
     const auto origin = canvasOrigin();
-    const auto band = layoutOf (*skin).rectAt (faceplace::windscreen);
+    const auto band = skin->faceLayout().rectAt (faceplace::windscreen);
     screenRect[0].exchange (juce::roundToInt (origin.x + band.getX() * s));
     screenRect[1].exchange (juce::roundToInt (origin.y + band.getY() * s));
     screenRect[2].exchange (juce::roundToInt (band.getWidth() * s));
@@ -842,9 +826,6 @@ void LanternfellEditor::newOpenGLContextCreated()
 void LanternfellEditor::openGLContextClosing()
 {
     windscreen->openGLContextClosing();
-
-    if (auto* drive = windscreen->getDrive())
-        drive->releaseGl();
 }
 
 void LanternfellEditor::renderOpenGL()

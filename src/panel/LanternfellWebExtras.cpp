@@ -22,11 +22,6 @@ namespace tamsvik::lanternfell
 {
 namespace
 {
-const FaceLayout& tableOf (const Skin& skin)
-{
-    return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
-}
-
 juce::Rectangle<float> unionOfVisible (std::initializer_list<const juce::Component*> components)
 {
     juce::Rectangle<float> area;
@@ -42,7 +37,7 @@ juce::Rectangle<float> unionOfVisible (std::initializer_list<const juce::Compone
 void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject& description, juce::DynamicObject& world)
 {
     namespace web = face::web;
-    const auto& table = tableOf (*skin);
+    const auto& table = skin->faceLayout();
     const auto& art = skinArt (*skin);
     auto& sprites = webExport().sprites;
     const auto gears = positions();

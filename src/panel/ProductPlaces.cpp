@@ -1,5 +1,7 @@
 #include "panel/ProductPlaces.h"
 
+#include "panel/FaceLook.h"
+
 #include "face/Logo.h"
 #include "face/SkinArt.h"
 
@@ -7,11 +9,6 @@ namespace tamsvik::lanternfell
 {
 namespace
 {
-const FaceLayout& layoutOf (const Skin& skin)
-{
-    return skin.layout != nullptr ? *skin.layout : FaceLayout::product();
-}
-
 std::vector<juce::Point<float>> pointsAt (const FaceLayout& layout, int offset, int count)
 {
     std::vector<juce::Point<float>> points;
@@ -25,7 +22,7 @@ std::vector<juce::Point<float>> pointsAt (const FaceLayout& layout, int offset, 
 
 face::Places makePlaces (const Skin& skin)
 {
-    const auto& layout = layoutOf (skin);
+    const auto& layout = skin.faceLayout();
     const auto L = [&layout] (int offset) { return layout.at (offset); };
     face::Places p;
 
@@ -125,18 +122,9 @@ face::Places makePlaces (const Skin& skin)
 
 face::Look makeLook (const Skin& skin)
 {
-    const auto& art = skinArt (skin);
-    face::Look look;
-    look.driveKnobSprite = art[Sprite::knobDrive];
+    auto look = face::lookFromArt (skinArt (skin));
     look.driveKnobArt = { 0.3f, 0.66f, 0.06f };
-    look.toneKnobSprite = art[Sprite::knobTone];
     look.toneKnobArt = { 0.3f, 0.64f, 0.07f };
-    look.sliderCapSprite = art[Sprite::sliderCap];
-    look.faderCapSprite = art[Sprite::faderCap];
-
-    for (size_t i = 0; i < look.lampSprites.size(); ++i)
-        look.lampSprites[i] = art.lamps[i];
-
     look.logoText = markSvgText (skin);
 
     if (look.logoText.isEmpty())

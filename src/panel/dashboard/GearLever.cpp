@@ -15,7 +15,6 @@ constexpr float leverDropOfArt = 4.0f;
 constexpr float magnet = 0.22f;
 constexpr float tick = 1.0f / 60.0f;
 
-const FaceLayout& layoutOf (const Skin& skin) { return skin.layout != nullptr ? *skin.layout : FaceLayout::product(); }
 } // namespace
 
 LeverGeometry leverGeometry (const FaceLayout& layout)
@@ -33,7 +32,7 @@ LeverGeometry leverGeometry (const FaceLayout& layout)
 }
 
 GearLever::GearLever (const Skin& skinToUse, int requested)
-    : GearLever (skinToUse, requested, skinArt (skinToUse), leverGeometry (layoutOf (skinToUse)))
+    : GearLever (skinToUse, requested, skinArt (skinToUse), leverGeometry (skinToUse.faceLayout()))
 {
 }
 
