@@ -36,6 +36,8 @@ TEST (GearRules, ChannelsAreGearsWithTurboTwins)
     EXPECT_EQ (gears::gearWordFor (2, 3), "HI-GAIN");
     EXPECT_EQ (gears::gearWordFor (0, 2), "CRUNCH") << "counted from the top for fewer positions";
     EXPECT_EQ (gears::gearWordFor (-4, 3), "CLEAN");
+    EXPECT_EQ (gears::gearWordFor (0, 5), "CLEAN");
+    EXPECT_EQ (gears::gearWordFor (7, 3), "HI-GAIN");
 }
 
 TEST (GearRules, DigitsChooseGearsAndTTogglesTurbo)

@@ -74,8 +74,6 @@ void describePlaces (juce::DynamicObject& d, const Places& places, const juce::v
     d.setProperty ("outFader", rect (places.outputFaderRect));
     d.setProperty ("tuner", rect (places.tunerRect));
     d.setProperty ("lamps", rectList (places.lampRects));
-    // Set twice on purpose: the key keeps its first place in the order.
-    d.setProperty ("emblemFace", points (places.emblemOutline));
     d.setProperty ("emblemFace", points (places.emblemOutline));
     d.setProperty ("emblemMark", rect (places.emblemRect));
     d.setProperty ("emblemLit", emblemLit (emblem, sprites, folder));

@@ -2,9 +2,11 @@
 
 #include "core/FaceLayout.h"
 #include "drive/Drive.h"
+#include "drive/Windscreen.h"
 #include "face/Drawing.h"
 #include "face/Opaque.h"
 #include "face/WebpWriter.h"
+#include "panel/GearRules.h"
 #include "panel/web/FaceSprites.h"
 #include "panel/web/WebShapes.h"
 
@@ -52,12 +54,6 @@ juce::var sign (FaceSprites& sprites, const juce::File& folder, const juce::Stri
 }
 } // namespace
 
-juce::String gearName (int gear, int gears)
-{
-    static const juce::StringArray names { "CLEAN", "CRUNCH", "HI-GAIN" };
-    return names[juce::jlimit (0, 2, 3 + gear - gears)];
-}
-
 DashboardPlaces dashboardPlaces (const tamsvik::FaceLayout& layout, int gears)
 {
     namespace fp = faceplace;
@@ -97,7 +93,7 @@ juce::var zurer (const DashboardPlaces& places)
     juce::StringArray names;
 
     for (int j = 0; j < places.gears; ++j)
-        names.add (gearName (j, places.gears));
+        names.add (lanternfell::gears::gearWordFor (j, places.gears));
 
     const auto& lever = places.lever;
     return Object()
@@ -182,8 +178,9 @@ juce::var speeds (const lanternfell::Drive* drive, int gears, double easeSeconds
     {
         kmh.add (kmhOf (drive, j, false));
         turboKmh.add (kmhOf (drive, j, true));
-        static constexpr int perGear[] = { 2, 5, 10, 16 };
-        texels.add (j < 4 ? perGear[j] : 16);
+        // The software view's own pace; gears past its table keep the last.
+        const auto& pace = lanternfell::Windscreen::landscapePace;
+        texels.add ((int) pace[(size_t) juce::jmin (j, (int) pace.size() - 1)]);
     }
 
     return Object()
@@ -216,7 +213,7 @@ juce::var navigationLines (const juce::StringArray& rowNames, bool namesShown, c
     {
         const auto place = row / 2;
         const auto turbo = (row & 1) != 0;
-        const auto gear = gearName (place, gears);
+        const auto gear = lanternfell::gears::gearWordFor (place, gears);
         const auto text = namesShown ? rowNames[row].toUpperCase() : juce::String();
         const auto kmh = (int) std::lround (kmhOf (drive, place, turbo));
         const auto laidOut = layoutOf (gear, text, kmh);

@@ -23,9 +23,6 @@ class Drive;
 namespace tamsvik::face::web
 {
 
-/** The name of gear j of n: the last n of "CLEAN", "CRUNCH", "HI-GAIN". */
-juce::String gearName (int gear, int gears);
-
 /** The gear lever as the page draws it. */
 struct LeverPlaces
 {

@@ -57,15 +57,6 @@ public:
 };
 } // namespace
 
-TEST (WebProductExtras, GearNamesAreTheLastOfTheList)
-{
-    EXPECT_EQ (face::web::gearName (0, 3), "CLEAN");
-    EXPECT_EQ (face::web::gearName (2, 3), "HI-GAIN");
-    EXPECT_EQ (face::web::gearName (0, 2), "CRUNCH");
-    EXPECT_EQ (face::web::gearName (0, 5), "CLEAN");
-    EXPECT_EQ (face::web::gearName (7, 3), "HI-GAIN");
-}
-
 TEST (WebProductExtras, ZurerHoldsTheDashboardPlacesInOrder)
 {
     const auto places = face::web::dashboardPlaces (FaceLayout::product(), 3);
