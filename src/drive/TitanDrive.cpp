@@ -90,14 +90,7 @@ void TitanDrive::render (int width, int height, float scale, unsigned int target
 
 void TitanDrive::present (int width, int height, unsigned int targetFramebuffer, int x, int y)
 {
-    using namespace juce::gl;
-    if (gl.getFrameFramebuffer() == 0 || width < 1 || height < 1)
-        return;
-
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, gl.getFrameFramebuffer());
-    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, targetFramebuffer);
-    glBlitFramebuffer (0, 0, gl.getFrameWidth(), gl.getFrameHeight(), x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer (GL_FRAMEBUFFER, targetFramebuffer);
+    gl.present (width, height, targetFramebuffer, x, y);
 }
 
 bool TitanDrive::readPixels (std::vector<std::uint8_t>& pixels, int& width, int& height)

@@ -644,6 +644,14 @@ void TitanGl::render (int width, int height, float scale, unsigned int targetFra
         takeSample ((float) (juce::Time::getMillisecondCounterHiRes() - cpuStartMs));
     }
 
+    present (width, height, targetFramebuffer, x, y);
+}
+
+void TitanGl::present (int width, int height, unsigned int targetFramebuffer, int x, int y)
+{
+    if (frameFramebuffer == 0 || width < 1 || height < 1)
+        return;
+
     glBindFramebuffer (GL_READ_FRAMEBUFFER, frameFramebuffer);
     glBindFramebuffer (GL_DRAW_FRAMEBUFFER, targetFramebuffer);
     glBlitFramebuffer (0, 0, frameWidth, frameHeight, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);

@@ -40,6 +40,8 @@ public:
         `targetFramebuffer` at x, y with the given size; that framebuffer
         stays bound. */
     void render (int width, int height, float scale, unsigned int targetFramebuffer, int x, int y);
+    /** Shows the last rendered frame again, scaled into the target's rectangle; nothing before the first frame. */
+    void present (int width, int height, unsigned int targetFramebuffer, int x, int y);
 
     /** Deletes every GL object and forgets the frame and the timings. */
     void release();
