@@ -336,8 +336,6 @@ struct ToneSurvey
 
 enum class PositionSort { none, filter, band, curve };
 
-/** Reads one tone; false when the tone is left out. Throws Rejected for the rules that
-    reject the whole document. */
 /** The one kind that every position of a tone carries (mixed kinds are refused),
     and whether its filter positions carry a Q. */
 PositionSort sortOfPositions (const Json* positions, bool& carriesQ)
@@ -393,8 +391,7 @@ bool readFilterPosition (const Json& entry, const ToneControl& tone, bool carrie
 
     if (ok && tone.sweep > 0)
     {
-        const auto& norm = entry["norm"];
-        ok = norm.is_number() && std::isfinite (position.norm) && position.norm >= 0.0 && position.norm <= 1.0
+        ok = has (entry, "norm") && entry["norm"].is_number() && std::isfinite (position.norm) && position.norm >= 0.0 && position.norm <= 1.0
              && (! anyKept || position.norm > previousNorm);
     }
 
@@ -513,6 +510,8 @@ bool hasPositionValue (const ToneControl& tone, const std::string& value)
     return found;
 }
 
+/** Reads one tone; false when the tone is left out. Throws Rejected for the rules that
+    reject the whole document. */
 bool readTone (const Json& element, ToneControl& tone, ToneSurvey& survey)
 {
     if (has (element, "positions") && has (element, "sections"))
