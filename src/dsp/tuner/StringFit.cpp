@@ -672,15 +672,6 @@ bool StringFit::lowerFundamentalShows (double f1) const noexcept
 {
     const auto& a = analyser;
 
-    const auto offMains = [&] (double f)
-    {
-        for (const double mains : { 50.0, 60.0 })
-            for (int k = 1; k * mains <= a.limitHz + mains; ++k)
-                if (std::abs (f - k * mains) <= std::max (0.3 * k, 1.0 / T))
-                    return false;
-        return true;
-    };
-
     for (const auto divisor : { 2, 3 })
     {
         int found = 0;
@@ -691,7 +682,7 @@ bool StringFit::lowerFundamentalShows (double f1) const noexcept
                 continue;
 
             const auto f = f1 * i / divisor;
-            if (f < 18.0 || f > a.limitHz || ! offMains (f))
+            if (f < 18.0 || f > a.limitHz || nearMains (f))
                 continue;
 
             const auto reach = std::max (f * (std::pow (2.0, 3.0 / 1200.0) - 1.0), 1.0 / T);
