@@ -76,8 +76,14 @@ void LearnGlass::timerCallback()
 
 void LearnGlass::tick()
 {
-    if (message.isNotEmpty() && --countdown <= 0)
-        close();
+    // A result shown stands still until it closes; only a run draws anew each tick.
+    if (message.isNotEmpty())
+    {
+        if (--countdown <= 0)
+            close();
+
+        return;
+    }
 
     repaint();
 }

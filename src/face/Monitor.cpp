@@ -431,7 +431,8 @@ void Monitor::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area)
     spectrumPath (wetPath, analysers[1], area);
 
     // A faint wash under the output's curve gives the screen its body.
-    spectrumPath (fillPath, analysers[1], area);
+    fillPath.clear();
+    fillPath.addPath (wetPath);
     fillPath.lineTo (area.getRight(), area.getBottom());
     fillPath.lineTo (area.getX(), area.getBottom());
     fillPath.closeSubPath();
