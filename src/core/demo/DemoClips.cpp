@@ -9,7 +9,6 @@ namespace tamsvik
 DemoClips::DemoClips (dsp::AmpEngine& audioEngine, const Product& productToPlay)
     : engine (audioEngine), product (productToPlay)
 {
-    formats.registerBasicFormats();
 }
 
 juce::Array<juce::File> DemoClips::files (juce::StringArray* titles) const
@@ -46,6 +45,9 @@ bool DemoClips::load (const juce::File& file)
     if (file == loaded)
         return true;
 
+    // The formats are registered only when a clip is read, not with every processor.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->lengthInSamples > longestClip
@@ -87,7 +89,8 @@ bool DemoClips::select (int n)
         return false;
 
     chosen = n;
-    setPlaying (true);
+    playing = true;
+    engine.setDemoClipOn (true);
     return true;
 }
 

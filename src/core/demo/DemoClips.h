@@ -43,7 +43,6 @@ private:
 
     dsp::AmpEngine& engine;
     const Product& product;
-    juce::AudioFormatManager formats;
     juce::File loaded;
     int chosen = -1;
     bool playing = false;
