@@ -102,11 +102,7 @@ void ProcessorLoadFeed::resetLoad() noexcept
 juce::String ProcessorLoadFeed::stereoModeName() const
 {
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (ids::stereoMode));
-
-    if (choice == nullptr || choice->choices.isEmpty())
-        return {};
-
-    return choice->choices[juce::jlimit (0, choice->choices.size() - 1, choice->getIndex())];
+    return choice != nullptr ? choice->getCurrentChoiceName() : juce::String();
 }
 
 float ProcessorLoadFeed::switchValue (const char* parameterId) const noexcept
