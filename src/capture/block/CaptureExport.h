@@ -28,7 +28,6 @@ struct CaptureStore
 
     /** The device list has been read. */
     bool ready = false;
-    int currentCapture = 0;
     int captureCount = 0;
     /** The device row each side plays; the second while the side reads above 0.5. */
     std::array<int, 2> deviceIndex {};
