@@ -669,10 +669,10 @@ juce::var Monitor::describeForWeb() const
                             { "h", (double) b.getHeight() } }) },
         { "silence", object ({ { "fades", fades },
                                { "judgedOn", "dry's peak over the tap; no frame is no sound" },
-                               { "quietDb", -50 },
-                               { "quietMs", 100 },
-                               { "fadeOutMs", 200 },
-                               { "fadeInMs", 30 } }) },
+                               { "quietDb", quietDb },
+                               { "quietMs", quietMs },
+                               { "fadeOutMs", fadeOutMs },
+                               { "fadeInMs", fadeInMs } }) },
     });
 }
 
