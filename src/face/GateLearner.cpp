@@ -1,5 +1,7 @@
 #include "face/GateLearner.h"
 
+#include "dsp/util/ApproxEqual.h"
+
 #include <cmath>
 
 namespace tamsvik
@@ -12,7 +14,7 @@ constexpr float silentReading = -120.0f;
 
 bool nearlyEqual (float a, float b) noexcept
 {
-    return std::abs (a - b) <= 1.0e-4f * std::max (1.0f, std::max (std::abs (a), std::abs (b)));
+    return approxEqual (a, b, 1.0e-4f, 1.0e-4f);
 }
 } // namespace
 
