@@ -234,9 +234,7 @@ void Console::showAbout()
 void Console::openProductPage()
 {
     endTapSequence();
-    // The link is built once from the product, for the program or the plug-in.
-    static const auto link = juce::URL (productPageLink (surface.getProduct(), isStandalone()));
-    quorvane::appkit::openLink (link);
+    quorvane::appkit::openLink (juce::URL (productPageLink (surface.getProduct(), isStandalone())));
 }
 
 } // namespace tamsvik::face
