@@ -5,18 +5,22 @@
 namespace nam::kernels
 {
 
-/** The inner loop of every convolution: y[r][t] += sum over j of w[r][j] * x_j[t],
-    for r < rows and t < n. The weights are row-major (rows x cols). Column j of
-    the input starts at x + xOffsets[j], so one call covers a dilated convolution
-    (one column per channel and tap) as well as a 1x1 mix. Output row r starts at
-    y + r * yStride.
+/** The inner loop of every convolution: y[r][t] += b[r] + sum over j of w[r][j] * x_j[t],
+    for r < rows and t < n. The weights are row-major (rows x cols); the biases
+    may be null. Column j of the input starts at x + xOffsets[j], so one call
+    covers a dilated convolution (one column per channel and tap) as well as a
+    1x1 mix. Output row r starts at y + r * yStride.
 
-    Each output sums its terms in column order whatever n is, so a signal gives
-    the same result in any block size. Uses AVX2 and FMA where the processor has
-    them. */
+    Each output sums its terms in column order whatever n is and whichever
+    vector width runs, so a signal gives the same result in any block size. */
 void accumulateProduct (const float* w, int rows, int cols,
                         const float* x, const std::ptrdiff_t* xOffsets,
-                        float* y, std::ptrdiff_t yStride, int n) noexcept;
+                        float* y, std::ptrdiff_t yStride, int n, const float* biases = nullptr) noexcept;
+
+/** The same with y = b + W x: the output's old contents are not read. */
+void storeProduct (const float* w, int rows, int cols,
+                   const float* x, const std::ptrdiff_t* xOffsets,
+                   float* y, std::ptrdiff_t yStride, int n, const float* biases) noexcept;
 
 /** In-place element-wise functions. Where AVX2 is present they use polynomial
     forms within a few units in the last place of the library functions
@@ -25,7 +29,25 @@ void tanhInPlace (float* data, int n) noexcept;
 void sigmoidInPlace (float* data, int n) noexcept;
 void siluInPlace (float* data, int n) noexcept;
 
-/** True when accumulateProduct runs its AVX2 form on this processor. */
+/** x for x > 0, slope * x otherwise, in place. */
+void leakyReluInPlace (float* data, int n, float slope) noexcept;
+
+/** The instruction sets the kernels can run on, widest last. */
+enum class Level { portable, avx2, avx512 };
+
+/** The widest level this processor has, chosen once at load. */
+Level detectedLevel() noexcept;
+
+/** The level the kernels run on now: the detected one unless a test forced
+    the portable forms. */
+Level activeLevel() noexcept;
+const char* levelName (Level) noexcept;
+
+/** True when the kernels run an AVX2 or wider form. */
 bool usesAvx2() noexcept;
+
+/** For tests of the fallback: runs the portable forms from now on (or the
+    detected ones again). Call only while no model processes. */
+void forcePortable (bool portable) noexcept;
 
 } // namespace nam::kernels

@@ -1,7 +1,8 @@
 #pragma once
 
-// Element-wise float functions on eight lanes of AVX2 + FMA, for the kernels
-// that choose that path at run time. Callers carry the same target attribute.
+// Element-wise float functions on eight lanes of AVX2 + FMA and sixteen of
+// AVX-512, for the kernels that choose those paths at run time. Callers carry
+// the same target attribute.
 
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
@@ -114,6 +115,62 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 fastSigmoid (__m256 x) noexc
 {
     const __m256 half = _mm256_set1_ps (0.5f);
     return _mm256_fmadd_ps (half, fastTanh (_mm256_mul_ps (x, half)), half);
+}
+
+
+// The same functions on sixteen lanes of AVX-512, operation for operation, so
+// that both widths give the same bits.
+#define NAM_AVX512_TARGET __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma")))
+
+NAM_AVX512_TARGET inline __m512 exp (__m512 x) noexcept
+{
+    x = _mm512_min_ps (_mm512_set1_ps (88.0f), _mm512_max_ps (_mm512_set1_ps (-88.0f), x));
+    const __m512 n = _mm512_roundscale_ps (_mm512_mul_ps (x, _mm512_set1_ps (1.44269504088896341f)),
+                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_fnmadd_ps (n, _mm512_set1_ps (0.693359375f), x);
+    r = _mm512_fnmadd_ps (n, _mm512_set1_ps (-2.12194440e-4f), r);
+
+    __m512 p = _mm512_set1_ps (1.9875691500e-4f);
+    p = _mm512_fmadd_ps (p, r, _mm512_set1_ps (1.3981999507e-3f));
+    p = _mm512_fmadd_ps (p, r, _mm512_set1_ps (8.3334519073e-3f));
+    p = _mm512_fmadd_ps (p, r, _mm512_set1_ps (4.1665795894e-2f));
+    p = _mm512_fmadd_ps (p, r, _mm512_set1_ps (1.6666665459e-1f));
+    p = _mm512_fmadd_ps (p, r, _mm512_set1_ps (5.0000001201e-1f));
+    p = _mm512_fmadd_ps (p, _mm512_mul_ps (r, r), _mm512_add_ps (r, _mm512_set1_ps (1.0f)));
+
+    const __m512i scale = _mm512_slli_epi32 (_mm512_add_epi32 (_mm512_cvtps_epi32 (n), _mm512_set1_epi32 (127)), 23);
+    return _mm512_mul_ps (p, _mm512_castsi512_ps (scale));
+}
+
+NAM_AVX512_TARGET inline __m512 tanh (__m512 x) noexcept
+{
+    const __m512i signBit = _mm512_set1_epi32 ((int) 0x80000000u);
+    const __m512 ax = _mm512_min_ps (_mm512_set1_ps (9.0f), _mm512_abs_ps (x));
+    const __m512 x2 = _mm512_mul_ps (ax, ax);
+
+    __m512 p = _mm512_set1_ps (-929569.0f / 638512875.0f);
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (21844.0f / 6081075.0f));
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (-1382.0f / 155925.0f));
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (62.0f / 2835.0f));
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (-17.0f / 315.0f));
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (2.0f / 15.0f));
+    p = _mm512_fmadd_ps (p, x2, _mm512_set1_ps (-1.0f / 3.0f));
+    const __m512 small = _mm512_fmadd_ps (_mm512_mul_ps (p, x2), ax, ax);
+
+    const __m512 e = exp (_mm512_add_ps (ax, ax));
+    const __m512 large = _mm512_sub_ps (_mm512_set1_ps (1.0f),
+                                        _mm512_div_ps (_mm512_set1_ps (2.0f), _mm512_add_ps (e, _mm512_set1_ps (1.0f))));
+
+    const __m512 result = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (ax, _mm512_set1_ps (0.5f), _CMP_LT_OQ), large, small);
+    // |x| above was min (9, |x|), which keeps a NaN; its sign comes back from x.
+    return _mm512_castsi512_ps (_mm512_or_si512 (_mm512_castps_si512 (result),
+                                                 _mm512_and_si512 (_mm512_castps_si512 (x), signBit)));
+}
+
+NAM_AVX512_TARGET inline __m512 sigmoid (__m512 x) noexcept
+{
+    const __m512 one = _mm512_set1_ps (1.0f);
+    return _mm512_div_ps (one, _mm512_add_ps (one, exp (_mm512_sub_ps (_mm512_setzero_ps(), x))));
 }
 
 } // namespace nam::simd
