@@ -138,7 +138,7 @@ int main (int argc, char** argv)
         }
     }
 
-    std::cerr << "convolution kernels: " << (nam::kernels::usesAvx2() ? "AVX2 + FMA" : "portable") << "\n";
+    std::cerr << "capture kernels: " << nam::kernels::levelName (nam::kernels::activeLevel()) << "\n";
 
     for (const auto& row : rows)
         for (const int blockSize : { 64, 512 })

@@ -17,19 +17,86 @@ namespace nam::lstm
 namespace
 {
 #if NAM_HAS_X86_DISPATCH
+#define NAM_CELL_TARGET __attribute__ ((target ("avx2,fma")))
+
 // The cell waits on every activation in turn, so it takes the short rational forms.
 template <bool fast>
-__attribute__ ((target ("avx2,fma"))) inline __m256 gateAvx2 (__m256 x) noexcept
-{
-    return fast ? simd::fastSigmoid (x) : simd::sigmoidRational (x);
-}
-
-template <bool fast>
-__attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
+NAM_CELL_TARGET inline __m256 tanhAvx2 (__m256 x) noexcept
 {
     return fast ? simd::fastTanh (x) : simd::tanhRational (x);
 }
+
+/** The sigmoid of a gate whose sum comes halved: 0.5 tanh (x / 2) + 0.5. */
+template <bool fast>
+NAM_CELL_TARGET inline __m256 gateAvx2 (__m256 halfX) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    return _mm256_fmadd_ps (half, tanhAvx2<fast> (halfX), half);
+}
+
+/** tanh (x) as numerator / denominator, the numerator times `factor`: folding a
+    product into the numerator takes it off the chain from input to result. */
+struct Quotient
+{
+    __m256 numerator, denominator;
+};
+
+template <bool fast>
+NAM_CELL_TARGET inline Quotient tanhQuotient (__m256 x, __m256 factor) noexcept
+{
+    if constexpr (fast)
+    {
+        // The fast tanh of the activations, with the same terms.
+        const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 ax = _mm256_and_ps (x, absMask);
+        const __m256 x2 = _mm256_mul_ps (x, x);
+        const __m256 a = _mm256_set1_ps (2.45550750702956f);
+        const __m256 inner = _mm256_fmadd_ps (_mm256_set1_ps (0.821226666969744f), ax, _mm256_set1_ps (0.893229853513558f));
+        const __m256 numerator = _mm256_mul_ps (_mm256_mul_ps (factor, x), _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
+        const __m256 d = _mm256_set1_ps (2.44506634652299f);
+        const __m256 folded = _mm256_and_ps (_mm256_fmadd_ps (_mm256_mul_ps (_mm256_set1_ps (0.814642734961073f), x), ax, x), absMask);
+        return { numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d) };
+    }
+    else
+    {
+        // The rational tanh of simd::tanhRational; the bound applies to x^2 and to x
+        // side by side, so x^2 does not wait for it.
+        const __m256 limit = _mm256_set1_ps (9.0f);
+        const __m256 bounded = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
+        const __m256 t = _mm256_min_ps (_mm256_set1_ps (81.0f), _mm256_mul_ps (x, x));
+        const __m256 t2 = _mm256_mul_ps (t, t), t4 = _mm256_mul_ps (t2, t2);
+
+        const __m256 p01 = _mm256_fmadd_ps (_mm256_set1_ps (0.13084007453440817f), t, _mm256_set1_ps (0.99999999338354509f));
+        const __m256 p23 = _mm256_fmadd_ps (_mm256_set1_ps (1.11542789527137e-5f), t, _mm256_set1_ps (0.003103953299496827f));
+        const __m256 p45 = _mm256_fmadd_ps (_mm256_set1_ps (5.2778986812498059e-11f), t, _mm256_set1_ps (-2.0225114088886938e-8f));
+        const __m256 p46 = _mm256_fmadd_ps (_mm256_set1_ps (-8.4885931478865666e-14f), t2, p45);
+        const __m256 p = _mm256_fmadd_ps (p46, t4, _mm256_fmadd_ps (p23, t2, p01));
+
+        const __m256 q01 = _mm256_fmadd_ps (_mm256_set1_ps (0.46417334553397652f), t, _mm256_set1_ps (1.0f));
+        const __m256 q23 = _mm256_fmadd_ps (_mm256_set1_ps (0.00025461410443139381f), t, _mm256_set1_ps (0.024495166673272551f));
+        return { _mm256_mul_ps (_mm256_mul_ps (factor, bounded), p), _mm256_fmadd_ps (q23, t2, q01) };
+    }
+}
+
+/** n / d for d >= 1 by the reciprocal estimate and one Newton step, which is
+    shorter than a division: within two units in the last place. */
+NAM_CELL_TARGET inline __m256 divide (Quotient q) noexcept
+{
+    const __m256 r = _mm256_rcp_ps (q.denominator);
+    const __m256 estimate = _mm256_mul_ps (q.numerator, r);
+    const __m256 error = _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (1.0f));
+    return _mm256_fmadd_ps (estimate, error, estimate);
+}
+
+/** Unit k of a state broadcast to every lane. */
+NAM_CELL_TARGET inline __m256 unit (__m256 state, int k) noexcept
+{
+    return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+}
 #endif
+
+/** Which of the four gates (i, f, g, o) are sigmoids and so are stored halved. */
+constexpr bool isSigmoidGate (int gate) noexcept { return gate != 2; }
 
 /** One LSTM layer: gates i, f, g, o = W [input; hidden] + b, then the cell and
     hidden state update.
@@ -38,7 +105,9 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
     units: each gate gets `lanes` rows (the hidden size rounded up to eight, the
     extra rows zero, which keeps the extra state lanes at zero), and the matrix
     is stored column by column, so that one input value scales a run of gate
-    rows. */
+    rows. The weights and biases of the sigmoid gates are stored halved (an
+    exact scaling), since the vector forms take the sigmoid as a tanh of half
+    the sum. */
 class Layer
 {
 public:
@@ -58,10 +127,12 @@ public:
             for (int k = 0; k < hidden; ++k)
             {
                 const int source = gate * hidden + k, row = gate * lanes + k;
-                biases[(size_t) row] = b[source];
+                const float scale = isSigmoidGate (gate) ? 0.5f : 1.0f;
+                biases[(size_t) row] = scale * b[source];
 
                 for (int j = 0; j < cols; ++j)
-                    weights[(size_t) j * (size_t) gateRows + (size_t) row] = w[(size_t) source * (size_t) cols + (size_t) j];
+                    weights[(size_t) j * (size_t) gateRows + (size_t) row]
+                        = scale * w[(size_t) source * (size_t) cols + (size_t) j];
             }
 
         hiddenState.resize ((size_t) lanes);
@@ -73,12 +144,25 @@ public:
 
     const float* hidden() const noexcept { return hiddenState.data(); }
 
+    /** The layer as the narrow vector form reads it: every gate one register. */
+    struct Narrow
+    {
+        const float* columns;  // 32 floats a column: i, f, g, o
+        const float* biases;
+        float* hidden;
+        float* cell;
+        int inputs, units;
+    };
+
+    bool isNarrow() const noexcept { return lanes == 8; }
+    Narrow narrow() noexcept { return { weights.data(), biases.data(), hiddenState.data(), cellState.data(), numInputs, numHidden }; }
+
     template <bool fast>
     void step (const float* input) noexcept
     {
        #if NAM_HAS_X86_DISPATCH
         if (kernels::usesAvx2())
-            return lanes == 8 ? stepNarrowAvx2<fast> (input) : stepAvx2<fast> (input);
+            return stepAvx2<fast> (input);
        #endif
 
         stepPortable<fast> (input);
@@ -100,63 +184,30 @@ private:
                 g[r] += column[r] * v;
         }
 
+        // The sigmoid gates' sums come halved.
         for (int k = 0; k < numHidden; ++k)
         {
             float& c = cellState[(size_t) k];
+            const float i = 2.0f * g[k], f = 2.0f * g[lanes + k], o = 2.0f * g[3 * lanes + k];
 
             if constexpr (fast)
             {
                 using activations::fast_sigmoid, activations::fast_tanh;
-                c = fast_sigmoid (g[lanes + k]) * c + fast_sigmoid (g[k]) * fast_tanh (g[2 * lanes + k]);
-                hiddenState[(size_t) k] = fast_sigmoid (g[3 * lanes + k]) * fast_tanh (c);
+                c = fast_sigmoid (f) * c + fast_sigmoid (i) * fast_tanh (g[2 * lanes + k]);
+                hiddenState[(size_t) k] = fast_sigmoid (o) * fast_tanh (c);
             }
             else
             {
                 const auto sigmoid = [] (float x) { return 1.0f / (1.0f + std::exp (-x)); };
-                c = sigmoid (g[lanes + k]) * c + sigmoid (g[k]) * std::tanh (g[2 * lanes + k]);
-                hiddenState[(size_t) k] = sigmoid (g[3 * lanes + k]) * std::tanh (c);
+                c = sigmoid (f) * c + sigmoid (i) * std::tanh (g[2 * lanes + k]);
+                hiddenState[(size_t) k] = sigmoid (o) * std::tanh (c);
             }
         }
     }
 
    #if NAM_HAS_X86_DISPATCH
-    // Up to eight hidden units: every gate is one register, and the hidden values
-    // are taken from a register too, so that nothing waits on memory.
     template <bool fast>
-    __attribute__ ((target ("avx2,fma"))) void stepNarrowAvx2 (const float* input) noexcept
-    {
-        const float* column = weights.data();
-        __m256 i = _mm256_load_ps (biases.data()), f = _mm256_load_ps (biases.data() + 8);
-        __m256 g = _mm256_load_ps (biases.data() + 16), o = _mm256_load_ps (biases.data() + 24);
-
-        for (int j = 0; j < numInputs; ++j, column += 32)
-        {
-            const __m256 v = _mm256_set1_ps (input[j]);
-            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
-        }
-
-        const __m256 h = _mm256_load_ps (hiddenState.data());
-
-        for (int j = 0; j < numHidden; ++j, column += 32)
-        {
-            const __m256 v = _mm256_permutevar8x32_ps (h, _mm256_set1_epi32 (j));
-            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
-        }
-
-        const __m256 c = _mm256_fmadd_ps (gateAvx2<fast> (f), _mm256_load_ps (cellState.data()),
-                                          _mm256_mul_ps (gateAvx2<fast> (i), tanhAvx2<fast> (g)));
-        _mm256_store_ps (cellState.data(), c);
-        _mm256_store_ps (hiddenState.data(), _mm256_mul_ps (gateAvx2<fast> (o), tanhAvx2<fast> (c)));
-    }
-
-    template <bool fast>
-    __attribute__ ((target ("avx2,fma"))) void stepAvx2 (const float* input) noexcept
+    NAM_CELL_TARGET void stepAvx2 (const float* input) noexcept
     {
         // Four vectors of gate rows at a time, each column adding into all four.
         for (int chunk = 0; chunk < gateRows; chunk += 32)
@@ -215,6 +266,14 @@ public:
         const float* b = reader.take ((size_t) s.outChannels);
         headBiases.assign (b, b + s.outChannels);
         frame.assign ((size_t) s.inChannels, 0.0f);
+        narrowLayers = std::all_of (layers.begin(), layers.end(), [] (const Layer& l) { return l.isNarrow(); });
+
+        // The head's rows padded to eight lanes, for the narrow forms.
+        paddedHead.resize (8 * (size_t) s.outChannels);
+
+        for (int o = 0; o < s.outChannels; ++o)
+            for (int k = 0; k < 8; ++k)
+                paddedHead[8 * (size_t) o + (size_t) k] = k < s.hiddenSize ? headWeights[(size_t) (o * s.hiddenSize + k)] : 0.0f;
     }
 
     int GetPrewarmSamples() const override
@@ -240,8 +299,135 @@ private:
     template <bool fast>
     void run (const float* const* in, float* const* out, int n) noexcept
     {
-        const int hidden = settings.hiddenSize;
+       #if NAM_HAS_X86_DISPATCH
+        if (narrowLayers && kernels::usesAvx2())
+        {
+            switch (layers.size())
+            {
+                case 1: return runNarrow<1, fast> (in, out, n);
+                case 2: return runNarrow<2, fast> (in, out, n);
+                case 3: return runNarrow<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+       #endif
 
+        runSteps<fast> (in, out, n);
+    }
+
+    void writeHead (const float* hidden, float* const* out, int t) noexcept
+    {
+        for (int o = 0; o < settings.outChannels; ++o)
+        {
+            const float* w = headWeights.data() + (size_t) o * (size_t) settings.hiddenSize;
+            float sum = headBiases[(size_t) o];
+
+            for (int k = 0; k < settings.hiddenSize; ++k)
+                sum += w[k] * hidden[k];
+
+            out[o][t] = sum;
+        }
+    }
+
+   #if NAM_HAS_X86_DISPATCH
+    /** Up to eight hidden units in up to three layers: every gate is one register,
+        and the states stay in registers from sample to sample, so the recurrence
+        waits on nothing but its own arithmetic. */
+    template <int numLayers, bool fast>
+    NAM_CELL_TARGET void runNarrow (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m256 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm256_load_ps (cells[l].hidden);
+            c[l] = _mm256_load_ps (cells[l].cell);
+        }
+
+        for (int t = 0; t < n; ++t)
+        {
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.columns;
+                __m256 i = _mm256_load_ps (cell.biases), f = _mm256_load_ps (cell.biases + 8);
+                __m256 g = _mm256_load_ps (cell.biases + 16), o = _mm256_load_ps (cell.biases + 24);
+
+                for (int j = 0; j < cell.inputs; ++j, column += 32)
+                {
+                    const __m256 v = l == 0 ? _mm256_set1_ps (in[j][t])
+                                            : unit (h[l > 0 ? l - 1 : 0], j);
+                    i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
+                    f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
+                    g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
+                    o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
+                }
+
+                // The recurrent terms in two interleaved sums, which halves the chain of adds.
+                __m256 i2 = _mm256_setzero_ps(), f2 = i2, g2 = i2, o2 = i2;
+
+                for (int k = 0; k < cell.units; ++k, column += 32)
+                {
+                    const __m256 v = unit (h[l], k);
+
+                    if ((k & 1) == 0)
+                    {
+                        i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
+                        f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
+                        g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
+                        o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
+                    }
+                    else
+                    {
+                        i2 = _mm256_fmadd_ps (_mm256_load_ps (column), v, i2);
+                        f2 = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f2);
+                        g2 = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g2);
+                        o2 = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o2);
+                    }
+                }
+
+                i = _mm256_add_ps (i, i2);
+                f = _mm256_add_ps (f, f2);
+                g = _mm256_add_ps (g, g2);
+                o = _mm256_add_ps (o, o2);
+
+                // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
+                // the factors 1/2 and o go into the numerators of T_g and tanh (c).
+                const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+                const __m256 halfG = divide (tanhQuotient<fast> (g, half));
+                const __m256 inputGate = divide (tanhQuotient<fast> (i, one));
+                const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (f, one)), half);
+                const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (o, one)), half);
+                c[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
+                h[l] = divide (tanhQuotient<fast> (c[l], output));
+            }
+
+            // The head from the register, since a store and narrow reloads of it
+            // would hold up every sample until the store retires.
+            const __m256 top = h[numLayers - 1];
+
+            for (int k = 0; k < settings.outChannels; ++k)
+            {
+                const __m256 products = _mm256_mul_ps (top, _mm256_load_ps (paddedHead.data() + 8 * k));
+                const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (products), _mm256_extractf128_ps (products, 1));
+                const __m128 pair = _mm_add_ps (four, _mm_movehl_ps (four, four));
+                out[k][t] = _mm_cvtss_f32 (_mm_add_ss (pair, _mm_movehdup_ps (pair))) + headBiases[(size_t) k];
+            }
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm256_store_ps (cells[l].hidden, h[l]);
+            _mm256_store_ps (cells[l].cell, c[l]);
+        }
+    }
+   #endif
+
+    template <bool fast>
+    void runSteps (const float* const* in, float* const* out, int n) noexcept
+    {
         for (int t = 0; t < n; ++t)
         {
             for (int c = 0; c < settings.inChannels; ++c)
@@ -255,22 +441,15 @@ private:
                 input = layer.hidden();
             }
 
-            for (int o = 0; o < settings.outChannels; ++o)
-            {
-                const float* w = headWeights.data() + (size_t) o * (size_t) hidden;
-                float sum = headBiases[(size_t) o];
-
-                for (int k = 0; k < hidden; ++k)
-                    sum += w[k] * input[k];
-
-                out[o][t] = sum;
-            }
+            writeHead (input, out, t);
         }
     }
 
     const Settings settings;
     std::vector<Layer> layers;
     std::vector<float> headWeights, headBiases, frame;
+    tamsvik::AlignedBuffer paddedHead;
+    bool narrowLayers = false;
 };
 } // namespace
 
