@@ -34,53 +34,15 @@ NAM_CELL_TARGET inline __m256 gateAvx2 (__m256 halfX) noexcept
     return _mm256_fmadd_ps (half, tanhAvx2<fast> (halfX), half);
 }
 
-/** tanh (x) as numerator / denominator, the numerator times `factor`: folding a
-    product into the numerator takes it off the chain from input to result. */
-struct Quotient
-{
-    __m256 numerator, denominator;
-};
-
 template <bool fast>
-NAM_CELL_TARGET inline Quotient tanhQuotient (__m256 x, __m256 factor) noexcept
+NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor) noexcept
 {
-    if constexpr (fast)
-    {
-        // The fast tanh of the activations, with the same terms.
-        const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        const __m256 ax = _mm256_and_ps (x, absMask);
-        const __m256 x2 = _mm256_mul_ps (x, x);
-        const __m256 a = _mm256_set1_ps (2.45550750702956f);
-        const __m256 inner = _mm256_fmadd_ps (_mm256_set1_ps (0.821226666969744f), ax, _mm256_set1_ps (0.893229853513558f));
-        const __m256 numerator = _mm256_mul_ps (_mm256_mul_ps (factor, x), _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
-        const __m256 d = _mm256_set1_ps (2.44506634652299f);
-        const __m256 folded = _mm256_and_ps (_mm256_fmadd_ps (_mm256_mul_ps (_mm256_set1_ps (0.814642734961073f), x), ax, x), absMask);
-        return { numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d) };
-    }
-    else
-    {
-        // The rational tanh of simd::tanhRational; the bound applies to x^2 and to x
-        // side by side, so x^2 does not wait for it.
-        const __m256 limit = _mm256_set1_ps (9.0f);
-        const __m256 bounded = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
-        const __m256 t = _mm256_min_ps (_mm256_set1_ps (81.0f), _mm256_mul_ps (x, x));
-        const __m256 t2 = _mm256_mul_ps (t, t), t4 = _mm256_mul_ps (t2, t2);
-
-        const __m256 p01 = _mm256_fmadd_ps (_mm256_set1_ps (0.13084007453440817f), t, _mm256_set1_ps (0.99999999338354509f));
-        const __m256 p23 = _mm256_fmadd_ps (_mm256_set1_ps (1.11542789527137e-5f), t, _mm256_set1_ps (0.003103953299496827f));
-        const __m256 p45 = _mm256_fmadd_ps (_mm256_set1_ps (5.2778986812498059e-11f), t, _mm256_set1_ps (-2.0225114088886938e-8f));
-        const __m256 p46 = _mm256_fmadd_ps (_mm256_set1_ps (-8.4885931478865666e-14f), t2, p45);
-        const __m256 p = _mm256_fmadd_ps (p46, t4, _mm256_fmadd_ps (p23, t2, p01));
-
-        const __m256 q01 = _mm256_fmadd_ps (_mm256_set1_ps (0.46417334553397652f), t, _mm256_set1_ps (1.0f));
-        const __m256 q23 = _mm256_fmadd_ps (_mm256_set1_ps (0.00025461410443139381f), t, _mm256_set1_ps (0.024495166673272551f));
-        return { _mm256_mul_ps (_mm256_mul_ps (factor, bounded), p), _mm256_fmadd_ps (q23, t2, q01) };
-    }
+    return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
 }
 
 /** n / d for d >= 1 by the reciprocal estimate and one Newton step, which is
     shorter than a division: within two units in the last place. */
-NAM_CELL_TARGET inline __m256 divide (Quotient q) noexcept
+NAM_CELL_TARGET inline __m256 divide (simd::Quotient q) noexcept
 {
     const __m256 r = _mm256_rcp_ps (q.denominator);
     const __m256 estimate = _mm256_mul_ps (q.numerator, r);

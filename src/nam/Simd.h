@@ -66,15 +66,24 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 sigmoid (__m256 x) noexcept
     return _mm256_div_ps (one, _mm256_add_ps (one, exp (_mm256_sub_ps (_mm256_setzero_ps(), x))));
 }
 
+/** tanh (x) as numerator / denominator, the numerator times `factor` (a product
+    folded into the numerator is off the path from input to result). */
+struct Quotient
+{
+    __m256 numerator, denominator;
+};
+
 /** tanh as a rational function of x^2 (fitted to tanh (x) / x on |x| <= 9 and
     evaluated in Estrin's scheme). Within 3.3e-7 of tanh over every float, and
     much shorter from input to result than the exp-based form, which matters
-    where each call waits on the last (a recurrent cell). */
-__attribute__ ((target ("avx2,fma"))) inline __m256 tanhRational (__m256 x) noexcept
+    where each call waits on the last (a recurrent cell). The bound applies to
+    x^2 and to x side by side, so that x^2 does not wait for it. */
+__attribute__ ((target ("avx2,fma"))) inline Quotient tanhRationalQuotient (__m256 x, __m256 factor) noexcept
 {
     const __m256 limit = _mm256_set1_ps (9.0f);
-    x = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
-    const __m256 t = _mm256_mul_ps (x, x), t2 = _mm256_mul_ps (t, t), t4 = _mm256_mul_ps (t2, t2);
+    const __m256 bounded = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
+    const __m256 t = _mm256_min_ps (_mm256_set1_ps (81.0f), _mm256_mul_ps (x, x));
+    const __m256 t2 = _mm256_mul_ps (t, t), t4 = _mm256_mul_ps (t2, t2);
 
     const __m256 p01 = _mm256_fmadd_ps (_mm256_set1_ps (0.13084007453440817f), t, _mm256_set1_ps (0.99999999338354509f));
     const __m256 p23 = _mm256_fmadd_ps (_mm256_set1_ps (1.11542789527137e-5f), t, _mm256_set1_ps (0.003103953299496827f));
@@ -84,9 +93,13 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 tanhRational (__m256 x) noex
 
     const __m256 q01 = _mm256_fmadd_ps (_mm256_set1_ps (0.46417334553397652f), t, _mm256_set1_ps (1.0f));
     const __m256 q23 = _mm256_fmadd_ps (_mm256_set1_ps (0.00025461410443139381f), t, _mm256_set1_ps (0.024495166673272551f));
-    const __m256 q = _mm256_fmadd_ps (q23, t2, q01);
+    return { _mm256_mul_ps (_mm256_mul_ps (factor, bounded), p), _mm256_fmadd_ps (q23, t2, q01) };
+}
 
-    return _mm256_div_ps (_mm256_mul_ps (x, p), q);
+__attribute__ ((target ("avx2,fma"))) inline __m256 tanhRational (__m256 x) noexcept
+{
+    const auto q = tanhRationalQuotient (x, _mm256_set1_ps (1.0f));
+    return _mm256_div_ps (q.numerator, q.denominator);
 }
 
 /** 1 / (1 + e^-x) as 0.5 tanh (x / 2) + 0.5 on the rational tanh: within 1.7e-7. */
@@ -96,18 +109,24 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 sigmoidRational (__m256 x) n
     return _mm256_fmadd_ps (half, tanhRational (_mm256_mul_ps (half, x)), half);
 }
 
-/** The rational fast tanh of the activations, lane by lane. */
-__attribute__ ((target ("avx2,fma"))) inline __m256 fastTanh (__m256 x) noexcept
+/** The rational fast tanh of the activations, lane by lane, as a quotient. */
+__attribute__ ((target ("avx2,fma"))) inline Quotient fastTanhQuotient (__m256 x, __m256 factor) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 ax = _mm256_and_ps (x, absMask);
     const __m256 x2 = _mm256_mul_ps (x, x);
     const __m256 a = _mm256_set1_ps (2.45550750702956f);
     const __m256 inner = _mm256_fmadd_ps (_mm256_set1_ps (0.821226666969744f), ax, _mm256_set1_ps (0.893229853513558f));
-    const __m256 numerator = _mm256_mul_ps (x, _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
+    const __m256 numerator = _mm256_mul_ps (_mm256_mul_ps (factor, x), _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
     const __m256 d = _mm256_set1_ps (2.44506634652299f);
     const __m256 folded = _mm256_and_ps (_mm256_fmadd_ps (_mm256_mul_ps (_mm256_set1_ps (0.814642734961073f), x), ax, x), absMask);
-    return _mm256_div_ps (numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d));
+    return { numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d) };
+}
+
+__attribute__ ((target ("avx2,fma"))) inline __m256 fastTanh (__m256 x) noexcept
+{
+    const auto q = fastTanhQuotient (x, _mm256_set1_ps (1.0f));
+    return _mm256_div_ps (q.numerator, q.denominator);
 }
 
 /** 0.5 (fastTanh (x / 2) + 1). */
