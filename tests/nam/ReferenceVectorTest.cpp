@@ -3,6 +3,7 @@
 #include "nam/Activations.h"
 #include "nam/DSP.h"
 #include "nam/GetDsp.h"
+#include "nam/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,20 @@ struct VectorCase
 {
     std::string vector;  // empty: no reference data
     int blockSize = 64;
+    bool portable = false;  // the portable kernels forced, whatever the processor has
 };
 
-void PrintTo (const VectorCase& c, std::ostream* out) { *out << c.vector << " in blocks of " << c.blockSize; }
+void PrintTo (const VectorCase& c, std::ostream* out)
+{
+    *out << c.vector << " in blocks of " << c.blockSize << (c.portable ? ", portable kernels" : "");
+}
 
 std::string caseName (const testing::TestParamInfo<VectorCase>& info)
 {
     if (info.param.vector.empty())
         return "ReferenceDataMissing";
 
-    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize);
+    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize) + (info.param.portable ? "_portable" : "");
     std::replace_if (name.begin(), name.end(), [] (char c) { return ! std::isalnum ((unsigned char) c); }, '_');
     return name;
 }
@@ -49,9 +54,10 @@ std::vector<VectorCase> allCases()
 
         std::sort (names.begin(), names.end());
 
-        for (const auto& name : names)
-            for (const int blockSize : { 1, 64, 512, 4096 })
-                cases.push_back ({ name, blockSize });
+        for (const bool portable : { false, true })
+            for (const auto& name : names)
+                for (const int blockSize : { 1, 64, 512, 4096 })
+                    cases.push_back ({ name, blockSize, portable });
     }
 
     if (cases.empty())
@@ -72,6 +78,13 @@ struct FastTanhScope
     ~FastTanhScope() { activations::disable_fast_tanh(); }
 };
 
+/** Runs the portable kernels for one test and the detected ones again after it. */
+struct PortableKernelsScope
+{
+    explicit PortableKernelsScope (bool on) { kernels::forcePortable (on); }
+    ~PortableKernelsScope() { kernels::forcePortable (false); }
+};
+
 class ReferenceVectors : public testing::TestWithParam<VectorCase>
 {
 };
@@ -89,6 +102,8 @@ TEST_P (ReferenceVectors, OutputMatchesTheReferenceAtEveryBlockSize)
     const double peak = info.at ("output_peak").get<double>();
 
     const FastTanhScope fastTanh (info.at ("fast_tanh").get<bool>());
+    const PortableKernelsScope portable (param.portable);
+    ASSERT_EQ (kernels::activeLevel() == kernels::Level::portable, param.portable || kernels::detectedLevel() == kernels::Level::portable);
     auto model = get_dsp (referenceFolder() / "models" / info.at ("model_file").get<std::string>());
 
     if (! info.at ("slim").is_null())
