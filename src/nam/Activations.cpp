@@ -24,9 +24,7 @@ public:
         for (int r = 0; r < rows; ++r)
         {
             float* row = data + r * stride;
-
-            for (int t = 0; t < n; ++t)
-                row[t] = function (row[t]);
+            kernels::elementWise (n, [row, f = function] (int t) { row[t] = f (row[t]); });
         }
     }
 

@@ -212,24 +212,19 @@ void Film::process (const float* c, const float* x, float* out, std::ptrdiff_t o
 
     for (int r = 0; r < channels; ++r)
     {
-        const float* __restrict scale = scratch.data() + r * stride;
+        const float* scale = scratch.data() + r * stride;
         const float* in = x + r * stride;
         float* o = out + r * outStride;
 
         // out may be x, element for element, so each sample is read before it is written.
         if (shift)
         {
-            const float* __restrict offset = scratch.data() + (r + channels) * stride;
-
-           #pragma GCC ivdep
-            for (int t = 0; t < n; ++t)
-                o[t] = in[t] * scale[t] + offset[t];
+            const float* offset = scratch.data() + (r + channels) * stride;
+            kernels::elementWise (n, [=] (int t) { o[t] = in[t] * scale[t] + offset[t]; });
         }
         else
         {
-           #pragma GCC ivdep
-            for (int t = 0; t < n; ++t)
-                o[t] = in[t] * scale[t];
+            kernels::elementWise (n, [=] (int t) { o[t] = in[t] * scale[t]; });
         }
     }
 }

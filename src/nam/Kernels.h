@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/Simd.h"
+
 #include <cstddef>
 
 namespace nam::kernels
@@ -49,5 +51,52 @@ bool usesAvx2() noexcept;
 /** For tests of the fallback: runs the portable forms from now on (or the
     detected ones again). Call only while no model processes. */
 void forcePortable (bool portable) noexcept;
+
+namespace detail
+{
+template <typename Body>
+inline void loopPortable (int n, Body& body) noexcept
+{
+    for (int t = 0; t < n; ++t)
+        body (t);
+}
+
+#if NAM_HAS_X86_DISPATCH
+// The body inlines into these, so the compiler vectorises it for each level.
+template <typename Body>
+__attribute__ ((target ("avx2,fma"))) void loopAvx2 (int n, Body& body) noexcept
+{
+   #pragma GCC ivdep
+    for (int t = 0; t < n; ++t)
+        body (t);
+}
+
+template <typename Body>
+NAM_AVX512_TARGET void loopAvx512 (int n, Body& body) noexcept
+{
+   #pragma GCC ivdep
+    for (int t = 0; t < n; ++t)
+        body (t);
+}
+#endif
+} // namespace detail
+
+/** Runs body (t) for t in [0, n), compiled for the level the kernels run on.
+    For element-wise steps whose outputs are their inputs or no input at all:
+    the loop is declared free of other overlaps. */
+template <typename Body>
+void elementWise (int n, Body body) noexcept
+{
+   #if NAM_HAS_X86_DISPATCH
+    switch (activeLevel())
+    {
+        case Level::avx512: return detail::loopAvx512 (n, body);
+        case Level::avx2: return detail::loopAvx2 (n, body);
+        case Level::portable: break;
+    }
+   #endif
+
+    detail::loopPortable (n, body);
+}
 
 } // namespace nam::kernels
