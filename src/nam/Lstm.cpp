@@ -50,6 +50,29 @@ NAM_CELL_TARGET inline __m256 divide (simd::Quotient q) noexcept
     return _mm256_fmadd_ps (estimate, error, estimate);
 }
 
+#define NAM_WIDE_CELL_TARGET __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma")))
+
+template <bool fast>
+NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 factor) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
+}
+
+NAM_WIDE_CELL_TARGET inline __m512 divide (simd::WideQuotient q) noexcept
+{
+    const __m512 r = _mm512_rcp14_ps (q.denominator);
+    const __m512 estimate = _mm512_mul_ps (q.numerator, r);
+    const __m512 error = _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (1.0f));
+    return _mm512_fmadd_ps (estimate, error, estimate);
+}
+
+/** One block of four lanes copied into all four. */
+template <int block>
+NAM_WIDE_CELL_TARGET inline __m512 everyBlock (__m512 x) noexcept
+{
+    return _mm512_shuffle_f32x4 (x, x, block * 0x55);
+}
+
 /** Unit k of a state broadcast to every lane. */
 NAM_CELL_TARGET inline __m256 unit (__m256 state, int k) noexcept
 {
@@ -97,6 +120,24 @@ public:
                         = scale * w[(size_t) source * (size_t) cols + (size_t) j];
             }
 
+        // Up to four units: the four gates side by side in sixteen lanes, for the AVX-512 cell.
+        if (hidden <= 4)
+        {
+            quadColumns.resize (16 * (size_t) cols);
+            quadBiases.resize (16);
+
+            for (int gate = 0; gate < 4; ++gate)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const bool used = k < hidden;
+                    quadBiases[(size_t) (4 * gate + k)] = used ? biases[(size_t) (gate * lanes + k)] : 0.0f;
+
+                    for (int j = 0; j < cols; ++j)
+                        quadColumns[(size_t) (16 * j + 4 * gate + k)]
+                            = used ? weights[(size_t) j * (size_t) gateRows + (size_t) (gate * lanes + k)] : 0.0f;
+                }
+        }
+
         hiddenState.resize ((size_t) lanes);
         cellState.resize ((size_t) lanes);
         gates.resize ((size_t) gateRows);
@@ -111,13 +152,19 @@ public:
     {
         const float* columns;  // 32 floats a column: i, f, g, o
         const float* biases;
+        const float* quadColumns;  // with up to four units: 16 floats a column
+        const float* quadBiases;
         float* hidden;
         float* cell;
         int inputs, units;
     };
 
     bool isNarrow() const noexcept { return lanes == 8; }
-    Narrow narrow() noexcept { return { weights.data(), biases.data(), hiddenState.data(), cellState.data(), numInputs, numHidden }; }
+    Narrow narrow() noexcept
+    {
+        return { weights.data(), biases.data(), quadColumns.data(), quadBiases.data(),
+                 hiddenState.data(), cellState.data(), numInputs, numHidden };
+    }
 
     template <bool fast>
     void step (const float* input) noexcept
@@ -209,7 +256,7 @@ private:
    #endif
 
     const int numInputs, numHidden, lanes, gateRows;
-    tamsvik::AlignedBuffer weights, biases, hiddenState, cellState, gates;
+    tamsvik::AlignedBuffer weights, biases, quadColumns, quadBiases, hiddenState, cellState, gates;
 };
 
 class Lstm final : public DSP
@@ -229,6 +276,7 @@ public:
         headBiases.assign (b, b + s.outChannels);
         frame.assign ((size_t) s.inChannels, 0.0f);
         narrowLayers = std::all_of (layers.begin(), layers.end(), [] (const Layer& l) { return l.isNarrow(); });
+        quadLayers = s.hiddenSize <= 4;
 
         // The head's rows padded to eight lanes, for the narrow forms.
         paddedHead.resize (8 * (size_t) s.outChannels);
@@ -262,6 +310,17 @@ private:
     void run (const float* const* in, float* const* out, int n) noexcept
     {
        #if NAM_HAS_X86_DISPATCH
+        if (quadLayers && kernels::activeLevel() == kernels::Level::avx512)
+        {
+            switch (layers.size())
+            {
+                case 1: return runQuad<1, fast> (in, out, n);
+                case 2: return runQuad<2, fast> (in, out, n);
+                case 3: return runQuad<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+
         if (narrowLayers && kernels::usesAvx2())
         {
             switch (layers.size())
@@ -292,9 +351,36 @@ private:
     }
 
    #if NAM_HAS_X86_DISPATCH
+    /** The four gate sums of a narrow cell, one register each. */
+    struct GateSums
+    {
+        __m256 i, f, g, o;
+
+        NAM_CELL_TARGET void add (const float* column, __m256 v) noexcept
+        {
+            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
+            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
+            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
+            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
+        }
+
+        NAM_CELL_TARGET void add (const GateSums& other) noexcept
+        {
+            i = _mm256_add_ps (i, other.i);
+            f = _mm256_add_ps (f, other.f);
+            g = _mm256_add_ps (g, other.g);
+            o = _mm256_add_ps (o, other.o);
+        }
+    };
+
     /** Up to eight hidden units in up to three layers: every gate is one register,
         and the states stay in registers from sample to sample, so the recurrence
-        waits on nothing but its own arithmetic. */
+        waits on nothing but its own arithmetic.
+
+        The layers run as a wavefront: at step w layer l takes sample w - l, from
+        the state the layer below had after step w - 1. The layers of one step are
+        then independent, and each phase runs for all of them side by side, so
+        that their chains overlap instead of following one another. */
     template <int numLayers, bool fast>
     NAM_CELL_TARGET void runNarrow (const float* const* in, float* const* out, int n) noexcept
     {
@@ -308,81 +394,187 @@ private:
             c[l] = _mm256_load_ps (cells[l].cell);
         }
 
-        for (int t = 0; t < n; ++t)
+        const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
         {
+            GateSums sums[numLayers];
+
             for (int l = 0; l < numLayers; ++l)
             {
                 const auto& cell = cells[l];
                 const float* column = cell.columns;
-                __m256 i = _mm256_load_ps (cell.biases), f = _mm256_load_ps (cell.biases + 8);
-                __m256 g = _mm256_load_ps (cell.biases + 16), o = _mm256_load_ps (cell.biases + 24);
+                // Two interleaved sums, which halves the chain of adds.
+                GateSums& a = sums[l];
+                a = { _mm256_load_ps (cell.biases), _mm256_load_ps (cell.biases + 8),
+                      _mm256_load_ps (cell.biases + 16), _mm256_load_ps (cell.biases + 24) };
+                const __m256 zero = _mm256_setzero_ps();
+                GateSums b { zero, zero, zero, zero };
+                // Term j: input j, then the layer's own units.
+                const __m256 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return unit (h[l], j - cell.inputs);
 
-                for (int j = 0; j < cell.inputs; ++j, column += 32)
+                    return input != nullptr ? _mm256_set1_ps (input[j][t]) : unit (below, j);
+                };
+
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 64)
                 {
-                    const __m256 v = l == 0 ? _mm256_set1_ps (in[j][t])
-                                            : unit (h[l > 0 ? l - 1 : 0], j);
-                    i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-                    f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-                    g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-                    o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
+                    a.add (column, value (j));
+                    b.add (column + 32, value (j + 1));
                 }
 
-                // The recurrent terms in two interleaved sums, which halves the chain of adds.
-                __m256 i2 = _mm256_setzero_ps(), f2 = i2, g2 = i2, o2 = i2;
+                if (j < terms)
+                    a.add (column, value (j));
 
-                for (int k = 0; k < cell.units; ++k, column += 32)
-                {
-                    const __m256 v = unit (h[l], k);
-
-                    if ((k & 1) == 0)
-                    {
-                        i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-                        f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-                        g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-                        o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
-                    }
-                    else
-                    {
-                        i2 = _mm256_fmadd_ps (_mm256_load_ps (column), v, i2);
-                        f2 = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f2);
-                        g2 = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g2);
-                        o2 = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o2);
-                    }
-                }
-
-                i = _mm256_add_ps (i, i2);
-                f = _mm256_add_ps (f, f2);
-                g = _mm256_add_ps (g, g2);
-                o = _mm256_add_ps (o, o2);
-
-                // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
-                // the factors 1/2 and o go into the numerators of T_g and tanh (c).
-                const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
-                const __m256 halfG = divide (tanhQuotient<fast> (g, half));
-                const __m256 inputGate = divide (tanhQuotient<fast> (i, one));
-                const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (f, one)), half);
-                const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (o, one)), half);
-                c[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
-                h[l] = divide (tanhQuotient<fast> (c[l], output));
+                a.add (b);
             }
 
-            // The head from the register, since a store and narrow reloads of it
-            // would hold up every sample until the store retires.
-            const __m256 top = h[numLayers - 1];
+            // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
+            // the factors 1/2 and o go into the numerators of T_g and tanh (c).
+            __m256 halfG[numLayers], inputGate[numLayers], forget[numLayers], output[numLayers];
 
-            for (int k = 0; k < settings.outChannels; ++k)
+            for (int l = 0; l < numLayers; ++l)
             {
-                const __m256 products = _mm256_mul_ps (top, _mm256_load_ps (paddedHead.data() + 8 * k));
-                const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (products), _mm256_extractf128_ps (products, 1));
-                const __m128 pair = _mm_add_ps (four, _mm_movehl_ps (four, four));
-                out[k][t] = _mm_cvtss_f32 (_mm_add_ss (pair, _mm_movehdup_ps (pair))) + headBiases[(size_t) k];
+                halfG[l] = divide (tanhQuotient<fast> (sums[l].g, half));
+                inputGate[l] = divide (tanhQuotient<fast> (sums[l].i, one));
+                forget[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
+                output[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
             }
+
+            __m256 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+                nextC[l] = _mm256_fmadd_ps (forget[l], c[l], _mm256_fmadd_ps (inputGate[l], halfG[l], halfG[l]));
+
+            for (int l = 0; l < numLayers; ++l)
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output[l]));
+
+            // Only the layers that hold a sample of this block at this step move on.
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (h[numLayers - 1], out, t);
         }
 
         for (int l = 0; l < numLayers; ++l)
         {
             _mm256_store_ps (cells[l].hidden, h[l]);
             _mm256_store_ps (cells[l].cell, c[l]);
+        }
+    }
+
+    /** Up to four hidden units with AVX-512: the four gates of a cell share one
+        register, i, f, g, o in blocks of four lanes, so a step takes two tanh
+        evaluations, not five. The states are kept in all four blocks, so an
+        in-lane permute broadcasts a unit. Otherwise as runNarrow. */
+    template <int numLayers, bool fast>
+    NAM_WIDE_CELL_TARGET void runQuad (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m512 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].hidden));
+            c[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].cell));
+        }
+
+        const __m512 half = _mm512_set1_ps (0.5f);
+        // T_g comes halved (see runNarrow).
+        const __m512 factors = _mm512_setr_ps (1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1);
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m512 sums[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.quadColumns;
+                const __m512 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return _mm512_permutevar_ps (h[l], _mm512_set1_epi32 (j - cell.inputs));
+
+                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutevar_ps (below, _mm512_set1_epi32 (j));
+                };
+
+                __m512 a = _mm512_load_ps (cell.quadBiases), b = _mm512_setzero_ps();
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 32)
+                {
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), value (j + 1), b);
+                }
+
+                if (j < terms)
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+
+                sums[l] = _mm512_add_ps (a, b);
+            }
+
+            __m512 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m512 gates = divide (tanhQuotient<fast> (sums[l], factors));  // T_i, T_f, T_g / 2, T_o
+                const __m512 sigmoids = _mm512_fmadd_ps (half, gates, half);
+                const __m512 halfG = everyBlock<2> (gates);
+                nextC[l] = _mm512_fmadd_ps (everyBlock<1> (sigmoids), c[l], _mm512_fmadd_ps (everyBlock<0> (gates), halfG, halfG));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (sigmoids)));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (_mm256_castps128_ps256 (_mm512_castps512_ps128 (h[numLayers - 1])), out, t, 4);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm_store_ps (cells[l].hidden, _mm512_castps512_ps128 (h[l]));
+            _mm_store_ps (cells[l].cell, _mm512_castps512_ps128 (c[l]));
+        }
+    }
+
+    /** The head from the register, since a store and narrow reloads of it would
+        hold up every sample until the store retires. */
+    NAM_CELL_TARGET void writeHead (__m256 top, float* const* out, int t, int units = 8) noexcept
+    {
+        for (int k = 0; k < settings.outChannels; ++k)
+        {
+            const __m256 products = _mm256_mul_ps (top, _mm256_load_ps (paddedHead.data() + 8 * k));
+            // With four units the upper lanes are not set: only the lower ones count.
+            const __m128 low = _mm256_castps256_ps128 (products);
+            const __m128 four = units == 4 ? low : _mm_add_ps (low, _mm256_extractf128_ps (products, 1));
+            const __m128 pair = _mm_add_ps (four, _mm_movehl_ps (four, four));
+            out[k][t] = _mm_cvtss_f32 (_mm_add_ss (pair, _mm_movehdup_ps (pair))) + headBiases[(size_t) k];
         }
     }
    #endif
@@ -411,7 +603,7 @@ private:
     std::vector<Layer> layers;
     std::vector<float> headWeights, headBiases, frame;
     tamsvik::AlignedBuffer paddedHead;
-    bool narrowLayers = false;
+    bool narrowLayers = false, quadLayers = false;
 };
 } // namespace
 

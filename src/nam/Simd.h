@@ -192,6 +192,42 @@ NAM_AVX512_TARGET inline __m512 sigmoid (__m512 x) noexcept
     return _mm512_div_ps (one, _mm512_add_ps (one, exp (_mm512_sub_ps (_mm512_setzero_ps(), x))));
 }
 
+/** The rational tanh quotients on sixteen lanes. */
+struct WideQuotient
+{
+    __m512 numerator, denominator;
+};
+
+NAM_AVX512_TARGET inline WideQuotient tanhRationalQuotient (__m512 x, __m512 factor) noexcept
+{
+    const __m512 limit = _mm512_set1_ps (9.0f);
+    const __m512 bounded = _mm512_min_ps (limit, _mm512_max_ps (_mm512_sub_ps (_mm512_setzero_ps(), limit), x));
+    const __m512 t = _mm512_min_ps (_mm512_set1_ps (81.0f), _mm512_mul_ps (x, x));
+    const __m512 t2 = _mm512_mul_ps (t, t), t4 = _mm512_mul_ps (t2, t2);
+
+    const __m512 p01 = _mm512_fmadd_ps (_mm512_set1_ps (0.13084007453440817f), t, _mm512_set1_ps (0.99999999338354509f));
+    const __m512 p23 = _mm512_fmadd_ps (_mm512_set1_ps (1.11542789527137e-5f), t, _mm512_set1_ps (0.003103953299496827f));
+    const __m512 p45 = _mm512_fmadd_ps (_mm512_set1_ps (5.2778986812498059e-11f), t, _mm512_set1_ps (-2.0225114088886938e-8f));
+    const __m512 p46 = _mm512_fmadd_ps (_mm512_set1_ps (-8.4885931478865666e-14f), t2, p45);
+    const __m512 p = _mm512_fmadd_ps (p46, t4, _mm512_fmadd_ps (p23, t2, p01));
+
+    const __m512 q01 = _mm512_fmadd_ps (_mm512_set1_ps (0.46417334553397652f), t, _mm512_set1_ps (1.0f));
+    const __m512 q23 = _mm512_fmadd_ps (_mm512_set1_ps (0.00025461410443139381f), t, _mm512_set1_ps (0.024495166673272551f));
+    return { _mm512_mul_ps (_mm512_mul_ps (factor, bounded), p), _mm512_fmadd_ps (q23, t2, q01) };
+}
+
+NAM_AVX512_TARGET inline WideQuotient fastTanhQuotient (__m512 x, __m512 factor) noexcept
+{
+    const __m512 ax = _mm512_abs_ps (x);
+    const __m512 x2 = _mm512_mul_ps (x, x);
+    const __m512 a = _mm512_set1_ps (2.45550750702956f);
+    const __m512 inner = _mm512_fmadd_ps (_mm512_set1_ps (0.821226666969744f), ax, _mm512_set1_ps (0.893229853513558f));
+    const __m512 numerator = _mm512_mul_ps (_mm512_mul_ps (factor, x), _mm512_fmadd_ps (inner, x2, _mm512_fmadd_ps (a, ax, a)));
+    const __m512 d = _mm512_set1_ps (2.44506634652299f);
+    const __m512 folded = _mm512_abs_ps (_mm512_fmadd_ps (_mm512_mul_ps (_mm512_set1_ps (0.814642734961073f), x), ax, x));
+    return { numerator, _mm512_fmadd_ps (_mm512_add_ps (d, x2), folded, d) };
+}
+
 } // namespace nam::simd
 
 #endif
