@@ -17,6 +17,11 @@ namespace nam::lstm
 namespace
 {
 #if NAM_HAS_X86_DISPATCH
+// GCC 12 takes the undefined first value inside its AVX-512 intrinsics for a read of
+// an uninitialised variable.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
 #define NAM_CELL_TARGET __attribute__ ((target ("avx2,fma")))
 
 // The cell waits on every activation in turn, so it takes the short rational forms.
