@@ -326,6 +326,17 @@ private:
             }
         }
 
+        if (narrowLayers && kernels::activeLevel() == kernels::Level::avx512)
+        {
+            switch (layers.size())
+            {
+                case 1: return runWide<1, fast> (in, out, n);
+                case 2: return runWide<2, fast> (in, out, n);
+                case 3: return runWide<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+
         if (narrowLayers && kernels::usesAvx2())
         {
             switch (layers.size())
@@ -565,6 +576,102 @@ private:
         {
             _mm_store_ps (cells[l].hidden, _mm512_castps512_ps128 (h[l]));
             _mm_store_ps (cells[l].cell, _mm512_castps512_ps128 (c[l]));
+        }
+    }
+
+    /** Five to eight hidden units with AVX-512: two gates a register, i with f and
+        g with o, and the states in both halves of theirs. Otherwise as runQuad. */
+    template <int numLayers, bool fast>
+    NAM_WIDE_CELL_TARGET void runWide (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m512 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].hidden));
+            c[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].cell));
+        }
+
+        const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
+        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 1);  // T_g / 2, T_o
+        constexpr int lowerHalves = 0x44, upperHalves = 0xee;
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m512 inputForget[numLayers], candidateOutput[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.columns;
+                const __m512 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return _mm512_permutexvar_ps (_mm512_set1_epi32 (j - cell.inputs), h[l]);
+
+                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutexvar_ps (_mm512_set1_epi32 (j), below);
+                };
+
+                __m512 a = _mm512_load_ps (cell.biases), b = _mm512_load_ps (cell.biases + 16);
+                __m512 a2 = _mm512_setzero_ps(), b2 = a2;
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 64)
+                {
+                    const __m512 v = value (j), v2 = value (j + 1);
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), v, a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), v, b);
+                    a2 = _mm512_fmadd_ps (_mm512_load_ps (column + 32), v2, a2);
+                    b2 = _mm512_fmadd_ps (_mm512_load_ps (column + 48), v2, b2);
+                }
+
+                if (j < terms)
+                {
+                    const __m512 v = value (j);
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), v, a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), v, b);
+                }
+
+                inputForget[l] = _mm512_add_ps (a, a2);
+                candidateOutput[l] = _mm512_add_ps (b, b2);
+            }
+
+            __m512 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m512 tanhIF = divide (tanhQuotient<fast> (inputForget[l], one));
+                const __m512 tanhGO = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors));
+                const __m512 halfG = _mm512_shuffle_f32x4 (tanhGO, tanhGO, lowerHalves);
+                const __m512 inputGate = _mm512_shuffle_f32x4 (tanhIF, tanhIF, lowerHalves);
+                const __m512 forget = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhIF, tanhIF, upperHalves), half);
+                const __m512 output = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhGO, tanhGO, upperHalves), half);
+                nextC[l] = _mm512_fmadd_ps (forget, c[l], _mm512_fmadd_ps (inputGate, halfG, halfG));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (_mm512_castps512_ps256 (h[numLayers - 1]), out, t);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm256_store_ps (cells[l].hidden, _mm512_castps512_ps256 (h[l]));
+            _mm256_store_ps (cells[l].cell, _mm512_castps512_ps256 (c[l]));
         }
     }
 
