@@ -239,7 +239,8 @@ NAM_AVX2_TARGET void leakyReluAvx2 (float* data, int n, float slope) noexcept
 }
 
 //==============================================================================
-// AVX-512: up to eight rows by two vectors of sixteen samples; the last samples
+// AVX-512: up to eight rows by two vectors of sixteen samples (four for one or
+// two rows); the last samples
 // go through the same code under a lane mask.
 template <bool fromZero>
 NAM_AVX512_TARGET inline __m512 startAvx512 (const Product& p, int r, int t, __mmask16 lanes) noexcept
@@ -256,7 +257,8 @@ NAM_AVX512_TARGET inline __m512 startAvx512 (const Product& p, int r, int t, __m
 template <int rows, bool fromZero>
 NAM_AVX512_TARGET void rowsAvx512 (const Product& p, int r0) noexcept
 {
-    constexpr int vectors = 2;
+    // One or two rows alone need more sums in flight, or the adds wait on each other.
+    constexpr int vectors = rows <= 2 ? 4 : 2;
     const float* w[rows];
     for (int i = 0; i < rows; ++i)
         w[i] = p.weightRow (r0 + i);
