@@ -440,10 +440,26 @@ void sigmoidInPlace (float* data, int n) noexcept { table().sigmoid (data, n); }
 void siluInPlace (float* data, int n) noexcept { table().silu (data, n); }
 void leakyReluInPlace (float* data, int n, float slope) noexcept { table().leakyRelu (data, n, slope); }
 
+namespace detail
+{
+std::atomic<int> activeLevelCache { -1 };
+
+Level chooseActiveLevel() noexcept
+{
+    const Level level = table().level;
+    activeLevelCache.store ((int) level, std::memory_order_relaxed);
+    return level;
+}
+} // namespace detail
+
 Level detectedLevel() noexcept { return detectedTable().level; }
-Level activeLevel() noexcept { return table().level; }
 bool usesAvx2() noexcept { return activeLevel() != Level::portable; }
-void forcePortable (bool portable) noexcept { portableForced.store (portable); }
+
+void forcePortable (bool portable) noexcept
+{
+    portableForced.store (portable);
+    detail::chooseActiveLevel();
+}
 
 const char* levelName (Level level) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "nam/Simd.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace nam::kernels
@@ -40,9 +41,20 @@ enum class Level { portable, avx2, avx512 };
 /** The widest level this processor has, chosen once at load. */
 Level detectedLevel() noexcept;
 
+namespace detail
+{
+/** The active level once chosen, -1 before: read on every element-wise step. */
+extern std::atomic<int> activeLevelCache;
+Level chooseActiveLevel() noexcept;
+} // namespace detail
+
 /** The level the kernels run on now: the detected one unless a test forced
     the portable forms. */
-Level activeLevel() noexcept;
+inline Level activeLevel() noexcept
+{
+    const int level = detail::activeLevelCache.load (std::memory_order_relaxed);
+    return level < 0 ? detail::chooseActiveLevel() : (Level) level;
+}
 const char* levelName (Level) noexcept;
 
 /** True when the kernels run an AVX2 or wider form. */
