@@ -2,7 +2,8 @@
 // one thread, beside the figure recorded for the reference library on this kind
 // of machine (built -O3, no fast-math, one pinned core). The counter "x_ref" is
 // how many times faster than that figure we run: below 1 is a regression.
-// The models are the repository's test data.
+// The models are the repository's test data. compare_nam_inference.py gives
+// before and after figures of two builds run in turns.
 
 #include "BenchSupport.h"
 
