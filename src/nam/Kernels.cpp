@@ -415,11 +415,20 @@ const Table& detectedTable() noexcept
     return chosen;
 }
 
-std::atomic<bool> portableForced { false };
+std::atomic<int> levelCeiling { (int) Level::avx512 };
 
 const Table& table() noexcept
 {
-    return portableForced.load (std::memory_order_relaxed) ? portableTable : detectedTable();
+    const auto& detected = detectedTable();
+
+    if ((int) detected.level <= levelCeiling.load (std::memory_order_relaxed))
+        return detected;
+
+#if NAM_HAS_X86_DISPATCH
+    if (levelCeiling.load (std::memory_order_relaxed) == (int) Level::avx2)
+        return avx2Table;
+#endif
+    return portableTable;
 }
 } // namespace
 
@@ -455,9 +464,9 @@ Level chooseActiveLevel() noexcept
 Level detectedLevel() noexcept { return detectedTable().level; }
 bool usesAvx2() noexcept { return activeLevel() != Level::portable; }
 
-void forcePortable (bool portable) noexcept
+void limitLevel (Level ceiling) noexcept
 {
-    portableForced.store (portable);
+    levelCeiling.store ((int) ceiling);
     detail::chooseActiveLevel();
 }
 

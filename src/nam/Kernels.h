@@ -48,8 +48,7 @@ extern std::atomic<int> activeLevelCache;
 Level chooseActiveLevel() noexcept;
 } // namespace detail
 
-/** The level the kernels run on now: the detected one unless a test forced
-    the portable forms. */
+/** The level the kernels run on now: the detected one unless a test limited it. */
 inline Level activeLevel() noexcept
 {
     const int level = detail::activeLevelCache.load (std::memory_order_relaxed);
@@ -60,9 +59,9 @@ const char* levelName (Level) noexcept;
 /** True when the kernels run an AVX2 or wider form. */
 bool usesAvx2() noexcept;
 
-/** For tests of the fallback: runs the portable forms from now on (or the
-    detected ones again). Call only while no model processes. */
-void forcePortable (bool portable) noexcept;
+/** For tests of the narrower forms: runs at most the given level from now on
+    (the detected one when that is narrower). Call only while no model processes. */
+void limitLevel (Level ceiling) noexcept;
 
 namespace detail
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -56,21 +57,24 @@ struct ProductCase
     std::vector<std::ptrdiff_t> offsets;
 };
 
-struct PortableKernelsScope
+/** Runs at most the given level for one scope. */
+struct LevelScope
 {
-    explicit PortableKernelsScope (bool on) { kernels::forcePortable (on); }
-    ~PortableKernelsScope() { kernels::forcePortable (false); }
+    explicit LevelScope (kernels::Level ceiling) { kernels::limitLevel (ceiling); }
+    ~LevelScope() { kernels::limitLevel (kernels::Level::avx512); }
 };
 
+constexpr kernels::Level allLevels[] = { kernels::Level::portable, kernels::Level::avx2, kernels::Level::avx512 };
+
 // Every row count around the register tiles (4 and 8 rows) and every length
-// around the vector widths (8, 16, 32 samples), on the portable forms and on
-// the ones this processor runs: the sums are right, the samples past n are
-// untouched, and a shorter call gives the same bits as the start of a longer one.
+// around the vector widths (8, 16, 32 samples), on every level this processor
+// has: the sums are right, the samples past n are untouched, and a shorter call
+// gives the same bits as the start of a longer one.
 TEST (ProductKernels, MatchTheExactSumAtEveryShapeOnEveryLevel)
 {
-    for (const bool portable : { true, false })
+    for (const auto level : allLevels)
     {
-        const PortableKernelsScope scope (portable);
+        const LevelScope scope (level);
         SCOPED_TRACE (kernels::levelName (kernels::activeLevel()));
 
         for (const int rows : { 1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17 })
@@ -101,14 +105,17 @@ TEST (ProductKernels, MatchTheExactSumAtEveryShapeOnEveryLevel)
     }
 }
 
-TEST (ProductKernels, ThePortableFormsCanBeForcedAndReleased)
+TEST (ProductKernels, TheLevelCanBeLimitedAndReleased)
 {
     const auto detected = kernels::detectedLevel();
+
+    for (const auto level : allLevels)
     {
-        const PortableKernelsScope scope (true);
-        EXPECT_EQ (kernels::activeLevel(), kernels::Level::portable);
-        EXPECT_FALSE (kernels::usesAvx2());
+        const LevelScope scope (level);
+        EXPECT_EQ (kernels::activeLevel(), std::min (level, detected));
+        EXPECT_EQ (kernels::usesAvx2(), kernels::activeLevel() != kernels::Level::portable);
     }
+
     EXPECT_EQ (kernels::activeLevel(), detected);
 }
 } // namespace

@@ -186,12 +186,12 @@ TEST_P (LstmAgainstFormulas, MatchAtEveryBlockSizeWithoutAllocating)
 
     const auto expected = referenceOutput (model, input, c.fastTanh);
 
-    // On the kernels this processor runs and on the portable ones.
-    for (const bool portable : { false, true })
+    // On every level of kernels this processor has.
+    for (const auto ceiling : { kernels::Level::avx512, kernels::Level::avx2, kernels::Level::portable })
     {
         for (const int blockSize : { 1, 64, 512, 4096 })
         {
-            kernels::forcePortable (portable);
+            kernels::limitLevel (ceiling);
             auto dsp = get_dsp (model);
             dsp->SetPrewarmOnReset (false);
             dsp->Reset (48000.0, blockSize);
@@ -226,12 +226,12 @@ TEST_P (LstmAgainstFormulas, MatchAtEveryBlockSizeWithoutAllocating)
 
                 EXPECT_GT (peak, 0.05) << "the case should exercise the cells";
                 EXPECT_LE (worst, 1e-5 * std::max (1.0, peak)) << "block " << blockSize << ", output " << ch
-                                                              << (portable ? ", portable kernels" : "");
+                                                              << ", kernels up to " << kernels::levelName (ceiling);
             }
         }
     }
 
-    kernels::forcePortable (false);
+    kernels::limitLevel (kernels::Level::avx512);
 
     activations::disable_fast_tanh();
 }

@@ -16,12 +16,24 @@ struct VectorCase
 {
     std::string vector;  // empty: no reference data
     int blockSize = 64;
-    bool portable = false;  // the portable kernels forced, whatever the processor has
+    kernels::Level ceiling = kernels::Level::avx512;  // the widest kernels allowed
 };
 
 void PrintTo (const VectorCase& c, std::ostream* out)
 {
-    *out << c.vector << " in blocks of " << c.blockSize << (c.portable ? ", portable kernels" : "");
+    *out << c.vector << " in blocks of " << c.blockSize << ", kernels up to " << kernels::levelName (c.ceiling);
+}
+
+const char* levelSuffix (kernels::Level level)
+{
+    switch (level)
+    {
+        case kernels::Level::portable: return "_portable";
+        case kernels::Level::avx2: return "_avx2";
+        case kernels::Level::avx512: break;
+    }
+
+    return "";
 }
 
 std::string caseName (const testing::TestParamInfo<VectorCase>& info)
@@ -29,7 +41,7 @@ std::string caseName (const testing::TestParamInfo<VectorCase>& info)
     if (info.param.vector.empty())
         return "ReferenceDataMissing";
 
-    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize) + (info.param.portable ? "_portable" : "");
+    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize) + levelSuffix (info.param.ceiling);
     std::replace_if (name.begin(), name.end(), [] (char c) { return ! std::isalnum ((unsigned char) c); }, '_');
     return name;
 }
@@ -54,10 +66,10 @@ std::vector<VectorCase> allCases()
 
         std::sort (names.begin(), names.end());
 
-        for (const bool portable : { false, true })
+        for (const auto ceiling : { kernels::Level::avx512, kernels::Level::avx2, kernels::Level::portable })
             for (const auto& name : names)
                 for (const int blockSize : { 1, 64, 512, 4096 })
-                    cases.push_back ({ name, blockSize, portable });
+                    cases.push_back ({ name, blockSize, ceiling });
     }
 
     if (cases.empty())
@@ -78,11 +90,11 @@ struct FastTanhScope
     ~FastTanhScope() { activations::disable_fast_tanh(); }
 };
 
-/** Runs the portable kernels for one test and the detected ones again after it. */
-struct PortableKernelsScope
+/** Runs at most the given kernels for one test and the detected ones again after it. */
+struct LevelScope
 {
-    explicit PortableKernelsScope (bool on) { kernels::forcePortable (on); }
-    ~PortableKernelsScope() { kernels::forcePortable (false); }
+    explicit LevelScope (kernels::Level ceiling) { kernels::limitLevel (ceiling); }
+    ~LevelScope() { kernels::limitLevel (kernels::Level::avx512); }
 };
 
 class ReferenceVectors : public testing::TestWithParam<VectorCase>
@@ -102,8 +114,8 @@ TEST_P (ReferenceVectors, OutputMatchesTheReferenceAtEveryBlockSize)
     const double peak = info.at ("output_peak").get<double>();
 
     const FastTanhScope fastTanh (info.at ("fast_tanh").get<bool>());
-    const PortableKernelsScope portable (param.portable);
-    ASSERT_EQ (kernels::activeLevel() == kernels::Level::portable, param.portable || kernels::detectedLevel() == kernels::Level::portable);
+    const LevelScope level (param.ceiling);
+    ASSERT_EQ (kernels::activeLevel(), std::min (param.ceiling, kernels::detectedLevel()));
     auto model = get_dsp (referenceFolder() / "models" / info.at ("model_file").get<std::string>());
 
     if (! info.at ("slim").is_null())
