@@ -128,8 +128,32 @@ void runModel (benchmark::State& state, const Row& row, int blockSize)
 }
 } // namespace
 
+/** "--nam_kernels=avx2" or "=portable" limits the kernels, to time the narrower forms. */
+void limitKernels (int& argc, char** argv)
+{
+    const std::string option = "--nam_kernels=";
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+
+        if (argument.rfind (option, 0) != 0)
+            continue;
+
+        const auto value = argument.substr (option.size());
+        nam::kernels::limitLevel (value == "portable" ? nam::kernels::Level::portable
+                                  : value == "avx2"   ? nam::kernels::Level::avx2
+                                                      : nam::kernels::Level::avx512);
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return;
+    }
+}
+
 int main (int argc, char** argv)
 {
+    limitKernels (argc, argv);
+
     for (const auto& row : rows)
     {
         if (! std::filesystem::is_regular_file (modelFile (row)))
