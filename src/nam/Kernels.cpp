@@ -157,8 +157,9 @@ NAM_AVX2_TARGET int tileAvx2 (const Product& p, int r0, int t) noexcept
 template <int rows, bool fromZero>
 NAM_AVX2_TARGET void rowsAvx2 (const Product& p, int r0) noexcept
 {
-    // One row alone needs four sums in flight, or the adds wait on each other.
-    int t = tileAvx2<rows, rows == 1 ? 4 : 2, fromZero> (p, r0, 0);
+    // One row alone needs eight sums in flight, or the adds wait on each other.
+    int t = tileAvx2<rows, rows == 1 ? 8 : 2, fromZero> (p, r0, 0);
+    t = tileAvx2<rows, rows == 1 ? 4 : 1, fromZero> (p, r0, t);
     t = tileAvx2<rows, 1, fromZero> (p, r0, t);
 
     for (; t < p.n; ++t)
