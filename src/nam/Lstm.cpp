@@ -314,6 +314,10 @@ private:
     template <bool fast>
     void run (const float* const* in, float* const* out, int n) noexcept
     {
+        // The wavefronts read the block's last input while the upper layers finish.
+        if (n <= 0)
+            return;
+
        #if NAM_HAS_X86_DISPATCH
         if (quadLayers && kernels::activeLevel() == kernels::Level::avx512)
         {
