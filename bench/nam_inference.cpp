@@ -2,7 +2,8 @@
 // one thread, beside the figure recorded for the reference library on this kind
 // of machine (built -O3, no fast-math, one pinned core). The counter "x_ref" is
 // how many times faster than that figure we run: below 1 is a regression.
-// The models are the repository's test data.
+// The models are the repository's test data. compare_nam_inference.py gives
+// before and after figures of two builds run in turns.
 
 #include "BenchSupport.h"
 
@@ -127,8 +128,32 @@ void runModel (benchmark::State& state, const Row& row, int blockSize)
 }
 } // namespace
 
+/** "--nam_kernels=avx2" or "=portable" limits the kernels, to time the narrower forms. */
+void limitKernels (int& argc, char** argv)
+{
+    const std::string option = "--nam_kernels=";
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+
+        if (argument.rfind (option, 0) != 0)
+            continue;
+
+        const auto value = argument.substr (option.size());
+        nam::kernels::limitLevel (value == "portable" ? nam::kernels::Level::portable
+                                  : value == "avx2"   ? nam::kernels::Level::avx2
+                                                      : nam::kernels::Level::avx512);
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return;
+    }
+}
+
 int main (int argc, char** argv)
 {
+    limitKernels (argc, argv);
+
     for (const auto& row : rows)
     {
         if (! std::filesystem::is_regular_file (modelFile (row)))
@@ -138,7 +163,7 @@ int main (int argc, char** argv)
         }
     }
 
-    std::cerr << "convolution kernels: " << (nam::kernels::usesAvx2() ? "AVX2 + FMA" : "portable") << "\n";
+    std::cerr << "capture kernels: " << nam::kernels::levelName (nam::kernels::activeLevel()) << "\n";
 
     for (const auto& row : rows)
         for (const int blockSize : { 64, 512 })

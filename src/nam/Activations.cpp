@@ -24,9 +24,7 @@ public:
         for (int r = 0; r < rows; ++r)
         {
             float* row = data + r * stride;
-
-            for (int t = 0; t < n; ++t)
-                row[t] = function (row[t]);
+            kernels::elementWise (n, [row, f = function] (int t) { row[t] = f (row[t]); });
         }
     }
 
@@ -62,10 +60,7 @@ public:
         for (int r = 0; r < rows; ++r)
         {
             const float slope = slopes.size() == 1 ? slopes[0] : slopes[(size_t) r];
-            float* row = data + r * stride;
-
-            for (int t = 0; t < n; ++t)
-                row[t] = row[t] > 0.0f ? row[t] : slope * row[t];
+            kernels::leakyReluInPlace (data + r * stride, n, slope);
         }
     }
 

@@ -82,22 +82,9 @@ void checkGroups (int inChannels, int outChannels, int groups)
                                   + ") must be divisible by numGroups (" + std::to_string (groups) + ")");
 }
 
-void fillRows (float* y, std::ptrdiff_t yStride, int rows, const std::vector<float>& biases, int n) noexcept
+const float* biasesOf (const std::vector<float>& biases, int group, int rowsPerGroup) noexcept
 {
-    for (int r = 0; r < rows; ++r)
-        std::fill (y + r * yStride, y + r * yStride + n, biases.empty() ? 0.0f : biases[(size_t) r]);
-}
-
-void addBiases (float* y, std::ptrdiff_t yStride, const std::vector<float>& biases, int n) noexcept
-{
-    for (size_t r = 0; r < biases.size(); ++r)
-    {
-        float* row = y + (std::ptrdiff_t) r * yStride;
-        const float b = biases[r];
-
-        for (int t = 0; t < n; ++t)
-            row[t] += b;
-    }
+    return biases.empty() ? nullptr : biases.data() + (size_t) group * (size_t) rowsPerGroup;
 }
 } // namespace
 
@@ -133,26 +120,23 @@ void Conv1x1::prepare (std::ptrdiff_t stride)
 
 void Conv1x1::process (const float* x, float* y, std::ptrdiff_t yStride, int n) const noexcept
 {
-    fillRows (y, yStride, outChannels, biases, n);
-
-    const int inPerGroup = inChannels / groups, outPerGroup = outChannels / groups;
-
-    for (int g = 0; g < groups; ++g)
-        kernels::accumulateProduct (weights.data() + (size_t) g * (size_t) outPerGroup * (size_t) inPerGroup,
-                                    outPerGroup, inPerGroup, x + g * inPerGroup * inputStride, offsets.data(),
-                                    y + g * outPerGroup * yStride, yStride, n);
+    run (x, y, yStride, n, false);
 }
 
 void Conv1x1::accumulate (const float* x, float* y, std::ptrdiff_t yStride, int n) const noexcept
 {
-    addBiases (y, yStride, biases, n);
+    run (x, y, yStride, n, true);
+}
 
+void Conv1x1::run (const float* x, float* y, std::ptrdiff_t yStride, int n, bool accumulate) const noexcept
+{
     const int inPerGroup = inChannels / groups, outPerGroup = outChannels / groups;
+    const auto product = accumulate ? kernels::accumulateProduct : kernels::storeProduct;
 
     for (int g = 0; g < groups; ++g)
-        kernels::accumulateProduct (weights.data() + (size_t) g * (size_t) outPerGroup * (size_t) inPerGroup,
-                                    outPerGroup, inPerGroup, x + g * inPerGroup * inputStride, offsets.data(),
-                                    y + g * outPerGroup * yStride, yStride, n);
+        product (weights.data() + (size_t) g * (size_t) outPerGroup * (size_t) inPerGroup, outPerGroup, inPerGroup,
+                 x + g * inPerGroup * inputStride, offsets.data(), y + g * outPerGroup * yStride, yStride, n,
+                 biasesOf (biases, g, outPerGroup));
 }
 
 //==============================================================================
@@ -193,16 +177,14 @@ void Conv1D::prepare (std::ptrdiff_t historyStride)
 
 void Conv1D::process (const History& input, float* y, std::ptrdiff_t yStride, int n) const noexcept
 {
-    fillRows (y, yStride, outChannels, biases, n);
-
     const int inPerGroup = inChannels / groups, outPerGroup = outChannels / groups;
     const int cols = inPerGroup * kernelSize;
     const float* x = input.current (n);
 
     for (int g = 0; g < groups; ++g)
-        kernels::accumulateProduct (weights.data() + (size_t) g * (size_t) outPerGroup * (size_t) cols, outPerGroup,
-                                    cols, x + g * inPerGroup * input.getStride(), offsets.data(),
-                                    y + g * outPerGroup * yStride, yStride, n);
+        kernels::storeProduct (weights.data() + (size_t) g * (size_t) outPerGroup * (size_t) cols, outPerGroup, cols,
+                               x + g * inPerGroup * input.getStride(), offsets.data(), y + g * outPerGroup * yStride,
+                               yStride, n, biasesOf (biases, g, outPerGroup));
 }
 
 //==============================================================================
@@ -234,17 +216,15 @@ void Film::process (const float* c, const float* x, float* out, std::ptrdiff_t o
         const float* in = x + r * stride;
         float* o = out + r * outStride;
 
+        // out may be x, element for element, so each sample is read before it is written.
         if (shift)
         {
             const float* offset = scratch.data() + (r + channels) * stride;
-
-            for (int t = 0; t < n; ++t)
-                o[t] = in[t] * scale[t] + offset[t];
+            kernels::elementWise (n, [=] (int t) { o[t] = in[t] * scale[t] + offset[t]; });
         }
         else
         {
-            for (int t = 0; t < n; ++t)
-                o[t] = in[t] * scale[t];
+            kernels::elementWise (n, [=] (int t) { o[t] = in[t] * scale[t]; });
         }
     }
 }

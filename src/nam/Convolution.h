@@ -86,6 +86,8 @@ public:
     static size_t weightCount (int inChannels, int outChannels, bool bias, int groups) noexcept;
 
 private:
+    void run (const float* x, float* y, std::ptrdiff_t yStride, int n, bool accumulate) const noexcept;
+
     int inChannels, outChannels, groups;
     std::vector<float> weights, biases;
     std::vector<std::ptrdiff_t> offsets;

@@ -89,8 +89,7 @@ void FirConvolution::process (const float* x, float* y, int n) noexcept
     history.endWrite (n);
     const float* input = history.current (n);
 
-    std::fill (y, y + n, 0.0f);
-    kernels::accumulateProduct (reversedHead.data(), 1, headLength, input, headOffsets.data(), y, 0, n);
+    kernels::storeProduct (reversedHead.data(), 1, headLength, input, headOffsets.data(), y, 0, n, nullptr);
 
     if (partitions == 0)
         return;

@@ -3,34 +3,65 @@
 #include "nam/Simd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace nam::kernels
 {
 namespace
 {
-using Kernel = void (*) (const float*, int, int, const float*, const std::ptrdiff_t*, float*, std::ptrdiff_t, int) noexcept;
-
-void accumulatePortable (const float* w, int rows, int cols, const float* x, const std::ptrdiff_t* xOffsets,
-                         float* y, std::ptrdiff_t yStride, int n) noexcept
+/** One call of a product kernel. */
+struct Product
 {
-    for (int r = 0; r < rows; ++r)
-    {
-        float* __restrict out = y + r * yStride;
-        const float* wr = w + (std::ptrdiff_t) r * cols;
+    const float* w;
+    int rows, cols;
+    const float* x;
+    const std::ptrdiff_t* xOffsets;
+    float* y;
+    std::ptrdiff_t yStride;
+    int n;
+    const float* biases;
 
-        for (int j = 0; j < cols; ++j)
+    const float* weightRow (int r) const noexcept { return w + (std::ptrdiff_t) r * cols; }
+    float* outputRow (int r) const noexcept { return y + r * yStride; }
+    float bias (int r) const noexcept { return biases == nullptr ? 0.0f : biases[r]; }
+};
+
+using Kernel = void (*) (const Product&) noexcept;
+using Map = void (*) (float*, int) noexcept;
+using SlopeMap = void (*) (float*, int, float) noexcept;
+
+/** Where an output's sum starts: its old value (plus the bias), or the bias alone. */
+template <bool fromZero>
+float startValue (const Product& p, int r, int t) noexcept
+{
+    if constexpr (fromZero)
+        return p.bias (r);
+    else
+        return p.biases == nullptr ? p.outputRow (r)[t] : p.outputRow (r)[t] + p.biases[r];
+}
+
+template <bool fromZero>
+void productPortable (const Product& p) noexcept
+{
+    for (int r = 0; r < p.rows; ++r)
+    {
+        float* __restrict out = p.outputRow (r);
+        const float* wr = p.weightRow (r);
+
+        for (int t = 0; t < p.n; ++t)
+            out[t] = startValue<fromZero> (p, r, t);
+
+        for (int j = 0; j < p.cols; ++j)
         {
             const float weight = wr[j];
-            const float* __restrict in = x + xOffsets[j];
+            const float* __restrict in = p.x + p.xOffsets[j];
 
-            for (int t = 0; t < n; ++t)
+            for (int t = 0; t < p.n; ++t)
                 out[t] += weight * in[t];
         }
     }
 }
-
-using Map = void (*) (float*, int) noexcept;
 
 void tanhPortable (float* data, int n) noexcept
 {
@@ -52,156 +83,130 @@ void siluPortable (float* data, int n) noexcept
         data[t] = data[t] * sigmoid (data[t]);
 }
 
+// Without a branch, so that the compiler can vectorise it: max (x, 0) + slope * min (x, 0)
+// is x for x > 0 and slope * x otherwise.
+void leakyReluPortable (float* __restrict data, int n, float slope) noexcept
+{
+    for (int t = 0; t < n; ++t)
+        data[t] = std::max (data[t], 0.0f) + slope * std::min (data[t], 0.0f);
+}
+
 #if NAM_HAS_X86_DISPATCH
-// Four output rows by sixteen samples in registers; the remainders use the same
-// fused multiply-add per term, so every output rounds exactly the same way.
-__attribute__ ((target ("avx2,fma"))) void accumulateAvx2 (const float* w, int rows, int cols, const float* x,
-                                                           const std::ptrdiff_t* xOffsets, float* y,
-                                                           std::ptrdiff_t yStride, int n) noexcept
+// GCC 12 takes the undefined first value inside its AVX-512 intrinsics for a read of
+// an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define NAM_AVX2_TARGET __attribute__ ((target ("avx2,fma")))
+
+//==============================================================================
+// AVX2: `rows` output rows by `vectors` x 8 samples in registers; the remainders
+// use the same fused multiply-add per term, so every output rounds the same way.
+template <bool fromZero>
+NAM_AVX2_TARGET inline __m256 startAvx2 (const Product& p, int r, int t) noexcept
+{
+    if constexpr (fromZero)
+        return _mm256_set1_ps (p.bias (r));
+    else
+    {
+        const __m256 old = _mm256_loadu_ps (p.outputRow (r) + t);
+        return p.biases == nullptr ? old : _mm256_add_ps (old, _mm256_set1_ps (p.biases[r]));
+    }
+}
+
+template <int rows, int vectors, bool fromZero>
+NAM_AVX2_TARGET int tileAvx2 (const Product& p, int r0, int t) noexcept
+{
+    const float* w[rows];
+    for (int i = 0; i < rows; ++i)
+        w[i] = p.weightRow (r0 + i);
+
+    for (; t + 8 * vectors <= p.n; t += 8 * vectors)
+    {
+        __m256 a[rows][vectors];
+
+        for (int i = 0; i < rows; ++i)
+            for (int v = 0; v < vectors; ++v)
+                a[i][v] = startAvx2<fromZero> (p, r0 + i, t + 8 * v);
+
+        for (int j = 0; j < p.cols; ++j)
+        {
+            const float* in = p.x + p.xOffsets[j] + t;
+            __m256 x[vectors];
+
+            for (int v = 0; v < vectors; ++v)
+                x[v] = _mm256_loadu_ps (in + 8 * v);
+
+            for (int i = 0; i < rows; ++i)
+            {
+                const __m256 b = _mm256_broadcast_ss (w[i] + j);
+
+                for (int v = 0; v < vectors; ++v)
+                    a[i][v] = _mm256_fmadd_ps (b, x[v], a[i][v]);
+            }
+        }
+
+        for (int i = 0; i < rows; ++i)
+            for (int v = 0; v < vectors; ++v)
+                _mm256_storeu_ps (p.outputRow (r0 + i) + t + 8 * v, a[i][v]);
+    }
+
+    return t;
+}
+
+template <int rows, bool fromZero>
+NAM_AVX2_TARGET void rowsAvx2 (const Product& p, int r0) noexcept
+{
+    // One row alone needs eight sums in flight, or the adds wait on each other.
+    int t = tileAvx2<rows, rows == 1 ? 8 : 2, fromZero> (p, r0, 0);
+    t = tileAvx2<rows, rows == 1 ? 4 : 1, fromZero> (p, r0, t);
+    t = tileAvx2<rows, 1, fromZero> (p, r0, t);
+
+    for (; t < p.n; ++t)
+        for (int i = 0; i < rows; ++i)
+        {
+            const float* wr = p.weightRow (r0 + i);
+            float s = startValue<fromZero> (p, r0 + i, t);
+
+            for (int j = 0; j < p.cols; ++j)
+                s = std::fma (wr[j], p.x[p.xOffsets[j] + t], s);
+
+            p.outputRow (r0 + i)[t] = s;
+        }
+}
+
+template <bool fromZero>
+NAM_AVX2_TARGET void productAvx2 (const Product& p) noexcept
 {
     int r = 0;
 
-    for (; r + 4 <= rows; r += 4)
+    for (; r + 4 <= p.rows; r += 4)
+        rowsAvx2<4, fromZero> (p, r);
+
+    switch (p.rows - r)
     {
-        const float* w0 = w + (std::ptrdiff_t) r * cols;
-        const float* w1 = w0 + cols;
-        const float* w2 = w1 + cols;
-        const float* w3 = w2 + cols;
-        float* y0 = y + r * yStride;
-        float* y1 = y0 + yStride;
-        float* y2 = y1 + yStride;
-        float* y3 = y2 + yStride;
-        int t = 0;
-
-        for (; t + 16 <= n; t += 16)
-        {
-            __m256 a00 = _mm256_loadu_ps (y0 + t), a01 = _mm256_loadu_ps (y0 + t + 8);
-            __m256 a10 = _mm256_loadu_ps (y1 + t), a11 = _mm256_loadu_ps (y1 + t + 8);
-            __m256 a20 = _mm256_loadu_ps (y2 + t), a21 = _mm256_loadu_ps (y2 + t + 8);
-            __m256 a30 = _mm256_loadu_ps (y3 + t), a31 = _mm256_loadu_ps (y3 + t + 8);
-
-            for (int j = 0; j < cols; ++j)
-            {
-                const float* in = x + xOffsets[j] + t;
-                const __m256 x0 = _mm256_loadu_ps (in), x1 = _mm256_loadu_ps (in + 8);
-                __m256 b = _mm256_broadcast_ss (w0 + j);
-                a00 = _mm256_fmadd_ps (b, x0, a00);
-                a01 = _mm256_fmadd_ps (b, x1, a01);
-                b = _mm256_broadcast_ss (w1 + j);
-                a10 = _mm256_fmadd_ps (b, x0, a10);
-                a11 = _mm256_fmadd_ps (b, x1, a11);
-                b = _mm256_broadcast_ss (w2 + j);
-                a20 = _mm256_fmadd_ps (b, x0, a20);
-                a21 = _mm256_fmadd_ps (b, x1, a21);
-                b = _mm256_broadcast_ss (w3 + j);
-                a30 = _mm256_fmadd_ps (b, x0, a30);
-                a31 = _mm256_fmadd_ps (b, x1, a31);
-            }
-
-            _mm256_storeu_ps (y0 + t, a00); _mm256_storeu_ps (y0 + t + 8, a01);
-            _mm256_storeu_ps (y1 + t, a10); _mm256_storeu_ps (y1 + t + 8, a11);
-            _mm256_storeu_ps (y2 + t, a20); _mm256_storeu_ps (y2 + t + 8, a21);
-            _mm256_storeu_ps (y3 + t, a30); _mm256_storeu_ps (y3 + t + 8, a31);
-        }
-
-        for (; t + 8 <= n; t += 8)
-        {
-            __m256 a0 = _mm256_loadu_ps (y0 + t), a1 = _mm256_loadu_ps (y1 + t);
-            __m256 a2 = _mm256_loadu_ps (y2 + t), a3 = _mm256_loadu_ps (y3 + t);
-
-            for (int j = 0; j < cols; ++j)
-            {
-                const __m256 in = _mm256_loadu_ps (x + xOffsets[j] + t);
-                a0 = _mm256_fmadd_ps (_mm256_broadcast_ss (w0 + j), in, a0);
-                a1 = _mm256_fmadd_ps (_mm256_broadcast_ss (w1 + j), in, a1);
-                a2 = _mm256_fmadd_ps (_mm256_broadcast_ss (w2 + j), in, a2);
-                a3 = _mm256_fmadd_ps (_mm256_broadcast_ss (w3 + j), in, a3);
-            }
-
-            _mm256_storeu_ps (y0 + t, a0); _mm256_storeu_ps (y1 + t, a1);
-            _mm256_storeu_ps (y2 + t, a2); _mm256_storeu_ps (y3 + t, a3);
-        }
-
-        for (; t < n; ++t)
-        {
-            float s0 = y0[t], s1 = y1[t], s2 = y2[t], s3 = y3[t];
-
-            for (int j = 0; j < cols; ++j)
-            {
-                const float in = x[xOffsets[j] + t];
-                s0 = std::fma (w0[j], in, s0);
-                s1 = std::fma (w1[j], in, s1);
-                s2 = std::fma (w2[j], in, s2);
-                s3 = std::fma (w3[j], in, s3);
-            }
-
-            y0[t] = s0; y1[t] = s1; y2[t] = s2; y3[t] = s3;
-        }
-    }
-
-    for (; r < rows; ++r)
-    {
-        const float* wr = w + (std::ptrdiff_t) r * cols;
-        float* out = y + r * yStride;
-        int t = 0;
-
-        // Four independent sums per row, or the adds wait on each other.
-        for (; t + 32 <= n; t += 32)
-        {
-            __m256 a0 = _mm256_loadu_ps (out + t), a1 = _mm256_loadu_ps (out + t + 8);
-            __m256 a2 = _mm256_loadu_ps (out + t + 16), a3 = _mm256_loadu_ps (out + t + 24);
-
-            for (int j = 0; j < cols; ++j)
-            {
-                const float* in = x + xOffsets[j] + t;
-                const __m256 b = _mm256_broadcast_ss (wr + j);
-                a0 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in), a0);
-                a1 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 8), a1);
-                a2 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 16), a2);
-                a3 = _mm256_fmadd_ps (b, _mm256_loadu_ps (in + 24), a3);
-            }
-
-            _mm256_storeu_ps (out + t, a0); _mm256_storeu_ps (out + t + 8, a1);
-            _mm256_storeu_ps (out + t + 16, a2); _mm256_storeu_ps (out + t + 24, a3);
-        }
-
-        for (; t + 8 <= n; t += 8)
-        {
-            __m256 a = _mm256_loadu_ps (out + t);
-
-            for (int j = 0; j < cols; ++j)
-                a = _mm256_fmadd_ps (_mm256_broadcast_ss (wr + j), _mm256_loadu_ps (x + xOffsets[j] + t), a);
-
-            _mm256_storeu_ps (out + t, a);
-        }
-
-        for (; t < n; ++t)
-        {
-            float s = out[t];
-
-            for (int j = 0; j < cols; ++j)
-                s = std::fma (wr[j], x[xOffsets[j] + t], s);
-
-            out[t] = s;
-        }
+        case 3: rowsAvx2<3, fromZero> (p, r); break;
+        case 2: rowsAvx2<2, fromZero> (p, r); break;
+        case 1: rowsAvx2<1, fromZero> (p, r); break;
+        default: break;
     }
 }
 
 enum class Function { tanh, sigmoid, silu };
 
 template <Function function>
-__attribute__ ((target ("avx2,fma"))) inline __m256 applyAvx2 (__m256 x) noexcept
+NAM_AVX2_TARGET __m256 applyAvx2 (__m256 x) noexcept
 {
-    if constexpr (function == Function::tanh)
-        return simd::tanh (x);
+    if constexpr (function == Function::silu)
+        return _mm256_mul_ps (x, simd::sigmoid (x));
     else if constexpr (function == Function::sigmoid)
         return simd::sigmoid (x);
     else
-        return _mm256_mul_ps (x, simd::sigmoid (x));
+        return simd::tanh (x);
 }
 
 template <Function function>
-__attribute__ ((target ("avx2,fma"))) void mapAvx2 (float* data, int n) noexcept
+NAM_AVX2_TARGET void mapAvx2 (float* data, int n) noexcept
 {
     int t = 0;
 
@@ -218,47 +223,264 @@ __attribute__ ((target ("avx2,fma"))) void mapAvx2 (float* data, int n) noexcept
     }
 }
 
-bool processorHasAvx2() noexcept
+NAM_AVX2_TARGET void leakyReluAvx2 (float* data, int n, float slope) noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    // The zero first: a NaN in x passes through both.
+    const __m256 s = _mm256_set1_ps (slope), zero = _mm256_setzero_ps();
+    int t = 0;
+
+    for (; t + 8 <= n; t += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (data + t);
+        _mm256_storeu_ps (data + t, _mm256_fmadd_ps (s, _mm256_min_ps (zero, x), _mm256_max_ps (zero, x)));
+    }
+
+    for (; t < n; ++t)
+        data[t] = std::fma (slope, std::min (data[t], 0.0f), std::max (data[t], 0.0f));
 }
 
+//==============================================================================
+// AVX-512: up to eight rows by two vectors of sixteen samples (four for one or
+// two rows); the last samples
+// go through the same code under a lane mask.
+template <bool fromZero>
+NAM_AVX512_TARGET inline __m512 startAvx512 (const Product& p, int r, int t, __mmask16 lanes) noexcept
+{
+    if constexpr (fromZero)
+        return _mm512_set1_ps (p.bias (r));
+    else
+    {
+        const __m512 old = _mm512_maskz_loadu_ps (lanes, p.outputRow (r) + t);
+        return p.biases == nullptr ? old : _mm512_add_ps (old, _mm512_set1_ps (p.biases[r]));
+    }
+}
+
+template <int rows, bool fromZero>
+NAM_AVX512_TARGET void rowsAvx512 (const Product& p, int r0) noexcept
+{
+    // One or two rows alone need more sums in flight, or the adds wait on each other.
+    constexpr int vectors = rows <= 2 ? 4 : 2;
+    const float* w[rows];
+    for (int i = 0; i < rows; ++i)
+        w[i] = p.weightRow (r0 + i);
+
+    int t = 0;
+
+    for (; t + 16 * vectors <= p.n; t += 16 * vectors)
+    {
+        __m512 a[rows][vectors];
+
+        for (int i = 0; i < rows; ++i)
+            for (int v = 0; v < vectors; ++v)
+                a[i][v] = startAvx512<fromZero> (p, r0 + i, t + 16 * v, 0xffff);
+
+        for (int j = 0; j < p.cols; ++j)
+        {
+            const float* in = p.x + p.xOffsets[j] + t;
+            __m512 x[vectors];
+
+            for (int v = 0; v < vectors; ++v)
+                x[v] = _mm512_loadu_ps (in + 16 * v);
+
+            for (int i = 0; i < rows; ++i)
+            {
+                const __m512 b = _mm512_set1_ps (w[i][j]);
+
+                for (int v = 0; v < vectors; ++v)
+                    a[i][v] = _mm512_fmadd_ps (b, x[v], a[i][v]);
+            }
+        }
+
+        for (int i = 0; i < rows; ++i)
+            for (int v = 0; v < vectors; ++v)
+                _mm512_storeu_ps (p.outputRow (r0 + i) + t + 16 * v, a[i][v]);
+    }
+
+    for (; t < p.n; t += 16)
+    {
+        const __mmask16 lanes = p.n - t >= 16 ? (__mmask16) 0xffff : (__mmask16) ((1u << (p.n - t)) - 1);
+        __m512 a[rows];
+
+        for (int i = 0; i < rows; ++i)
+            a[i] = startAvx512<fromZero> (p, r0 + i, t, lanes);
+
+        for (int j = 0; j < p.cols; ++j)
+        {
+            const __m512 x = _mm512_maskz_loadu_ps (lanes, p.x + p.xOffsets[j] + t);
+
+            for (int i = 0; i < rows; ++i)
+                a[i] = _mm512_fmadd_ps (_mm512_set1_ps (w[i][j]), x, a[i]);
+        }
+
+        for (int i = 0; i < rows; ++i)
+            _mm512_mask_storeu_ps (p.outputRow (r0 + i) + t, lanes, a[i]);
+    }
+}
+
+template <bool fromZero>
+NAM_AVX512_TARGET void productAvx512 (const Product& p) noexcept
+{
+    int r = 0;
+
+    for (; r + 8 <= p.rows; r += 8)
+        rowsAvx512<8, fromZero> (p, r);
+
+    switch (p.rows - r)
+    {
+        case 7: rowsAvx512<7, fromZero> (p, r); break;
+        case 6: rowsAvx512<6, fromZero> (p, r); break;
+        case 5: rowsAvx512<5, fromZero> (p, r); break;
+        case 4: rowsAvx512<4, fromZero> (p, r); break;
+        case 3: rowsAvx512<3, fromZero> (p, r); break;
+        case 2: rowsAvx512<2, fromZero> (p, r); break;
+        case 1: rowsAvx512<1, fromZero> (p, r); break;
+        default: break;
+    }
+}
+
+template <Function function>
+NAM_AVX512_TARGET __m512 applyAvx512 (__m512 x) noexcept
+{
+    if constexpr (function == Function::silu)
+        return _mm512_mul_ps (x, simd::sigmoid (x));
+    else if constexpr (function == Function::sigmoid)
+        return simd::sigmoid (x);
+    else
+        return simd::tanh (x);
+}
+
+template <Function function>
+NAM_AVX512_TARGET void mapAvx512 (float* data, int n) noexcept
+{
+    for (int t = 0; t < n; t += 16)
+    {
+        const __mmask16 lanes = n - t >= 16 ? (__mmask16) 0xffff : (__mmask16) ((1u << (n - t)) - 1);
+        _mm512_mask_storeu_ps (data + t, lanes, applyAvx512<function> (_mm512_maskz_loadu_ps (lanes, data + t)));
+    }
+}
+
+NAM_AVX512_TARGET void leakyReluAvx512 (float* data, int n, float slope) noexcept
+{
+    const __m512 s = _mm512_set1_ps (slope), zero = _mm512_setzero_ps();
+
+    for (int t = 0; t < n; t += 16)
+    {
+        const __mmask16 lanes = n - t >= 16 ? (__mmask16) 0xffff : (__mmask16) ((1u << (n - t)) - 1);
+        const __m512 x = _mm512_maskz_loadu_ps (lanes, data + t);
+        _mm512_mask_storeu_ps (data + t, lanes, _mm512_fmadd_ps (s, _mm512_min_ps (zero, x), _mm512_max_ps (zero, x)));
+    }
+}
+
+#pragma GCC diagnostic pop
 #endif
 
-/** The kernels for this processor, chosen on first use (so also from static initialisers). */
+//==============================================================================
+/** The kernels of one level. */
 struct Table
 {
-    bool avx2 = false;
-    Kernel kernel = accumulatePortable;
-    Map tanh = tanhPortable, sigmoid = sigmoidPortable, silu = siluPortable;
+    Level level;
+    Kernel accumulate, store;
+    Map tanh, sigmoid, silu;
+    SlopeMap leakyRelu;
 };
 
-const Table& table() noexcept
-{
-    static const Table chosen = [] {
-        Table t;
+const Table portableTable { Level::portable, productPortable<false>, productPortable<true>,
+                            tanhPortable, sigmoidPortable, siluPortable, leakyReluPortable };
+
 #if NAM_HAS_X86_DISPATCH
-        if (processorHasAvx2())
-            t = { true, accumulateAvx2, mapAvx2<Function::tanh>, mapAvx2<Function::sigmoid>, mapAvx2<Function::silu> };
+const Table avx2Table { Level::avx2, productAvx2<false>, productAvx2<true>,
+                        mapAvx2<Function::tanh>, mapAvx2<Function::sigmoid>, mapAvx2<Function::silu>, leakyReluAvx2 };
+
+const Table avx512Table { Level::avx512, productAvx512<false>, productAvx512<true>,
+                          mapAvx512<Function::tanh>, mapAvx512<Function::sigmoid>, mapAvx512<Function::silu>,
+                          leakyReluAvx512 };
 #endif
-        return t;
+
+/** The widest table this processor runs, chosen on first use (so also from static initialisers). */
+const Table& detectedTable() noexcept
+{
+    static const Table& chosen = []() -> const Table& {
+#if NAM_HAS_X86_DISPATCH
+        __builtin_cpu_init();
+
+        if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+            && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("fma"))
+            return avx512Table;
+
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            return avx2Table;
+#endif
+        return portableTable;
     }();
 
     return chosen;
 }
+
+std::atomic<int> levelCeiling { (int) Level::avx512 };
+
+const Table& table() noexcept
+{
+    const auto& detected = detectedTable();
+
+    if ((int) detected.level <= levelCeiling.load (std::memory_order_relaxed))
+        return detected;
+
+#if NAM_HAS_X86_DISPATCH
+    if (levelCeiling.load (std::memory_order_relaxed) == (int) Level::avx2)
+        return avx2Table;
+#endif
+    return portableTable;
+}
 } // namespace
 
 void accumulateProduct (const float* w, int rows, int cols, const float* x, const std::ptrdiff_t* xOffsets,
-                        float* y, std::ptrdiff_t yStride, int n) noexcept
+                        float* y, std::ptrdiff_t yStride, int n, const float* biases) noexcept
 {
-    table().kernel (w, rows, cols, x, xOffsets, y, yStride, n);
+    table().accumulate ({ w, rows, cols, x, xOffsets, y, yStride, n, biases });
+}
+
+void storeProduct (const float* w, int rows, int cols, const float* x, const std::ptrdiff_t* xOffsets,
+                   float* y, std::ptrdiff_t yStride, int n, const float* biases) noexcept
+{
+    table().store ({ w, rows, cols, x, xOffsets, y, yStride, n, biases });
 }
 
 void tanhInPlace (float* data, int n) noexcept { table().tanh (data, n); }
 void sigmoidInPlace (float* data, int n) noexcept { table().sigmoid (data, n); }
 void siluInPlace (float* data, int n) noexcept { table().silu (data, n); }
+void leakyReluInPlace (float* data, int n, float slope) noexcept { table().leakyRelu (data, n, slope); }
 
-bool usesAvx2() noexcept { return table().avx2; }
+namespace detail
+{
+std::atomic<int> activeLevelCache { -1 };
+
+Level chooseActiveLevel() noexcept
+{
+    const Level level = table().level;
+    activeLevelCache.store ((int) level, std::memory_order_relaxed);
+    return level;
+}
+} // namespace detail
+
+Level detectedLevel() noexcept { return detectedTable().level; }
+bool usesAvx2() noexcept { return activeLevel() != Level::portable; }
+
+void limitLevel (Level ceiling) noexcept
+{
+    levelCeiling.store ((int) ceiling);
+    detail::chooseActiveLevel();
+}
+
+const char* levelName (Level level) noexcept
+{
+    switch (level)
+    {
+        case Level::avx512: return "AVX-512";
+        case Level::avx2: return "AVX2 + FMA";
+        case Level::portable: break;
+    }
+
+    return "portable";
+}
 
 } // namespace nam::kernels

@@ -17,19 +17,76 @@ namespace nam::lstm
 namespace
 {
 #if NAM_HAS_X86_DISPATCH
+// GCC 12 takes the undefined first value inside its AVX-512 intrinsics for a read of
+// an uninitialised variable.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+#define NAM_CELL_TARGET __attribute__ ((target ("avx2,fma")))
+
 // The cell waits on every activation in turn, so it takes the short rational forms.
 template <bool fast>
-__attribute__ ((target ("avx2,fma"))) inline __m256 gateAvx2 (__m256 x) noexcept
-{
-    return fast ? simd::fastSigmoid (x) : simd::sigmoidRational (x);
-}
-
-template <bool fast>
-__attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
+NAM_CELL_TARGET inline __m256 tanhAvx2 (__m256 x) noexcept
 {
     return fast ? simd::fastTanh (x) : simd::tanhRational (x);
 }
+
+/** The sigmoid of a gate whose sum comes halved: 0.5 tanh (x / 2) + 0.5. */
+template <bool fast>
+NAM_CELL_TARGET inline __m256 gateAvx2 (__m256 halfX) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    return _mm256_fmadd_ps (half, tanhAvx2<fast> (halfX), half);
+}
+
+template <bool fast>
+NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
+}
+
+/** n / d for d >= 1 by the reciprocal estimate and one Newton step, which is
+    shorter than a division: within two units in the last place. */
+NAM_CELL_TARGET inline __m256 divide (simd::Quotient q) noexcept
+{
+    const __m256 r = _mm256_rcp_ps (q.denominator);
+    const __m256 estimate = _mm256_mul_ps (q.numerator, r);
+    const __m256 error = _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (1.0f));
+    return _mm256_fmadd_ps (estimate, error, estimate);
+}
+
+#define NAM_WIDE_CELL_TARGET __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma")))
+
+template <bool fast>
+NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 factor) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
+}
+
+NAM_WIDE_CELL_TARGET inline __m512 divide (simd::WideQuotient q) noexcept
+{
+    const __m512 r = _mm512_rcp14_ps (q.denominator);
+    const __m512 estimate = _mm512_mul_ps (q.numerator, r);
+    const __m512 error = _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (1.0f));
+    return _mm512_fmadd_ps (estimate, error, estimate);
+}
+
+/** One block of four lanes copied into all four. */
+template <int block>
+NAM_WIDE_CELL_TARGET inline __m512 everyBlock (__m512 x) noexcept
+{
+    return _mm512_shuffle_f32x4 (x, x, block * 0x55);
+}
+
+/** Unit k of a state broadcast to every lane. */
+NAM_CELL_TARGET inline __m256 unit (__m256 state, int k) noexcept
+{
+    return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+}
 #endif
+
+/** Which of the four gates (i, f, g, o) are sigmoids and so are stored halved. */
+constexpr bool isSigmoidGate (int gate) noexcept { return gate != 2; }
 
 /** One LSTM layer: gates i, f, g, o = W [input; hidden] + b, then the cell and
     hidden state update.
@@ -38,7 +95,9 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 tanhAvx2 (__m256 x) noexcept
     units: each gate gets `lanes` rows (the hidden size rounded up to eight, the
     extra rows zero, which keeps the extra state lanes at zero), and the matrix
     is stored column by column, so that one input value scales a run of gate
-    rows. */
+    rows. The weights and biases of the sigmoid gates are stored halved (an
+    exact scaling), since the vector forms take the sigmoid as a tanh of half
+    the sum. */
 class Layer
 {
 public:
@@ -58,11 +117,31 @@ public:
             for (int k = 0; k < hidden; ++k)
             {
                 const int source = gate * hidden + k, row = gate * lanes + k;
-                biases[(size_t) row] = b[source];
+                const float scale = isSigmoidGate (gate) ? 0.5f : 1.0f;
+                biases[(size_t) row] = scale * b[source];
 
                 for (int j = 0; j < cols; ++j)
-                    weights[(size_t) j * (size_t) gateRows + (size_t) row] = w[(size_t) source * (size_t) cols + (size_t) j];
+                    weights[(size_t) j * (size_t) gateRows + (size_t) row]
+                        = scale * w[(size_t) source * (size_t) cols + (size_t) j];
             }
+
+        // Up to four units: the four gates side by side in sixteen lanes, for the AVX-512 cell.
+        if (hidden <= 4)
+        {
+            quadColumns.resize (16 * (size_t) cols);
+            quadBiases.resize (16);
+
+            for (int gate = 0; gate < 4; ++gate)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const bool used = k < hidden;
+                    quadBiases[(size_t) (4 * gate + k)] = used ? biases[(size_t) (gate * lanes + k)] : 0.0f;
+
+                    for (int j = 0; j < cols; ++j)
+                        quadColumns[(size_t) (16 * j + 4 * gate + k)]
+                            = used ? weights[(size_t) j * (size_t) gateRows + (size_t) (gate * lanes + k)] : 0.0f;
+                }
+        }
 
         hiddenState.resize ((size_t) lanes);
         cellState.resize ((size_t) lanes);
@@ -73,12 +152,31 @@ public:
 
     const float* hidden() const noexcept { return hiddenState.data(); }
 
+    /** The layer as the narrow vector form reads it: every gate one register. */
+    struct Narrow
+    {
+        const float* columns;  // 32 floats a column: i, f, g, o
+        const float* biases;
+        const float* quadColumns;  // with up to four units: 16 floats a column
+        const float* quadBiases;
+        float* hidden;
+        float* cell;
+        int inputs, units;
+    };
+
+    bool isNarrow() const noexcept { return lanes == 8; }
+    Narrow narrow() noexcept
+    {
+        return { weights.data(), biases.data(), quadColumns.data(), quadBiases.data(),
+                 hiddenState.data(), cellState.data(), numInputs, numHidden };
+    }
+
     template <bool fast>
     void step (const float* input) noexcept
     {
        #if NAM_HAS_X86_DISPATCH
         if (kernels::usesAvx2())
-            return lanes == 8 ? stepNarrowAvx2<fast> (input) : stepAvx2<fast> (input);
+            return stepAvx2<fast> (input);
        #endif
 
         stepPortable<fast> (input);
@@ -100,63 +198,30 @@ private:
                 g[r] += column[r] * v;
         }
 
+        // The sigmoid gates' sums come halved.
         for (int k = 0; k < numHidden; ++k)
         {
             float& c = cellState[(size_t) k];
+            const float i = 2.0f * g[k], f = 2.0f * g[lanes + k], o = 2.0f * g[3 * lanes + k];
 
             if constexpr (fast)
             {
                 using activations::fast_sigmoid, activations::fast_tanh;
-                c = fast_sigmoid (g[lanes + k]) * c + fast_sigmoid (g[k]) * fast_tanh (g[2 * lanes + k]);
-                hiddenState[(size_t) k] = fast_sigmoid (g[3 * lanes + k]) * fast_tanh (c);
+                c = fast_sigmoid (f) * c + fast_sigmoid (i) * fast_tanh (g[2 * lanes + k]);
+                hiddenState[(size_t) k] = fast_sigmoid (o) * fast_tanh (c);
             }
             else
             {
                 const auto sigmoid = [] (float x) { return 1.0f / (1.0f + std::exp (-x)); };
-                c = sigmoid (g[lanes + k]) * c + sigmoid (g[k]) * std::tanh (g[2 * lanes + k]);
-                hiddenState[(size_t) k] = sigmoid (g[3 * lanes + k]) * std::tanh (c);
+                c = sigmoid (f) * c + sigmoid (i) * std::tanh (g[2 * lanes + k]);
+                hiddenState[(size_t) k] = sigmoid (o) * std::tanh (c);
             }
         }
     }
 
    #if NAM_HAS_X86_DISPATCH
-    // Up to eight hidden units: every gate is one register, and the hidden values
-    // are taken from a register too, so that nothing waits on memory.
     template <bool fast>
-    __attribute__ ((target ("avx2,fma"))) void stepNarrowAvx2 (const float* input) noexcept
-    {
-        const float* column = weights.data();
-        __m256 i = _mm256_load_ps (biases.data()), f = _mm256_load_ps (biases.data() + 8);
-        __m256 g = _mm256_load_ps (biases.data() + 16), o = _mm256_load_ps (biases.data() + 24);
-
-        for (int j = 0; j < numInputs; ++j, column += 32)
-        {
-            const __m256 v = _mm256_set1_ps (input[j]);
-            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
-        }
-
-        const __m256 h = _mm256_load_ps (hiddenState.data());
-
-        for (int j = 0; j < numHidden; ++j, column += 32)
-        {
-            const __m256 v = _mm256_permutevar8x32_ps (h, _mm256_set1_epi32 (j));
-            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
-            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
-            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
-            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
-        }
-
-        const __m256 c = _mm256_fmadd_ps (gateAvx2<fast> (f), _mm256_load_ps (cellState.data()),
-                                          _mm256_mul_ps (gateAvx2<fast> (i), tanhAvx2<fast> (g)));
-        _mm256_store_ps (cellState.data(), c);
-        _mm256_store_ps (hiddenState.data(), _mm256_mul_ps (gateAvx2<fast> (o), tanhAvx2<fast> (c)));
-    }
-
-    template <bool fast>
-    __attribute__ ((target ("avx2,fma"))) void stepAvx2 (const float* input) noexcept
+    NAM_CELL_TARGET void stepAvx2 (const float* input) noexcept
     {
         // Four vectors of gate rows at a time, each column adding into all four.
         for (int chunk = 0; chunk < gateRows; chunk += 32)
@@ -196,7 +261,7 @@ private:
    #endif
 
     const int numInputs, numHidden, lanes, gateRows;
-    tamsvik::AlignedBuffer weights, biases, hiddenState, cellState, gates;
+    tamsvik::AlignedBuffer weights, biases, quadColumns, quadBiases, hiddenState, cellState, gates;
 };
 
 class Lstm final : public DSP
@@ -215,6 +280,15 @@ public:
         const float* b = reader.take ((size_t) s.outChannels);
         headBiases.assign (b, b + s.outChannels);
         frame.assign ((size_t) s.inChannels, 0.0f);
+        narrowLayers = std::all_of (layers.begin(), layers.end(), [] (const Layer& l) { return l.isNarrow(); });
+        quadLayers = s.hiddenSize <= 4;
+
+        // The head's rows padded to eight lanes, for the narrow forms.
+        paddedHead.resize (8 * (size_t) s.outChannels);
+
+        for (int o = 0; o < s.outChannels; ++o)
+            for (int k = 0; k < 8; ++k)
+                paddedHead[8 * (size_t) o + (size_t) k] = k < s.hiddenSize ? headWeights[(size_t) (o * s.hiddenSize + k)] : 0.0f;
     }
 
     int GetPrewarmSamples() const override
@@ -240,8 +314,390 @@ private:
     template <bool fast>
     void run (const float* const* in, float* const* out, int n) noexcept
     {
-        const int hidden = settings.hiddenSize;
+        // The wavefronts read the block's last input while the upper layers finish.
+        if (n <= 0)
+            return;
 
+       #if NAM_HAS_X86_DISPATCH
+        if (quadLayers && kernels::activeLevel() == kernels::Level::avx512)
+        {
+            switch (layers.size())
+            {
+                case 1: return runQuad<1, fast> (in, out, n);
+                case 2: return runQuad<2, fast> (in, out, n);
+                case 3: return runQuad<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+
+        if (narrowLayers && kernels::activeLevel() == kernels::Level::avx512)
+        {
+            switch (layers.size())
+            {
+                case 1: return runWide<1, fast> (in, out, n);
+                case 2: return runWide<2, fast> (in, out, n);
+                case 3: return runWide<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+
+        if (narrowLayers && kernels::usesAvx2())
+        {
+            switch (layers.size())
+            {
+                case 1: return runNarrow<1, fast> (in, out, n);
+                case 2: return runNarrow<2, fast> (in, out, n);
+                case 3: return runNarrow<3, fast> (in, out, n);
+                default: break;
+            }
+        }
+       #endif
+
+        runSteps<fast> (in, out, n);
+    }
+
+    void writeHead (const float* hidden, float* const* out, int t) noexcept
+    {
+        for (int o = 0; o < settings.outChannels; ++o)
+        {
+            const float* w = headWeights.data() + (size_t) o * (size_t) settings.hiddenSize;
+            float sum = headBiases[(size_t) o];
+
+            for (int k = 0; k < settings.hiddenSize; ++k)
+                sum += w[k] * hidden[k];
+
+            out[o][t] = sum;
+        }
+    }
+
+   #if NAM_HAS_X86_DISPATCH
+    /** The four gate sums of a narrow cell, one register each. */
+    struct GateSums
+    {
+        __m256 i, f, g, o;
+
+        NAM_CELL_TARGET void add (const float* column, __m256 v) noexcept
+        {
+            i = _mm256_fmadd_ps (_mm256_load_ps (column), v, i);
+            f = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, f);
+            g = _mm256_fmadd_ps (_mm256_load_ps (column + 16), v, g);
+            o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
+        }
+
+        NAM_CELL_TARGET void add (const GateSums& other) noexcept
+        {
+            i = _mm256_add_ps (i, other.i);
+            f = _mm256_add_ps (f, other.f);
+            g = _mm256_add_ps (g, other.g);
+            o = _mm256_add_ps (o, other.o);
+        }
+    };
+
+    /** Up to eight hidden units in up to three layers: every gate is one register,
+        and the states stay in registers from sample to sample, so the recurrence
+        waits on nothing but its own arithmetic.
+
+        The layers run as a wavefront: at step w layer l takes sample w - l, from
+        the state the layer below had after step w - 1. The layers of one step are
+        then independent, and each phase runs for all of them side by side, so
+        that their chains overlap instead of following one another. */
+    template <int numLayers, bool fast>
+    NAM_CELL_TARGET void runNarrow (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m256 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm256_load_ps (cells[l].hidden);
+            c[l] = _mm256_load_ps (cells[l].cell);
+        }
+
+        const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            GateSums sums[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.columns;
+                // Two interleaved sums, which halves the chain of adds.
+                GateSums& a = sums[l];
+                a = { _mm256_load_ps (cell.biases), _mm256_load_ps (cell.biases + 8),
+                      _mm256_load_ps (cell.biases + 16), _mm256_load_ps (cell.biases + 24) };
+                const __m256 zero = _mm256_setzero_ps();
+                GateSums b { zero, zero, zero, zero };
+                // Term j: input j, then the layer's own units.
+                const __m256 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return unit (h[l], j - cell.inputs);
+
+                    return input != nullptr ? _mm256_set1_ps (input[j][t]) : unit (below, j);
+                };
+
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 64)
+                {
+                    a.add (column, value (j));
+                    b.add (column + 32, value (j + 1));
+                }
+
+                if (j < terms)
+                    a.add (column, value (j));
+
+                a.add (b);
+            }
+
+            // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
+            // the factors 1/2 and o go into the numerators of T_g and tanh (c).
+            __m256 halfG[numLayers], inputGate[numLayers], forget[numLayers], output[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                halfG[l] = divide (tanhQuotient<fast> (sums[l].g, half));
+                inputGate[l] = divide (tanhQuotient<fast> (sums[l].i, one));
+                forget[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
+                output[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
+            }
+
+            __m256 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+                nextC[l] = _mm256_fmadd_ps (forget[l], c[l], _mm256_fmadd_ps (inputGate[l], halfG[l], halfG[l]));
+
+            for (int l = 0; l < numLayers; ++l)
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output[l]));
+
+            // Only the layers that hold a sample of this block at this step move on.
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (h[numLayers - 1], out, t);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm256_store_ps (cells[l].hidden, h[l]);
+            _mm256_store_ps (cells[l].cell, c[l]);
+        }
+    }
+
+    /** Up to four hidden units with AVX-512: the four gates of a cell share one
+        register, i, f, g, o in blocks of four lanes, so a step takes two tanh
+        evaluations, not five. The states are kept in all four blocks, so an
+        in-lane permute broadcasts a unit. Otherwise as runNarrow. */
+    template <int numLayers, bool fast>
+    NAM_WIDE_CELL_TARGET void runQuad (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m512 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].hidden));
+            c[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].cell));
+        }
+
+        const __m512 half = _mm512_set1_ps (0.5f);
+        // T_g comes halved (see runNarrow).
+        const __m512 factors = _mm512_setr_ps (1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1);
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m512 sums[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.quadColumns;
+                const __m512 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return _mm512_permutevar_ps (h[l], _mm512_set1_epi32 (j - cell.inputs));
+
+                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutevar_ps (below, _mm512_set1_epi32 (j));
+                };
+
+                __m512 a = _mm512_load_ps (cell.quadBiases), b = _mm512_setzero_ps();
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 32)
+                {
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), value (j + 1), b);
+                }
+
+                if (j < terms)
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+
+                sums[l] = _mm512_add_ps (a, b);
+            }
+
+            __m512 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m512 gates = divide (tanhQuotient<fast> (sums[l], factors));  // T_i, T_f, T_g / 2, T_o
+                const __m512 sigmoids = _mm512_fmadd_ps (half, gates, half);
+                const __m512 halfG = everyBlock<2> (gates);
+                nextC[l] = _mm512_fmadd_ps (everyBlock<1> (sigmoids), c[l], _mm512_fmadd_ps (everyBlock<0> (gates), halfG, halfG));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (sigmoids)));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (_mm256_castps128_ps256 (_mm512_castps512_ps128 (h[numLayers - 1])), out, t, 4);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm_store_ps (cells[l].hidden, _mm512_castps512_ps128 (h[l]));
+            _mm_store_ps (cells[l].cell, _mm512_castps512_ps128 (c[l]));
+        }
+    }
+
+    /** Five to eight hidden units with AVX-512: two gates a register, i with f and
+        g with o, and the states in both halves of theirs. Otherwise as runQuad. */
+    template <int numLayers, bool fast>
+    NAM_WIDE_CELL_TARGET void runWide (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m512 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].hidden));
+            c[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].cell));
+        }
+
+        const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
+        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 1);  // T_g / 2, T_o
+        constexpr int lowerHalves = 0x44, upperHalves = 0xee;
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m512 inputForget[numLayers], candidateOutput[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.columns;
+                const __m512 below = h[l > 0 ? l - 1 : 0];
+                const float* const* input = l == 0 ? in : nullptr;
+                const int t = std::min (w, n - 1);
+                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return _mm512_permutexvar_ps (_mm512_set1_epi32 (j - cell.inputs), h[l]);
+
+                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutexvar_ps (_mm512_set1_epi32 (j), below);
+                };
+
+                __m512 a = _mm512_load_ps (cell.biases), b = _mm512_load_ps (cell.biases + 16);
+                __m512 a2 = _mm512_setzero_ps(), b2 = a2;
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 64)
+                {
+                    const __m512 v = value (j), v2 = value (j + 1);
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), v, a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), v, b);
+                    a2 = _mm512_fmadd_ps (_mm512_load_ps (column + 32), v2, a2);
+                    b2 = _mm512_fmadd_ps (_mm512_load_ps (column + 48), v2, b2);
+                }
+
+                if (j < terms)
+                {
+                    const __m512 v = value (j);
+                    a = _mm512_fmadd_ps (_mm512_load_ps (column), v, a);
+                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), v, b);
+                }
+
+                inputForget[l] = _mm512_add_ps (a, a2);
+                candidateOutput[l] = _mm512_add_ps (b, b2);
+            }
+
+            __m512 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m512 tanhIF = divide (tanhQuotient<fast> (inputForget[l], one));
+                const __m512 tanhGO = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors));
+                const __m512 halfG = _mm512_shuffle_f32x4 (tanhGO, tanhGO, lowerHalves);
+                const __m512 inputGate = _mm512_shuffle_f32x4 (tanhIF, tanhIF, lowerHalves);
+                const __m512 forget = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhIF, tanhIF, upperHalves), half);
+                const __m512 output = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhGO, tanhGO, upperHalves), half);
+                nextC[l] = _mm512_fmadd_ps (forget, c[l], _mm512_fmadd_ps (inputGate, halfG, halfG));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (_mm512_castps512_ps256 (h[numLayers - 1]), out, t);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm256_store_ps (cells[l].hidden, _mm512_castps512_ps256 (h[l]));
+            _mm256_store_ps (cells[l].cell, _mm512_castps512_ps256 (c[l]));
+        }
+    }
+
+    /** The head from the register, since a store and narrow reloads of it would
+        hold up every sample until the store retires. */
+    NAM_CELL_TARGET void writeHead (__m256 top, float* const* out, int t, int units = 8) noexcept
+    {
+        for (int k = 0; k < settings.outChannels; ++k)
+        {
+            const __m256 products = _mm256_mul_ps (top, _mm256_load_ps (paddedHead.data() + 8 * k));
+            // With four units the upper lanes are not set: only the lower ones count.
+            const __m128 low = _mm256_castps256_ps128 (products);
+            const __m128 four = units == 4 ? low : _mm_add_ps (low, _mm256_extractf128_ps (products, 1));
+            const __m128 pair = _mm_add_ps (four, _mm_movehl_ps (four, four));
+            out[k][t] = _mm_cvtss_f32 (_mm_add_ss (pair, _mm_movehdup_ps (pair))) + headBiases[(size_t) k];
+        }
+    }
+   #endif
+
+    template <bool fast>
+    void runSteps (const float* const* in, float* const* out, int n) noexcept
+    {
         for (int t = 0; t < n; ++t)
         {
             for (int c = 0; c < settings.inChannels; ++c)
@@ -255,22 +711,15 @@ private:
                 input = layer.hidden();
             }
 
-            for (int o = 0; o < settings.outChannels; ++o)
-            {
-                const float* w = headWeights.data() + (size_t) o * (size_t) hidden;
-                float sum = headBiases[(size_t) o];
-
-                for (int k = 0; k < hidden; ++k)
-                    sum += w[k] * input[k];
-
-                out[o][t] = sum;
-            }
+            writeHead (input, out, t);
         }
     }
 
     const Settings settings;
     std::vector<Layer> layers;
     std::vector<float> headWeights, headBiases, frame;
+    tamsvik::AlignedBuffer paddedHead;
+    bool narrowLayers = false, quadLayers = false;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "nam/ConfigReading.h"
 #include "nam/Convolution.h"
 #include "nam/GetDsp.h"
+#include "nam/Kernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,9 +25,7 @@ void addRows (const float* from, float* to, std::ptrdiff_t stride, int rows, int
     {
         const float* f = from + r * stride;
         float* t = to + r * stride;
-
-        for (int i = 0; i < n; ++i)
-            t[i] += f[i];
+        kernels::elementWise (n, [=] (int i) { t[i] += f[i]; });
     }
 }
 
@@ -144,8 +143,11 @@ public:
                 secondary->apply (zBottom, bottleneck, stride, n);
 
                 for (int r = 0; r < bottleneck; ++r)
-                    for (int t = 0; t < n; ++t)
-                        z[r * stride + t] *= zBottom[r * stride + t];
+                {
+                    float* top = z + r * stride;
+                    const float* bottom = zBottom + r * stride;
+                    kernels::elementWise (n, [=] (int t) { top[t] *= bottom[t]; });
+                }
 
                 break;
 
@@ -157,11 +159,12 @@ public:
                 secondary->apply (zBottom, bottleneck, stride, n);
 
                 for (int r = 0; r < bottleneck; ++r)
-                    for (int t = 0; t < n; ++t)
-                    {
-                        const float alpha = zBottom[r * stride + t];
-                        z[r * stride + t] = alpha * activated[r * stride + t] + (1.0f - alpha) * z[r * stride + t];
-                    }
+                {
+                    float* top = z + r * stride;
+                    const float* alpha = zBottom + r * stride;
+                    const float* on = activated + r * stride;
+                    kernels::elementWise (n, [=] (int t) { top[t] = alpha[t] * on[t] + (1.0f - alpha[t]) * top[t]; });
+                }
 
                 break;
             }
@@ -446,8 +449,11 @@ protected:
         const int headRows = settings.arrays.back().headOutChannels;
 
         for (int r = 0; r < headRows; ++r)
-            for (int t = 0; t < n; ++t)
-                head[r * stride + t] *= headScale;
+        {
+            float* row = head + r * stride;
+            const float scale = headScale;
+            kernels::elementWise (n, [=] (int t) { row[t] *= scale; });
+        }
 
         const float* result = postHead ? postHead->process (head, stride, n) : head;
 

@@ -8,6 +8,7 @@
 #include "support/AllocationGuard.h"
 #include "nam/Activations.h"
 #include "nam/GetDsp.h"
+#include "nam/Kernels.h"
 
 #include <cmath>
 #include <random>
@@ -157,6 +158,10 @@ const LstmCase lstmCases[] = {
     { "nine_units_two_layers", { 2, 9, 1, 1 } },
     { "twenty_units_three_layers_fasttanh", { 3, 20, 1, 1 }, true },
     { "two_in_three_out", { 2, 6, 2, 3 } },
+    { "three_units_three_layers", { 3, 3, 1, 1 } },
+    { "four_units_two_in_two_out_fasttanh", { 1, 4, 2, 2 }, true },
+    { "seven_units_three_layers", { 3, 7, 1, 1 } },
+    { "five_units_four_layers", { 4, 5, 1, 1 } },
 };
 
 class LstmAgainstFormulas : public testing::TestWithParam<LstmCase>
@@ -181,44 +186,52 @@ TEST_P (LstmAgainstFormulas, MatchAtEveryBlockSizeWithoutAllocating)
 
     const auto expected = referenceOutput (model, input, c.fastTanh);
 
-    for (const int blockSize : { 1, 64, 512, 4096 })
+    // On every level of kernels this processor has.
+    for (const auto ceiling : { kernels::Level::avx512, kernels::Level::avx2, kernels::Level::portable })
     {
-        auto dsp = get_dsp (model);
-        dsp->SetPrewarmOnReset (false);
-        dsp->Reset (48000.0, blockSize);
-
-        std::vector<std::vector<float>> output ((size_t) outChannels, std::vector<float> (length));
-        std::vector<const float*> in ((size_t) inChannels);
-        std::vector<float*> out ((size_t) outChannels);
-        const tamsvik::test::ScopedAllocationCount allocations;
-
-        for (int start = 0; start < length; start += blockSize)
+        for (const int blockSize : { 1, 64, 512, 4096 })
         {
-            for (int ch = 0; ch < inChannels; ++ch)
-                in[(size_t) ch] = input[(size_t) ch].data() + start;
+            kernels::limitLevel (ceiling);
+            auto dsp = get_dsp (model);
+            dsp->SetPrewarmOnReset (false);
+            dsp->Reset (48000.0, blockSize);
 
-            for (int ch = 0; ch < outChannels; ++ch)
-                out[(size_t) ch] = output[(size_t) ch].data() + start;
+            std::vector<std::vector<float>> output ((size_t) outChannels, std::vector<float> (length));
+            std::vector<const float*> in ((size_t) inChannels);
+            std::vector<float*> out ((size_t) outChannels);
+            const tamsvik::test::ScopedAllocationCount allocations;
 
-            dsp->process (in.data(), out.data(), std::min (blockSize, length - start));
-        }
-
-        EXPECT_EQ (allocations.count(), 0u) << "block " << blockSize;
-
-        for (int ch = 0; ch < outChannels; ++ch)
-        {
-            double peak = 0.0, worst = 0.0;
-
-            for (int t = 0; t < length; ++t)
+            for (int start = 0; start < length; start += blockSize)
             {
-                peak = std::max (peak, std::abs (expected[(size_t) ch][(size_t) t]));
-                worst = std::max (worst, std::abs (output[(size_t) ch][(size_t) t] - expected[(size_t) ch][(size_t) t]));
+                for (int ch = 0; ch < inChannels; ++ch)
+                    in[(size_t) ch] = input[(size_t) ch].data() + start;
+
+                for (int ch = 0; ch < outChannels; ++ch)
+                    out[(size_t) ch] = output[(size_t) ch].data() + start;
+
+                dsp->process (in.data(), out.data(), std::min (blockSize, length - start));
             }
 
-            EXPECT_GT (peak, 0.05) << "the case should exercise the cells";
-            EXPECT_LE (worst, 1e-5 * std::max (1.0, peak)) << "block " << blockSize << ", output " << ch;
+            EXPECT_EQ (allocations.count(), 0u) << "block " << blockSize;
+
+            for (int ch = 0; ch < outChannels; ++ch)
+            {
+                double peak = 0.0, worst = 0.0;
+
+                for (int t = 0; t < length; ++t)
+                {
+                    peak = std::max (peak, std::abs (expected[(size_t) ch][(size_t) t]));
+                    worst = std::max (worst, std::abs (output[(size_t) ch][(size_t) t] - expected[(size_t) ch][(size_t) t]));
+                }
+
+                EXPECT_GT (peak, 0.05) << "the case should exercise the cells";
+                EXPECT_LE (worst, 1e-5 * std::max (1.0, peak)) << "block " << blockSize << ", output " << ch
+                                                              << ", kernels up to " << kernels::levelName (ceiling);
+            }
         }
     }
+
+    kernels::limitLevel (kernels::Level::avx512);
 
     activations::disable_fast_tanh();
 }

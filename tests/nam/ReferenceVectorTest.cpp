@@ -3,6 +3,7 @@
 #include "nam/Activations.h"
 #include "nam/DSP.h"
 #include "nam/GetDsp.h"
+#include "nam/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,32 @@ struct VectorCase
 {
     std::string vector;  // empty: no reference data
     int blockSize = 64;
+    kernels::Level ceiling = kernels::Level::avx512;  // the widest kernels allowed
 };
 
-void PrintTo (const VectorCase& c, std::ostream* out) { *out << c.vector << " in blocks of " << c.blockSize; }
+void PrintTo (const VectorCase& c, std::ostream* out)
+{
+    *out << c.vector << " in blocks of " << c.blockSize << ", kernels up to " << kernels::levelName (c.ceiling);
+}
+
+const char* levelSuffix (kernels::Level level)
+{
+    switch (level)
+    {
+        case kernels::Level::portable: return "_portable";
+        case kernels::Level::avx2: return "_avx2";
+        case kernels::Level::avx512: break;
+    }
+
+    return "";
+}
 
 std::string caseName (const testing::TestParamInfo<VectorCase>& info)
 {
     if (info.param.vector.empty())
         return "ReferenceDataMissing";
 
-    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize);
+    auto name = info.param.vector + "_block" + std::to_string (info.param.blockSize) + levelSuffix (info.param.ceiling);
     std::replace_if (name.begin(), name.end(), [] (char c) { return ! std::isalnum ((unsigned char) c); }, '_');
     return name;
 }
@@ -49,9 +66,10 @@ std::vector<VectorCase> allCases()
 
         std::sort (names.begin(), names.end());
 
-        for (const auto& name : names)
-            for (const int blockSize : { 1, 64, 512, 4096 })
-                cases.push_back ({ name, blockSize });
+        for (const auto ceiling : { kernels::Level::avx512, kernels::Level::avx2, kernels::Level::portable })
+            for (const auto& name : names)
+                for (const int blockSize : { 1, 64, 512, 4096 })
+                    cases.push_back ({ name, blockSize, ceiling });
     }
 
     if (cases.empty())
@@ -72,6 +90,13 @@ struct FastTanhScope
     ~FastTanhScope() { activations::disable_fast_tanh(); }
 };
 
+/** Runs at most the given kernels for one test and the detected ones again after it. */
+struct LevelScope
+{
+    explicit LevelScope (kernels::Level ceiling) { kernels::limitLevel (ceiling); }
+    ~LevelScope() { kernels::limitLevel (kernels::Level::avx512); }
+};
+
 class ReferenceVectors : public testing::TestWithParam<VectorCase>
 {
 };
@@ -89,6 +114,8 @@ TEST_P (ReferenceVectors, OutputMatchesTheReferenceAtEveryBlockSize)
     const double peak = info.at ("output_peak").get<double>();
 
     const FastTanhScope fastTanh (info.at ("fast_tanh").get<bool>());
+    const LevelScope level (param.ceiling);
+    ASSERT_EQ (kernels::activeLevel(), std::min (param.ceiling, kernels::detectedLevel()));
     auto model = get_dsp (referenceFolder() / "models" / info.at ("model_file").get<std::string>());
 
     if (! info.at ("slim").is_null())
