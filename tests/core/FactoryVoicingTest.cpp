@@ -162,12 +162,12 @@ TEST (FactoryVoicingSlow, TheDriveKnobSpansCleanToHighGain)
     EXPECT_GE (decibels (hiGain[1].thd), -6.0);
     EXPECT_GE (decibels (hiGain[2].thd), -3.0);
 
-    // HI-GAIN saturates a sine at every drive; the demo clips below show its knob.
-    for (int base = 0; base < 6; base += 2)
+    // HI-GAIN saturates a sine at every drive; the demo clips below show its knob and TURBO.
+    for (int base = 0; base < 4; base += 2)
     {
         SCOPED_TRACE (rows[(size_t) base].name);
         EXPECT_GT (table[base + 1][0].thd, 1.1 * table[base][0].thd) << "TURBO adds drive";
-        for (int d = 0; d < 2 && base < 4; ++d)
+        for (int d = 0; d < 2; ++d)
             EXPECT_GT (table[base][d + 1].thd, table[base][d].thd) << "the drive knob adds drive";
     }
 
@@ -239,8 +239,8 @@ double fallDb (const std::vector<float>& output, int from, int to)
 }
 
 // Every channel plays the crunch rhythm clip at one level across its drive (the
-// player levels each capture by its loudness); the drive knob distorts each
-// channel's own clip more; and HI-GAIN holds a plucked note longer than CRUNCH:
+// player levels each capture by its loudness); the drive knob and TURBO distort
+// each channel's own clip more; and HI-GAIN holds a plucked note longer than CRUNCH:
 // the held A of the blues lead (beat 10 at 90 bpm, two beats long) falls less
 // between 0.15 s and 1.25 s after it is plucked.
 TEST (FactoryVoicingSlow, DemoClipsPlayAtOneLevelAndHiGainSustainsLongest)
@@ -255,7 +255,7 @@ TEST (FactoryVoicingSlow, DemoClipsPlayAtOneLevelAndHiGainSustainsLongest)
     const auto pluck = (int) std::lround (10 * 60.0 / 90.0 * 48000.0);
 
     double quietest = 0.0, loudest = -300.0;
-    double share[3][3] {}, fall[3][3] {};
+    double share[3][3] {}, fall[3][3] {}, turboShare[3] {};
 
     for (int base = 0; base < 3; ++base)
     {
@@ -285,11 +285,21 @@ TEST (FactoryVoicingSlow, DemoClipsPlayAtOneLevelAndHiGainSustainsLongest)
                          "held note falls %5.1f dB\n",
                          name, drives[d], level, ownClips[base], test::rmsDb (ownOutput), 100.0 * share[base][d], fall[base][d]);
         }
+
+        playChannel (*processor, base * 2 + 1, 0.0f);
+        auto turboOutput = test::playRiff (*processor, own, hostBlock);
+        turboOutput.erase (turboOutput.begin(), turboOutput.begin() + processor->getLatencySamples());
+        turboShare[base] = nonlinearShare (own, turboOutput);
+        std::printf ("%-14s drive  0.0: %-18s %6.1f dBFS, %5.1f %% not linear\n", rows[(size_t) base * 2 + 1].name,
+                     ownClips[base], test::rmsDb (turboOutput), 100.0 * turboShare[base]);
     }
 
     EXPECT_LE (loudest - quietest, 3.0) << "the channels' levels across their drive";
     for (int base = 0; base < 3; ++base)
+    {
         EXPECT_GT (share[base][2], share[base][0]) << rows[(size_t) base * 2].name << ": the drive knob adds distortion";
+        EXPECT_GT (turboShare[base], share[base][0]) << rows[(size_t) base * 2].name << ": TURBO adds distortion";
+    }
     for (int d = 1; d < 3; ++d)
         EXPECT_LT (fall[2][d], fall[1][d]) << "HI-GAIN sustains longer than CRUNCH at the same drive";
 }
