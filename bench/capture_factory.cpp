@@ -16,7 +16,7 @@ namespace
     {
         std::vector<std::string> names;
         for (const auto* rig : { "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" })
-            for (const auto* gain : { "2", "5", "8" })
+            for (const auto* gain : { "0", "5", "10" })
                 for (const auto* boost : { "off", "on" })
                     names.push_back (std::string (rig) + "/gain-" + gain + "-boost-" + boost);
         return names;

@@ -20,7 +20,7 @@ namespace
 namespace fs = std::filesystem;
 
 const char* const factoryRigs[] = { "v4-copper-4ae0", "v4-sheriff-ch1-82ab", "v4-kraken-ch1-f7fc" };
-const char* const gainPositions[] = { "2", "5", "8" };
+const char* const gainPositions[] = { "0", "5", "10" };
 const char* const boostValues[] = { "off", "on" };
 
 std::string captureFile (const std::string& gain, const std::string& boost)
@@ -102,14 +102,13 @@ TEST_P (FactoryCapture, LoadsAndMatchesItsTrainersOutput)
 }
 
 // The trainer records each capture's error against the reference amplifier on
-// material it never trained on; it must be within the limit of its voicing.
-TEST_P (FactoryCapture, TrainingErrorIsWithinItsVoicingsLimit)
+// material it never trained on; every voicing keeps it within 1 %.
+TEST_P (FactoryCapture, TrainingErrorIsWithinTheLimit)
 {
     const auto document = readJson (modelFile());
     ASSERT_TRUE (document.is_object());
     const auto& metadata = document.at ("metadata");
-    const auto limit = metadata.at ("tone_type") == "hi-gain" ? 0.05 : 0.02;
-    EXPECT_LT (metadata.at ("training").at ("esr").get<double>(), limit);
+    EXPECT_LE (metadata.at ("training").at ("esr").get<double>(), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P (Factory, FactoryCapture, ::testing::ValuesIn (everyFactoryCapture()));
@@ -143,9 +142,9 @@ TEST (FactoryPackages, HoldTheirRigAndCaptures)
     }
 }
 
-// The gain knob plays the capture at its position, crossfades between the two
-// beside it, and holds the end capture (with a small gain slope) beyond the ends;
-// "Boost" chooses between the two captures at each position.
+// The gain knob plays the capture at its position and crossfades between the two
+// beside it; its ends are captured, so no end adds a gain slope. "Boost" chooses
+// between the two captures at each position.
 TEST (FactoryRigPlan, GainKnobAndBoostPickTheirCaptures)
 {
     namespace rp = quorvane::rigplayer;
@@ -160,14 +159,12 @@ TEST (FactoryRigPlan, GainKnobAndBoostPickTheirCaptures)
     };
 
     const Case cases[] {
-        { 0.0, "2", "2", 0.0, -0.1 },
-        { 2.0, "2", "2", 0.0, 0.0 },
-        { 3.5, "2", "5", 0.5, 0.0 },
-        { 4.7, "2", "5", 0.9, 0.0 },
-        { 5.0, "5", "8", 0.0, 0.0 },
-        { 6.5, "5", "8", 0.5, 0.0 },
-        { 8.0, "8", "8", 0.0, 0.0 },
-        { 10.0, "8", "8", 0.0, 0.1 },
+        { 0.0, "0", "0", 0.0, 0.0 },
+        { 2.5, "0", "5", 0.5, 0.0 },
+        { 4.5, "0", "5", 0.9, 0.0 },
+        { 5.0, "5", "10", 0.0, 0.0 },
+        { 7.5, "5", "10", 0.5, 0.0 },
+        { 10.0, "10", "10", 0.0, 0.0 },
     };
 
     for (const auto* rig : factoryRigs)
@@ -223,6 +220,7 @@ TEST (FactoryRigPlan, GainKnobAndBoostPickTheirCaptures)
 // plays the riff louder before the player levels it, and squeezes its dynamics more
 // (the riff 12 dB quieter comes out less than 12 dB quieter). The clean voicing
 // without the boost stays nearly linear below the middle, hence the small allowance.
+// The hi-gain voicing saturates at every position, so there only the squeeze grows.
 // Levelled by its loudness, as the player does, the knob changes the drive and not
 // the volume: the three positions stay within 3 dB of each other.
 TEST (FactoryCaptureGain, HigherPositionsDriveHarderAtOneVolume)
@@ -250,8 +248,10 @@ TEST (FactoryCaptureGain, HigherPositionsDriveHarderAtOneVolume)
 
             for (size_t i = 1; i < levels.size(); ++i)
             {
-                SCOPED_TRACE (std::string ("gain ") + gainPositions[i]);
-                EXPECT_GT (levels[i], levels[i - 1]);
+                SCOPED_TRACE (std::string ("gain ") + gainPositions[i] + ", swing " + std::to_string (swings[i - 1]));
+                // A voicing that squeezes the quiet riff to within 3 dB already saturates at
+                // its lowest position: its level cannot rise, only its squeeze shows the drive.
+                EXPECT_GT (levels[i], levels[i - 1] - (swings.front() < 3.0 ? 0.5 : 0.0));
                 EXPECT_LT (swings[i], swings[i - 1] + 0.1);
             }
 

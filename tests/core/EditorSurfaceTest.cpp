@@ -298,10 +298,10 @@ TEST (EditorSurfaceSteps, TheDriveStepsAreThoseOfThePlayingCaptureSet)
     processor->prepareToPlay (48000.0, 256);
     ASSERT_TRUE (test::runUntil ([&] { return surface.captureStepCount() > 0; }));
 
-    // The factory devices are captured with the gain at 2, 5 and 8 of 10.
+    // The factory devices are captured with the gain at 0, 5 and 10 of 10.
     EXPECT_EQ (surface.captureStepCount(), 10);
     struct Case { double value, step; };
-    const Case cases[] = { { 0.0, 2.0 }, { 3.4, 2.0 }, { 3.6, 5.0 }, { 6.6, 8.0 }, { 10.0, 8.0 } };
+    const Case cases[] = { { 0.0, 0.0 }, { 2.4, 0.0 }, { 2.6, 5.0 }, { 7.6, 10.0 }, { 10.0, 10.0 } };
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (surface.roundToCaptureStep (c.value), c.step) << c.value;
@@ -319,14 +319,14 @@ TEST (EditorSurfaceCapture, ThePlayingFactoryCaptureExportsAsANamFile)
     processor->prepareToPlay (48000.0, 256);
     ASSERT_TRUE (test::runUntil ([&] { return surface.captureStepCount() > 0; }));
 
-    // Stepped, a gain of 7.4 plays the capture taken at 8 of 10, where the DRIVE knob points at 2:42.
+    // Stepped, a gain of 8 plays the capture taken at 10 of 10, where the DRIVE knob points at 4:30.
     setValue (surface, ids::preampSmooth, 0.0f);
-    setValue (surface, ids::preampGain, 7.4f);
+    setValue (surface, ids::preampGain, 8.0f);
     processor->tick();
 
     const auto capture = surface.exportCapture();
-    EXPECT_EQ (capture.name, "gain-8-boost-off");
-    EXPECT_NEAR (capture.clockHours, 2.7, 1e-9);
+    EXPECT_EQ (capture.name, "gain-10-boost-off");
+    EXPECT_NEAR (capture.clockHours, 4.5, 1e-9);
     ASSERT_FALSE (capture.isEmpty());
 
     quorvane::nam::ModelPointer models[2];

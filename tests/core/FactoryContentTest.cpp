@@ -223,7 +223,7 @@ TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
         EXPECT_EQ (gain.name, "Gain");
         EXPECT_EQ (gain.role, quorvane::rigplayer::ControlRole::gain);
         EXPECT_EQ (gain.sweep, 10);
-        EXPECT_EQ (gain.values, (std::vector<std::string> { "2", "5", "8" }));
+        EXPECT_EQ (gain.values, (std::vector<std::string> { "0", "5", "10" }));
         EXPECT_EQ (gain.labels, gain.values);
         EXPECT_EQ (stage.models.modelFiles.size(), 6u);
 

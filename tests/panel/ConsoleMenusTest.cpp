@@ -189,7 +189,7 @@ TEST (ConsoleCapture, TheDrivePopupSavesThePlayingCaptureAndAFailedWriteSaysSo)
     processor.prepareToPlay (48000.0, 256);
     ASSERT_TRUE (test::runUntil ([&] { return editorSurfaceOf (processor).captureStepCount() > 0; }));
     setValue (processor, ids::preampSmooth, 0.0f);
-    setValue (processor, ids::preampGain, 7.4f);
+    setValue (processor, ids::preampGain, 8.0f);
     processor.tick();
 
     // The popup's last item saves, whichever way the DRIVE knob turns.
@@ -199,7 +199,7 @@ TEST (ConsoleCapture, TheDrivePopupSavesThePlayingCaptureAndAFailedWriteSaysSo)
     EXPECT_TRUE (items.back().text.endsWith (" as .nam..."));
     ASSERT_TRUE (triggerMenuItem (face.presenter.last().menu, items.back().text));
     ASSERT_EQ (face.choosers.titles.size(), 1);
-    EXPECT_EQ (face.choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-gain-8-boost-off-2h42.nam");
+    EXPECT_EQ (face.choosers.suggested[0].getFileName(), "SorrelwickAmp-NamA2-gain-10-boost-off-4h30.nam");
 
     test::TemporaryFolder folder;
     const auto target = folder / "Copper.nam";

@@ -5,7 +5,15 @@ The amplifier is a chain of filters and asymmetric soft-clipping stages, run at
 four times the sample rate so that its clipping does not alias into the targets.
 Three voicings (clean, crunch, hi-gain), each with and without a boost pedal in
 front of it, and a gain knob (0 to 10) in front of the first clipping stage that
-moves its drive by GAIN_DB_PER_STEP per step from the middle position 5."""
+moves its drive by the voicing's "db_per_step" per step from the middle position 5.
+
+The voicings are set by what a guitarist expects of their names, measured with a
+187.5 Hz sine at -18 dBFS (run this file to print the table): the clean one stays
+under 1 % distortion at gain 0 and breaks up at 10; the crunch one sits near 30 %
+at 5; the hi-gain one cascades three stages and keeps its harmonics within a few
+dB of the fundamental. The crunch and hi-gain voicings tighten the lows after
+their last stage and push the mids, as such amplifiers do, which also lets their
+harmonics stand above the fundamental."""
 
 import numpy as np
 from scipy import signal
@@ -13,7 +21,6 @@ from scipy import signal
 RATE = 48000
 OVERSAMPLING = 4
 GAIN_MIDDLE = 5
-GAIN_DB_PER_STEP = 2.0
 
 
 def _sos_highpass(hz, rate, order=1):
@@ -41,47 +48,58 @@ def _clip(x, drive, bias):
 
 
 # Each stage: (high-pass Hz before it, drive, bias, low-pass Hz after it).
-# Tone: (bass dB at 110 Hz, mid dB at 650 Hz, treble dB at 3.2 kHz). Level scales the output.
+# Tone: (bass dB at 110 Hz, mid dB at "mid_hz", treble dB at 3.2 kHz), after a
+# high-pass at "tight" Hz. The gain knob moves the first stage's drive by "db_per_step" per step
+# from the middle position. Level scales the output.
 VOICINGS = {
     "clean": {
         "input_hp": 70.0,
-        "stages": [(70.0, 1.6, 0.25, 9000.0)],
+        "db_per_step": 3.5,
+        "stages": [(70.0, 2.0, 0.25, 9000.0)],
+        "tight": 40.0,
         "tone": (2.0, -2.0, 3.0),
+        "mid_hz": 650.0,
         "power": (1.2, 0.1),
         "cab_lp": 7500.0,
         "level": 0.8,
     },
     "crunch": {
         "input_hp": 90.0,
-        "stages": [(90.0, 6.0, 0.35, 7000.0), (160.0, 2.5, -0.25, 6500.0)],
-        "tone": (1.0, 2.0, 2.0),
-        "power": (1.4, 0.15),
+        "db_per_step": 2.5,
+        "stages": [(90.0, 12.0, 0.35, 7000.0), (160.0, 2.5, -0.25, 6500.0)],
+        "tight": 220.0,
+        "tone": (-1.0, 5.0, 3.0),
+        "mid_hz": 650.0,
+        "power": (1.0, 0.15),
         "cab_lp": 7000.0,
         "level": 0.7,
     },
     "hi-gain": {
         "input_hp": 130.0,
-        "stages": [(130.0, 10.0, 0.4, 8000.0), (220.0, 5.0, -0.3, 6500.0), (120.0, 2.0, 0.2, 6000.0)],
-        "tone": (3.0, -4.0, 2.5),
-        "power": (1.3, 0.12),
-        "cab_lp": 6500.0,
+        "db_per_step": 2.5,
+        "stages": [(130.0, 8.0, 0.3, 7000.0), (300.0, 10.0, -0.15, 6000.0), (250.0, 10.0, 0.1, 5500.0)],
+        "tight": 350.0,
+        "tone": (-3.0, 6.0, 3.0),
+        "mid_hz": 800.0,
+        "power": (1.0, 0.1),
+        "cab_lp": 6000.0,
         "level": 0.6,
     },
 }
 
 
 def _boost(x, rate):
-    """A boost pedal: lifts the mids and highs over the lows by about 12 dB and
+    """A boost pedal: lifts the mids and highs over the lows by about 15 dB and
     rounds its own peaks off before the amplifier sees them."""
     hp = signal.sosfilt(_sos_highpass(650.0, rate), x)
-    y = 0.5 * x + 3.5 * hp
+    y = x + 5.0 * hp
     y = signal.sosfilt(_sos_lowpass(6000.0, rate, 1), y)
     return 0.9 * np.tanh(y / 0.9)
 
 
-def gain_factor(gain):
+def gain_factor(gain, voicing):
     """The first stage's extra drive at a gain knob position; 1 at the middle."""
-    return 10.0 ** ((gain - GAIN_MIDDLE) * GAIN_DB_PER_STEP / 20.0)
+    return 10.0 ** ((gain - GAIN_MIDDLE) * VOICINGS[voicing]["db_per_step"] / 20.0)
 
 
 def amp(x, voicing, boost, gain=GAIN_MIDDLE):
@@ -96,12 +114,13 @@ def amp(x, voicing, boost, gain=GAIN_MIDDLE):
     for index, (hp_hz, drive, bias, lp_hz) in enumerate(v["stages"]):
         y = signal.sosfilt(_sos_highpass(hp_hz, rate), y)
         if index == 0:
-            drive *= gain_factor(gain)
+            drive *= gain_factor(gain, voicing)
         y = _clip(y, drive, bias)
         y = signal.sosfilt(_sos_lowpass(lp_hz, rate, 1), y)
+    y = signal.sosfilt(_sos_highpass(v["tight"], rate), y)
     bass, mid, treble = v["tone"]
-    for hz, gain in ((110.0, bass), (650.0, mid), (3200.0, treble)):
-        y = signal.sosfilt(_peaking(hz, gain, 0.7, rate), y)
+    for hz, db in ((110.0, bass), (v["mid_hz"], mid), (3200.0, treble)):
+        y = signal.sosfilt(_peaking(hz, db, 0.7, rate), y)
     drive, bias = v["power"]
     y = _clip(y, drive, bias) / drive
     y = signal.sosfilt(_sos_lowpass(v["cab_lp"], rate, 2), y)
@@ -169,3 +188,41 @@ def guitar(seconds, seed):
     out = signal.sosfilt(_sos_lowpass(4500.0, RATE, 2), out)
     out = signal.sosfilt(_sos_highpass(60.0, RATE), out)
     return np.clip(out[:total], -1.0, 1.0)
+
+
+def held_tones(seconds, seed):
+    """Held sine notes across the guitar's range at many levels, each faded in and
+    out: steady tones teach a capture how the amplifier treats a sustained note,
+    which plucked material alone shows it only briefly."""
+    rng = np.random.default_rng(seed)
+    total = int(seconds * RATE)
+    out = np.zeros(total)
+    t = 0
+    while t < total:
+        n = min(int(rng.uniform(0.3, 0.8) * RATE), total - t)
+        f = 80.0 * 2.0 ** rng.uniform(0.0, 3.6)
+        level = 10.0 ** (rng.uniform(-30.0, -6.0) / 20.0)
+        fade = np.minimum(1.0, np.minimum(np.arange(n), np.arange(n)[::-1]) / (0.02 * RATE))
+        out[t : t + n] = level * fade * np.sin(2.0 * np.pi * f * np.arange(n) / RATE + rng.uniform(0.0, 2.0 * np.pi))
+        t += n
+    return out
+
+
+def thd(y, f0=187.5):
+    """Harmonics' RMS over the fundamental's, of a steady tone whose period is a
+    whole number of samples, from its last second."""
+    period = int(round(RATE / f0))
+    tail = y[-(RATE // period) * period :]
+    spectrum = np.abs(np.fft.rfft(tail))
+    k0 = len(tail) // period
+    harmonics = spectrum[2 * k0 :: k0]
+    return float(np.sqrt(np.sum(harmonics ** 2)) / spectrum[k0])
+
+
+if __name__ == "__main__":
+    probe = 10.0 ** (-18.0 / 20.0) * np.sin(2.0 * np.pi * 187.5 * np.arange(2 * RATE) / RATE)
+    print("THD of a 187.5 Hz sine at -18 dBFS at gain 0, 2, 5, 8 and 10")
+    for name in VOICINGS:
+        for boost in (False, True):
+            cells = [f"{100.0 * thd(amp(probe, name, boost, g)):5.1f} %" for g in (0, 2, 5, 8, 10)]
+            print(f"{name:8s} boost {'on ' if boost else 'off'}  " + "  ".join(cells))

@@ -2,8 +2,8 @@
 """Trains the factory captures: one WaveNet .nam per voicing of the reference amplifier,
 gain knob position and boost setting, on synthetic guitar material at 48 kHz.
 
-    python3 tools/captures/train_captures.py [--jobs 3] [--threads 2] [--minutes 4.5]
-                                             [--gains 2,5,8] [names...]
+    tools/captures/train_captures.py [--jobs 3] [--threads 2] [--minutes 4.5]
+                                     [--gains 0,5,10] [names...]
 
 Writes resources/rigs/<rig>/gain-<g>-boost-<off|on>.nam, a short output vector of each
 model in tests/capture/vectors/ and appends to tools/captures/training.log. Training
@@ -35,7 +35,7 @@ DEVICES = {
     "v4-sheriff-ch1-82ab": "crunch",
     "v4-kraken-ch1-f7fc": "hi-gain",
 }
-ESR_LIMIT = {"clean": 0.02, "crunch": 0.02, "hi-gain": 0.05}
+ESR_LIMIT = 0.01
 
 # Two layer arrays of ten dilated layers each, about 3,600 weights.
 DILATIONS = [1, 2, 4, 8, 16, 32, 64, 128, 256, 512]
@@ -138,7 +138,7 @@ def train_one(rig, gain, boost, minutes, threads):
     torch.set_num_threads(threads)
     torch.manual_seed(17)
     voicing = DEVICES[rig]
-    x_train = ref.guitar(90.0, seed=1)
+    x_train = np.concatenate([ref.guitar(78.0, seed=1), ref.held_tones(12.0, seed=4)])
     x_test = ref.guitar(12.0, seed=2)
     y_train = ref.amp(x_train, voicing, boost, gain)
     y_test = ref.amp(x_test, voicing, boost, gain)
@@ -212,9 +212,9 @@ def train_one(rig, gain, boost, minutes, threads):
     os.makedirs(vectors, exist_ok=True)
     with open(os.path.join(vectors, f"{rig}-{name}.json"), "w") as f:
         json.dump({"input": [float(v) for v in probe.numpy()], "output": [float(v) for v in vector]}, f)
-    verdict = "ok" if test_esr < ESR_LIMIT[voicing] else "ABOVE LIMIT"
+    verdict = "ok" if test_esr <= ESR_LIMIT else "ABOVE LIMIT"
     line = (f"{rig} {name} ({voicing}): {len(weights)} weights, {step} steps in {time.time() - started:.0f} s, "
-            f"{threads} threads, unseen ESR {test_esr:.5f} (limit {ESR_LIMIT[voicing]}) {verdict}, "
+            f"{threads} threads, unseen ESR {test_esr:.5f} (limit {ESR_LIMIT}) {verdict}, "
             f"loudness {loudness:.2f} dB")
     print(line, flush=True)
     return line
@@ -225,9 +225,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--minutes", type=float, default=4.5)
-    parser.add_argument("--gains", default="2,5,8", help="gain knob positions to capture")
+    parser.add_argument("--gains", default="0,5,10", help="gain knob positions to capture")
     parser.add_argument("--one", help="internal: train one '<rig>:<gain>:<0|1>'")
-    parser.add_argument("names", nargs="*", help="'<rig>:<gain>:<0|1>' to train only these")
+    parser.add_argument("names", nargs="*", help="'<rig>' or '<rig>:<gain>:<0|1>' to train only these")
     args = parser.parse_args()
     ensure_packages()
     if args.one:
@@ -235,7 +235,12 @@ def main():
         train_one(rig, int(gain), boost == "1", args.minutes, args.threads)
         return
     gains = [int(g) for g in args.gains.split(",")]
-    todo = args.names or [f"{rig}:{g}:{b}" for rig in DEVICES for g in gains for b in (0, 1)]
+    every = [f"{rig}:{g}:{b}" for rig in DEVICES for g in gains for b in (0, 1)]
+    todo = []
+    for name in args.names:
+        # A rig's id alone stands for all of its captures.
+        todo += [job for job in every if job.split(":")[0] == name] if name in DEVICES else [name]
+    todo = todo or every
     running, lines = [], []
     while todo or running:
         while todo and len(running) < args.jobs:
@@ -248,7 +253,8 @@ def main():
                 running.remove(p)
         time.sleep(1.0)
     with open(os.path.join(HERE, "training.log"), "a") as f:
-        f.write(f"# {time.strftime('%Y-%m-%d %H:%M')} torch threads per job {args.threads}, jobs {args.jobs}\n")
+        f.write(f"# {time.strftime('%Y-%m-%d %H:%M')} torch threads per job {args.threads}, jobs {args.jobs}, "
+                f"{args.minutes} minutes each\n")
         for line in sorted(lines):
             f.write(line + "\n")
     print("\n".join(sorted(lines)))

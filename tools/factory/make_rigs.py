@@ -4,18 +4,21 @@ trained captures beside it. The player already brings every capture to one level
 from the loudness that the trainer writes into the .nam file, so every output_db
 is 0: a boosted capture plays at its base's loudness and the processor's boost
 stage ("Boost Level") lifts it, once, when the device's Boost switch is on. The
-gain knob is captured at GAIN_POSITIONS; the player
-crossfades between the two captures beside the knob's position. Run it after
-tools/captures/train_captures.py."""
+gain knob is captured at GAIN_POSITIONS, its two ends and its middle, so that the
+whole knob changes the sound; the player crossfades between the two captures
+beside the knob's position. Run it after tools/captures/train_captures.py: it
+refuses a capture whose training error is above ESR_LIMIT."""
 
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RIGS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources", "rigs")
 
 FAMILY = "sorrelwick-factory-v4"
-GAIN_POSITIONS = ["2", "5", "8"]
+GAIN_POSITIONS = ["0", "5", "10"]
+ESR_LIMIT = 0.01
 GAIN_SWEEP = 10
 
 DEVICES = [
@@ -36,11 +39,14 @@ def model_file(rig, gain, boost):
     name = f"gain-{gain}-boost-{'on' if boost else 'off'}"
     with open(os.path.join(RIGS, rig, name + ".nam")) as f:
         metadata = json.load(f)["metadata"]
+    esr = metadata["training"]["esr"]
+    if esr > ESR_LIMIT:
+        sys.exit(f"make_rigs: {rig}/{name}.nam has a training error of {esr}, above {ESR_LIMIT}: train it again")
     return {
         "file": name + ".nam",
         "settings": {"Boost": "on" if boost else "off", "Gain": gain},
         "output_db": 0.0,
-        "esr": metadata["training"]["esr"],
+        "esr": esr,
     }
 
 
