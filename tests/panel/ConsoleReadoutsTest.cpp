@@ -4,6 +4,8 @@
 
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
+#include "core/prefs/Preferences.h"
+#include "core/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +56,52 @@ TEST (ConsoleReadouts, TheDriveKnobIsOnlyLimitedWhenItTurnsInStepsWithoutACaptur
     EXPECT_GT (rig.parameter (ids::preampSmooth).getValue(), 0.5f);
 }
 
+} // namespace
+
+namespace
+{
+TEST (ConsoleDelayRow, TheLegendsNameTheEffectItsDivisionAndItsTempo)
+{
+    struct Case
+    {
+        float division, bpm;
+        const char *divisionText, *tempoText;
+    };
+
+    test::ConsoleRig rig;
+    const auto legends = rig.console->getDelayLegends();
+
+    for (const auto& c : { Case { 5.0f, 120.0f, "1/4", "120 BPM" }, Case { 8.0f, 96.4f, "1/8", "96 BPM" },
+                           Case { 2.6f, 140.0f, "1/2T", "140 BPM" } })
+    {
+        auto& division = rig.parameter (ids::delayDiv);
+        auto& bpm = rig.parameter (ids::delayBpm);
+        division.setValueNotifyingHost (division.convertTo0to1 (c.division));
+        bpm.setValueNotifyingHost (bpm.convertTo0to1 (c.bpm));
+        letItRun (20);
+
+        EXPECT_EQ (legends[0]->getTitle(), "DELAY");
+        EXPECT_EQ (legends[1]->getTitle() + legends[1]->getValue(), c.divisionText);
+        EXPECT_EQ (legends[2]->getTitle() + legends[2]->getValue(), c.tempoText);
+        EXPECT_TRUE (legends[2]->isVisible()) << "the stand-alone delay keeps a tempo of its own";
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ConsoleStartup, ACabinetFolderThatIsGoneIsForgottenAndOneThatIsThereKept)
+{
+    auto& settings = quorvane::appkit::SettingsStore::forProduct (test::sorrelwickProduct());
+    const auto kept = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+    const std::pair<juce::String, juce::String> cases[] = { { "/no/such/folder/anywhere", "" }, { kept, kept } };
+
+    for (const auto& [stored, expected] : cases)
+    {
+        settings.set (prefs::keys::cabFolder, stored);
+        test::ConsoleRig rig;
+        letItRun (400);
+        EXPECT_EQ (settings.read (prefs::keys::cabFolder, {}).toString(), expected) << stored;
+    }
+}
 } // namespace
