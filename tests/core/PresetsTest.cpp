@@ -264,3 +264,36 @@ TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor
     EXPECT_FALSE (presets.isChanged());
     saved.deleteFile();
 }
+
+namespace
+{
+// A load keeps the live input trim: saved again, the preset holds the same trim.
+TEST (PresetsInProcessor, ALoadKeepsTheLiveTrimThroughTheProcessorsOwnSteps)
+{
+    const auto name = "Trim " + juce::String (juce::Random::getSystemRandom().nextInt64());
+    const auto processor = test::makeProcessor();
+    auto* engine = dynamic_cast<channels::Engine*> (processor->getEngine());
+    ASSERT_NE (engine, nullptr);
+    auto* presetHost = dynamic_cast<channels::PresetHost*> (&engine->getHost());
+    ASSERT_NE (presetHost, nullptr);
+    channels::Presets presets (engine->getHost(), *presetHost, engine->channels);
+    auto* trim = processor->getParameterState().getParameter (ids::inTrim);
+    const auto trimDb = [trim] { return trim->convertFrom0to1 (trim->getValue()); };
+
+    trim->setValueNotifyingHost (trim->convertTo0to1 (18.9f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (presets.save (name));
+    const auto first = presets.fileFor (name).loadFileAsString();
+
+    ASSERT_TRUE (presets.load (name));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_NEAR (trimDb(), 18.9f, 0.05f);
+
+    ASSERT_TRUE (presets.save (name));
+    const auto trimLine = [] (const juce::String& text)
+    { return text.fromFirstOccurrenceOf ("id=\"in_trim\"", true, false).upToFirstOccurrenceOf ("/>", false, false); };
+    EXPECT_EQ (trimLine (presets.fileFor (name).loadFileAsString()), trimLine (first));
+    EXPECT_TRUE (trimLine (first).contains ("18.9")) << trimLine (first);
+    presets.fileFor (name).deleteFile();
+}
+} // namespace

@@ -1,6 +1,7 @@
 // The Console's read-outs and callbacks on a real processor: the MIDI remote
 // on its 100 Hz pulse and the drive knob's steps.
 #include "TestFace.h"
+#include "core/BuiltFactory.h"
 
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
@@ -103,5 +104,44 @@ TEST (ConsoleStartup, ACabinetFolderThatIsGoneIsForgottenAndOneThatIsThereKept)
         letItRun (400);
         EXPECT_EQ (settings.read (prefs::keys::cabFolder, {}).toString(), expected) << stored;
     }
+}
+} // namespace
+
+namespace
+{
+/** The labels of the undo entries past the first `from`. */
+juce::StringArray entriesSince (const SnapshotManager& snapshots, size_t from)
+{
+    juce::StringArray labels;
+    const auto& undo = snapshots.getHistory (snapshots.getActiveSlot()).undo;
+
+    for (auto i = from; i < undo.size(); ++i)
+        labels.add ("[" + undo[i].label + "]");
+
+    return labels;
+}
+
+// What the processor writes once a new device settles (its key, the position
+// labels) joins the program change or the switch, never a step of its own.
+TEST (ConsoleHistory, AProgramChangeAddsNoStepAndAChannelSwitchOnlyItsOwn)
+{
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), test::productOnBuiltFactory());
+    rig.processor->prepareToPlay (48000.0, 256);
+    auto& surface = rig.console->getSurface();
+    auto& snapshots = surface.getSnapshots();
+    letItRun (1500);
+    snapshots.commitLive();
+    auto before = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
+
+    surface.midiProgramSlot().store (2);
+    letItRun (2500);
+    ASSERT_EQ (surface.getChannelEngine()->getChannels().activeChannel(), 2);
+    EXPECT_EQ (entriesSince (snapshots, before).joinIntoString (" "), "") << "a program change adds no step";
+
+    before = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
+    rig.console->selectChannel (4);
+    letItRun (2500);
+    ASSERT_EQ (surface.getChannelEngine()->getChannels().activeChannel(), 4);
+    EXPECT_EQ (entriesSince (snapshots, before).size(), 1) << "the switch's own step, and nothing after it";
 }
 } // namespace

@@ -647,14 +647,48 @@ void ModelSync::writeMeasurementLabel (int, int i)
     storedMeasurements[(size_t) i] = m;
 }
 
+/** Gathers the label writes of one refresh into the committed state: what the
+    processor derives as a device settles is no edit of the user's, so it adds no
+    undo step and leaves a saved workspace clean. Off the message thread the writes
+    go straight to the tree, where the next state read finds them. */
+class ModelSync::DerivedWrites
+{
+public:
+    explicit DerivedWrites (SnapshotManager& history) : snapshots (history) {}
+
+    ~DerivedWrites()
+    {
+        batch.reset();
+
+        if (wasClean)
+            snapshots.markClean();
+    }
+
+    void open()
+    {
+        if (batch.has_value() || snapshots.isBusy() || ! onMessageThread())
+            return;
+
+        wasClean = snapshots.isClean();
+        batch.emplace (snapshots);
+    }
+
+private:
+    SnapshotManager& snapshots;
+    std::optional<SnapshotManager::Batch> batch;
+    bool wasClean = false;
+};
+
 void ModelSync::refreshLabels()
 {
+    DerivedWrites derived (snapshots);
     const auto lock = capturedBlock.holdSetUp();
     const auto ready = restoreCountdown <= 0 && labelsReady;
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 
     if (ready && ! approxEqual (d, storedDevice))
     {
+        derived.open();
         writeDeviceLabels (0, true);
         labelsReady = true;
         return;
@@ -667,7 +701,10 @@ void ModelSync::refreshLabels()
         const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
         if (ready && ! approxEqual (m, storedMeasurements[(size_t) i]))
+        {
+            derived.open();
             writeMeasurementLabel (0, i);
+        }
 
         storedMeasurements[(size_t) i] = m;
     }

@@ -100,6 +100,8 @@ public:
     static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
 
 private:
+    class DerivedWrites;
+
     /** What one pass of the device restore found: the parameter changes to send,
         whether the device is in place, and whether to try again. */
     struct RestoreStep
