@@ -229,6 +229,19 @@ TEST_F (PresetsTest, MutatedPresetFilesNeverBreakLoading)
     EXPECT_TRUE (host.state.state.isValid());
 }
 
+/** The preset store of a processor, over its own channel engine. */
+struct ProcessorPresets
+{
+    explicit ProcessorPresets (AmpProcessor& processor)
+        : engine (dynamic_cast<channels::Engine&> (*processor.getEngine())),
+          presets (engine.getHost(), dynamic_cast<channels::PresetHost&> (engine.getHost()), engine.channels)
+    {
+    }
+
+    channels::Engine& engine;
+    channels::Presets presets;
+};
+
 TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor)
 {
     const auto name = "Embedded " + juce::String (juce::Random::getSystemRandom().nextInt64());
@@ -272,11 +285,8 @@ TEST (PresetsInProcessor, ALoadKeepsTheLiveTrimThroughTheProcessorsOwnSteps)
 {
     const auto name = "Trim " + juce::String (juce::Random::getSystemRandom().nextInt64());
     const auto processor = test::makeProcessor();
-    auto* engine = dynamic_cast<channels::Engine*> (processor->getEngine());
-    ASSERT_NE (engine, nullptr);
-    auto* presetHost = dynamic_cast<channels::PresetHost*> (&engine->getHost());
-    ASSERT_NE (presetHost, nullptr);
-    channels::Presets presets (engine->getHost(), *presetHost, engine->channels);
+    ProcessorPresets processorPresets (*processor);
+    auto& presets = processorPresets.presets;
     auto* trim = processor->getParameterState().getParameter (ids::inTrim);
     const auto trimDb = [trim] { return trim->convertFrom0to1 (trim->getValue()); };
 
