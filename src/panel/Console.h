@@ -190,6 +190,8 @@ public:
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
+    /** Shows the drive knob's value in the name tag while it turns. */
+    void sayDriveValue();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
