@@ -123,6 +123,9 @@ TEST (FactoryToneKnobs, EachKnobMovesTheBandItsCaptionNames)
             for (size_t b = 0; b < 3; ++b)
                 swing[b] = up[b] - down[b];
 
+            ::testing::Test::RecordProperty (("channel" + juce::String (channel) + "_" + names[k]).toStdString(),
+                                             juce::String (swing[0], 1).toStdString() + "/" + juce::String (swing[1], 1).toStdString()
+                                                 + "/" + juce::String (swing[2], 1).toStdString());
             EXPECT_GT (swing[(size_t) k], 3.0) << "the knob's own band hardly moves";
 
             for (size_t b = 0; b < 3; ++b)
@@ -130,5 +133,46 @@ TEST (FactoryToneKnobs, EachKnobMovesTheBandItsCaptionNames)
                     EXPECT_GT (swing[(size_t) k], std::abs (swing[b]) + 1.0) << "band " << b << " moves as much";
         }
     }
+}
+} // namespace
+
+namespace
+{
+/** The sample index of the loudest absolute value in [from, to). */
+size_t loudestIn (const std::vector<float>& signal, size_t from, size_t to)
+{
+    size_t best = from;
+
+    for (auto i = from; i < std::min (to, signal.size()); ++i)
+        if (std::abs (signal[i]) > std::abs (signal[best]))
+            best = i;
+
+    return best;
+}
+
+// At 1/4 and 120 BPM the echoes of a click follow it half a second apart.
+TEST (FactoryDelay, AQuarterAt120BeatsPerMinuteRepeatsEveryHalfSecond)
+{
+    FactoryRig rig (0);
+    rig.set (ids::reverbOn, 0.0f);
+    rig.set (ids::gateOn, 0.0f);
+    rig.set (ids::delayOn, 1.0f);
+    rig.set (ids::delayMix, 60.0f);
+    rig.set (ids::delayBpm, 120.0f);
+    auto* division = rig.processor->getParameterState().getParameter (ids::delayDiv);
+    division->setValueNotifyingHost (division->convertTo0to1 (5.0f));   // "1/4"
+    rig.settle();
+
+    std::vector<float> input (3 * 48000, 0.0f);
+    for (int i = 0; i < 48; ++i)
+        input[(size_t) i] = 0.6f * std::sin ((float) i * 0.4f);
+
+    rig.processor->tick();
+    const auto output = test::playRiff (*rig.processor, input, 256);
+    const auto direct = loudestIn (output, 0, 12000);
+    const auto echo = loudestIn (output, direct + 12000, direct + 36000);
+    const auto spacing = (double) (echo - direct) / 48000.0;
+    ::testing::Test::RecordProperty ("echo_spacing_ms", juce::String (spacing * 1000.0, 1).toStdString());
+    EXPECT_NEAR (spacing, 0.5, 0.005);
 }
 } // namespace
