@@ -75,6 +75,16 @@ juce::AlertWindow* textPrompt (const juce::String& title, const juce::String& in
                                                callback (*answer);
                                        }),
                              true);
+
+    // Typing goes into the field from the first key; once the window manager has
+    // mapped and activated the window, the focus is taken again.
+    field->grabKeyboardFocus();
+    juce::MessageManager::callAsync ([safeWindow]
+                                     {
+                                         if (safeWindow != nullptr)
+                                             if (auto* editor = safeWindow->getTextEditor (fieldName); editor != nullptr && ! editor->hasKeyboardFocus (false))
+                                                 editor->grabKeyboardFocus();
+                                     });
     return window;
 }
 

@@ -190,20 +190,46 @@ void LearnGlass::paintProposal (juce::Graphics& g, juce::Rectangle<float> area) 
     g.drawText (juce::String (juce::roundToInt (threshold)) + " dB", box, juce::Justification::centredRight, false);
 }
 
+LearnGlass::MessageFit LearnGlass::fitMessage (const juce::String& text, juce::Rectangle<float> area)
+{
+    // The largest height, up to the message size, at which the text fits the glass:
+    // on one line when that keeps it readable, else its words on two lines.
+    const auto fitting = [&area] (const juce::StringArray& lines)
+    {
+        auto height = std::min (messageHeight, area.getHeight() / (float) lines.size());
+
+        for (const auto& line : lines)
+            if (const auto width = labelFont (height).withExtraKerningFactor (0.06f).getStringWidthFloat (line);
+                width > area.getWidth() && width > 0.0f)
+                height *= area.getWidth() / width;
+
+        return height;
+    };
+
+    MessageFit fit { { text }, fitting ({ text }) };
+    const auto words = juce::StringArray::fromTokens (text, " ", {});
+
+    if (fit.height < smallestMessageHeight && words.size() > 1)
+    {
+        const auto split = words.size() / 2;
+        juce::StringArray lines { words.joinIntoString (" ", 0, split), words.joinIntoString (" ", split) };
+
+        if (const auto height = fitting (lines); height > fit.height)
+            fit = { lines, height };
+    }
+
+    return fit;
+}
+
 void LearnGlass::paintMessage (juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    auto font = labelFont (messageHeight).withExtraKerningFactor (0.06f);
-    const float width = font.getStringWidthFloat (message);
-
-    if (width > area.getWidth() && width > 0.0f)
-        font = font.withHeight (std::max (smallestMessageHeight, messageHeight * area.getWidth() / width));
-
-    if (font.getHeight() > area.getHeight())
-        font = font.withHeight (std::max (smallestMessageHeight, area.getHeight()));
-
-    g.setFont (font);
+    const auto fit = fitMessage (message, area);
+    g.setFont (labelFont (fit.height).withExtraKerningFactor (0.06f));
     g.setColour (success ? brightInk : titleInk);
-    g.drawText (message, area, juce::Justification::centred, false);
+    auto rows = area.withSizeKeepingCentre (area.getWidth(), fit.height * (float) fit.lines.size());
+
+    for (const auto& line : fit.lines)
+        g.drawText (line, rows.removeFromTop (fit.height), juce::Justification::centred, false);
 }
 
 } // namespace tamsvik::face

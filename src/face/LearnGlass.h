@@ -27,6 +27,14 @@ public:
     /** The message a result shows. */
     static juce::String messageFor (GateLearner::Take take);
 
+    /** How a result's message is set in the glass: its lines and their font height. */
+    struct MessageFit
+    {
+        juce::StringArray lines;
+        float height = 0.0f;
+    };
+    static MessageFit fitMessage (const juce::String& text, juce::Rectangle<float> area);
+
     /** One 30 Hz step of the message countdown; the timer calls it. */
     void tick();
 

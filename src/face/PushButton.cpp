@@ -1,5 +1,7 @@
 #include "face/PushButton.h"
 
+#include <utility>
+
 #include "face/LabelFont.h"
 #include "face/Hover.h"
 #include "face/Palette.h"
@@ -64,9 +66,12 @@ void PushButton::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    if (e.mods.isRightButtonDown() && onPopup)
+    // The right button opens the key's menu when it has one and never switches the key.
+    if (e.mods.isPopupMenu())
     {
-        onPopup (e);
+        if (onPopup)
+            onPopup (e);
+
         return;
     }
 
@@ -218,9 +223,14 @@ void WordKey::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
+void WordKey::mouseDown (const juce::MouseEvent& e)
+{
+    popupPress = e.mods.isPopupMenu();
+}
+
 void WordKey::mouseUp (const juce::MouseEvent& e)
 {
-    if (isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
+    if (! std::exchange (popupPress, false) && isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
         onClick();
 }
 

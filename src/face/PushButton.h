@@ -99,6 +99,7 @@ public:
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void enablementChanged() override;
     void paint (juce::Graphics&) override;
@@ -111,6 +112,9 @@ public:
 
 private:
     void timerCallback() override;
+
+    /** A right-button press: its release clicks nothing. */
+    bool popupPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WordKey)
 };

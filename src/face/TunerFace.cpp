@@ -182,6 +182,17 @@ float TunerFace::scalePosition (float cents) noexcept
     return (clamped + scaleCents) / (2.0f * scaleCents);
 }
 
+float TunerFace::needleAngle (float cents, float halfAngle) noexcept
+{
+    return (2.0f * scalePosition (cents) - 1.0f) * finiteOr (halfAngle, 0.0f);
+}
+
+juce::String TunerFace::centsText (float cents)
+{
+    const int rounded = juce::roundToInt (juce::jlimit (-99.0f, 99.0f, finiteOr (cents, 0.0f)));
+    return rounded > 0 ? "+" + juce::String (rounded) : juce::String (rounded);
+}
+
 TunerFace::Band TunerFace::strobeBand (int k) const noexcept
 {
     Band band;
@@ -282,6 +293,11 @@ void TunerFace::paintDial (juce::Graphics& g)
         }
     }
 
+    else
+    {
+        paintNeedle (g, moving && ! hum);
+    }
+
     auto textBox = dial.textBox;
 
     if (moving && hum)
@@ -311,6 +327,29 @@ void TunerFace::paintDial (juce::Graphics& g)
     if (const auto reference = referenceText(); reference.isNotEmpty())
         drawText (g, reference, { centre.x - R, centre.y + 0.07f * R + lineHeight, 2.0f * R, lineHeight },
                   accentSoft.withMultipliedAlpha (0.8f), juce::Justification::centred);
+}
+
+void TunerFace::paintNeedle (juce::Graphics& g, bool moving) const
+{
+    const float R = dial.radius;
+    const auto centre = dial.centre;
+    const auto along = [centre] (float angle, float radius)
+    { return centre.translated (radius * std::sin (angle), -radius * std::cos (angle)); };
+
+    // The dial's art prints the scale: flat to the left, sharp to the right.
+    if (! moving)
+        return;
+
+    const auto reading = noteAndCents();
+    const auto ink = tuneColour();
+    const float angle = needleAngle (reading.cents, dial.halfAngle);
+    g.setColour (ink);
+    g.drawLine ({ along (angle, 0.30f * R), along (angle, 0.84f * R) }, 3.0f);
+    g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (along (angle, 0.84f * R)));
+
+    const float lineHeight = textHeight * 1.2f;
+    drawText (g, centsText (reading.cents), dial.textBox.translated (0.0f, -lineHeight).withHeight (lineHeight), ink,
+              juce::Justification::centred);
 }
 
 void TunerFace::paintCentsScale (juce::Graphics& g, juce::Rectangle<float> box, float cents) const

@@ -64,6 +64,11 @@ public:
 
     /** Where the cents scale of the bar view puts a deviation, 0 .. 1 of its width. */
     static float scalePosition (float cents) noexcept;
+    /** The needle's angle, clockwise from straight up in radians, for a deviation on a dial
+        that spans plus and minus halfAngle: the scale's ends hold deviations past fifty cents. */
+    static float needleAngle (float cents, float halfAngle) noexcept;
+    /** The signed deviation the needle view prints: "+31", "-48", "0". */
+    static juce::String centsText (float cents);
 
     static constexpr float textHeight = 21.226563f;
 
@@ -92,6 +97,7 @@ private:
     Band strobeBand (int k) const noexcept;
 
     void paintDial (juce::Graphics&);
+    void paintNeedle (juce::Graphics&, bool moving) const;
     void paintStrip (juce::Graphics&);
     void paintBar (juce::Graphics&);
     void paintPolyphonic (juce::Graphics&);

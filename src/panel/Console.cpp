@@ -506,6 +506,7 @@ void Console::bindWidgets()
         attachments.push_back (std::move (binding));
 
     driveKnob.onPopup = [this] { showDriveMenu(); };
+    sayDriveValue();
     driveKnob.snap = [this] (float value) { return mapDriveValue (value); };
 
     if (places.sectionsShown)

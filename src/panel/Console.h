@@ -190,6 +190,8 @@ public:
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
+    /** Shows the drive knob's value in the name tag while it turns. */
+    void sayDriveValue();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
@@ -318,6 +320,8 @@ public:
     Legend& getLoadLegend() noexcept { return loadLegend; }
     Legend& getMemLegend() noexcept { return spareLegend; }
     Legend& getGateLegend() noexcept { return gateLegend; }
+    /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
+    std::array<Legend*, 3> getDelayLegends() noexcept { return { &tapLegend, &divisionLegend, &bpmLegend }; }
     TunerFace& getTunerFace() noexcept { return tunerFace; }
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */

@@ -100,6 +100,37 @@ juce::String leverDecibels (float value)
     return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
 }
 
+void Console::sayDriveValue()
+{
+    // As the faders do, the drive knob shows its setting while it turns.
+    const auto say = [this]
+    {
+        const auto* gain = parameter (ids::preampGain);
+        const auto b = driveKnob.getBounds().toFloat();
+        showTag ({ b.getCentreX(), b.getY() - 24.0f },
+                 gain != nullptr ? "GAIN  " + juce::String (gain->convertFrom0to1 (gain->getValue()), 1) : juce::String());
+    };
+
+    driveKnob.onDragStart = [previous = driveKnob.onDragStart, say]
+    {
+        if (previous)
+            previous();
+        say();
+    };
+    driveKnob.onValueChange = [previous = driveKnob.onValueChange, say] (float value)
+    {
+        if (previous)
+            previous (value);
+        say();
+    };
+    driveKnob.onDragEnd = [this, previous = driveKnob.onDragEnd]
+    {
+        if (previous)
+            previous();
+        nameTag.showAt ({}, {});
+    };
+}
+
 void Console::sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value)
 {
     sayLeverAs (fader, label, [value] { return leverDecibels (value()); });

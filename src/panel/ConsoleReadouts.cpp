@@ -4,9 +4,11 @@
 
 #include "appkit/LinkLauncher.h"
 #include "core/ParameterIds.h"
+#include "core/prefs/Preferences.h"
 #include "core/identity/ProductIdentity.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
+#include "panel/CabinetActions.h"
 #include "panel/EffectMenus.h"
 #include "panel/FaceActions.h"
 
@@ -80,7 +82,17 @@ void Console::refreshToneNames()
     // The tips read the channel's names when they show; nothing is kept here.
 }
 
-void Console::refreshDelayLegends() {}
+void Console::refreshDelayLegends()
+{
+    // The row names the effect, its note division and, while the delay keeps a
+    // tempo of its own, that tempo; a host's tempo leaves the tempo legend out.
+    const auto caption = delayCaptionTexts (surface.getParameterState(), isStandalone(), surface.readHostBpm());
+    tapLegend.setTexts (caption.title, {});
+    divisionLegend.setTexts ({}, caption.division);
+    bpmLegend.setTexts ({}, caption.tempo);
+    bpmLegend.setVisible (places.sectionsShown && caption.tempoTakesPart);
+    hostTempoShown = ! caption.tempoTakesPart;
+}
 
 void Console::showReverbChoice (float value)
 {
@@ -195,7 +207,20 @@ float Console::mapDriveValue (float value) const
     return driveValue (value, driveStepsOn, captureStepsOf (surface));
 }
 
-void Console::checkCabFolder() {}
+void Console::checkCabFolder()
+{
+    // A folder that was moved or deleted since the last save is forgotten, so
+    // that the cabinet dialogs open in the documents folder.
+    auto& settings = quorvane::appkit::SettingsStore::forProduct (surface.getProduct());
+    const auto stored = settings.read (prefs::keys::cabFolder, {}).toString();
+
+    if (stored.isNotEmpty() && folderOrDocuments (stored) != juce::File (stored))
+        settings.set ([] (juce::var& object)
+                      {
+                          if (auto* properties = object.getDynamicObject())
+                              properties->removeProperty (prefs::keys::cabFolder);
+                      });
+}
 
 //==============================================================================
 void Console::showDriveMenu()

@@ -11,6 +11,7 @@ namespace
 {
 constexpr float captionHeight = 21.2265625f;
 constexpr float keyCaptionHeight = 17.9609375f;
+constexpr float toneCaptionHeight = 13.878906f;
 constexpr float curveThickness = 1.8042579f;
 
 face::EmbossStyle embossOf (const Skin& skin)
@@ -117,6 +118,21 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
         const auto half = layout.at (444) / 2.0f;
         drawCaption (g, "LEARN", centre.translated (0.0f, -half), 90.0f, 90.0f, ink, shadow, 13.878906f);
         drawCaption (g, "GATE", centre.translated (0.0f, half), 90.0f, 90.0f, ink, shadow, 13.878906f);
+    }
+
+    // The controls that stand without a caption of their own in the art.
+    constexpr float smallCaption = 13.878906f;
+    drawCaption (g, "GATE", layout.pointAt (faceplace::gatePoint), 90.0f, 90.0f, ink, shadow, smallCaption);
+    drawCaption (g, "LIMITER", layout.pointAt (faceplace::limiterPoint), 110.0f, 110.0f, ink, shadow, smallCaption);
+
+    if (const auto lever = layout.rectAt (faceplace::leverBounds); ! lever.isEmpty())
+        drawCaption (g, "CHANNEL", { lever.getCentreX(), lever.getY() - 10.0f }, 90.0f, 90.0f, ink, shadow, smallCaption);
+
+    if (layout.at (faceplace::wiperKeySize) > 0.0f)
+    {
+        const auto first = layout.pointAt (faceplace::wiperKeys), last = layout.pointAt (faceplace::wiperKeys + 24);
+        const auto half = layout.at (faceplace::wiperKeySize) / 2.0f;
+        drawCaption (g, "WIPERS", { last.x + half + 40.0f, (first.y + last.y) / 2.0f }, 76.0f, 76.0f, ink, shadow, smallCaption);
     }
 
     drawCaption (g, skin.inLabel, layout.pointAt (faceplace::gaugeTexts), 170.0f, 170.0f, ink, shadow);
@@ -235,6 +251,15 @@ void Dashboard::paintLive (juce::Graphics& g)
 
     for (const auto& text : laidOut.groups)
         style.drawIn (g, text.text, text.box, keyCaptionHeight, idleInk (1.0f), 0.04f);
+
+    // Each tone knob is captioned with the name of the control it moves, under its socket.
+    for (const auto& tone : laidOut.knobs)
+    {
+        const auto q = juce::Point<float> (tone.box.getCentreX(), tone.box.getBottom() + 4.0f);
+        const auto name = tone.name.toUpperCase();
+        squeezedAbout (g, q, squeezeFor (name, toneCaptionHeight, 0.06f, tone.captionBox.getWidth()), [&]
+        { style.drawIn (g, name, { q.x - 60.0f, q.y - 8.0f, 120.0f, 16.0f }, toneCaptionHeight, idleInk (0.9f), 0.06f); });
+    }
 }
 
 juce::Rectangle<int> Dashboard::historyArea() const

@@ -191,6 +191,21 @@ void PresetMenu::init()
     auto& snapshots = surface.getSnapshots();
     snapshots.loadAsCurrent (snapshots.getActiveSlot(), tree, "Init");
 
+    // Without its channel node the engine builds the channels again and lays the
+    // first channel's row over the live values. That happens here, at once, and
+    // Init's own values are put back as part of the same step, rather than at
+    // whichever timer tick comes first.
+    if (auto* engine = surface.getChannelEngine())
+    {
+        const SnapshotManager::Batch batch (snapshots);
+        engine->sync();
+
+        for (const auto* id : { ids::reverbMix, ids::delayMix })
+            if (auto* parameter = surface.getParameterState().getParameter (id))
+                if (const auto child = tree.getChildWithProperty ("id", id); child.isValid())
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) child["value"]));
+    }
+
     if (! snapshots.isBusy())
         snapshots.markClean();
 }

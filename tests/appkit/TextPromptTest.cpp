@@ -47,6 +47,8 @@ TEST (TextPrompt, TheWindowHoldsTheTextInItsColoursAndAnswersOnReturn)
     EXPECT_EQ (field->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xff2b2f36));
     EXPECT_EQ (field->findColour (juce::TextEditor::textColourId), juce::Colour (0xff102030));
     EXPECT_EQ (window->getNumButtons(), 2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "typing goes into the field";
 
     field->setText ("  Crunch  ");
     juce::Component::SafePointer<juce::AlertWindow> safe (window);

@@ -227,13 +227,23 @@ TEST (FactoryDevices, TheLibraryFindsTheThreeDevicesInFamilyOrder)
         EXPECT_EQ (gain.labels, gain.values);
         EXPECT_EQ (stage.models.modelFiles.size(), 6u);
 
-        // The channel strip shows the gain as a knob that starts in the middle and
-        // "Boost" as its switch.
+        // The stage's gain is the operating control the drive knob moves; its tone
+        // stack gives the channel strip's knobs, each starting in the middle, and
+        // "Boost" is its switch.
         ASSERT_EQ (pack.stages.size(), 1u);
-        ASSERT_EQ (pack.stages.front().controls.size(), 1u);
-        EXPECT_EQ (pack.stages.front().controls.front().name, "Gain");
-        EXPECT_EQ (pack.stages.front().controls.front().steps, 10);
-        EXPECT_EQ (pack.stages.front().controls.front().defaultLabel, "5");
+        const auto& controls = pack.stages.front().controls;
+        ASSERT_EQ (controls.size(), 4u);
+        EXPECT_EQ (controls.front().name, "Gain");
+        EXPECT_TRUE (controls.front().operatingPoint);
+        const auto knobs = device::knobControlsOf (pack.stages, true);
+        ASSERT_EQ (knobs.size(), 3u);
+        for (size_t k = 0; k < knobs.size(); ++k)
+        {
+            EXPECT_EQ (knobs[k].name, controls[k + 1].name);
+            EXPECT_FALSE (knobs[k].operatingPoint);
+            EXPECT_EQ (knobs[k].steps, 10);
+            EXPECT_EQ (knobs[k].defaultLabel, "5");
+        }
         ASSERT_EQ (pack.stages.front().selectors.size(), 1u);
         EXPECT_EQ (pack.stages.front().selectors.front().name, "Boost");
         const char* const toneNames[] = { "Bass", "Mid", "Treble" };

@@ -229,6 +229,19 @@ TEST_F (PresetsTest, MutatedPresetFilesNeverBreakLoading)
     EXPECT_TRUE (host.state.state.isValid());
 }
 
+/** The preset store of a processor, over its own channel engine. */
+struct ProcessorPresets
+{
+    explicit ProcessorPresets (AmpProcessor& processor)
+        : engine (dynamic_cast<channels::Engine&> (*processor.getEngine())),
+          presets (engine.getHost(), dynamic_cast<channels::PresetHost&> (engine.getHost()), engine.channels)
+    {
+    }
+
+    channels::Engine& engine;
+    channels::Presets presets;
+};
+
 TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor)
 {
     const auto name = "Embedded " + juce::String (juce::Random::getSystemRandom().nextInt64());
@@ -264,3 +277,33 @@ TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor
     EXPECT_FALSE (presets.isChanged());
     saved.deleteFile();
 }
+
+namespace
+{
+// A load keeps the live input trim: saved again, the preset holds the same trim.
+TEST (PresetsInProcessor, ALoadKeepsTheLiveTrimThroughTheProcessorsOwnSteps)
+{
+    const auto name = "Trim " + juce::String (juce::Random::getSystemRandom().nextInt64());
+    const auto processor = test::makeProcessor();
+    ProcessorPresets processorPresets (*processor);
+    auto& presets = processorPresets.presets;
+    auto* trim = processor->getParameterState().getParameter (ids::inTrim);
+    const auto trimDb = [trim] { return trim->convertFrom0to1 (trim->getValue()); };
+
+    trim->setValueNotifyingHost (trim->convertTo0to1 (18.9f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (presets.save (name));
+    const auto first = presets.fileFor (name).loadFileAsString();
+
+    ASSERT_TRUE (presets.load (name));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_NEAR (trimDb(), 18.9f, 0.05f);
+
+    ASSERT_TRUE (presets.save (name));
+    const auto trimLine = [] (const juce::String& text)
+    { return text.fromFirstOccurrenceOf ("id=\"in_trim\"", true, false).upToFirstOccurrenceOf ("/>", false, false); };
+    EXPECT_EQ (trimLine (presets.fileFor (name).loadFileAsString()), trimLine (first));
+    EXPECT_TRUE (trimLine (first).contains ("18.9")) << trimLine (first);
+    presets.fileFor (name).deleteFile();
+}
+} // namespace

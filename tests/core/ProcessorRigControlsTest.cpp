@@ -18,6 +18,7 @@ Pack deviceOf (const char* name, RigStage stage)
     Pack pack;
     pack.name = name;
     pack.rig.chain.push_back (std::move (stage));
+    pack.stages = device::stagesOf (pack.rig);
     return pack;
 }
 

@@ -83,6 +83,33 @@ TEST (PushButton, RightButtonWithPopupOnlyOpensIt)
     EXPECT_TRUE (counted.changes.empty());
 }
 
+TEST (PushButton, RightButtonWithoutPopupNeitherSwitchesNorClicks)
+{
+    for (const bool latching : { true, false })
+    {
+        CountedKey counted;
+        counted.key.latching = latching;
+        test::Mouse mouse { counted.key };
+        mouse.down ({ 20.0f, 20.0f }, test::rightButton);
+        mouse.up ({ 20.0f, 20.0f });
+        EXPECT_FALSE (counted.key.isOn()) << latching;
+        EXPECT_TRUE (counted.changes.empty()) << latching;
+        EXPECT_EQ (counted.clicks, 0) << latching;
+    }
+
+    face::WordKey word { "LEARN" };
+    word.setBounds (0, 0, 80, 30);
+    int clicks = 0;
+    word.onClick = [&clicks] { ++clicks; };
+    test::Mouse mouse { word };
+    mouse.down ({ 20.0f, 10.0f }, test::rightButton);
+    mouse.up ({ 20.0f, 10.0f });
+    EXPECT_EQ (clicks, 0) << "a word key's right click starts nothing";
+    mouse.down ({ 20.0f, 10.0f });
+    mouse.up ({ 20.0f, 10.0f });
+    EXPECT_EQ (clicks, 1);
+}
+
 TEST (PushButton, DisabledIgnoresPressesButStillDrawsFaintly)
 {
     CountedKey counted;

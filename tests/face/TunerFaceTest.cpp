@@ -239,3 +239,64 @@ TEST (TunerFace, EveryViewPaintsBadRecordsWithoutFaultAndNullRecordsAsRest)
     EXPECT_EQ (empty.humNumber(), 0);
     EXPECT_TRUE (anyInk (test::paintedImage (empty, 300, 80)));
 }
+
+namespace
+{
+/** How much more of the needle's colour lies right of the dial's centre than left of it. */
+int rightMinusLeft (const juce::Image& image, juce::Colour ink, float centreX)
+{
+    int balance = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto p = image.getPixelAt (x, y); p.getAlpha() > 200 && std::abs (p.getRed() - ink.getRed()) < 6
+                && std::abs (p.getGreen() - ink.getGreen()) < 6 && std::abs (p.getBlue() - ink.getBlue()) < 6)
+                balance += (float) x > centreX + 1.0f ? 1 : ((float) x < centreX - 1.0f ? -1 : 0);
+
+    return balance;
+}
+} // namespace
+
+// Without the strobe the dial shows a needle at the measured deviation: flat to
+// the left, sharp to the right, upright and in the in-tune colour when in tune.
+TEST (TunerFace, TheNeedleStandsAtTheMeasuredCents)
+{
+    constexpr float half = 0.8f;
+    const std::pair<float, float> angles[] = { { 0.0f, 0.0f }, { 25.0f, 0.4f }, { -48.0f, -0.768f }, { 31.0f, 0.496f },
+                                               { 80.0f, 0.8f }, { -200.0f, -0.8f }, { notANumber, 0.0f } };
+    for (const auto& [cents, angle] : angles)
+        EXPECT_NEAR (TunerFace::needleAngle (cents, half), angle, 1.0e-5f) << cents;
+
+    EXPECT_EQ (TunerFace::centsText (31.2f), "+31");
+    EXPECT_EQ (TunerFace::centsText (-47.6f), "-48");
+    EXPECT_EQ (TunerFace::centsText (0.3f), "0");
+
+    const TunerDial dial { { 93.0f, 110.0f }, 80.0f, { 53.0f, 60.0f, 80.0f, 26.0f }, half };
+    TunerRecords records;
+    int previous = 0;
+
+    for (const float hz : { 107.0f, 114.0f, 112.0f })
+    {
+        const auto cents = centsFromReference (hz, 440.0f);
+        SCOPED_TRACE (cents);
+        records.play (hz, cents);
+        TunerFace face (&records.results, nullptr, nullptr);
+        face.setDial (dial);
+        const auto balance = rightMinusLeft (test::paintedImage (face, 186, 186), face.tuneColour(), dial.centre.x);
+
+        if (cents > 0.0f)
+            EXPECT_GT (balance, 20) << "sharp leans right";
+        else
+            EXPECT_LT (balance, -20) << "flat leans left";
+
+        EXPECT_NE (balance, previous);
+        previous = balance;
+    }
+
+    records.play (440.0f, 0.0f);
+    TunerFace inTune (&records.results, nullptr, nullptr);
+    inTune.setDial (dial);
+    EXPECT_EQ (inTune.tuneColour(), face::good);
+    EXPECT_LT (std::abs (rightMinusLeft (test::paintedImage (inTune, 186, 186), face::good, dial.centre.x)), 15)
+        << "in tune the needle stands upright";
+}

@@ -230,6 +230,18 @@ TEST (ConsoleBindings, RebindingTheSameChannelKeepsTheAttachments)
     EXPECT_NEAR (p->getValue(), 0.6f, 0.01f);
 }
 
+TEST (ConsoleBindings, TheDriveKnobSaysItsValueWhileItTurns)
+{
+    test::ConsoleRig rig;
+    auto& knob = rig.console->getDriveKnob();
+    knob.onDragStart();
+    knob.onValueChange (0.73f);
+    EXPECT_TRUE (rig.console->getNameTag().isVisible());
+    EXPECT_EQ (rig.console->getNameTag().getText(), "GAIN  7.3");
+    knob.onDragEnd();
+    EXPECT_FALSE (rig.console->getNameTag().isVisible());
+}
+
 TEST (ConsoleBindings, LeverReadOutsSayDecibels)
 {
     const std::pair<float, const char*> cases[] = { { 0.0f, "0.0 dB" }, { 0.04f, "0.0 dB" }, { -0.04f, "0.0 dB" },

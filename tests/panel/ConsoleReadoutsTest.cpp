@@ -1,9 +1,12 @@
 // The Console's read-outs and callbacks on a real processor: the MIDI remote
 // on its 100 Hz pulse and the drive knob's steps.
 #include "TestFace.h"
+#include "core/BuiltFactory.h"
 
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
+#include "core/prefs/Preferences.h"
+#include "core/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +57,91 @@ TEST (ConsoleReadouts, TheDriveKnobIsOnlyLimitedWhenItTurnsInStepsWithoutACaptur
     EXPECT_GT (rig.parameter (ids::preampSmooth).getValue(), 0.5f);
 }
 
+} // namespace
+
+namespace
+{
+TEST (ConsoleDelayRow, TheLegendsNameTheEffectItsDivisionAndItsTempo)
+{
+    struct Case
+    {
+        float division, bpm;
+        const char *divisionText, *tempoText;
+    };
+
+    test::ConsoleRig rig;
+    const auto legends = rig.console->getDelayLegends();
+
+    for (const auto& c : { Case { 5.0f, 120.0f, "1/4", "120 BPM" }, Case { 8.0f, 96.4f, "1/8", "96 BPM" },
+                           Case { 2.6f, 140.0f, "1/2T", "140 BPM" } })
+    {
+        auto& division = rig.parameter (ids::delayDiv);
+        auto& bpm = rig.parameter (ids::delayBpm);
+        division.setValueNotifyingHost (division.convertTo0to1 (c.division));
+        bpm.setValueNotifyingHost (bpm.convertTo0to1 (c.bpm));
+        letItRun (20);
+
+        EXPECT_EQ (legends[0]->getTitle(), "DELAY");
+        EXPECT_EQ (legends[1]->getTitle() + legends[1]->getValue(), c.divisionText);
+        EXPECT_EQ (legends[2]->getTitle() + legends[2]->getValue(), c.tempoText);
+        EXPECT_TRUE (legends[2]->isVisible()) << "the stand-alone delay keeps a tempo of its own";
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ConsoleStartup, ACabinetFolderThatIsGoneIsForgottenAndOneThatIsThereKept)
+{
+    auto& settings = quorvane::appkit::SettingsStore::forProduct (test::sorrelwickProduct());
+    const auto kept = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+    const std::pair<juce::String, juce::String> cases[] = { { "/no/such/folder/anywhere", "" }, { kept, kept } };
+
+    for (const auto& [stored, expected] : cases)
+    {
+        settings.set (prefs::keys::cabFolder, stored);
+        test::ConsoleRig rig;
+        letItRun (400);
+        EXPECT_EQ (settings.read (prefs::keys::cabFolder, {}).toString(), expected) << stored;
+    }
+}
+} // namespace
+
+namespace
+{
+/** The labels of the undo entries past the first `from`. */
+juce::StringArray entriesSince (const SnapshotManager& snapshots, size_t from)
+{
+    juce::StringArray labels;
+    const auto& undo = snapshots.getHistory (snapshots.getActiveSlot()).undo;
+
+    for (auto i = from; i < undo.size(); ++i)
+        labels.add ("[" + undo[i].label + "]");
+
+    return labels;
+}
+
+// What the processor writes once a new device settles (its key, the position
+// labels) joins the program change or the switch, never a step of its own.
+TEST (ConsoleHistory, AProgramChangeAddsNoStepAndAChannelSwitchOnlyItsOwn)
+{
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), test::productOnBuiltFactory());
+    rig.processor->prepareToPlay (48000.0, 256);
+    auto& surface = rig.console->getSurface();
+    auto& snapshots = surface.getSnapshots();
+    letItRun (1500);
+    snapshots.commitLive();
+    auto before = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
+
+    surface.midiProgramSlot().store (2);
+    letItRun (2500);
+    ASSERT_EQ (surface.getChannelEngine()->getChannels().activeChannel(), 2);
+    EXPECT_EQ (entriesSince (snapshots, before).joinIntoString (" "), "") << "a program change adds no step";
+
+    before = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
+    rig.console->selectChannel (4);
+    letItRun (2500);
+    ASSERT_EQ (surface.getChannelEngine()->getChannels().activeChannel(), 4);
+    EXPECT_EQ (entriesSince (snapshots, before).size(), 1) << "the switch's own step, and nothing after it";
+}
 } // namespace

@@ -7,6 +7,8 @@
 #include "panel/LanternfellEditor.h"
 #include "panel/PanelTestArt.h"
 #include "panel/ProductPlaces.h"
+#include "face/LabelFont.h"
+#include "face/LearnGlass.h"
 #include "drive/TitanDrive.h"
 
 #include <gtest/gtest.h>
@@ -532,3 +534,31 @@ TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFoll
     EXPECT_EQ (e.getMonitor().getAlpha(), 1.0f);
 }
 } // namespace tamsvik::test
+
+namespace
+{
+// Every result the learn glass can show fits the product's glass whole, and the
+// a narrower glass breaks the words onto two lines.
+TEST (ProductPlaces, EveryLearnMessageFitsTheGlass)
+{
+    using namespace tamsvik;
+    const juce::Rectangle<float> glass = lanternfell::makePlaces (test::panelSkin()).learnGlassRect;
+    ASSERT_FALSE (glass.isEmpty());
+
+    for (const auto area : { glass, glass.withWidth (glass.getWidth() * 0.75f) })
+        for (const auto& message : { face::LearnGlass::messageFor ({ 2, GateLearner::noThreshold }),
+                                     face::LearnGlass::messageFor ({ 1, GateLearner::noThreshold }),
+                                     face::LearnGlass::messageFor ({ 0, -64.4f }) })
+        {
+            SCOPED_TRACE (message + " in " + area.toString());
+            const auto fit = face::LearnGlass::fitMessage (message, area);
+            EXPECT_EQ (fit.lines.joinIntoString (" "), message) << "no word is lost";
+            EXPECT_GE (fit.height, 14.0f) << "still readable";
+            EXPECT_LE (fit.height * (float) fit.lines.size(), area.getHeight() + 0.01f);
+
+            for (const auto& line : fit.lines)
+                EXPECT_LE (face::labelFont (fit.height).withExtraKerningFactor (0.06f).getStringWidthFloat (line),
+                           area.getWidth() + 0.01f) << line;
+        }
+}
+} // namespace

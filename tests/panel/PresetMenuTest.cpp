@@ -250,6 +250,28 @@ TEST_F (PresetMenuTest, InitKeepsTheTrimClearsThePresetAndAddsOneUndoStep)
     EXPECT_TRUE (snapshots.isClean());
 }
 
+// Init from another channel than the first: the processor's own timers run
+// meanwhile, and no channel re-apply brings the channel's effect levels back.
+TEST_F (PresetMenuTest, InitHoldsItsValuesFromAnyChannelWhileTheTimersRun)
+{
+    auto& state = surface.getParameterState();
+
+    for (const int channel : { 2, 3, 5, 1, 4 })
+    {
+        SCOPED_TRACE (channel);
+        face::setRealValue (state, ids::zurerChannel, (float) channel);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+        choose (PresetMenu::initId);
+
+        for (int wait = 0; wait < 6; ++wait)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            EXPECT_FLOAT_EQ (realValueOf (state, ids::reverbMix), 30.0f) << wait;
+            EXPECT_FLOAT_EQ (realValueOf (state, ids::delayMix), 0.0f) << wait;
+        }
+    }
+}
+
 TEST_F (PresetMenuTest, ShowingHoldsTheListAsItWasWhenTheMenuOpened)
 {
     ASSERT_TRUE (presets.save ("One"));

@@ -11,7 +11,7 @@ inline face::Places testPlaces()
 {
     face::Places p;
     p.driveKnob = { 640.0f, 520.0f, 160.0f, 160.0f };
-    p.toneRow = { 1150.0f, 560.0f, 460.0f, 72.0f, 130.0f, 72.0f, 0.58f, false, false };
+    p.toneRow = { 1150.0f, 560.0f, 400.0f, 72.0f, 130.0f, 72.0f, 0.58f, false, false };
     p.toneRowValues = { 76.0f, 0.0f, 0.0f, 12.0f, 16.0f };
     p.filterKeyCentres = { juce::Point<float> { 860.0f, 760.0f }, juce::Point<float> { 940.0f, 760.0f } };
     p.keySize = 50.0f;

@@ -16,6 +16,8 @@
 #include "face/Monitor.h"
 #include "face/Palette.h"
 #include "face/TunerFace.h"
+
+#include <cmath>
 #include "support/FakeLoadRecords.h"
 #include "support/GuitarRiff.h"
 #include "support/MinimalProcessor.h"
@@ -149,6 +151,21 @@ int tunerShots (const juce::Image& art, const juce::File& folder)
                 written += writeShot (stage, folder.getChildFile ("tuner-" + juce::String (view) + "-" + suffix + ".png")) ? 1 : 0;
             }
         }
+    }
+
+    // The needle display (no strobe): flat, sharp and in tune against A 440.
+    for (const float hz : { 107.0f, 112.0f, 110.0f })
+    {
+        TunerRecords records;
+        records.results.referenceHz = 440.0f;
+        const auto position = 12.0 * std::log2 ((double) hz / 440.0) + 69.0;
+        records.results.frequencyHz = hz;
+        records.results.cents = (float) ((position - std::round (position)) * 100.0);
+        face::TunerFace tuner (&records.results, nullptr, nullptr);
+        tuner.setDial (dial);
+        Stage stage (art, tunerRect.expanded (24.0f).toNearestInt());
+        stage.place (tuner, tunerRect);
+        written += writeShot (stage, folder.getChildFile ("tuner-needle-" + juce::String ((int) hz) + "hz.png")) ? 1 : 0;
     }
 
     return written;

@@ -1,4 +1,5 @@
 #include "capture/device/DeviceLibrary.h"
+#include "capture/block/RigPlan.h"
 
 #include "capture/model/TrovContainer.h"
 #include "capture/rig/RigJson.h"
@@ -402,6 +403,20 @@ double positionValue (const std::string& text, size_t index)
     return (double) index;
 }
 
+/** Flags the control that the rig player makes its operating point, by the player's own rule. */
+void markOperatingPoint (std::vector<DeviceLibrary::Control>& views, const std::vector<rp::RigControl>& controls)
+{
+    std::vector<rp::PlanControl> planControls;
+
+    for (const auto& control : controls)
+        planControls.push_back ({ control.name, static_cast<int> (control.role), control.sweep, control.values });
+
+    const auto point = rp::chooseOperatingPoint (planControls, {});
+
+    for (auto& view : views)
+        view.operatingPoint = ! point.name.empty() && view.name == point.name;
+}
+
 /** The values of the control at which the stage has a model file, in the control's order. */
 std::vector<double> capturedPositions (const rp::RigControl& control, const std::vector<rp::ModelFile>& files)
 {
@@ -423,6 +438,20 @@ std::vector<double> capturedPositions (const rp::RigControl& control, const std:
     return captures;
 }
 } // namespace
+
+std::vector<DeviceLibrary::Control> knobControlsOf (const std::vector<DeviceLibrary::Stage>& stages,
+                                                    bool withoutOperatingPoint)
+{
+    std::vector<DeviceLibrary::Control> knobs;
+    const auto capture = std::find_if (stages.begin(), stages.end(), [] (const auto& stage) { return stage.kind == 0; });
+
+    if (capture != stages.end())
+        for (const auto& control : capture->controls)
+            if (knobs.size() < 6 && ! (withoutOperatingPoint && control.operatingPoint))
+                knobs.push_back (control);
+
+    return knobs;
+}
 
 std::vector<DeviceLibrary::Stage> stagesOf (const rp::RigPackage& rig)
 {
@@ -452,6 +481,23 @@ std::vector<DeviceLibrary::Stage> stagesOf (const rp::RigPackage& rig)
             }
             else
                 stage.selectors.push_back ({ control.name, control.role == rp::ControlRole::topology ? 1 : 0, control.values });
+        }
+
+        markOperatingPoint (stage.controls, rigStage.models.controls);
+
+        // The stage's tone stack follows its model controls: its knobs sit beside them.
+        for (const auto& tone : rigStage.tones)
+        {
+            DeviceLibrary::Control view;
+            view.name = tone.name;
+            view.steps = tone.sweep;
+            view.defaultLabel = fromUtf8 (tone.defaultValue.empty() ? tone.reference : tone.defaultValue);
+
+            if (view.steps < 1)
+                for (const auto& position : tone.positions)
+                    view.labels.push_back (fromUtf8 (position.value));
+
+            stage.controls.push_back (std::move (view));
         }
 
         stages.push_back (std::move (stage));

@@ -30,6 +30,8 @@ public:
             that number, any other its position index; empty for a control without capture
             data. */
         std::vector<double> captures;
+        /** The rig's operating control: the gain knob moves it. */
+        bool operatingPoint = false;
     };
 
     /** The channel store's view of a switch; kind 1 is not a channel switch. */
@@ -111,6 +113,12 @@ private:
     model files), its channel, boost and topology controls become switches (topology of
     kind 1, not a channel switch). */
 std::vector<DeviceLibrary::Stage> stagesOf (const quorvane::rigplayer::RigPackage& rig);
+
+/** The controls behind a device's tone knobs, in knob order: those of its first capture
+    stage, at most six. Without the operating control when asked, since the gain knob
+    already moves that one. */
+std::vector<DeviceLibrary::Control> knobControlsOf (const std::vector<DeviceLibrary::Stage>& stages,
+                                                    bool withoutOperatingPoint);
 
 /** The largest rig.json read. */
 constexpr juce::int64 maxRigJsonBytes = 4 * 1024 * 1024;

@@ -348,14 +348,13 @@ void Channels::applySelectors (int n)
 
 std::vector<device::DeviceLibrary::Control> Channels::deviceControls (int n) const
 {
-    std::vector<device::DeviceLibrary::Control> controls;
+    const auto d = deviceOfChannel (n);
 
-    if (const auto* stage = captureStageOf (n))
-        for (const auto& control : stage->controls)
-            if (controls.size() < 6)
-                controls.push_back (control);
+    if (d < 0)
+        return {};
 
-    return controls;
+    // The guitar product's gain knob moves the rig's operating control; no tone knob does.
+    return device::knobControlsOf (host->deviceRows()[(size_t) d].stages, ! host->isBassProduct());
 }
 
 juce::StringArray Channels::toneStackNames (int n) const

@@ -210,9 +210,10 @@ void ModelSync::sendGain (bool rigLoaded, bool parameterBoost)
 
 void ModelSync::sendToneKnobs()
 {
-    const auto& tones = capturedBlock.getLoader().controls();
+    // Knob l sends "preamp_meas" (l + 1) to the control its caption names.
+    const auto knobs = knobControls();
 
-    for (size_t l = 0; l < juce::jmin (knobsSent.size(), tones.size()); ++l)
+    for (size_t l = 0; l < juce::jmin (knobsSent.size(), knobs.size()); ++l)
     {
         const auto m = rawOr (parameters.getRawParameterValue (measureParamId ((int) l)), 0.0f);
 
@@ -220,17 +221,46 @@ void ModelSync::sendToneKnobs()
             continue;
 
         knobsSent[l] = m;
-        const auto& tone = tones[l];
-        const auto n = (int) tone.positions.size();
+        const auto& knob = knobs[l];
+        const auto n = (int) knob.labels.size();
 
-        if (tone.sweep >= 1)
-            capturedBlock.setControlPosition (juce::String (tone.name), tone.sweep * juce::jlimit (0.0, 1.0, (double) m));
+        if (knob.steps >= 1)
+            capturedBlock.setControlPosition (juce::String (knob.name), knob.steps * juce::jlimit (0.0, 1.0, (double) m));
         else if (n > 0)
-        {
-            const auto k = core::CapturedBlock::nearestPosition (m, n);
-            capturedBlock.setControl (juce::String (tone.name), juce::String (tone.positions[(size_t) k].value));
-        }
+            capturedBlock.setControl (juce::String (knob.name), knob.labels[(size_t) core::CapturedBlock::nearestPosition (m, n)]);
     }
+}
+
+std::vector<device::DeviceLibrary::Control> ModelSync::knobControls() const
+{
+    const auto& rows = capturedBlock.devices;
+    const auto index = capturedBlock.selectedIndex;
+
+    if (! juce::isPositiveAndBelow (index, (int) rows.size()))
+        return {};
+
+    return device::knobControlsOf (rows[(size_t) index].stages, ! product.isBass());
+}
+
+int ModelSync::toneOfKnob (int knob) const
+{
+    const auto knobs = knobControls();
+
+    if (! juce::isPositiveAndBelow (knob, (int) knobs.size()))
+        return -1;
+
+    const auto& tones = capturedBlock.getLoader().controls();
+
+    for (size_t t = 0; t < tones.size(); ++t)
+        if (tones[t].name == knobs[(size_t) knob].name)
+            return (int) t;
+
+    return -1;
+}
+
+juce::String ModelSync::knobLabel (int knob, float x) const
+{
+    return capturedBlock.positionLabel (toneOfKnob (knob), x);
 }
 
 void ModelSync::setOutputGainDb (float db)
@@ -271,11 +301,12 @@ ModelSync::BoostedPoint ModelSync::boostTwoPoints (std::vector<double> points, d
 double ModelSync::labelPosition (int measurement, const juce::String& label) const
 {
     const auto& tones = capturedBlock.getLoader().controls();
+    const auto index = toneOfKnob (measurement);
 
-    if (! juce::isPositiveAndBelow (measurement, (int) tones.size()))
+    if (index < 0)
         return -1.0;
 
-    const auto& tone = tones[(size_t) measurement];
+    const auto& tone = tones[(size_t) index];
     const auto n = (int) tone.positions.size();
 
     if (tone.sweep >= 1 || n == 0)
@@ -542,7 +573,7 @@ void ModelSync::restoreMeasurements (RestoreStep& step)
 
         const auto rigLoaded = capturedBlock.getLoader().isRigLoaded();
 
-        if (rigLoaded && capturedBlock.positionLabel (i, measurement->convertFrom0to1 (value)) == label)
+        if (rigLoaded && knobLabel (i, measurement->convertFrom0to1 (value)) == label)
             continue;
 
         // Positions come from a loaded rig; until one is, the label waits.
@@ -593,7 +624,7 @@ bool ModelSync::writeDeviceLabels (int, bool rewrite)
         if (rewrite)
             tree.removeProperty (measurementLabelProperty (i), nullptr);
 
-        if (const auto label = capturedBlock.positionLabel (i, m); label.isNotEmpty())
+        if (const auto label = knobLabel (i, m); label.isNotEmpty())
             tree.setProperty (measurementLabelProperty (i), label, nullptr);
         else if (! rewrite)
             tree.removeProperty (measurementLabelProperty (i), nullptr);
@@ -608,7 +639,7 @@ void ModelSync::writeMeasurementLabel (int, int i)
 {
     const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
-    if (const auto label = capturedBlock.positionLabel (i, m); label.isNotEmpty())
+    if (const auto label = knobLabel (i, m); label.isNotEmpty())
         parameters.state.setProperty (measurementLabelProperty (i), label, nullptr);
     else
         parameters.state.removeProperty (measurementLabelProperty (i), nullptr);
@@ -616,14 +647,48 @@ void ModelSync::writeMeasurementLabel (int, int i)
     storedMeasurements[(size_t) i] = m;
 }
 
+/** Gathers the label writes of one refresh into the committed state: what the
+    processor derives as a device settles is no edit of the user's, so it adds no
+    undo step and leaves a saved workspace clean. Off the message thread the writes
+    go straight to the tree, where the next state read finds them. */
+class ModelSync::DerivedWrites
+{
+public:
+    explicit DerivedWrites (SnapshotManager& history) : snapshots (history) {}
+
+    ~DerivedWrites()
+    {
+        batch.reset();
+
+        if (wasClean)
+            snapshots.markClean();
+    }
+
+    void open()
+    {
+        if (batch.has_value() || snapshots.isBusy() || ! onMessageThread())
+            return;
+
+        wasClean = snapshots.isClean();
+        batch.emplace (snapshots);
+    }
+
+private:
+    SnapshotManager& snapshots;
+    std::optional<SnapshotManager::Batch> batch;
+    bool wasClean = false;
+};
+
 void ModelSync::refreshLabels()
 {
+    DerivedWrites derived (snapshots);
     const auto lock = capturedBlock.holdSetUp();
     const auto ready = restoreCountdown <= 0 && labelsReady;
     const auto d = rawOr (parameters.getRawParameterValue (ids::preampDevice), -1.0f);
 
     if (ready && ! approxEqual (d, storedDevice))
     {
+        derived.open();
         writeDeviceLabels (0, true);
         labelsReady = true;
         return;
@@ -636,7 +701,10 @@ void ModelSync::refreshLabels()
         const auto m = rawOr (parameters.getRawParameterValue (measureParamId (i)), 0.0f);
 
         if (ready && ! approxEqual (m, storedMeasurements[(size_t) i]))
+        {
+            derived.open();
             writeMeasurementLabel (0, i);
+        }
 
         storedMeasurements[(size_t) i] = m;
     }

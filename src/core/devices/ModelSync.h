@@ -100,6 +100,8 @@ public:
     static BoostedPoint boostTwoPoints (std::vector<double> points, double value);
 
 private:
+    class DerivedWrites;
+
     /** What one pass of the device restore found: the parameter changes to send,
         whether the device is in place, and whether to try again. */
     struct RestoreStep
@@ -117,6 +119,13 @@ private:
     void followSmoothing (bool rigLoaded);
     void sendGain (bool rigLoaded, bool parameterBoost);
     void sendToneKnobs();
+    /** The controls behind the tone knobs of the selected device, in knob order (the
+        channel store's list for that device). */
+    std::vector<device::DeviceLibrary::Control> knobControls() const;
+    /** The position label of the rig control behind a tone knob at x (0..1). */
+    juce::String knobLabel (int knob, float x) const;
+    /** The index among the rig's tone controls of the one behind a tone knob; -1 none. */
+    int toneOfKnob (int knob) const;
     void setOutputGainDb (float db);
     /** Where a measurement's position label sits on its control (0..1); -1 when it has none there. */
     double labelPosition (int measurement, const juce::String& label) const;
