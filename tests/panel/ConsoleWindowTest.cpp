@@ -1,5 +1,7 @@
-// The Console in a stand-alone window on a display with a window manager:
-// its title and kiosk mode (skips without a display).
+// The Console in a window on a display with a window manager: its title and
+// kiosk mode in the stand-alone program, its letterbox in a host that sizes
+// the editor as it likes (skips without a display).
+#include "FaceFill.h"
 #include "TestFace.h"
 
 #include "core/identity/ProductIdentity.h"
@@ -86,6 +88,39 @@ TEST (ConsoleWindow, APlugInKeepsItsHostsWindow)
     rig.console->setFullScreen (true);
     EXPECT_FALSE (rig.console->isFullScreen());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    window.clearContentComponent();
+}
+
+TEST (ConsoleWindow, AHostThatSizesTheEditorGetsTheWholeFaceLetterboxed)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    // A host's window that gives the editor whatever size the window manager gives it.
+    test::ConsoleRig rig (juce::AudioProcessor::wrapperType_VST3);
+    Window window;
+    window.setUsingNativeTitleBar (true);
+    window.setResizable (true, false);
+    window.setResizeLimits (200, 100, 8000, 8000);
+    window.setContentNonOwned (rig.console.get(), true);
+    window.setVisible (true);
+    ASSERT_TRUE (test::waitUntil ([&window] { return window.getPeer() != nullptr && window.isShowing(); }));
+
+    struct Size
+    {
+        const char* name;
+        int width, height;
+    };
+
+    for (const auto& size : { Size { "larger", 1200, 700 }, Size { "smaller", 700, 500 }, Size { "wider", 1260, 400 },
+                              Size { "taller", 600, 700 } })
+    {
+        test::resizeThroughWindowManager (window, size.width, size.height);
+        ASSERT_TRUE (test::waitUntil ([&] { return rig.console->getWidth() == size.width && rig.console->getHeight() == size.height; }))
+            << size.name << ": " << rig.console->getBounds().toString();
+        test::expectFaceFillsItsEditor (*rig.console, size.name);
+    }
+
     window.clearContentComponent();
 }
 
