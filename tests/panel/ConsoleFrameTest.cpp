@@ -260,6 +260,13 @@ TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNot
     runFor (50);
     EXPECT_EQ (console.getSheet(), nullptr);
 
+    // Escape closes the sheet wherever the keyboard is on the face (a menu
+    // that opened it hands the keyboard back to the face, not to the sheet).
+    console.showSheet (std::make_unique<juce::Component>());
+    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    runFor (50);
+    EXPECT_EQ (console.getSheet(), nullptr);
+
     // A dismissal posted just before the Console goes finds nothing to do.
     console.showSheet (std::make_unique<juce::Component>());
     console.getSheet()->onDismiss();
