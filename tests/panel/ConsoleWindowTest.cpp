@@ -108,7 +108,7 @@ TEST (ConsoleWindow, AHostThatSizesTheEditorGetsTheWholeFaceLetterboxed)
     window.setResizeLimits (200, 100, 8000, 8000);
     window.setContentNonOwned (rig.console.get(), true);
     window.setVisible (true);
-    ASSERT_TRUE (test::waitUntil ([&window] { return window.getPeer() != nullptr && window.isShowing(); }));
+    ASSERT_TRUE (test::waitUntilFramed (window));
 
     struct Size
     {
@@ -119,7 +119,7 @@ TEST (ConsoleWindow, AHostThatSizesTheEditorGetsTheWholeFaceLetterboxed)
     for (const auto& size : { Size { "larger", 1200, 700 }, Size { "smaller", 700, 500 }, Size { "wider", 1260, 400 },
                               Size { "taller", 600, 700 } })
     {
-        test::resizeThroughWindowManager (window, size.width, size.height);
+        ASSERT_TRUE (test::resizeThroughWindowManager (window, size.width, size.height)) << size.name;
         ASSERT_TRUE (test::waitUntil ([&] { return rig.console->getWidth() == size.width && rig.console->getHeight() == size.height; }))
             << size.name << ": " << rig.console->getBounds().toString();
         test::expectFaceFillsItsEditor (*rig.console, size.name);

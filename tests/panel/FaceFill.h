@@ -31,12 +31,39 @@ bool waitUntil (Check check, int milliseconds = 4000)
     return check();
 }
 
-/** Asks the window manager, as a user's drag would, to size a window. */
-inline void resizeThroughWindowManager (juce::Component& window, int width, int height)
+/** Waits until the window manager has framed a window on the desktop: a
+    request to size it before then may be lost in the manager's placing it. */
+inline bool waitUntilFramed (juce::Component& window)
+{
+    return waitUntil ([&window]
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr && window.isShowing() && (bool) peer->getFrameSizeIfPresent();
+    }, 20000);
+}
+
+/** Asks the window manager, as a user's drag would, to size a window, and waits
+    until the window has that size; asks again while it has not (a busy machine
+    may be slow to answer). False when the window never took the size, as when
+    the manager keeps it at its smallest. */
+inline bool resizeThroughWindowManager (juce::Component& window, int width, int height)
 {
     const auto id = (unsigned long) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
     const auto command = "xdotool windowsize " + juce::String (id) + " " + juce::String (width) + " " + juce::String (height);
-    ASSERT_EQ (std::system (command.toRawUTF8()), 0) << command;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+
+        if (waitUntil ([&] { return window.getWidth() == width && window.getHeight() == height; }, 5000))
+        {
+            // Let the size reach every child before the caller looks.
+            waitUntil ([] { return false; }, 200);
+            return true;
+        }
+    }
+
+    return false;
 }
 
 /** The face as the user sees it: the canvas's area in the editor. */

@@ -63,8 +63,7 @@ protected:
             "Card A", std::move (types));
         window = std::make_unique<StandaloneWindow> ("Velmora Sorrelwick Amp", juce::Colours::black, std::move (holder));
         window->setVisible (true);
-        ASSERT_TRUE (test::waitUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
-        test::waitUntil ([] { return false; }, 300);
+        ASSERT_TRUE (test::waitUntilFramed (*window));
     }
 
     face::Console& console()
@@ -85,12 +84,8 @@ protected:
         test::expectFaceFillsItsEditor (console(), step);
     }
 
-    void resizeTo (int width, int height)
-    {
-        test::resizeThroughWindowManager (*window, width, height);
-        test::waitUntil ([&] { return window->getWidth() == width && window->getHeight() == height; });
-        test::waitUntil ([] { return false; }, 200);
-    }
+    /** False when the window manager kept another size (below the smallest one). */
+    bool resizeTo (int width, int height) { return test::resizeThroughWindowManager (*window, width, height); }
 
     test::TemporaryFolder folder;
     std::unique_ptr<juce::PropertiesFile> settings;
@@ -113,27 +108,25 @@ TEST_F (StandaloneWindowOnScreen, TheFaceFillsTheWindowAtEverySizeAndInFullScree
     for (const auto& size : { Size { "larger", 1300, 820 }, Size { "smaller", 1000, 600 }, Size { "wider", 1500, 640 },
                               Size { "taller", 980, 900 } })
     {
-        resizeTo (size.width, size.height);
-        EXPECT_EQ (window->getWidth(), size.width) << size.name;
-        EXPECT_EQ (window->getHeight(), size.height) << size.name;
+        EXPECT_TRUE (resizeTo (size.width, size.height)) << size.name;
         expectTheFaceFillsTheWindow (size.name, bar);
     }
 
     // Below the editor's smallest size the window manager keeps it at that size.
-    resizeTo (800, 300);
+    EXPECT_FALSE (resizeTo (800, 300));
     EXPECT_GE (window->getWidth(), face::Console::minimumWidth);
     EXPECT_GE (window->getHeight(), face::Console::minimumHeight + bar);
     expectTheFaceFillsTheWindow ("below the smallest size", bar);
 
-    resizeTo (1300, 820);
+    ASSERT_TRUE (resizeTo (1300, 820));
     console().setFullScreen (true);
     const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds())->totalArea;
-    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() == screen; })) << window->getScreenBounds().toString();
+    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() == screen; }, 20000)) << window->getScreenBounds().toString();
     test::waitUntil ([] { return false; }, 200);
     expectTheFaceFillsTheWindow ("full screen", 0);
 
     console().setFullScreen (false);
-    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() != screen; }));
+    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() != screen; }, 20000));
     test::waitUntil ([] { return false; }, 200);
     EXPECT_FALSE (console().isFullScreen());
     expectTheFaceFillsTheWindow ("after full screen", bar);
@@ -142,12 +135,12 @@ TEST_F (StandaloneWindowOnScreen, TheFaceFillsTheWindowAtEverySizeAndInFullScree
 TEST_F (StandaloneWindowOnScreen, TheNextStartOpensAtTheLastSizeOutsideFullScreen)
 {
     open();
-    resizeTo (1300, 820);
+    ASSERT_TRUE (resizeTo (1300, 820));
     const auto place = window->getPosition();
 
     // Quitting in full screen keeps the window's own size, not the screen's.
     console().setFullScreen (true);
-    test::waitUntil ([this] { return window->getWidth() != 1300; });
+    ASSERT_TRUE (test::waitUntil ([this] { return window->getWidth() != 1300; }, 20000));
     window.reset();
 
     EXPECT_EQ (settings->getIntValue ("windowWidth"), 1300);
