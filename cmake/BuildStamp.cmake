@@ -16,4 +16,14 @@ if (GIT_FOUND)
 endif()
 string (TIMESTAMP SORRELWICK_BUILD_TIME "%Y%m%d%H%M%S" UTC)
 cmake_host_system_information (RESULT SORRELWICK_BUILDER QUERY HOSTNAME)
-configure_file ("${CMAKE_CURRENT_LIST_DIR}/BuildStamp.h.in" "${PROJECT_BINARY_DIR}/generated/BuildStamp.h" @ONLY)
+# A configure of the same commit, state and machine keeps the earlier time, so
+# that configuring again does not rebuild the product and all it feeds.
+set (stamp_header "${PROJECT_BINARY_DIR}/generated/BuildStamp.h")
+if (EXISTS "${stamp_header}")
+    file (READ "${stamp_header}" earlier_stamp)
+    if (earlier_stamp MATCHES "commit = \"${SORRELWICK_BUILD_COMMIT}\";\n[^\n]*dirty = ${SORRELWICK_BUILD_DIRTY} [^\n]*\n[^\n]*time = ([0-9]+)LL;\n[^\n]*builder = \"([^\"]*)\""
+        AND CMAKE_MATCH_2 STREQUAL SORRELWICK_BUILDER)
+        set (SORRELWICK_BUILD_TIME "${CMAKE_MATCH_1}")
+    endif()
+endif()
+configure_file ("${CMAKE_CURRENT_LIST_DIR}/BuildStamp.h.in" "${stamp_header}" @ONLY)

@@ -41,4 +41,6 @@ set (SORRELWICK_JUCE_MODULES
     juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp)
 
 sorrelwick_add_juce_library (tamsvik_juce MODULES ${SORRELWICK_JUCE_MODULES})
+# JACK lists the program under this name; JUCE's own default is a placeholder.
+target_compile_definitions (tamsvik_juce PRIVATE "JUCE_JACK_CLIENT_NAME=\"Sorrelwick Amp\"")
 add_library (tamsvik::juce ALIAS tamsvik_juce)

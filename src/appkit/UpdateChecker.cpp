@@ -1,5 +1,7 @@
 #include "appkit/UpdateChecker.h"
 
+#include "appkit/ThreadName.h"
+
 namespace quorvane::appkit
 {
 namespace
@@ -171,7 +173,7 @@ bool UpdateChecker::start()
     {
         thread = std::thread ([w = work, name = config.productName + " UpdateChecker"]
         {
-            juce::Thread::setCurrentThreadName (name);
+            nameCurrentThread (name);
             auto outcome = UpdateChecker::fetchWith (*w);
 
             {

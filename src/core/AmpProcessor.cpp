@@ -374,9 +374,7 @@ juce::AudioProcessor& audioProcessorOf (AmpProcessor& processor) noexcept
 
 juce::String AmpProcessor::editorCaption() const
 {
-    const auto format = wrapperType == wrapperType_Undefined ? juce::String ("CLAP")
-                                                             : juce::String (getWrapperTypeDescription (wrapperType));
-    const auto caption = getName() + "  " + format;
+    const auto caption = getName() + "  " + formatName();
 
     if (wrapperType == wrapperType_Standalone)
         return caption;

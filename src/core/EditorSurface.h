@@ -54,6 +54,15 @@ public:
     /** The editor's title line: product, format and, in a plug-in, the host. */
     virtual juce::String editorCaption() const = 0;
     virtual juce::AudioProcessor::WrapperType getWrapperType() const noexcept = 0;
+    /** The format as hosts and users name it: JUCE knows no CLAP, so our own
+        CLAP wrapper runs the processor as its "Undefined" type. */
+    juce::String formatName() const
+    {
+        const auto type = getWrapperType();
+        return type == juce::AudioProcessor::wrapperType_Undefined
+                   ? juce::String ("CLAP")
+                   : juce::String (juce::AudioProcessor::getWrapperTypeDescription (type));
+    }
 
     //==============================================================================
     // The parameters and their history (message thread).

@@ -68,6 +68,28 @@ void drawGlowStroke (juce::Graphics& g, const juce::Path& path, juce::Colour col
     g.fillPath (outline);
 }
 
+void drawHalo (juce::Graphics& g, const juce::Path& glyphs, float radius, juce::Colour colour)
+{
+    // A wide soft shadow, a tight one and a dark rim: dense right at the glyphs, fading beyond them.
+    const auto r = juce::jmax (1, juce::roundToInt (radius));
+    juce::DropShadow (colour.withMultipliedAlpha (0.9f), r, {}).drawForPath (g, glyphs);
+    juce::DropShadow (colour, juce::jmax (1, r / 3), {}).drawForPath (g, glyphs);
+    g.setColour (colour.withMultipliedAlpha (0.85f));
+    g.strokePath (glyphs, juce::PathStrokeType (juce::jmax (1.0f, radius * 0.3f), juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::rounded));
+}
+
+juce::Path labelOutline (const juce::String& text, juce::Rectangle<float> box, float height, float kerning)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (labelFont (height).withExtraKerningFactor (kerning), text, 0.0f, 0.0f, box.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                          juce::Justification::centred);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline;
+}
+
 void drawValueCurve (juce::Graphics& g, juce::Rectangle<float> box, const std::vector<float>& values,
                      float thickness, juce::Colour colour)
 {

@@ -34,6 +34,13 @@ struct EmbossStyle
 /** A thin outline of the path with a soft glow of the colour around it. */
 void drawGlowStroke (juce::Graphics& g, const juce::Path& path, juce::Colour colour);
 
+/** The darkness a text drawn over the scene stands on: a soft halo about the
+    glyphs, so that it reads against a bright sky as well as a dark one. */
+void drawHalo (juce::Graphics& g, const juce::Path& glyphs, float radius, juce::Colour colour = juce::Colour (0xff04030a));
+
+/** The glyphs of a label as drawLabel places them (centred in the box, no stroke). */
+juce::Path labelOutline (const juce::String& text, juce::Rectangle<float> box, float height, float kerning);
+
 /** Values 0..1 as a line across the box, bottom to top; nothing for fewer than two. */
 void drawValueCurve (juce::Graphics& g, juce::Rectangle<float> box, const std::vector<float>& values,
                      float thickness, juce::Colour colour);

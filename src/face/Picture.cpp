@@ -127,11 +127,40 @@ void NameTag::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+SheetCloseKey::SheetCloseKey() : juce::Button ("Close")
+{
+    // A click on it must leave the keyboard with the sheet, where Escape works.
+    setWantsKeyboardFocus (false);
+    setTooltip ("Close (Esc)");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SheetCloseKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto disc = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colour (down ? 0xff1d1a2c : 0xff0b0a12));
+    g.fillEllipse (disc);
+    g.setColour (accent.withAlpha (highlighted ? 1.0f : 0.7f));
+    g.drawEllipse (disc.reduced (0.6f), 1.2f);
+
+    const auto cross = disc.reduced (disc.getWidth() * 0.32f);
+    g.setColour (highlighted ? juce::Colours::white : accent);
+    g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, 1.6f);
+    g.drawLine ({ cross.getTopRight(), cross.getBottomLeft() }, 1.6f);
+}
+
 Sheet::Sheet (std::unique_ptr<juce::Component> sheetContent) : content (std::move (sheetContent))
 {
     jassert (content != nullptr);
     addAndMakeVisible (*content);
     setWantsKeyboardFocus (true);
+
+    closeKey.onClick = [this]
+    {
+        if (onDismiss)
+            onDismiss();
+    };
+    addAndMakeVisible (closeKey);
 }
 
 Sheet::~Sheet() = default;
@@ -157,6 +186,12 @@ void Sheet::paint (juce::Graphics& g)
 void Sheet::centreContent()
 {
     content->setTopLeftPosition ((getWidth() - content->getWidth()) / 2, (getHeight() - content->getHeight()) / 2);
+
+    // On the panel's top-right corner, over its margin rather than the content.
+    const auto panel = panelBounds();
+    closeKey.setBounds (juce::Rectangle<int> (SheetCloseKey::size, SheetCloseKey::size)
+                            .withCentre ({ panel.getRight() - 4, panel.getY() + 4 }));
+    closeKey.toFront (false);
 }
 
 void Sheet::resized()

@@ -103,8 +103,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameTag)
 };
 
+/** The sheet's visible way out: a round key with a cross on its panel's corner. */
+class SheetCloseKey : public juce::Button
+{
+public:
+    SheetCloseKey();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    static constexpr int size = 22;
+};
+
 /** A modal overlay that dims the face and shows one component on a rounded
-    panel in its middle; a click beside the panel or Escape dismisses it. */
+    panel in its middle; its close key, a click beside the panel or Escape
+    dismisses it. */
 class Sheet : public juce::Component
 {
 public:
@@ -113,6 +124,7 @@ public:
     ~Sheet() override;
 
     juce::Component& getContent() noexcept { return *content; }
+    SheetCloseKey& getCloseKey() noexcept { return closeKey; }
     /** The panel around the content, in the sheet's coordinates. */
     juce::Rectangle<int> panelBounds() const;
 
@@ -128,6 +140,7 @@ private:
     void centreContent();
 
     std::unique_ptr<juce::Component> content;
+    SheetCloseKey closeKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Sheet)
 };

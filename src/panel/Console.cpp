@@ -253,7 +253,7 @@ void Console::buildWidgets()
         surface.getUpdateChecker(),
         aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
                          standalone),
-        juce::AudioProcessor::getWrapperTypeDescription (surface.getWrapperType()));
+        surface.formatName());
 }
 
 void Console::buildGateLearner()

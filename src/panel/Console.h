@@ -304,6 +304,7 @@ public:
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
+    const juce::Component& getDelayDivisionLegend() const noexcept { return divisionLegend; }
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
@@ -334,6 +335,9 @@ public:
 
 protected:
     bool isStandalone() const noexcept;
+    /** Opens a menu of the face in the face's look: at its control, or at the
+        pointer without one. A control that is not on screen has no menu. */
+    void showMenuAt (juce::PopupMenu menu, juce::Component* control);
     int activeChannel() const;
     /** The channel node exists, no user cabinet waits to be loaded and the smoothing is in step. */
     bool channelIsSettled();

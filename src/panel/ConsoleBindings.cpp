@@ -490,7 +490,7 @@ void Console::showInputMenu()
     juce::PopupMenu menu;
 
     if (addInputLines (menu, true))
-        menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition());
+        showMenuAt (std::move (menu), nullptr);
     else
         showSettingsMenu();
 }

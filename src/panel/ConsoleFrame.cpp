@@ -101,6 +101,10 @@ namespace
 
 bool Console::keyPressed (const juce::KeyPress& key)
 {
+    // Wherever the keyboard is on the face, Escape closes an open sheet first.
+    if (sheet != nullptr && sheet->keyPressed (key))
+        return true;
+
     const auto mods = key.getModifiers();
     const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
     const auto ctrl = mods.isCtrlDown() || mods.isCommandDown();

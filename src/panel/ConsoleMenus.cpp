@@ -131,12 +131,25 @@ void Console::useServices (MenuPresenter& presenter, FileChoosers& choosers, Tra
 //==============================================================================
 void Console::showRegisterMenu (int from) { face::showRegisterMenu (menuHost(), from); }
 void Console::showReverbMenu() { face::showReverbMenu (menuHost(), &reverbLegend); }
-void Console::showDelayMenu() { face::showDelayMenu (menuHost(), this); }
+void Console::showDelayMenu() { face::showDelayMenu (menuHost(), divisionLegend.isShowing() ? &divisionLegend : nullptr); }
 void Console::showGateMenu() { face::showGateMenu (menuHost()); }
 void Console::showOutputMenu() { face::showOutputMenu (menuHost()); }
 void Console::showSettingsMenu() { face::showSettingsMenu (menuHost()); }
 void Console::showTunerMenu() { face::showTunerMenu (menuHost()); }
 void Console::addBoostLevels (juce::PopupMenu& menu) { face::addBoostLevels (menu, menuHost()); }
+
+void Console::showMenuAt (juce::PopupMenu menu, juce::Component* control)
+{
+    if (control != nullptr && ! control->isShowing())
+        return;
+
+    auto options = menuHost().menuOptions();
+
+    if (control != nullptr)
+        options = options.withTargetComponent (control);
+
+    menus->show ({ std::move (menu), std::move (options), {} });
+}
 
 void Console::showPresetMenu()
 {

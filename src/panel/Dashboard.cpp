@@ -231,10 +231,15 @@ void Dashboard::paintLive (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
     {
         const juce::Point<float> p { layout.at (80 + 8 * i) - layout.at (faceplace::keyCentreOffset), layout.at (84 + 8 * i) };
-        const auto colour = i == getHistoryMarks().activeRegister ? skin.inks.lit : idleInk (0.8f);
+        // The letters stand on the windscreen's sky: full ink on a dark halo.
+        const auto colour = i == getHistoryMarks().activeRegister ? skin.inks.lit : idleInk (1.0f);
+        const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + i));
+        const juce::Rectangle<float> box { p.x - 15.0f, p.y - 13.0f, 30.0f, 26.0f };
         squeezedAbout (g, p, 0.75f, [&]
-        { style.drawIn (g, juce::String::charToString ((juce::juce_wchar) ('A' + i)), { p.x - 15.0f, p.y - 13.0f, 30.0f, 26.0f },
-                        captionHeight, colour, 0.0f); });
+        {
+            face::drawHalo (g, face::labelOutline (letter, box, captionHeight, 0.0f), 7.0f);
+            style.drawIn (g, letter, box, captionHeight, colour, 0.0f);
+        });
     }
 
     for (const auto& key : laidOut.keys)

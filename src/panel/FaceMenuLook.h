@@ -14,6 +14,8 @@ public:
     FaceMenuLook();
 
     juce::Font getPopupMenuFont() override;
+    /** A menu opened at a control keeps its own size, however small the face is scaled. */
+    bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&) override { return false; }
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& text) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,

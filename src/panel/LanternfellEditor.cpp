@@ -88,13 +88,6 @@ void drawHoverRing (juce::Graphics& g, juce::Rectangle<float> box, bool round)
     face::drawGlowStroke (g, outline, face::warmVeil);
 }
 
-/** Shows a menu by a component; a component that is not on screen has no menu. */
-void showMenuBy (juce::PopupMenu menu, juce::Component& target)
-{
-    if (target.isShowing())
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
-}
-
 /** A word in the label font centred on a point, squeezed about it when wider than maxWidth. */
 void drawFittedWord (juce::Graphics& g, const juce::String& word, juce::Point<float> centre, float height,
                      float kerning, float maxWidth, juce::Colour colour)
@@ -144,7 +137,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         getNameTag().showAt ({}, {});
         juce::PopupMenu menu;
         addWindowSections (menu);
-        showMenuBy (menu, *windscreen);
+        showMenuAt (std::move (menu), nullptr);
     };
     windscreen->addMouseListener (&glassClicks, false);
 
@@ -171,9 +164,8 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     turboKey.onPopup = [this] (const juce::MouseEvent&)
     {
         juce::PopupMenu menu;
-        menu.addSectionHeader ("TURBO OUTPUT");
         addBoostLevels (menu);
-        showMenuBy (menu, turboKey);
+        showMenuAt (std::move (menu), &turboKey);
     };
     canvas.addAndMakeVisible (turboKey);
     turboKey.setBounds (squareAt (table.pointAt (faceplace::turboKey), L (faceplace::turboKeySize)));
@@ -786,7 +778,7 @@ bool LanternfellEditor::onScreen (juce::Point<int> canvasPoint) const
 void LanternfellEditor::showScreenMenu()
 {
     getNameTag().showAt ({}, {});
-    showMenuBy (makeScreenMenu(), monitor);
+    showMenuAt (makeScreenMenu(), &monitor);
 }
 
 bool LanternfellEditor::clickElsewhere (juce::Point<int> canvasPoint)

@@ -52,7 +52,9 @@ namespace
     }
 } // namespace
 
-/** The bar above the editor, and the editor itself. */
+/** The bar above the editor, and the editor itself, which fills the rest of
+    the window whatever its size; the face letterboxes itself in the editor.
+    In full screen the bar gives the editor the whole screen. */
 class StandaloneWindow::Content : public juce::Component, private juce::ComponentListener
 {
 public:
@@ -101,9 +103,28 @@ public:
         }
     }
 
+    /** The smallest content that still shows the whole editor. */
+    juce::Point<int> minimumSize() const
+    {
+        auto* rules = editor != nullptr ? editor->getConstrainer() : nullptr;
+
+        if (rules == nullptr)
+            return { 480, barHeight + 120 };
+
+        return { rules->getMinimumWidth(), rules->getMinimumHeight() + barHeight };
+    }
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
     void resized() override
     {
-        auto bar = getLocalBounds().removeFromTop (barHeight).reduced (4);
+        const auto bare = isFullScreen();
+
+        for (auto* button : std::initializer_list<juce::Component*> { &settingsButton, &inputsButton, &muteButton })
+            button->setVisible (! bare);
+
+        auto area = getLocalBounds();
+        auto bar = (bare ? juce::Rectangle<int>() : area.removeFromTop (barHeight)).reduced (4);
         settingsButton.setBounds (bar.removeFromLeft (90));
         bar.removeFromLeft (8);
         inputsButton.setBounds (bar.removeFromLeft (80));
@@ -111,27 +132,37 @@ public:
         muteButton.setBounds (bar.removeFromLeft (140));
 
         if (editor != nullptr)
-            editor->setTopLeftPosition (0, barHeight);
+        {
+            const juce::ScopedValueSetter<bool> placing (placingEditor, true);
+            editor->setBounds (area);
+        }
     }
 
 private:
+    bool isFullScreen() const
+    {
+        auto* top = getTopLevelComponent();
+        return top != this && juce::Desktop::getInstance().getKioskModeComponent() == top;
+    }
+
+    /** The editor changed its own size (its corner resizer): the window follows. */
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
-        if (wasResized && editor != nullptr)
+        if (wasResized && ! placingEditor && editor != nullptr && ! isFullScreen())
             setSize (editor->getWidth(), editor->getHeight() + barHeight);
     }
 
-    static constexpr int barHeight = 30;
     StandaloneHolder& holder;
     juce::TextButton settingsButton { "Settings..." };
     juce::TextButton inputsButton { "Inputs" };
     juce::ToggleButton muteButton { "Mute audio input" };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool placingEditor = false;
 };
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour background,
                                     std::unique_ptr<StandaloneHolder> holderToUse)
-    : juce::DocumentWindow (title, background, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+    : juce::DocumentWindow (title, background, juce::DocumentWindow::allButtons),
       holder (std::move (holderToUse))
 {
     setUsingNativeTitleBar (true);
@@ -143,27 +174,102 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     lendTheFace (holder.get());
 
     if (holder != nullptr)
-        setContentOwned (new Content (*holder), true);
+    {
+        auto* content = new Content (*holder);
+        setContentOwned (content, true);
+
+        // The window manager may size the window as it likes above the editor's
+        // smallest size; the face keeps its proportions inside it.
+        smallestContent = content->minimumSize();
+        setResizable (true, false);
+        applySizeLimits();
+    }
 
     auto* settings = holder != nullptr ? holder->getSettings() : nullptr;
+
+    if (settings != nullptr && settings->containsKey ("windowWidth"))
+        restoreSize ({ settings->getIntValue ("windowWidth"), settings->getIntValue ("windowHeight") });
 
     if (settings != nullptr && settings->containsKey ("windowX"))
         setTopLeftPosition (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
     else
         centreWithSize (getWidth(), getHeight());
+
+    normalBounds = getBounds();
 }
 
 StandaloneWindow::~StandaloneWindow()
 {
     if (auto* settings = holder != nullptr ? holder->getSettings() : nullptr)
     {
-        settings->setValue ("windowX", getX());
-        settings->setValue ("windowY", getY());
+        settings->setValue ("windowX", normalBounds.getX());
+        settings->setValue ("windowY", normalBounds.getY());
+        settings->setValue ("windowWidth", normalBounds.getWidth());
+        settings->setValue ("windowHeight", normalBounds.getHeight());
     }
 
     clearContentComponent();
     face::Console::standaloneHooks() = {};
     holder = nullptr;
+}
+
+juce::AudioProcessorEditor* StandaloneWindow::getEditor() const
+{
+    auto* content = dynamic_cast<Content*> (getContentComponent());
+    return content != nullptr ? content->getEditor() : nullptr;
+}
+
+void StandaloneWindow::restoreSize (juce::Point<int> size)
+{
+    // Never below the editor's smallest size, nor above the screen it opens on.
+    auto* rules = getConstrainer();
+    auto largest = juce::Point<int> (largestSide, largestSide);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        largest = { display->userArea.getWidth(), display->userArea.getHeight() };
+
+    const auto fit = [] (int value, int low, int high) { return juce::jlimit (low, juce::jmax (low, high), value); };
+    setSize (fit (size.x, rules != nullptr ? rules->getMinimumWidth() : 1, largest.x),
+             fit (size.y, rules != nullptr ? rules->getMinimumHeight() : 1, largest.y));
+}
+
+void StandaloneWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    rememberNormalBounds();
+}
+
+void StandaloneWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    applySizeLimits();
+    rememberNormalBounds();
+}
+
+void StandaloneWindow::applySizeLimits()
+{
+    // JUCE's limits of a window on the desktop include the manager's frame,
+    // which is known only once the manager has framed the window; the window
+    // hands them to the manager at its next move or size.
+    juce::BorderSize<int> frame;
+
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    if (frame == limitsFrame && getConstrainer()->getMinimumWidth() > 0)
+        return;
+
+    limitsFrame = frame;
+    getConstrainer()->setSizeLimits (smallestContent.x + frame.getLeftAndRight(), smallestContent.y + frame.getTopAndBottom(),
+                                     largestSide, largestSide);
+}
+
+void StandaloneWindow::rememberNormalBounds()
+{
+    // Full screen is not the window's own size: the next start opens it as it was before.
+    if (isOnDesktop() && juce::Desktop::getInstance().getKioskModeComponent() != this)
+        normalBounds = getBounds();
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -7,8 +7,11 @@
 namespace tamsvik
 {
 /** The program's window: the processor's editor under a small bar with the
-    device settings and the input mute. Owns its holder; closing the window
-    asks the application to quit. */
+    device settings and the input mute. The window manager may size, maximise
+    and full-screen it; the editor always fills it. Its last size and place
+    outside full screen come back at the next start ("windowX", "windowY",
+    "windowWidth", "windowHeight"). Owns its holder; closing the window asks
+    the application to quit. */
 class StandaloneWindow : public juce::DocumentWindow
 {
 public:
@@ -16,12 +19,27 @@ public:
     ~StandaloneWindow() override;
 
     StandaloneHolder* getPluginHolder() const noexcept { return holder.get(); }
+    /** The processor's editor in the window, or null. */
+    juce::AudioProcessorEditor* getEditor() const;
     void closeButtonPressed() override;
+
+    /** The content's height above the editor outside full screen. */
+    static constexpr int barHeight = 30;
 
 private:
     class Content;
 
+    void moved() override;
+    void resized() override;
+    void rememberNormalBounds();
+    void applySizeLimits();
+    void restoreSize (juce::Point<int> size);
+
+    static constexpr int largestSide = 16384;
     std::unique_ptr<StandaloneHolder> holder;
+    juce::Rectangle<int> normalBounds;
+    juce::Point<int> smallestContent { 1, 1 };
+    juce::BorderSize<int> limitsFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace quorvane::appkit::test
@@ -34,6 +35,8 @@ struct FakeServer
     std::atomic<int> connecting { 0 };
     std::mutex mutex;
     juce::String lastUrl, lastHeaders;
+    /** The name the system gives the thread that asked. */
+    juce::String lastThreadName;
     int lastTimeout = 0;
 };
 
@@ -132,6 +135,9 @@ public:
                 s->lastUrl = url.toString (true);
                 s->lastHeaders = headers;
                 s->lastTimeout = timeoutMs;
+                char name[64] = {};
+                pthread_getname_np (pthread_self(), name, sizeof (name));
+                s->lastThreadName = juce::String::fromUTF8 (name);
             }
             return std::make_unique<FakeRequest> (s);
         };

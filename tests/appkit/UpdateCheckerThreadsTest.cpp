@@ -99,5 +99,25 @@ TEST (UpdateCheckerRestartThreads, EachStartServesItsOwnCallback)
     for (int round = 0; round < 5; ++round)
         EXPECT_TRUE (fixture.checkOnce().newer) << round;
 }
+TEST (UpdateCheckerNamedThreads, TheCheckRunsOnAThreadNamedWithinTheSystemsLimit)
+{
+    struct Case
+    {
+        const char* product;
+        const char* threadName;
+    };
+
+    // 15 bytes at most, cut between whole characters ("é" is two bytes).
+    for (const auto& c : { Case { "Sorrelwick Amp", "Sorrelwick Amp " }, Case { "Amp", "Amp UpdateCheck" },
+                           Case { "Sorrelwick Ampé", "Sorrelwick Amp" } })
+    {
+        CheckerFixture fixture ([&c] (UpdateChecker::Config& config) { config.productName = juce::String::fromUTF8 (c.product); });
+        fixture.server->script = { true, 200, { reply } };
+        fixture.checkOnce();
+
+        const std::lock_guard<std::mutex> held (fixture.server->mutex);
+        EXPECT_EQ (fixture.server->lastThreadName, juce::String::fromUTF8 (c.threadName)) << c.product;
+    }
+}
 } // namespace
 } // namespace quorvane::appkit::test

@@ -124,6 +124,17 @@ TEST (Sheet, DismissRules)
 
     sheet.getContent().setSize (300, 50);
     EXPECT_EQ (sheet.getContent().getPosition(), (juce::Point<int> (150, 175))) << "re-centred when it resizes";
+
+    // The visible way out sits on the panel's corner and dismisses like Escape.
+    auto& close = sheet.getCloseKey();
+    EXPECT_TRUE (close.isVisible());
+    EXPECT_TRUE (close.getBounds().contains (sheet.panelBounds().getTopRight() + juce::Point<int> (-6, 6)));
+    EXPECT_FALSE (close.getBounds().intersects (sheet.getContent().getBounds().reduced (4)));
+    EXPECT_FALSE (close.getWantsKeyboardFocus());
+    const auto beforeClose = dismissed;
+    close.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (dismissed, beforeClose + 1);
 }
 
 TEST (FaceLayout, SameLayoutComparesEveryField)

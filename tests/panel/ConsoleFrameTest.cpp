@@ -260,11 +260,45 @@ TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNot
     runFor (50);
     EXPECT_EQ (console.getSheet(), nullptr);
 
+    // Escape closes the sheet wherever the keyboard is on the face (a menu
+    // that opened it hands the keyboard back to the face, not to the sheet).
+    console.showSheet (std::make_unique<juce::Component>());
+    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    runFor (50);
+    EXPECT_EQ (console.getSheet(), nullptr);
+
     // A dismissal posted just before the Console goes finds nothing to do.
     console.showSheet (std::make_unique<juce::Component>());
     console.getSheet()->onDismiss();
     rig.console.reset();
     runFor (50);
+}
+
+TEST (ConsoleFrame, TheBadgeNamesTheFormatAsHostsDo)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        const char* format;
+    };
+
+    // Our CLAP wrapper runs the processor as JUCE's "Undefined" type.
+    for (const auto& c : { Case { juce::AudioProcessor::wrapperType_Undefined, "CLAP" },
+                           Case { juce::AudioProcessor::wrapperType_VST3, "VST3" },
+                           Case { juce::AudioProcessor::wrapperType_Standalone, "Standalone" } })
+    {
+        test::ConsoleRig rig (c.wrapper);
+        quorvane::appkit::VersionBadge* badge = nullptr;
+
+        for (auto* child : rig.console->getChildren())
+            if (auto* found = dynamic_cast<quorvane::appkit::VersionBadge*> (child))
+                badge = found;
+
+        ASSERT_NE (badge, nullptr) << c.format;
+        EXPECT_EQ (badge->getFormatName(), c.format);
+        EXPECT_TRUE (badge->getTooltip().contains (juce::String ("(") + c.format + ")")) << badge->getTooltip();
+        EXPECT_TRUE (rig.processor->editorCaption().startsWith (rig.processor->getName() + "  " + c.format));
+    }
 }
 
 TEST (ConsoleFrame, TheLegendsShowLoadAndNoMemoryInAPlugIn)

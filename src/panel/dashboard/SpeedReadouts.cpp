@@ -1,5 +1,6 @@
 #include "panel/dashboard/SpeedReadouts.h"
 
+#include "face/Drawing.h"
 #include "face/LabelFont.h"
 #include "face/Palette.h"
 
@@ -211,9 +212,10 @@ void SpeedHud::paint (juce::Graphics& g)
     juce::Path both (number);
     both.addPath (unit);
 
+    // A dark halo and rim under a faint glow: the figures read on a bright sky as on a dark one.
     const juce::Colour colour (ink);
-    juce::DropShadow (colour.withAlpha (0.55f), juce::roundToInt (0.16f * h), {}).drawForPath (g, both);
-    g.setColour (colour.withAlpha (0.82f));
+    face::drawHalo (g, both, 0.12f * h);
+    g.setColour (colour);
     g.fillPath (both);
 }
 } // namespace tamsvik::lanternfell

@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapEventLoop.h"
 
+#include "appkit/ThreadName.h"
+
 #include <algorithm>
 
 namespace juce
@@ -99,6 +101,7 @@ void OwnMessageThread::callOnMessageThread (const std::function<void()>& call)
 
 void OwnMessageThread::run()
 {
+    quorvane::appkit::nameCurrentThread (getThreadName());
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     started.signal();
 

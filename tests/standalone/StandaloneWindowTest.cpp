@@ -1,0 +1,165 @@
+// The program's window on a display with a window manager: the manager sizes
+// it larger, smaller and wider, full screen comes and goes, and the face fills
+// the window at its proportions after each step; its size comes back at the
+// next start (skips without a display).
+#include "FakeAudioDevice.h"
+
+#include "core/TestProduct.h"
+#include "panel/EditorFactory.h"
+#include "panel/FaceFill.h"
+#include "standalone/StandaloneWindow.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace tamsvik
+{
+namespace
+{
+/** The build's factory folder, above the test program in the build tree. */
+juce::File builtFactoryRoot()
+{
+    for (auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+         ! folder.isRoot(); folder = folder.getParentDirectory())
+        if (folder.getChildFile ("factory-root").isDirectory())
+            return folder.getChildFile ("factory-root");
+
+    return {};
+}
+
+const Product& productWithItsFace()
+{
+    static const Product product = []
+    {
+        auto copy = test::sorrelwickProduct();
+        copy.makeEditor = lanternfell::editorFactory;
+        copy.factoryRoot = builtFactoryRoot();
+        return copy;
+    }();
+    return product;
+}
+
+class StandaloneWindowOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! test::haveDisplayAndWindowManager())
+            GTEST_SKIP() << "no display";
+
+        ASSERT_TRUE (builtFactoryRoot().isDirectory()) << "the build lays out the factory folder";
+        settings = std::make_unique<juce::PropertiesFile> (folder / "standalone.settings", juce::PropertiesFile::Options());
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void open()
+    {
+        StandaloneHolder::DeviceTypes types;
+        types.push_back (std::make_unique<test::FakeAudioDeviceType> (std::vector<std::pair<juce::String, int>> { { "Card A", 2 } }));
+        auto holder = std::make_unique<StandaloneHolder> (
+            settings.get(),
+            [] { return std::unique_ptr<juce::AudioProcessor> (test::makeProcessor (productWithItsFace(), juce::AudioProcessor::wrapperType_Standalone)); },
+            "Card A", std::move (types));
+        window = std::make_unique<StandaloneWindow> ("Velmora Sorrelwick Amp", juce::Colours::black, std::move (holder));
+        window->setVisible (true);
+        ASSERT_TRUE (test::waitUntilFramed (*window));
+    }
+
+    face::Console& console()
+    {
+        auto* face = dynamic_cast<face::Console*> (window->getEditor());
+        EXPECT_NE (face, nullptr);
+        return *face;
+    }
+
+    /** The editor takes all of the window below the bar (all of it in full screen), and the face fills the editor. */
+    void expectTheFaceFillsTheWindow (const juce::String& step, int barHeight)
+    {
+        SCOPED_TRACE (step);
+        auto* editor = window->getEditor();
+        ASSERT_NE (editor, nullptr);
+        const auto editorInWindow = window->getLocalArea (editor, editor->getLocalBounds());
+        EXPECT_EQ (editorInWindow, window->getLocalBounds().withTrimmedTop (barHeight));
+        test::expectFaceFillsItsEditor (console(), step);
+    }
+
+    /** False when the window manager kept another size (below the smallest one). */
+    bool resizeTo (int width, int height) { return test::resizeThroughWindowManager (*window, width, height); }
+
+    test::TemporaryFolder folder;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<StandaloneWindow> window;
+};
+
+TEST_F (StandaloneWindowOnScreen, TheFaceFillsTheWindowAtEverySizeAndInFullScreen)
+{
+    open();
+    ASSERT_NE (window->getEditor(), nullptr);
+    const auto bar = StandaloneWindow::barHeight;
+    expectTheFaceFillsTheWindow ("as it opens", bar);
+
+    struct Size
+    {
+        const char* name;
+        int width, height;
+    };
+
+    for (const auto& size : { Size { "larger", 1300, 820 }, Size { "smaller", 1000, 600 }, Size { "wider", 1500, 640 },
+                              Size { "taller", 980, 900 } })
+    {
+        EXPECT_TRUE (resizeTo (size.width, size.height)) << size.name;
+        expectTheFaceFillsTheWindow (size.name, bar);
+    }
+
+    // Below the editor's smallest size the window manager keeps it at that size.
+    EXPECT_FALSE (resizeTo (800, 300));
+    EXPECT_GE (window->getWidth(), face::Console::minimumWidth);
+    EXPECT_GE (window->getHeight(), face::Console::minimumHeight + bar);
+    expectTheFaceFillsTheWindow ("below the smallest size", bar);
+
+    ASSERT_TRUE (resizeTo (1300, 820));
+    console().setFullScreen (true);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds())->totalArea;
+    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() == screen; }, 20000)) << window->getScreenBounds().toString();
+    test::waitUntil ([] { return false; }, 200);
+    expectTheFaceFillsTheWindow ("full screen", 0);
+
+    console().setFullScreen (false);
+    ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() != screen; }, 20000));
+    test::waitUntil ([] { return false; }, 200);
+    EXPECT_FALSE (console().isFullScreen());
+    expectTheFaceFillsTheWindow ("after full screen", bar);
+}
+
+TEST_F (StandaloneWindowOnScreen, TheNextStartOpensAtTheLastSizeOutsideFullScreen)
+{
+    open();
+    ASSERT_TRUE (resizeTo (1300, 820));
+    const auto place = window->getPosition();
+
+    // Quitting in full screen keeps the window's own size, not the screen's.
+    console().setFullScreen (true);
+    ASSERT_TRUE (test::waitUntil ([this] { return window->getWidth() != 1300; }, 20000));
+    window.reset();
+
+    EXPECT_EQ (settings->getIntValue ("windowWidth"), 1300);
+    EXPECT_EQ (settings->getIntValue ("windowHeight"), 820);
+    EXPECT_EQ (settings->getIntValue ("windowX"), place.x);
+    EXPECT_EQ (settings->getIntValue ("windowY"), place.y);
+
+    open();
+    EXPECT_EQ (window->getWidth(), 1300);
+    EXPECT_EQ (window->getHeight(), 820);
+    expectTheFaceFillsTheWindow ("at the next start", StandaloneWindow::barHeight);
+
+    // A size below the smallest one, as an old or edited file may hold, opens at the smallest.
+    window.reset();
+    settings->setValue ("windowWidth", 200);
+    settings->setValue ("windowHeight", 100);
+    open();
+    EXPECT_EQ (window->getWidth(), face::Console::minimumWidth);
+    EXPECT_EQ (window->getHeight(), face::Console::minimumHeight + StandaloneWindow::barHeight);
+}
+} // namespace
+} // namespace tamsvik
