@@ -317,6 +317,9 @@ void expectTwinMatchesSeparateRuns (const TwinCase& c)
         }
     }
 
+    // The left model ran for both as long as the two were fed alike.
+    EXPECT_EQ (stereo->isTwinned(), c.partsAt < 0 && c.leftOnlyFrom < 0);
+
     // What flushing leaves behind plays alike too.
     stereo->flush();
     left->flush();
