@@ -108,7 +108,8 @@ struct Case
     bool mono = false;
     /** The sample from which the right input plays a guitar of its own; -1 never. */
     int rightPartsAt = -1;
-    /** Reverb and delay off from this second until 20 s later; -1 never. */
+    /** Reverb and delay off from this second until 30 s later (the longest echo
+        takes about 20 s to die and 6 s more to leave the line); -1 never. */
     double effectsOffAt = -1.0;
     double seconds = 3.0;
 };
@@ -180,11 +181,18 @@ juce::String render (const Case& c, int extraCycles = 0)
     Hash hash;
     const int total = (int) (c.seconds * rate) / block * block;
     const int offAt = c.effectsOffAt >= 0.0 ? (int) (c.effectsOffAt * rate) : -1;
-    const int onAt = c.effectsOffAt >= 0.0 ? offAt + (int) (20.0 * rate) : -1;
+    const int onAt = c.effectsOffAt >= 0.0 ? offAt + (int) (30.0 * rate) : -1;
 
     for (int start = 0; start < total; start += block)
     {
-        if (start == offAt / block * block || start == onAt / block * block)
+        if (onAt >= 0 && start == onAt / block * block)
+        {
+            // By now the tails have died, and the stages only keep time.
+            EXPECT_TRUE (processor->getAudioEngine().reverb().isResting()) << c.name;
+            EXPECT_TRUE (processor->getAudioEngine().delay().isResting()) << c.name;
+        }
+
+        if (offAt >= 0 && (start == offAt / block * block || start == onAt / block * block))
         {
             const float on = start == onAt / block * block ? 1.0f : 0.0f;
             set (*processor, ids::reverbOn, on);
@@ -226,7 +234,7 @@ const Case cases[] = {
     { "different", false, 0 },
     { "parting-mid-block", false, 48000 + 37 },
     { "mono-different", true, 0 },
-    { "effects-off-and-on", false, -1, 1.0, 24.0 },
+    { "effects-off-and-on", false, -1, 1.0, 34.0 },
 };
 } // namespace
 
