@@ -5,7 +5,8 @@
 // or a different one on each. Then the same with each stage switched off in turn,
 // with every stage off, and in Mono mode.
 //
-// Reports "core%": the processing time of one block over its period, in percent.
+// Reports "core%": the processor time of one block (the thread's own clock) over
+// its period, in percent.
 //
 //   bench_chain [--benchmark_filter=...]   (run it from the build tree it was built in)
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ juce::File buildFactoryRoot()
         .getParentDirectory()
         .getParentDirectory()
         .getChildFile ("factory-root");
+}
+
+/** The calling thread's processor time: what the block cost, without the time
+    that other programs on a busy machine took the core away. */
+double threadSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
 /** A home of the program's own, so that no user's settings reach the figures. */
@@ -217,13 +228,13 @@ void BM_Chain (benchmark::State& state, Setup setup, Signal signal)
         buffer.copyFrom (0, 0, riff, 0, position, blockSize);
         buffer.copyFrom (1, 0, riff, 1, position, blockSize);
         position = (position + blockSize) % riff.getNumSamples();
-        const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = threadSeconds();
         processor->processBlock (buffer, midi);
-        seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        seconds += threadSeconds() - start;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    // The share of a core: the time of one block's processing over its period, in percent.
+    // The share of a core: the processor time of one block over its period, in percent.
     if (state.iterations() > 0)
         state.counters["core%"] = seconds / (double) state.iterations() / (blockSize / sampleRate) * 100.0;
 }

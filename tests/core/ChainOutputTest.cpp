@@ -4,17 +4,18 @@
 // in the middle of a block, and a reverb and delay switched off until their tails
 // have died and on again.
 //
-// The amp stage plays an identity capture: its arithmetic is exact on every CPU,
-// so the hashes hold wherever the tests run. The model's own twin shortcut is
-// checked against separate runs in the capture tests.
+// The amp stage plays an identity capture and the cabinet a unit impulse: their
+// arithmetic is exact on every CPU (the capture kernels and the impulse-response
+// synthesis are not), so the hashes hold wherever the tests run. The model's own
+// twin shortcut is checked against separate runs in the capture tests.
 //
 // Re-record (only when the chain's sound is meant to change) with
 //   SORRELWICK_RECORD_CHAIN=1 test_core --gtest_filter='ChainOutput.*'
 
-#include "BuiltFactory.h"
 #include "ProcessorDriving.h"
+#include "TestProduct.h"
 #include "SharedCaptures.h"
-#include "support/AllocationGuard.h"
+#include "cabinet/ir/RenderedIrWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,6 @@ constexpr int cabinetCycle = 2048;
 
 juce::File fixtureFile() { return test::testDataFolder().getChildFile ("chain/outputs.txt"); }
 
-/** The product over the build's factory folder (its cabinet) without the channel
-    engine, which would choose a factory capture of its own. */
-const Product& product()
-{
-    static const Product built = []
-    {
-        auto copy = test::productOnBuiltFactory();
-        copy.makeEngine = nullptr;
-        return copy;
-    }();
-    return built;
-}
 
 /** A plucked string, struck again every 0.4 s. */
 class Pluck
@@ -130,9 +119,13 @@ void playSilence (AmpProcessor& processor, int samples)
     after silence long enough for every glide and fade to have reached its end. */
 std::unique_ptr<AmpProcessor> readyProcessor (int extraCycles)
 {
-    auto processor = test::makeProcessor (product());
+    auto processor = test::makeProcessor (test::productWithoutChannels());
     processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
+    const auto unitImpulse = cabir::writeWav ({ 1.0f });
+
+    if (! processor->getAudioEngine().cabinet().loadIrFile (unitImpulse.data(), unitImpulse.size()))
+        return nullptr;
 
     auto& captured = processor->getCapturedBlock();
     captured.devices = { test::sharedCapture ("trainer_identity_linear_1.nam") };
@@ -160,6 +153,8 @@ std::unique_ptr<AmpProcessor> readyProcessor (int extraCycles)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
+    // The cabinet plays the impulse given it, not the missing factory file.
+    processor->getAudioEngine().setCabinetMissing (false);
     playSilence (*processor, (int) (2.0 * rate) + extraCycles * cabinetCycle);
     return processor;
 }
