@@ -49,6 +49,16 @@ void History::clear() noexcept
     position = lookback;
 }
 
+bool History::copyFrom (const History& other) noexcept
+{
+    if (other.data.size() != data.size() || other.stride != stride || other.lookback != lookback)
+        return false;
+
+    std::copy (other.data.begin(), other.data.end(), data.begin());
+    position = other.position;
+    return true;
+}
+
 float* History::beginWrite (int n) noexcept
 {
     if (position + n > stride)

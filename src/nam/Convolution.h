@@ -49,6 +49,8 @@ class History
 public:
     void prepare (int channels, int lookback, int maxFrames);
     void clear() noexcept;
+    /** Takes another history's frames and place; false (nothing changed) when it is sized otherwise. */
+    bool copyFrom (const History& other) noexcept;
 
     /** Where the next n frames of channel 0 go; channel c is at + c * getStride(). */
     float* beginWrite (int n) noexcept;

@@ -36,6 +36,16 @@ public:
         be the same buffers. */
     void process (const float* const* input, float* const* output, int numFrames) noexcept;
 
+    /** Takes over the running state of another instance of the same model, prepared
+        alike, so that from here on both give the same output for the same input.
+        Never allocates. False where the model cannot (then each instance must be
+        run for itself). */
+    virtual bool CopyStateFrom (const DSP& other) noexcept
+    {
+        (void) other;
+        return false;
+    }
+
     /** How many samples of silence settle the model (its receptive field). */
     virtual int GetPrewarmSamples() const { return 0; }
 

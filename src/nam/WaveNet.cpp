@@ -96,6 +96,7 @@ public:
     }
 
     void clear() noexcept { history.clear(); }
+    bool copyStateFrom (const Layer& other) noexcept { return history.copyFrom (other.history); }
 
     /** x: the residual stream (channels rows), updated in place; c: the condition;
         skip: the head accumulator, to which this layer adds its head output. */
@@ -236,6 +237,18 @@ public:
         headHistory.clear();
     }
 
+    bool copyStateFrom (const LayerArray& other) noexcept
+    {
+        if (other.layers.size() != layers.size())
+            return false;
+
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (! layers[i].copyStateFrom (other.layers[i]))
+                return false;
+
+        return headHistory.copyFrom (other.headHistory);
+    }
+
     /** input: input_size rows; previousHead: the head output of the array before, or null. */
     void process (const float* input, const float* previousHead, const float* c, Scratch& scratch, int n) noexcept
     {
@@ -297,6 +310,18 @@ public:
     {
         for (auto& b : blocks)
             b->history.clear();
+    }
+
+    bool copyStateFrom (const PostHead& other) noexcept
+    {
+        if (other.blocks.size() != blocks.size())
+            return false;
+
+        for (size_t i = 0; i < blocks.size(); ++i)
+            if (! blocks[i]->history.copyFrom (other.blocks[i]->history))
+                return false;
+
+        return true;
     }
 
     /** Returns the output block (out_channels rows of the given stride). */
@@ -376,6 +401,25 @@ public:
     int GetPrewarmSamples() const override
     {
         return (conditionDsp != nullptr ? conditionDsp->GetPrewarmSamples() : 1) + receptive_field (settings);
+    }
+
+    // The state is the histories; everything else is rewritten by each block.
+    bool CopyStateFrom (const DSP& other) noexcept override
+    {
+        const auto* twin = dynamic_cast<const Network*> (&other);
+
+        if (twin == nullptr || twin == this || twin->arrays.size() != arrays.size()
+            || (twin->postHead == nullptr) != (postHead == nullptr) || (twin->conditionDsp == nullptr) != (conditionDsp == nullptr))
+            return false;
+
+        if (conditionDsp != nullptr && ! conditionDsp->CopyStateFrom (*twin->conditionDsp))
+            return false;
+
+        for (size_t i = 0; i < arrays.size(); ++i)
+            if (! arrays[i]->copyStateFrom (*twin->arrays[i]))
+                return false;
+
+        return postHead == nullptr || postHead->copyStateFrom (*twin->postHead);
     }
 
 protected:

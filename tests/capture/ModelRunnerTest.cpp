@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace quorvane::nam;
 using namespace quorvane::nam::test;
@@ -241,4 +242,114 @@ TEST (ModelRunnerBuild, LoadJobSharesItsBytesAndRestoresThePrewarmSwitch)
     EXPECT_TRUE (runner->prepare (48000.0, 128, 2));
     EXPECT_TRUE (runner->isReady());
     EXPECT_EQ (bytes.use_count(), 1);
+}
+
+namespace
+{
+/** What one block of a stereo run gives the model: two channels, the left only, or none. */
+enum class Feed { both, leftOnly, none };
+
+struct TwinCase
+{
+    const char* name;
+    double hostRate;
+    /** The sample from which the right channel carries a signal of its own; -1 never. */
+    int partsAt;
+    /** The sample from which the right channel is the left again; -1 never. */
+    int joinsAt = -1;
+    /** A stretch of blocks, from this sample, that feeds the left channel only; -1 none. */
+    int leftOnlyFrom = -1;
+    /** Blocks without channels from this sample; -1 none. */
+    int silentFrom = -1;
+    int block = 64;
+};
+
+/** The stereo runner against two mono runners of the same capture, one per channel,
+    block by block: their outputs must match to the bit. */
+void expectTwinMatchesSeparateRuns (const TwinCase& c)
+{
+    SCOPED_TRACE (c.name);
+    juce::MemoryBlock file;
+    ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("chain/factory-capture.nam").loadFileAsData (file));
+    const auto* bytes = static_cast<const uint8_t*> (file.getData());
+
+    auto stereo = buildRunner (bytes, file.getSize(), {}, c.hostRate, c.block, 0.0f, 2, false);
+    auto left = buildRunner (bytes, file.getSize(), {}, c.hostRate, c.block, 0.0f, 1, false);
+    auto right = buildRunner (bytes, file.getSize(), {}, c.hostRate, c.block, 0.0f, 1, false);
+    ASSERT_TRUE (stereo != nullptr && left != nullptr && right != nullptr);
+
+    const int length = 24000;
+    const auto guitar = testSignal (length, c.hostRate);
+    auto other = testSignal (length + 777, c.hostRate);
+    other.erase (other.begin(), other.begin() + 777);
+
+    std::vector<float> l ((size_t) c.block), r ((size_t) c.block), refL ((size_t) c.block), refR ((size_t) c.block);
+
+    for (int start = 0; start + c.block <= length; start += c.block)
+    {
+        for (int i = 0; i < c.block; ++i)
+        {
+            const int t = start + i;
+            const bool own = c.partsAt >= 0 && t >= c.partsAt && (c.joinsAt < 0 || t < c.joinsAt);
+            l[(size_t) i] = refL[(size_t) i] = guitar[(size_t) t];
+            r[(size_t) i] = refR[(size_t) i] = own ? other[(size_t) t] : guitar[(size_t) t];
+        }
+
+        const bool leftOnly = c.leftOnlyFrom >= 0 && start >= c.leftOnlyFrom && start < c.leftOnlyFrom + 4000;
+        const bool none = c.silentFrom >= 0 && start >= c.silentFrom && start < c.silentFrom + 3000;
+        const auto feed = none ? Feed::none : leftOnly ? Feed::leftOnly : Feed::both;
+        float* both[] = { l.data(), r.data() };
+        float* refLeft[] = { refL.data() };
+        float* refRight[] = { refR.data() };
+
+        ASSERT_TRUE (stereo->process (both, feed == Feed::both ? 2 : feed == Feed::leftOnly ? 1 : 0, c.block));
+        ASSERT_TRUE (left->process (refLeft, feed == Feed::none ? 0 : 1, c.block));
+        ASSERT_TRUE (right->process (refRight, feed == Feed::both ? 1 : 0, c.block));
+
+        if (feed == Feed::none)
+            continue;
+
+        ASSERT_EQ (0, std::memcmp (l.data(), refL.data(), sizeof (float) * (size_t) c.block)) << "left, block at " << start;
+
+        if (feed == Feed::both)
+        {
+            ASSERT_EQ (0, std::memcmp (r.data(), refR.data(), sizeof (float) * (size_t) c.block)) << "right, block at " << start;
+        }
+    }
+
+    // The left model ran for both as long as the two were fed alike.
+    EXPECT_EQ (stereo->isTwinned(), c.partsAt < 0 && c.leftOnlyFrom < 0);
+
+    // What flushing leaves behind plays alike too.
+    stereo->flush();
+    left->flush();
+    right->flush();
+    auto tailL = testSignal (c.block, c.hostRate), tailR = tailL, refTailL = tailL, refTailR = tailL;
+    float* both[] = { tailL.data(), tailR.data() };
+    float* refLeft[] = { refTailL.data() };
+    float* refRight[] = { refTailR.data() };
+    ASSERT_TRUE (stereo->process (both, 2, c.block));
+    ASSERT_TRUE (left->process (refLeft, 1, c.block));
+    ASSERT_TRUE (right->process (refRight, 1, c.block));
+    EXPECT_EQ (tailL, refTailL);
+    EXPECT_EQ (tailR, refTailR);
+}
+} // namespace
+
+TEST (ModelRunnerTwin, BothChannelsPlayAsTheirOwnModelsWouldHave)
+{
+    const TwinCase cases[] = {
+        { "alike throughout", 48000.0, -1 },
+        { "different from the start", 48000.0, 0 },
+        { "parting in the middle of a block", 48000.0, 6400 + 37 },
+        { "parting, then alike again", 48000.0, 3000 + 5, 9000 + 11 },
+        { "parting at a block's first sample", 48000.0, 6400 },
+        { "alike, with the left fed alone for a while", 48000.0, -1, -1, 5000 },
+        { "alike, with blocks of no channels", 48000.0, -1, -1, -1, 5000 },
+        { "resampled, parting in the middle of a block", 44100.0, 6400 + 37 },
+        { "long blocks, parting in the middle of one", 48000.0, 4096 + 1000, -1, -1, -1, 512 },
+    };
+
+    for (const auto& c : cases)
+        expectTwinMatchesSeparateRuns (c);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace quorvane::nam
@@ -174,6 +175,10 @@ bool ModelRunner::prepare (double newHostRate, int newBlock, int channels)
     }
 
     std::fill (paths[0].modelIn.begin(), paths[0].modelIn.end(), 0.0f);
+
+    // Both models have just been reset alike; the copy only asks whether the model can.
+    canTwin = models[1] != nullptr && models[1]->CopyStateFrom (*models[0]);
+    twinned = canTwin;
     ready = true;
     flush();
     return true;
@@ -232,6 +237,23 @@ void ModelRunner::drain (int channel, int count) noexcept
         active = false;
 }
 
+bool ModelRunner::alike (const float* left, const float* right, int count) noexcept
+{
+    return left != right && std::memcmp (left, right, sizeof (float) * (size_t) count) == 0;
+}
+
+void ModelRunner::separateTwins() noexcept
+{
+    twinned = false;
+
+    // Copies between twins prepared alike, which the prepare found possible.
+    (void) models[1]->CopyStateFrom (*models[0]);
+    paths[1].in.copyStateFrom (paths[0].in);
+    paths[1].out.copyStateFrom (paths[0].out);
+    drainRight = drainLeft;
+    activeRight = activeLeft;
+}
+
 bool ModelRunner::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (numChannels < 0 || numSamples < 0 || ! ready || numChannels > 2 || (numChannels == 2 && models[1] == nullptr))
@@ -246,8 +268,25 @@ bool ModelRunner::process (float* const* channels, int numChannels, int numSampl
     {
         const int d = std::min (block, numSamples - done);
 
+        // The twins part at the first block that gives them different input: the
+        // right model starts that block from the state the left has before it.
+        if (twinned && (numChannels == 1 || (numChannels == 2 && ! alike (channels[0] + done, channels[1] + done, d))))
+            separateTwins();
+
         if (numChannels == 0)
+        {
+            const auto before = drainLeft;
             drain (0, d);
+
+            if (twinned)
+            {
+                if (drainCounter != nullptr)
+                    drainCounter->fetch_add ((uint64_t) (before - drainLeft));
+
+                drainRight = drainLeft;
+                activeRight = activeLeft;
+            }
+        }
         else
         {
             processChannel (paths[0], *models[0], channels[0] + done, d, g);
@@ -257,11 +296,15 @@ bool ModelRunner::process (float* const* channels, int numChannels, int numSampl
 
         if (numChannels == 2)
         {
-            processChannel (paths[1], *models[1], channels[1] + done, d, g);
+            if (twinned)
+                std::memcpy (channels[1] + done, channels[0] + done, sizeof (float) * (size_t) d);
+            else
+                processChannel (paths[1], *models[1], channels[1] + done, d, g);
+
             drainRight = tail;
             activeRight = true;
         }
-        else
+        else if (! twinned)
             drain (1, d);
 
         done += d;
@@ -275,12 +318,27 @@ void ModelRunner::flush()
     if (! ready)
         return;
 
+    uint64_t flushedLeft = 0;
+
     for (int channel = 0; channel < 2; ++channel)
     {
         auto* model = models[channel].get();
 
         if (model == nullptr)
             continue;
+
+        // A twin's tail is the left one's, which has just run for both.
+        if (channel == 1 && twinned)
+        {
+            if (flushCounter != nullptr)
+                flushCounter->fetch_add (flushedLeft);
+
+            paths[1].in.reset();
+            paths[1].out.reset();
+            drainRight = drainLeft;
+            activeRight = activeLeft;
+            continue;
+        }
 
         auto& remaining = channel == 0 ? drainLeft : drainRight;
         auto& active = channel == 0 ? activeLeft : activeRight;
@@ -293,6 +351,9 @@ void ModelRunner::flush()
             std::fill (scratch.begin(), scratch.begin() + chunk, 0.0f);
             processChannel (path, *model, scratch.data(), chunk, 1.0f);
             left -= (uint32_t) chunk;
+
+            if (channel == 0)
+                flushedLeft += (uint64_t) chunk;
 
             if (flushCounter != nullptr)
                 flushCounter->fetch_add ((uint64_t) chunk);

@@ -40,7 +40,9 @@ public:
         right model cannot be built or the rates or block do not fit. */
     [[nodiscard]] bool prepare (double hostRate, int block, int channels);
 
-    /** In place; numChannels 0 or 1 drains the channels not fed. */
+    /** In place; numChannels 0 or 1 drains the channels not fed. While the two
+        channels have carried bit-identical samples since the last prepare, the
+        left model runs for both. */
     [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Runs the pending tails out with silence and restarts the resamplers. */
@@ -67,6 +69,8 @@ public:
     bool hasLoudness() const noexcept { return modelHasLoudness; }
     float getGain() const noexcept { return gain; }
     bool isLstm() const noexcept { return lstm; }
+    /** Whether the left model is running for both channels. */
+    bool isTwinned() const noexcept { return twinned; }
     uint32_t getIdentity() const noexcept { return identity; }
     bool keepsBytes() const noexcept { return keptBytes != nullptr; }
     ::nam::DSP* getModel (int index) const noexcept { return models[index & 1].get(); }
@@ -76,6 +80,8 @@ private:
     [[nodiscard]] bool configure (double rate);
     void processChannel (ChannelPath& path, ::nam::DSP& model, float* data, int count, float g) noexcept;
     void drain (int channel, int count) noexcept;
+    void separateTwins() noexcept;
+    static bool alike (const float* left, const float* right, int count) noexcept;
 
     ModelPointer models[2];
     std::shared_ptr<const std::vector<uint8_t>> keptBytes;
@@ -101,6 +107,10 @@ private:
     uint32_t identity = 0;
     uint32_t drainLeft = 0, drainRight = 0;
     bool activeLeft = false, activeRight = false;
+    // While both channels have carried the same samples since the models were
+    // reset, the right model's state is the left's: the left runs for both, and
+    // the right takes over its state where they part.
+    bool canTwin = false, twinned = false;
     std::vector<float> scratch;
     ChannelPath paths[2];
 };

@@ -86,6 +86,14 @@ void PolyphaseResampler::dropOldest (int count) noexcept
     position -= count;
 }
 
+void PolyphaseResampler::copyStateFrom (const PolyphaseResampler& other) noexcept
+{
+    const auto count = std::min (buffer.size(), other.buffer.size());
+    std::copy (other.buffer.begin(), other.buffer.begin() + (std::ptrdiff_t) count, buffer.begin());
+    fill = std::min (other.fill, (int) count);
+    position = other.position;
+}
+
 void PolyphaseResampler::push (const float* samples, int count) noexcept
 {
     if (samples == nullptr || count <= 0)

@@ -31,6 +31,9 @@ public:
     /** Back to the state just after design: 64 zero samples of history. */
     void reset() noexcept;
 
+    /** Takes the buffered input and read position of a resampler designed alike. */
+    void copyStateFrom (const PolyphaseResampler& other) noexcept;
+
     double getStep() const noexcept { return step; }
     bool isBypass() const noexcept { return bypass; }
     bool isReady() const noexcept { return ready; }

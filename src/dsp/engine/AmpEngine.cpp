@@ -980,11 +980,7 @@ void AmpEngine::runReverbStage (float* const* ch, int postCh, int N) noexcept
     if (on && postCh > 0)
         meter.reverbInHistory.push (ch[0], N);
     else
-        for (int i = 0; i < N; ++i)
-        {
-            const float silence = 0.0f;
-            meter.reverbInHistory.push (&silence, 1);
-        }
+        meter.reverbInHistory.pushZeros (N);
 
     meter.reverbInHistory.snapshot (11, snapshotInterval());
     (void) room.process (ch, postCh, N, on);

@@ -25,6 +25,16 @@ void HistoryRing::push (const float* samples, int count) noexcept
     written.store (t, std::memory_order_relaxed);
 }
 
+void HistoryRing::pushZeros (int count) noexcept
+{
+    auto t = written.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < count; ++i, ++t)
+        ring[(size_t) (t % (std::uint64_t) size)] = 0.0f;
+
+    written.store (t, std::memory_order_relaxed);
+}
+
 int HistoryRing::snapshot (int level, int minInterval) noexcept
 {
     level = std::clamp (level, 0, maxLevel);

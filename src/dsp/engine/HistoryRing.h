@@ -23,6 +23,8 @@ public:
     void reset() noexcept;
 
     void push (const float* samples, int count) noexcept;
+    /** Appends count zeros. */
+    void pushZeros (int count) noexcept;
 
     /** Copies the newest 2^level samples unless too few were written, the last
         snapshot at this level is fewer than minInterval samples old, or the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tamsvik::dsp
@@ -127,6 +128,7 @@ void Delay::clearChannel (int channel) noexcept
     std::fill (mainLines[ch].begin(), mainLines[ch].end(), 0.0f);
     std::fill (offsetLines[ch].begin(), offsetLines[ch].end(), 0.0f);
     loopState[ch] = 0.0f;
+    silentWrites[ch] = 0;
     dirty[ch] = 0;
 }
 
@@ -393,7 +395,9 @@ bool Delay::process (float* const* channels, int numChannels, int numSamples, bo
     if (withAudio)
         followChannelCount (numChannels == 1 ? 1 : 0);
 
-    const auto inputPeak = runLines (withAudio ? channels : nullptr, lanes, numSamples, targetDelay, feedTarget);
+    const auto inputPeak = withAudio && linesAreSilent (lanes, feedTarget)
+                               ? runSilentLines (channels, lanes, numSamples, targetDelay)
+                               : runLines (withAudio ? channels : nullptr, lanes, numSamples, targetDelay, feedTarget);
     peak.store (inputPeak, std::memory_order_relaxed);
 
     if (! std::isfinite (loopState[0]) || ! std::isfinite (loopState[1]))
@@ -567,11 +571,63 @@ float Delay::runLane (size_t c, float x, double E, const double (&tapDelays)[4],
     state += (K * feedback + feed - state) * dampingCoefficient;
     if (std::abs (state) < 1.0e-15f)
         state = 0.0f;
-    mainLines[c][(size_t) writeIndex] = std::tanh (1.2f * state) / 1.2f;
-
+    const auto written = std::tanh (1.2f * state) / 1.2f;
+    mainLines[c][(size_t) writeIndex] = written;
     offsetLines[c][(size_t) offsetWriteIndex] = wet;
+    silentWrites[c] = isPositiveZero (written) && isPositiveZero (wet) ? std::min (silentWrites[c] + 1, mainLength + offsetLength) : 0;
     const auto offsetDelay = std::clamp (smoothedOffset[c], 0.0, maxOffset);
     return x + mix * readInterpolated (offsetLines[c], offsetLength, offsetWriteIndex, offsetDelay);
+}
+
+bool Delay::linesAreSilent (int lanes, int32_t feedTarget) const noexcept
+{
+    if (feedRamp != 0 || feedTarget != 0)
+        return false;
+
+    for (int ch = 0; ch < lanes; ++ch)
+        if (silentWrites[(size_t) ch] < std::max (mainLength, offsetLength))
+            return false;
+
+    return true;
+}
+
+float Delay::runSilentLines (float* const* channels, int lanes, int numSamples, double targetDelay) noexcept
+{
+    // Nothing is fed and both lines hold only zeros: each lane reads zeros, writes
+    // zeros, and passes its input plus the mix of a zero, as runLines would.
+    auto moving = false;
+    for (const auto& tap : taps)
+        moving = moving || tap.smoothedFactor != tap.factor || tap.rampCounter[0] > 0 || tap.rampCounter[1] > 0;
+
+    const auto silentEcho = mix * 0.0f;
+    auto inputPeak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        stepSmoothedDelay (targetDelay);
+
+        if (moving)
+            moving = advanceTapSmoothing();
+
+        advanceOffsetSmoothers();
+    }
+
+    for (int ch = 0; ch < lanes; ++ch)
+    {
+        auto* samples = channels[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (ch == 0)
+                inputPeak = std::max (inputPeak, std::abs (samples[i]));
+
+            samples[i] = samples[i] + silentEcho;
+        }
+    }
+
+    writeIndex = static_cast<int32_t> ((writeIndex + (int64_t) numSamples) % mainLength);
+    offsetWriteIndex = static_cast<int32_t> ((offsetWriteIndex + (int64_t) numSamples) % offsetLength);
+    return inputPeak;
 }
 
 void Delay::updateDisplay() noexcept

@@ -50,6 +50,9 @@ public:
     /** Adds the echoes into the channels. False when not prepared or the arguments are invalid. */
     [[nodiscard]] bool process (float* const* channels, int numChannels, int numSamples, bool on) noexcept;
 
+    /** Whether both lines hold only zeros and nothing feeds them: a block then only passes its input. */
+    bool isResting() const noexcept { return linesAreSilent (maxChannels, 0) && feedRamp == 0; }
+
     float tailSeconds() const noexcept    { return tail.load (std::memory_order_relaxed); }
     float displayTimeMs() const noexcept  { return displayTime.load (std::memory_order_relaxed); }
     float displayOffsetMs() const noexcept { return displayOffset.load (std::memory_order_relaxed); }
@@ -89,6 +92,8 @@ private:
     void followChannelCount (int mono) noexcept;
     float runLines (float* const* channels, int lanes, int numSamples, double targetDelay, int32_t feedTarget) noexcept;
     float runLane (size_t channel, float input, double delay, const double (&tapDelays)[4], bool single, float feedScale) noexcept;
+    bool linesAreSilent (int lanes, int32_t feedTarget) const noexcept;
+    float runSilentLines (float* const* channels, int lanes, int numSamples, double targetDelay) noexcept;
     float feedGain() const noexcept;
     bool isSingleUnityTap() const noexcept;
 
@@ -103,6 +108,9 @@ private:
     double smoothedDelay = 0.0;
     std::array<double, 2> smoothedOffset {};
     std::array<float, 2> loopState {};
+    // Samples since a lane last wrote anything but an exact zero into its lines: once
+    // both lines have been rewritten with zeros and nothing feeds them, they stay silent.
+    std::array<int32_t, 2> silentWrites {};
     int32_t feedRampLength = 1, feedRamp = 0;
     float feedRampStep = 1.0f;
     int32_t maxBlock = 0, maxChannels = 0;

@@ -416,7 +416,14 @@ void Limiter::processPiece (int32_t numChannels, int32_t numSamples) noexcept
         }
 
         const auto m = peakWindow.push (e);
-        const auto required = std::min (0.0f, static_cast<float> (currentDb) - gainToDb (m));
+
+        if (! (m == memoPeak))
+        {
+            memoPeak = m;
+            memoPeakDb = gainToDb (m);
+        }
+
+        const auto required = std::min (0.0f, static_cast<float> (currentDb) - memoPeakDb);
         envelopeDb = std::min (releaseCoef * envelopeDb, required);
         auto gainDb = envelopeDb;
 
@@ -435,7 +442,13 @@ void Limiter::processPiece (int32_t numChannels, int32_t numSamples) noexcept
             gainDb = std::min (envelopeDb, stage2EnvelopeDb);
         }
 
-        const auto gain = static_cast<float> (std::exp (gainDb * dbToGainFactor));
+        if (! (gainDb == memoGainDb))
+        {
+            memoGainDb = gainDb;
+            memoGain = static_cast<float> (std::exp (gainDb * dbToGainFactor));
+        }
+
+        const auto gain = memoGain;
 
         for (int32_t ch = 0; ch < numChannels; ++ch)
         {

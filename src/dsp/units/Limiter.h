@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tamsvik::dsp
@@ -127,6 +128,10 @@ private:
     double targetDb = -1.0, releaseCoefMs = 0.0, stage2CoefMs = 0.0;
     int32_t lookahead = 0, lastChannels = 0, stage2Warmup = 1, warmupCounter = 0;
     bool stage2On = false;
+    // The last level and gain converted, with what they gave: a held peak and an idle
+    // envelope repeat them for long runs, and the logarithm and exponential are then skipped.
+    float memoPeak = std::numeric_limits<float>::quiet_NaN(), memoPeakDb = 0.0f;
+    float memoGainDb = std::numeric_limits<float>::quiet_NaN(), memoGain = 1.0f;
     float releaseCoef = 0.0f, envelopeDb = 0.0f, stage2Coef = 0.0f, stage2EnvelopeDb = 0.0f, peak = 0.0f;
     bool clipOn = false;
     float ceilingLin = 1.0f, kneeLin = 0.0f, kneeScale = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tamsvik::dsp
 {
@@ -32,6 +33,9 @@ namespace
     }
 
     float undenormalise (float x) noexcept { return std::abs (x) < 1.0e-15f ? 0.0f : x; }
+
+    // How many samples of silent sends pass between two looks at the network's buffers.
+    constexpr int32_t silenceCheckInterval = 4096;
 
     int scaledLength (int tuning, double rate) noexcept
     {
@@ -330,6 +334,63 @@ void Reverb::flushHighPass() noexcept
     }
 }
 
+bool Reverb::networkIsSilent() const noexcept
+{
+    const auto allZero = [] (const std::vector<float>& buffer)
+    {
+        return std::all_of (buffer.begin(), buffer.end(), [] (float v) { return isPositiveZero (v); });
+    };
+
+    for (size_t ch = 0; ch < combs.size(); ++ch)
+    {
+        for (const auto& comb : combs[ch])
+            if (! isPositiveZero (comb.last) || ! allZero (comb.buffer))
+                return false;
+
+        for (const auto& allPass : allPasses[ch])
+            if (! allZero (allPass.buffer))
+                return false;
+    }
+
+    return true;
+}
+
+bool Reverb::networkRests (int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* send = wet[(size_t) ch].data();
+
+        if (! std::all_of (send, send + numSamples, [] (float v) { return isPositiveZero (v); }))
+        {
+            networkSilent = false;
+            silentSends = 0;
+            return false;
+        }
+    }
+
+    // Zeros through the network give zeros only while its gains hold still and none
+    // would turn a zero negative.
+    bool steady = true;
+    forEachSmoothed ([&steady] (Smoothed& s) { steady = steady && s.countdown == 0 && std::isfinite (s.current); });
+
+    if (! steady || std::signbit (dryGain.current) || std::signbit (wetGain1.current) || std::signbit (wetGain2.current))
+        return false;
+
+    if (networkSilent)
+        return true;
+
+    // The tail dies out in the buffers; look at them now and then until it has.
+    silentSends += numSamples;
+
+    if (silentSends < silenceCheckInterval)
+        return false;
+
+    silentSends = 0;
+    networkSilent = networkIsSilent();
+    return networkSilent;
+}
+
 void Reverb::runNetwork (int numChannels, int numSamples) noexcept
 {
     auto* left = wet[0].data();
@@ -458,7 +519,9 @@ bool Reverb::process (float* const* channelData, int numChannels, int numSamples
 
         fillSends (channelData, numChannels, start, length, on, target);
         moveSendRamp (target, length);
-        runNetwork (numChannels, length);
+
+        if (! networkRests (numChannels, length))
+            runNetwork (numChannels, length);
 
         if (type == modulatedType)
             modulate (numChannels, length);

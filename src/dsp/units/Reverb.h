@@ -44,6 +44,8 @@ public:
     float getDecay() const noexcept    { return decay; }
     float getPredelayMs() const noexcept { return predelayMs; }
     bool isReady() const noexcept      { return ready; }
+    /** Whether the network rests: its buffers and sends hold only zeros. */
+    bool isResting() const noexcept    { return networkSilent; }
     int combLength (int channel, int comb) const noexcept { return (int) combs[(size_t) channel][(size_t) comb].buffer.size(); }
 
     /** Samples of the last piece of reverb output, and that output for channel 0 (the monitor reads it). */
@@ -87,6 +89,8 @@ private:
     void clearChannel (int channel) noexcept;
     void clearAll() noexcept;
     void runNetwork (int numChannels, int numSamples) noexcept;
+    bool networkRests (int numChannels, int numSamples) noexcept;
+    bool networkIsSilent() const noexcept;
     void modulate (int numChannels, int numSamples) noexcept;
     // The steps of one block, in the order process runs them.
     void moveSendRamp (int32_t target, int steps) noexcept;
@@ -115,6 +119,10 @@ private:
     bool rampStarted = false, clear = true, ready = false;
     int32_t lastCount = 0, predelayPos = 0, modPos = 0, maxBlock = 0, channels = 2;
     float lfoPhase = 0.0f;
+    // Once the sends and every comb and all-pass hold exact zeros, the network would
+    // only turn zeros into zeros: it rests until a send is not zero.
+    bool networkSilent = false;
+    int32_t silentSends = 0;
 };
 
 } // namespace tamsvik::dsp

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tamsvik
@@ -33,6 +35,15 @@ inline bool approxEqual (T a, T b,
 inline bool differsFromStored (float value, float stored) noexcept
 {
     return ! std::isfinite (stored) || ! approxEqual (value, stored);
+}
+
+/** Whether a value is +0 to the bit: what a silent stage must hold and be fed before
+    it may skip its arithmetic, since -0 and +0 can part in a later sum. */
+inline bool isPositiveZero (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits == 0;
 }
 
 } // namespace tamsvik
