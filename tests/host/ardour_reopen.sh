@@ -221,7 +221,11 @@ run_case() {
     first=$(ls "$dir"/export/*.wav 2> /dev/null | head -n 1)
     [ -n "$first" ] || { echo "FAIL: $name: the live export wrote no file"; echo "CASE $name: FAIL"; return 1; }
 
-    clear_second() { rm -f "$scratch/$name-reopened.wav"; }
+    # An export killed in Ardour's deadlock may leave its marks in the session folder:
+    # each attempt reopens the session as the play step saved it.
+    rm -rf "$dir.saved"
+    cp -a "$dir" "$dir.saved" || { echo "FAIL: $name: cannot keep the saved session"; echo "CASE $name: FAIL"; return 1; }
+    clear_second() { rm -f "$scratch/$name-reopened.wav"; rm -rf "$dir"; cp -a "$dir.saved" "$dir"; }
     run_step "$name: reopen and export" "$scratch/$name-export.log" clear_second 45 deadlock \
         ardour7-export -b 24 -o "$scratch/$name-reopened.wav" "$dir" take \
         || { echo "CASE $name: FAIL"; return 1; }
