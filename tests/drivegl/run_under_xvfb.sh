@@ -22,6 +22,24 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
+# came_up CHECK PID: whether CHECK holds within 15 s, while PID still runs.
+came_up() {
+    for _ in $(seq 1 150); do
+        $1 && return 0
+        kill -0 "$2" 2> /dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+stop() {
+    kill "$1" 2> /dev/null
+    wait "$1" 2> /dev/null
+}
+
+server_is_up() { [ -s "$work/ready" ]; }
+manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+
 # The server writes its display number to the descriptor given once it serves,
 # and ends at once when the number is taken.
 for attempt in 1 2 3 4 5 6 7 8; do
@@ -31,13 +49,8 @@ for attempt in 1 2 3 4 5 6 7 8; do
     Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -auth "$work/auth" -displayfd 3 \
         3> "$work/ready" > "$work/server.log" 2>&1 &
     server=$!
-    for _ in $(seq 1 150); do
-        [ -s "$work/ready" ] && break 2
-        kill -0 "$server" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill "$server" 2> /dev/null
-    wait "$server" 2> /dev/null
+    came_up server_is_up "$server" && break
+    stop "$server"
     server=
 done
 if [ -z "$server" ]; then
@@ -47,8 +60,6 @@ if [ -z "$server" ]; then
 fi
 export DISPLAY=":$display" XAUTHORITY="$work/auth"
 
-manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
-
 # JUCE looks up the atoms of the window manager once, as it opens the
 # display: a program started before the manager is up fails its first
 # window with an X error. A manager that is not up after 15 s is started
@@ -56,13 +67,8 @@ manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "w
 for attempt in 1 2 3; do
     openbox > /dev/null 2>&1 &
     wm=$!
-    for _ in $(seq 1 150); do
-        manager_is_up && break 2
-        kill -0 "$wm" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill "$wm" 2> /dev/null
-    wait "$wm" 2> /dev/null
+    came_up manager_is_up "$wm" && break
+    stop "$wm"
     wm=
 done
 if [ -z "$wm" ]; then
