@@ -25,7 +25,7 @@ install_packages()
     fi
 }
 
-# configure_and_build DIR [cmake options...] -- [targets...]
+# configure_and_build DIR [cmake options...] -- [targets...]: non-zero when either fails.
 configure_and_build()
 {
     local dir="$1"; shift
@@ -34,10 +34,10 @@ configure_and_build()
     [ $# -gt 0 ] && shift
     targets=("$@")
 
-    cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" || return 1
     if [ ${#targets[@]} -gt 0 ]; then
-        cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+        cmake --build "$dir" -j "$JOBS" --target "${targets[@]}" || return 1
     else
-        cmake --build "$dir" -j "$JOBS"
+        cmake --build "$dir" -j "$JOBS" || return 1
     fi
 }

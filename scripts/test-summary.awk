@@ -1,5 +1,6 @@
 # Reads the JUnit files of ctest runs (named after their run: release.xml, ...) and prints every skipped test with its
-# reason, then one closing line: "Tests: N passed, N failed, N skipped".
+# reason, a count for each run ("  release: N passed, N failed, N skipped"), then one closing line:
+# "Tests: N passed, N failed, N skipped".
 # A test may skip only where the machine lacks a display or OpenGL; any other
 # reason is listed as not allowed and makes the exit status 1.
 
@@ -32,6 +33,7 @@ function finishCase()
     if (reason == "")
         reason = lastLine != "" ? lastLine : "no reason given"
     skipped++
+    runSkipped[caseRun]++
     if (allowed(reason))
         listed = listed sprintf("  skipped in %s: %s (%s)\n", caseRun, name, reason)
     else
@@ -41,16 +43,24 @@ function finishCase()
     }
 }
 
+function runOf(file,    run)
+{
+    run = file; sub(/.*\//, "", run); sub(/\.xml$/, "", run)
+    return run
+}
+
+FNR == 1 { runs[++runCount] = runOf(FILENAME) }
+
 /<testsuite / { inSuite = 1 }
-inSuite && /^[ \t]*tests="/ { total += attribute($0, "tests") }
-inSuite && /^[ \t]*failures="/ { failed += attribute($0, "failures") }
-inSuite && /^[ \t]*disabled="/ { disabled += attribute($0, "disabled") }
+inSuite && /^[ \t]*tests="/ { total += attribute($0, "tests"); runTotal[runOf(FILENAME)] += attribute($0, "tests") }
+inSuite && /^[ \t]*failures="/ { failed += attribute($0, "failures"); runFailed[runOf(FILENAME)] += attribute($0, "failures") }
+inSuite && /^[ \t]*disabled="/ { disabled += attribute($0, "disabled"); runDisabled[runOf(FILENAME)] += attribute($0, "disabled") }
 inSuite && /^[ \t]*>/ { inSuite = 0 }
 
 /<testcase / {
     finishCase()
     name = attribute($0, "name"); status = attribute($0, "status")
-    caseRun = FILENAME; sub(/.*\//, "", caseRun); sub(/\.xml$/, "", caseRun)
+    caseRun = runOf(FILENAME)
     reason = ""; lastLine = ""; inReason = 0
     next
 }
@@ -73,6 +83,12 @@ name != "" {
 END {
     finishCase()
     printf "%s", listed
+    for (i = 1; i <= runCount; i++)
+    {
+        run = runs[i]
+        printf "  %s: %d passed, %d failed, %d skipped\n", run, runTotal[run] - runFailed[run] - runSkipped[run] - runDisabled[run],
+               runFailed[run], runSkipped[run]
+    }
     if (forbidden > 0)
         printf "%d test(s) skipped for a reason other than a missing display or OpenGL\n", forbidden
     printf "Tests: %d passed, %d failed, %d skipped\n", total - failed - skipped - disabled, failed, skipped

@@ -28,9 +28,9 @@ constexpr off_t maxMidiTextBytes = 256 * 1024;
     regular file of sane size: a FIFO or a device would block the start, a
     huge file would fill memory. Opened without blocking and checked on the
     open descriptor, so the file cannot change kind between check and read. */
-juce::String readMidiText (const lanternfell::Skin& skin)
+juce::String readMidiText (const lanternfell::Skin& skin, const juce::File& factoryRoot)
 {
-    const auto file = findArtFile (skin.name, "midi.txt", skin.artEnvironmentVariable);
+    const auto file = findArtFile (ProductFolders (skin.name, factoryRoot), "midi.txt", skin.artEnvironmentVariable);
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
@@ -72,7 +72,7 @@ int gearCount (const channels::ChannelSet& channelSet) noexcept
     return (int) channelSet.channels.size() / 2;
 }
 
-lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
+lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet, const juce::File& factoryRoot)
 {
     lanternfell::Skin skin;
     skin.name = "SorrelwickAmp";
@@ -84,7 +84,7 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet)
     skin.faceColours[2] = juce::Colour (0xffece9f6);
     skin.accentColour = juce::Colour (0xffff8a3d);
     skin.shadeColour = juce::Colours::black.withAlpha (0.7f);
-    skin.midiText = readMidiText (skin);
+    skin.midiText = readMidiText (skin, factoryRoot);
 
     skin.views = { "Titan (GPU)", "1993 (CPU)", "Still" };
     skin.gainLabel = "GAIN";

@@ -6,10 +6,11 @@
 
 namespace tamsvik::sorrelwick
 {
-/** The editor skin of this product over its channel set. Its scene factory
-    `makeDrive` is left for the deliverable to set, since the scenes lie
-    above this library. */
-lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet);
+/** The editor skin of this product over its channel set, its MIDI reference
+    text read from the art below the factory root (none given: the installed
+    factory folder). Its scene factory `makeDrive` is left for the deliverable
+    to set, since the scenes lie above this library. */
+lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet, const juce::File& factoryRoot = {});
 
 /** The dashboard scene's gear count: one gear per pair of channels. */
 int gearCount (const channels::ChannelSet& channelSet) noexcept;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace quorvane::rigplayer;
 
@@ -441,4 +442,102 @@ TEST_F (RigLoaderFixture, PreloadedStagesPlayWhenTheAudioAsksForThem)
     EXPECT_GE (loader.retiredStageCount(), 2u);
     EXPECT_EQ (loader.slotStage (0).publishedRunner(), nullptr);
     EXPECT_EQ (loader.slotStage (1).publishedRunner(), nullptr);
+}
+
+//==============================================================================
+namespace
+{
+/** The loader and player driven as the plug-in drives them, one step at a time: an audio
+    chunk, then the synchronisation's pass, which takes a job or installs the one its
+    worker finished (a job stays in flight over one chunk). */
+struct SteppedRig
+{
+    RigPlayer player;
+    RigLoader loader { player };
+    std::optional<RigLoader::LoadJob> job;
+    std::vector<float> left = std::vector<float> (64), right = std::vector<float> (64);
+
+    explicit SteppedRig (const RigStage& stage)
+    {
+        const auto folder = tamsvik::test::namModelsFolder();
+        const auto readModel = [folder] (const std::string& key)
+        {
+            juce::MemoryBlock block;
+            folder.getChildFile (key).loadFileAsData (block);
+            const auto* data = static_cast<const uint8_t*> (block.getData());
+            return RigLoader::Bytes (data, data + block.getSize());
+        };
+
+        EXPECT_TRUE (loader.prepare (48000.0, 64, 2));
+        player.setIdleHold (12000);
+        loader.load (stage, readModel, "device", alignmentFactsOf (stage.models));
+    }
+
+    void step()
+    {
+        std::fill (left.begin(), left.end(), 0.1f);
+        std::fill (right.begin(), right.end(), 0.1f);
+        float* io[2] = { left.data(), right.data() };
+        (void) player.process (io, 2, 64);
+        loader.collect();
+        loader.promotePending();
+
+        if (job.has_value())
+        {
+            loader.install (RigLoader::runLoadJob (std::move (*job)));
+            job.reset();
+        }
+        else
+        {
+            job = loader.takeLoadJob();
+        }
+    }
+
+    /** The stage the crossfade plays alone; 0 while both slots are heard. */
+    uint64_t heardStage() const
+    {
+        const auto position = player.crossfadePosition();
+        return position == 0.0 ? player.currentStage (0) : position == 1.0 ? player.currentStage (1) : 0;
+    }
+};
+} // namespace
+
+// The gain knob moves between three captures while the first capture's load is at any
+// point of its way to the audio thread: asked for, taken, built, posted, warming up or
+// fading in. The capture at the new gain must be the one that plays in the end.
+TEST (RigLoaderInFlight, TheGainAtAnyPointOfALoadEndsOnItsOwnCapture)
+{
+    const auto stage = stageOf ({ modelFileOf ("trainer_identity_linear_1.nam", { { "Gain", "2" } }),
+                                  modelFileOf ("synth_linear_direct.nam", { { "Gain", "5" } }),
+                                  modelFileOf ("trainer_identity_linear_10.nam", { { "Gain", "8" } }) },
+                                { rigControlOf ("Gain", ControlRole::gain, 10, { "2", "5", "8" }) });
+
+    struct Move
+    {
+        double gain;
+        uint64_t stage;
+    };
+
+    for (const auto& move : { Move { 2.0, 1 }, Move { 8.0, 3 } })
+    {
+        std::vector<int> wrong;
+
+        for (int before = 0; before < 400; ++before)
+        {
+            SteppedRig rig (stage);
+
+            for (int i = 0; i < before; ++i)
+                rig.step();
+
+            ASSERT_TRUE (rig.loader.setControlPosition ("Gain", move.gain));
+
+            for (int i = 0; i < 3000; ++i)
+                rig.step();
+
+            if (rig.heardStage() != move.stage)
+                wrong.push_back (before);
+        }
+
+        EXPECT_EQ (wrong, std::vector<int>()) << "steps before the gain went to " << move.gain;
+    }
 }

@@ -692,6 +692,32 @@ TEST (SlotFade, AnEmptySlotIsFilledEvenWhereItIsHeard)
     EXPECT_FALSE (out.promotion);
 }
 
+// The plan puts one capture into a slot while the crossfade still hears both: whichever
+// slot it names, that slot falls silent, takes the capture and is faded to.
+TEST (SlotFade, ACaptureAskedForMidFadeEndsInItsSlot)
+{
+    for (const auto position : { 0.25, 0.5, 0.75 })
+    {
+        for (const int into : { 0, 1 })
+        {
+            SlotFade fade;
+            fade.load (0, 3, 0);
+            fade.load (1, 2, 0);
+            fade.position = position;
+            fade.level = 1.0;
+            const SlotFade::Request request { into == 0 ? 1u : 0u, into == 1 ? 1u : 0u, (double) into };
+            SlotFade::Step out;
+
+            for (int chunk = 0; chunk < 40; ++chunk)
+                if (SlotFade::advance (out, fade, request, 64, {}).promotion)
+                    fade.load ((int) out.promotionSlot, out.promotionStage, 0);
+
+            EXPECT_EQ (fade.position, (double) into) << position << " into " << into;
+            EXPECT_EQ (fade.stage[into], 1u) << position << " into " << into;
+        }
+    }
+}
+
 TEST (SlotFade, DipModeFallsSwitchesAndRises)
 {
     SlotFade fade;

@@ -63,7 +63,7 @@ const Product& withChannelBlend()
             set.channels[i].ampBlend = i % 2 == 0 ? 0.25f : 0.75f, set.channels[i].ampBlendOn = true;
         return set;
     }();
-    static const auto skin = sorrelwick::makeSkin (channels);
+    static const auto skin = sorrelwick::makeSkin (channels, test::emptyFactoryRoot());
     static const auto product = []
     {
         auto p = blendProduct ("SorrelwickChannelBlendTest", false);

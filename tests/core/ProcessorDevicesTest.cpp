@@ -4,6 +4,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
+#include "core/devices/DeviceScan.h"
 #include "support/FactoryFolder.h"
 #include "support/Levels.h"
 
@@ -242,29 +243,27 @@ INSTANTIATE_TEST_SUITE_P (
                      [] (AmpProcessor& p) { loadStateNamingDevice (p, "C"); }, 2 }),
     [] (const auto& each) { return test::caseName (each.param.description); });
 
-TEST (ProcessorLatencyNotice, ALoadedCapturesLatencyReachesTheHostWithTheSetUpLockFree)
+TEST (ProcessorLatencyNotice, ANewDevicesLatencyReachesTheHostWithTheSetUpLockFree)
 {
-    // At 44.1 kHz the factory's 48 kHz captures play through a resampler, so
-    // their arrival adds latency.
+    // At 44.1 kHz the factory's 48 kHz captures play through a resampler: choosing one
+    // after a device without captures adds latency.
     auto product = test::productWithoutChannels();
     product.factoryRoot = test::buildFactoryRoot();
     auto processor = test::makeProcessor (product);
     processor->stopTimer();
+    auto rows = rowsNamed ({ "No captures" });
+    const auto library = device::scanDevices (product.name, product.gearClassMode, product.factoryRoot);
+    rows.insert (rows.end(), library.packs().begin(), library.packs().end());
+
+    processor->setupDevices (std::move (rows));
+    test::chooseDevice (*processor, 0);
     processor->prepareToPlay (44100.0, 256);
+    ticks (*processor, 2);
     const auto before = processor->getLatencySamples();
 
     LockTakingHost host (*processor);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    // The playing audio asks for the capture; the pool loads it; a tick installs it.
-    for (int i = 0; i < 400 && processor->getLatencySamples() == before; ++i)
-    {
-        buffer.clear();
-        processor->processBlock (buffer, midi);
-        ticks (*processor, 1);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
+    test::chooseDevice (*processor, 1);
+    ticks (*processor, 2);
 
     EXPECT_GT (processor->getLatencySamples(), before) << "the capture's latency never reached the host";
     EXPECT_GT (host.latencyNotices, 0);

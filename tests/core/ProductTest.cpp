@@ -103,7 +103,7 @@ TEST (Product, SkinCarriesNamesLabelsAndViews)
     EXPECT_EQ (skin.accentColour, juce::Colour (0xffff8a3d));
     EXPECT_EQ (skin.shadeColour, juce::Colours::black.withAlpha (0.7f));
     EXPECT_EQ (sorrelwick::gearCount (*skin.channelSet), 3);
-    // No art folder on a test machine: the MIDI reference text is empty.
+    // The test product's factory root holds no art, whatever is installed: no MIDI reference text.
     EXPECT_TRUE (skin.midiText.isEmpty());
 }
 
@@ -113,10 +113,20 @@ TEST (Product, MidiTextComesFromTheArtOverrideFolder)
     ASSERT_TRUE ((art / "midi.txt").replaceWithText ("CC 20: channel"));
 
     ASSERT_EQ (setenv ("SORRELWICK_ART_DIR", art.get().getFullPathName().toRawUTF8(), 1), 0);
-    const auto skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+    const auto skin = sorrelwick::makeSkin (channels::sorrelwickChannels(), test::emptyFactoryRoot());
     unsetenv ("SORRELWICK_ART_DIR");
 
     EXPECT_EQ (skin.midiText, "CC 20: channel");
+}
+
+TEST (Product, MidiTextComesFromTheArtBelowTheFactoryRootGiven)
+{
+    const test::TemporaryFolder root;
+    const auto art = root.get().getChildFile ("Velmora/Amps/Sorrelwick Amp/Factory/Faces/SorrelwickAmp");
+    ASSERT_TRUE (art.createDirectory());
+    ASSERT_TRUE (art.getChildFile ("midi.txt").replaceWithText ("CC 21: boost"));
+
+    EXPECT_EQ (sorrelwick::makeSkin (channels::sorrelwickChannels(), root.get()).midiText, "CC 21: boost");
 }
 
 TEST (Product, MidiTextIsReadOnlyFromARegularFileOfAtMostQuarterAMebibyte)
@@ -127,7 +137,7 @@ TEST (Product, MidiTextIsReadOnlyFromARegularFileOfAtMostQuarterAMebibyte)
     const auto readSkin = [&]
     {
         setenv ("SORRELWICK_ART_DIR", art.get().getFullPathName().toRawUTF8(), 1);
-        auto skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+        auto skin = sorrelwick::makeSkin (channels::sorrelwickChannels(), test::emptyFactoryRoot());
         unsetenv ("SORRELWICK_ART_DIR");
         return skin.midiText;
     };

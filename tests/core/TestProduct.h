@@ -19,7 +19,7 @@ inline juce::File emptyFactoryRoot()
     factory content hand in the build's own (buildFactoryRoot). */
 inline const Product& sorrelwickProduct()
 {
-    static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+    static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels(), emptyFactoryRoot());
     static const Product product = []
     {
         auto descriptor = sorrelwick::makeProduct (skin, nullptr);

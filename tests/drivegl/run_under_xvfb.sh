@@ -1,38 +1,79 @@
 #!/usr/bin/env bash
 # run_under_xvfb.sh PROGRAM [ARGS...]
-# Runs a GL test program on a virtual display with a window manager, which
-# JUCE's windows need to be mapped, and ends both afterwards. XVFB_SCREEN
+# Runs a GL test program on a virtual display of its own with a window manager,
+# which JUCE's windows need to be mapped, and ends both afterwards. XVFB_SCREEN
 # sets the screen (1280x720x24 unless given).
 #
-# Many of these runs start at once under ctest: each looks for a free display
-# from a random number of its own, so two runs rarely race for the same one.
-exec xvfb-run -n $((100 + RANDOM % 4000)) -a -s "-screen 0 ${XVFB_SCREEN:-1280x720x24}" bash -c '
-    manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+# Many of these runs start at once under ctest, and other programs may serve
+# displays of their own (":0" among them): each run starts its server on a
+# display number from a random start above 100, and a server that finds its
+# number taken (it says so and ends) is started again on another, so that no run
+# ever talks to a server it did not start.
+set -u
+screen=${XVFB_SCREEN:-1280x720x24}
+work=$(mktemp -d)
+server= wm=
 
-    # JUCE looks up the atoms of the window manager once, as it opens the
-    # display: a program started before the manager is up fails its first
-    # window with an X error. A manager that is not up after 15 s is started
-    # again; a display that never gets one fails the run rather than the test.
-    wm=
-    for attempt in 1 2 3; do
-        openbox > /dev/null 2>&1 &
-        wm=$!
-        for _ in $(seq 1 150); do
-            manager_is_up && break 2
-            kill -0 "$wm" 2> /dev/null || break
-            sleep 0.1
-        done
-        kill "$wm" 2> /dev/null
-        wait "$wm" 2> /dev/null
-        wm=
+finish() {
+    [ -n "$wm" ] && kill "$wm" 2> /dev/null && wait "$wm" 2> /dev/null
+    [ -n "$server" ] && kill "$server" 2> /dev/null && wait "$server" 2> /dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 143' TERM INT
+
+# came_up CHECK PID: whether CHECK holds within 15 s, while PID still runs.
+came_up() {
+    for _ in $(seq 1 150); do
+        $1 && return 0
+        kill -0 "$2" 2> /dev/null || return 1
+        sleep 0.1
     done
-    if [ -z "$wm" ]; then
-        echo "run_under_xvfb: no window manager came up on display $DISPLAY" >&2
-        exit 1
-    fi
+    return 1
+}
 
-    "$@"
-    status=$?
-    kill "$wm" 2> /dev/null
-    wait "$wm" 2> /dev/null
-    exit "$status"' bash "$@"
+stop() {
+    kill "$1" 2> /dev/null
+    wait "$1" 2> /dev/null
+}
+
+server_is_up() { [ -s "$work/ready" ]; }
+manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+
+# The server writes its display number to the descriptor given once it serves,
+# and ends at once when the number is taken.
+for attempt in 1 2 3 4 5 6 7 8; do
+    display=$((100 + RANDOM % 4000))
+    : > "$work/ready"
+    xauth -q -f "$work/auth" add ":$display" . "$(mcookie)" 2> /dev/null
+    Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -auth "$work/auth" -displayfd 3 \
+        3> "$work/ready" > "$work/server.log" 2>&1 &
+    server=$!
+    came_up server_is_up "$server" && break
+    stop "$server"
+    server=
+done
+if [ -z "$server" ]; then
+    echo "run_under_xvfb: no virtual display could be started" >&2
+    cat "$work/server.log" >&2
+    exit 1
+fi
+export DISPLAY=":$display" XAUTHORITY="$work/auth"
+
+# JUCE looks up the atoms of the window manager once, as it opens the
+# display: a program started before the manager is up fails its first
+# window with an X error. A manager that is not up after 15 s is started
+# again; a display that never gets one fails the run rather than the test.
+for attempt in 1 2 3; do
+    openbox > /dev/null 2>&1 &
+    wm=$!
+    came_up manager_is_up "$wm" && break
+    stop "$wm"
+    wm=
+done
+if [ -z "$wm" ]; then
+    echo "run_under_xvfb: no window manager came up on display $DISPLAY" >&2
+    exit 1
+fi
+
+"$@"

@@ -41,4 +41,10 @@ assert (export:check_outputs (), "the master bus has no outputs")
 assert (export:run_export (), "the export failed")
 
 Session:save_state ("", false, false, false, false, false)
+
+-- Nothing of the session may outlive it in Lua: the collector would free a route
+-- or processor after close_session has torn the session down.
+track, plugin, insert, export, range = nil, nil, nil, nil, nil
+collectgarbage ()
+collectgarbage ()
 close_session ()

@@ -13,4 +13,9 @@ Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (500000)
 assert (track:playlist ():region_list ():size () == 1, "no take recorded")
 Session:save_state ("", false, false, false, false, false)
+
+-- Nothing of the session may outlive it in Lua (see ardour_play.lua).
+tracks, track = nil, nil
+collectgarbage ()
+collectgarbage ()
 close_session ()

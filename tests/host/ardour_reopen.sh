@@ -6,12 +6,36 @@
 #
 # usage: ardour_reopen.sh BUNDLE.vst3 FACTORY_ROOT SCRATCH_FOLDER
 #
-# Ardour 7.3 itself crashes now and then in headless runs (heap corruption in its
-# export graph), and now and then its export never starts (the main thread waits
-# for the butler, which waits for a transport change no process cycle brings;
-# no plug-in code is running then): a step that dies of a signal or hangs is run
-# again, twice at most, and named in the output; a step that fails so three
-# times fails the test.
+# Ardour 7.3's own faults are kept out of the result, and only those:
+# - Its AVX-512 mixing routine (x86_avx512f_mix_buffers_no_gain) takes its
+#   alignment steps without checking how many frames remain and writes past the
+#   export graph's buffers; glibc then aborts at a later free ("free(): invalid
+#   next size", "double free or corruption"). On a CPU with avx512f, 11 of 20
+#   play steps died so with the plug-in and 4 of 20 without it; with Ardour kept
+#   off those routines, 0 of 20 and 0 of 30. Ardour 8.5 fixed it ("Fix potential
+#   memory corruption in AVX512f DSP"). ARDOUR_FPU_FLAGS, Ardour's own override
+#   of its CPU feature detection, is set to this CPU's other features (see
+#   fpu_flags_without_avx512).
+# - Its export from a reopened session (ardour7-export) deadlocks in about 3 %
+#   of runs: the main thread holds the engine's process lock in
+#   Session::start_audio_export and waits in Butler::wait_until_finished, while
+#   the butler waits for that lock in Session::butler_transport_work. A normal
+#   export takes 3 to 5 s: one still running after 45 s has its threads' stacks
+#   taken (gdb) before it is killed, and only that deadlock's stacks make it run
+#   again, four times at most (on a loaded machine up to one export in five
+#   hangs so). Any other hang, and any step that dies of a signal or
+#   fails, fails the test at once with its log (and the stacks from a core dump).
+# The Lua scripts drop every reference to routes, processors and the session
+# before closing it: Lua's collector would otherwise free a route after the
+# session has gone. A play step's memory check, run by hand after a run of this
+# script (valgrind hides AVX-512 from the program, so the first fault above
+# cannot show there):
+#   cd SCRATCH && env HOME=$PWD/home XDG_CONFIG_HOME=$PWD/home/.config \
+#     XDG_CACHE_HOME=$PWD/home/.cache XDG_DATA_HOME=$PWD/data EXPORT_PRESET=8d0c1e9a-4f6b-4d3e-9a51-5c2b7e0f9a11 \
+#     SESSION_DIR=$PWD/gain_8/take SESSION_NAME=take LATER='Gain=0.8' LD_LIBRARY_PATH=/usr/lib/ardour7 \
+#     ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=/usr/lib/ardour7 \
+#     valgrind --tool=memcheck /usr/lib/ardour7/luasession TESTS/host/ardour_play.lua
+#   (restore gain_8/take from template-48000/take first; it must report "ERROR SUMMARY: 0 errors").
 set -u
 
 bundle=$1 factory_root=$2 scratch=$3
@@ -29,6 +53,7 @@ command -v python3 > /dev/null || fail "python3 is missing"
 
 rm -rf "$scratch"
 mkdir -p "$scratch/home/.vst3" "$scratch/data" || fail "cannot make $scratch"
+scratch=$(cd "$scratch" && pwd)
 
 # Ardour's own folders and the plug-in's are the test's: nothing installed on the
 # machine takes part. The plug-in finds its factory content as a user install.
@@ -40,6 +65,30 @@ cp -r "$bundle" "$HOME/.vst3/" || fail "cannot copy the bundle"
 # scan would look newer than its cache entry, and Ardour would ignore the entry.
 find "$HOME/.vst3" -exec touch -h -d '1 minute ago' {} + || fail "cannot date the bundle"
 
+# Ardour 7.3's FPU flags (libs/pbd/pbd/fpu.h): the features of the CPU's flags line
+# given, without AVX-512F. SSE brings flush-to-zero, SSE2 denormals-are-zero
+# (every CPU with AVX-512 has both). Prints nothing for a CPU without avx512f:
+# Ardour's own detection is then left alone.
+fpu_flags_without_avx512() {
+    local flags=" $* " value=0
+    case $flags in *" avx512f "*) ;; *) return 0 ;; esac
+    local has_flush_to_zero=0x1 has_denormals_are_zero=0x2 has_sse=0x4 has_sse2=0x8 has_avx=0x10 has_fma=0x40
+    case $flags in *" sse "*) value=$((value | has_sse | has_flush_to_zero)) ;; esac
+    case $flags in *" sse2 "*) value=$((value | has_sse2 | has_denormals_are_zero)) ;; esac
+    case $flags in *" avx "*) value=$((value | has_avx)) ;; esac
+    case $flags in *" fma "*) value=$((value | has_fma)) ;; esac
+    echo "$value"
+}
+
+unset ARDOUR_FPU_FLAGS
+fpu=$(fpu_flags_without_avx512 "$(sed -n 's/^flags[[:space:]]*: //p' /proc/cpuinfo | head -n 1)")
+if [ -n "$fpu" ]; then
+    export ARDOUR_FPU_FLAGS=$fpu
+    echo "This CPU has AVX-512: Ardour runs without its AVX-512 routines (ARDOUR_FPU_FLAGS=$fpu)"
+else
+    echo "This CPU has no AVX-512: Ardour keeps its own CPU feature detection"
+fi
+
 # Exports for comparison: 24-bit WAV without dither.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
 preset=8d0c1e9a-4f6b-4d3e-9a51-5c2b7e0f9a11
@@ -50,42 +99,83 @@ sed -e "s/75969a1c-3133-4694-864b-a1fa50e43348/$preset/" -e "s/dd4f6f30-f054-4e0
     -e 's/WAV @ session-rate/Test 24-bit/' /usr/share/ardour7/export/wav.preset > "$XDG_CONFIG_HOME/ardour7/export/test24.preset"
 export EXPORT_PRESET=$preset
 
-# Runs one step of Ardour's with its log in $log; reruns it when Ardour dies of a signal.
+# The Ardour threads' stacks of a running process, by gdb.
+stacks_of() {
+    timeout 60 gdb -p "$1" -batch -ex 'set pagination off' -ex 'thread apply all bt' 2>&1
+}
+
+# Whether the stacks show Ardour's export deadlock: the main thread waiting for the
+# butler inside start_audio_export, the butler waiting in butler_transport_work.
+is_export_deadlock() {
+    grep -q 'Butler::wait_until_finished' "$1" && grep -q 'start_audio_export' "$1" \
+        && grep -q 'butler_transport_work' "$1"
+}
+
+# run_step STEP LOG RESET LIMIT RERUNS COMMAND...: runs one step of Ardour's in a
+# folder of its own with core dumps on, its output in LOG. A step still running
+# after LIMIT seconds has its stacks taken and is killed; with RERUNS "deadlock",
+# Ardour's known export deadlock runs it again (four times at most). Anything else
+# that goes wrong fails the step with its log.
 run_step() {
-    local step=$1 log=$2 reset=$3
-    shift 3
+    local step=$1 log=$2 reset=$3 limit=$4 reruns=$5
+    shift 5
+    local work=$log.d
 
-    for attempt in 1 2 3; do
+    local attempts=5
+    for attempt in $(seq 1 $attempts); do
         $reset
-        timeout -k 10 120 "$@" > "$log" 2>&1
+        rm -rf "$work"
+        mkdir -p "$work"
+        (cd "$work" && ulimit -c unlimited && exec "$@") > "$log" 2>&1 &
+        local pid=$! exe= waited=0
+        while kill -0 "$pid" 2> /dev/null && [ $waited -lt $((limit * 10)) ]; do
+            exe=$(readlink "/proc/$pid/exe" 2> /dev/null || echo "$exe")
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+
+        if kill -0 "$pid" 2> /dev/null; then
+            stacks_of "$pid" > "$log.stacks"
+            kill -9 "$pid" 2> /dev/null
+            wait "$pid" 2> /dev/null
+            if [ "$reruns" = deadlock ] && is_export_deadlock "$log.stacks" && [ $attempt -lt $attempts ]; then
+                echo "RERUN: step '$step' hung in Ardour's export deadlock (attempt $attempt of $attempts)"
+                continue
+            fi
+            echo "FAIL: step '$step' still ran after $limit s; its threads:"
+            grep -E '^(Thread|#)' "$log.stacks" | head -n 120
+            tail -n 30 "$log"
+            return 1
+        fi
+
+        wait "$pid"
         local status=$?
-
-        [ $status -eq 0 ] && return 0
-
-        if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-            echo "RERUN: step '$step' hung inside Ardour for two minutes (attempt $attempt of 3)"
-            continue
+        if [ $status -eq 0 ]; then
+            rm -rf "$work"
+            return 0
         fi
 
         if [ $status -gt 128 ]; then
-            echo "RERUN: step '$step' died of signal $((status - 128)) inside Ardour (attempt $attempt of 3)"
-            continue
+            echo "FAIL: step '$step' died of signal $((status - 128))"
+        else
+            echo "FAIL: step '$step' exited with status $status"
         fi
-
-        echo "FAIL: step '$step' exited with status $status"
         tail -n 30 "$log"
+        local core
+        core=$(ls "$work"/core* 2> /dev/null | head -n 1)
+        if [ -n "$core" ] && [ -n "$exe" ]; then
+            echo "Backtrace ($core):"
+            timeout 120 gdb -batch -ex 'set pagination off' -ex 'thread apply all bt' "$exe" "$core" 2>&1 \
+                | grep -E '^(Thread|#)' | head -n 120
+        fi
         return 1
     done
-
-    echo "FAIL: step '$step' died or hung inside Ardour three times"
-    tail -n 30 "$log"
-    return 1
 }
 
 nothing() { :; }
 
 # Ardour reads its plug-in cache and never scans by itself.
-LD_LIBRARY_PATH=$lib run_step "scan" "$scratch/scan.log" nothing \
+LD_LIBRARY_PATH=$lib run_step "scan" "$scratch/scan.log" nothing 120 none \
     "$lib/ardour-vst3-scanner" -v "$HOME/.vst3/$(basename "$bundle")" || exit 1
 
 # One recorded session per rate, the phrase written over its take.
@@ -93,7 +183,7 @@ record() {
     local rate=$1 dir=$scratch/template-$1/take
     clear_template() { rm -rf "$dir"; mkdir -p "$(dirname "$dir")"; }
     SESSION_DIR=$dir SESSION_NAME=take SESSION_RATE=$rate \
-        run_step "record at $rate Hz" "$scratch/record-$rate.log" clear_template ardour7-lua "$here/ardour_record.lua" || return 1
+        run_step "record at $rate Hz" "$scratch/record-$rate.log" clear_template 120 none ardour7-lua "$here/ardour_record.lua" || return 1
     local take
     take=$(ls "$dir"/interchange/*/audiofiles/*.wav 2> /dev/null | head -n 1)
     [ -n "$take" ] || { echo "FAIL: no take recorded at $rate Hz"; return 1; }
@@ -124,15 +214,19 @@ run_case() {
     restore() { rm -rf "$dir"; mkdir -p "$(dirname "$dir")"; cp -a "$scratch/template-$rate/take" "$dir"; }
 
     AT_ONCE=$now LATER=$later SESSION_DIR=$dir SESSION_NAME=take \
-        run_step "$name: play, export, save" "$scratch/$name-play.log" restore ardour7-lua "$here/ardour_play.lua" \
+        run_step "$name: play, export, save" "$scratch/$name-play.log" restore 120 none ardour7-lua "$here/ardour_play.lua" \
         || { echo "CASE $name: FAIL"; return 1; }
 
     local first
     first=$(ls "$dir"/export/*.wav 2> /dev/null | head -n 1)
     [ -n "$first" ] || { echo "FAIL: $name: the live export wrote no file"; echo "CASE $name: FAIL"; return 1; }
 
-    clear_second() { rm -f "$scratch/$name-reopened.wav"; }
-    run_step "$name: reopen and export" "$scratch/$name-export.log" clear_second \
+    # An export killed in Ardour's deadlock may leave its marks in the session folder:
+    # each attempt reopens the session as the play step saved it.
+    rm -rf "$dir.saved"
+    cp -a "$dir" "$dir.saved" || { echo "FAIL: $name: cannot keep the saved session"; echo "CASE $name: FAIL"; return 1; }
+    clear_second() { rm -f "$scratch/$name-reopened.wav"; rm -rf "$dir"; cp -a "$dir.saved" "$dir"; }
+    run_step "$name: reopen and export" "$scratch/$name-export.log" clear_second 45 deadlock \
         ardour7-export -b 24 -o "$scratch/$name-reopened.wav" "$dir" take \
         || { echo "CASE $name: FAIL"; return 1; }
 
@@ -144,11 +238,12 @@ run_case() {
     fi
 }
 
-export -f run_step run_case nothing
+export -f run_step run_case nothing stacks_of is_export_deadlock
 export scratch here
 status=0
 printf '%s\n' "$cases" | grep -E -- "${ARDOUR_TEST_ONLY:-.}" | xargs -d '\n' -P "$jobs" -I{} bash -c 'run_case "$1"' _ {} > "$scratch/cases.txt" 2>&1 || status=1
 cat "$scratch/cases.txt"
 grep -q "FAIL" "$scratch/cases.txt" && status=1
+echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN:' "$scratch/cases.txt")"
 [ $status -eq 0 ] && echo "PASS: every session played, saved and reopened alike"
 exit $status

@@ -27,7 +27,7 @@ inline void useBuildArt()
 /** This product's skin without a scene. */
 inline const lanternfell::Skin& panelSkin()
 {
-    static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels());
+    static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels(), emptyFactoryRoot());
     return skin;
 }
 /** This product with its skin and the product editor, finding no factory content but the art. */

@@ -547,7 +547,7 @@ class Vst3Editor : public Vst3Host
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             GTEST_SKIP() << "no X display";
 
         Vst3Host::SetUp();

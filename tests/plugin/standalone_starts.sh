@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # standalone_starts.sh no-display|xvfb PROGRAM
 # no-display: the program must still be running after a few seconds without
-# a display (it plays window-less), not crash or quit.
-# xvfb: under a virtual display the program's window must appear.
+# a display (it plays window-less), not crash or quit. ctest gives it a DISPLAY
+# that no server answers (JUCE would try ":0" without one).
+# xvfb: under a virtual display of its own the program's window must appear.
 set -uo pipefail
 mode="$1"
 program="$2"
 
 case "$mode" in
     no-display)
-        env -u DISPLAY -u WAYLAND_DISPLAY timeout 5 "$program" > /dev/null 2>&1
+        if xdpyinfo > /dev/null 2>&1; then
+            echo "DISPLAY=${DISPLAY:-:0} is served: the window-less start needs a display name no server answers"
+            exit 1
+        fi
+        env -u WAYLAND_DISPLAY timeout 5 "$program" > /dev/null 2>&1
         status=$?
         if [ "$status" -ne 124 ]; then
             echo "the program ended with status $status instead of running"
@@ -18,7 +23,7 @@ case "$mode" in
         echo "running without a display"
         ;;
     xvfb)
-        exec xvfb-run -n $((100 + RANDOM % 4000)) -a -s "-screen 0 1280x800x24" bash -c '
+        XVFB_SCREEN=1280x800x24 exec "$(dirname "$0")/../drivegl/run_under_xvfb.sh" bash -c '
             "$1" > /dev/null 2>&1 &
             pid=$!
             found=1

@@ -45,17 +45,23 @@ public:
     }
 
     /** Runs `fn` on the GL thread with the context current; false when it
-        did not run within the time. */
+        did not start within the time. Once started it is waited for to its
+        end, however slow the machine: `fn` reaches into the caller's frame. */
     bool run (std::function<void()> fn, int timeoutMs = 60000)
     {
         if (! attached)
             return false;
 
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        context.executeOnGLThread ([fn, done] (juce::OpenGLContext&) { fn(); done->store (true); }, false);
+        auto started = std::make_shared<std::atomic<bool>> (false), done = std::make_shared<std::atomic<bool>> (false);
+        context.executeOnGLThread ([fn, started, done] (juce::OpenGLContext&)
+        {
+            started->store (true);
+            fn();
+            done->store (true);
+        }, false);
 
         const auto start = juce::Time::getMillisecondCounter();
-        while (! done->load() && juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs)
+        while (! done->load() && (started->load() || juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs))
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return done->load();
     }

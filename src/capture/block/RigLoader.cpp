@@ -163,6 +163,7 @@ bool RigLoader::prepare (double newRate, int newBlock, int newChannels)
 
     publishCleanMatchTable();
     alignDelays();
+    updatePlannedLatency();
     return ok;
 }
 
@@ -226,6 +227,7 @@ void RigLoader::clear()
     player.requestDelay (1, 0, 0);
     table.clear();
     publishCleanMatchTable();
+    updatePlannedLatency();
 }
 
 void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const std::string& deviceKey, CleanMatchSet newFacts)
@@ -274,6 +276,7 @@ void RigLoader::load (const RigStage& stage, ByteProvider byteProvider, const st
     lagBaseKeeper.update (matchFacts, true);
     publishCleanMatchTable();
     rigLoaded = true;
+    updatePlannedLatency();
     workingBudget = std::max (0, preloadBudget);
     planDirty = true;
     allPreloaded = false;
@@ -408,6 +411,7 @@ void RigLoader::publishStage (unsigned slot, nam::NamStage& stage, uint64_t s)
     {
         modelRates[s - 1] = stage.modelRate();
         publishCleanMatchTable();
+        updatePlannedLatency();
 
         if (matchFacts.perModelRate)
             alignDelays();
@@ -451,7 +455,20 @@ int64_t RigLoader::prewarmAtHostRate (const nam::NamStage& stage) const
 
 int RigLoader::latencySamples() const noexcept
 {
-    return std::max (views[0]->current()->latencySamples(), views[1]->current()->latencySamples());
+    return std::max ({ views[0]->current()->latencySamples(), views[1]->current()->latencySamples(), plannedLatency.load() });
+}
+
+void RigLoader::updatePlannedLatency()
+{
+    // A capture's delay follows from its rate and the host's alone, so a host that reads
+    // the latency once at activation reads the figure the capture will play with.
+    int latency = 0;
+
+    if (rigLoaded && prepared)
+        for (size_t i = 0; i < models.size(); ++i)
+            latency = std::max (latency, (int) nam::resamplingDelay (rate, std::isnan (modelRates[i]) ? 0.0 : modelRates[i]));
+
+    plannedLatency.store (latency);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "capture/model/NamStage.h"
 #include "capture/rig/RigPlayer.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,6 +198,8 @@ public:
     /** The prewarm count at the player rate of a stage that just got a runner. */
     int64_t prewarmAtHostRate (const nam::NamStage& stage) const;
 
+    /** The slots' latency: what their stages add, and from the preparation on, what the
+        loaded rig's captures will add at the prepared rate before their stages are built. */
     int latencySamples() const noexcept;
 
     /** 1 snaps to one capture, anything else crossfades. */
@@ -218,6 +221,7 @@ private:
     void refreshBlend();
     void publishCleanMatchTable();
     void alignDelays();
+    void updatePlannedLatency();
     void publishStage (unsigned slot, nam::NamStage& stage, uint64_t stageId);
     LoadJob jobFor (uint32_t slot, uint64_t stageId) const;
 
@@ -268,6 +272,7 @@ private:
     double rate = 48000.0;
     int block = 512, channels = 2;
     bool prepared = false;
+    std::atomic<int> plannedLatency { 0 }; // read where a host prepares on a thread of its own
 
     int workingBudget = 0;
     std::vector<std::unique_ptr<nam::NamStage>> preloaded;

@@ -94,13 +94,19 @@ bool ModelRunner::buildRightModel()
     }
 }
 
+uint32_t resamplingDelay (double hostRate, double modelRate) noexcept
+{
+    const auto x = modelRate > 0.0 ? modelRate : requiredModelRate;
+    return std::abs (hostRate - x) > 0.5 ? (uint32_t) std::lround (hostRate * 32.0 / x + 32.0) : 0;
+}
+
 bool ModelRunner::configure (double x)
 {
     if (! (x > 0.0))
         x = requiredModelRate;
 
     resampling = std::abs (hostRate - x) > 0.5;
-    delay = resampling ? (uint32_t) std::lround (hostRate * 32.0 / x + 32.0) : 0;
+    delay = resamplingDelay (hostRate, x);
     runRate = x;
 
     double d = block;

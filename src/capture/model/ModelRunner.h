@@ -115,6 +115,11 @@ private:
     ChannelPath paths[2];
 };
 
+/** The delay a runner adds at a host rate for a model of the given rate (0 or less: the
+    required 48 kHz): its resamplers' when the rates differ, else none. Known before the
+    runner is built. */
+uint32_t resamplingDelay (double hostRate, double modelRate) noexcept;
+
 /** Owns one runner, or none. */
 using RunnerHolder = std::unique_ptr<ModelRunner>;
 

@@ -156,7 +156,16 @@ double targetPosition (const SlotFade& s, const SlotFade::Request& request, cons
     if (s.stage[0] == request.stageA)
         return s.stage[1] == request.stageB ? std::clamp (request.position, 0.0, 1.0) : 0.0;
 
-    return (s.stage[1] != request.stageB && s.position <= 0.5) ? 0.0 : 1.0;
+    if (s.stage[1] == request.stageB)
+        return 1.0;
+
+    // Neither slot holds what is asked. A slot is loaded only once it is silent, so the
+    // crossfade heads away from the one that waits for a stage; heading to it would hear
+    // its old stage for ever.
+    if ((request.stageA != 0) != (request.stageB != 0))
+        return request.stageA != 0 ? 1.0 : 0.0;
+
+    return s.position <= 0.5 ? 0.0 : 1.0;
 }
 
 /** Moves the mix towards u and the level towards what the playable slots allow, one step a chunk. */
