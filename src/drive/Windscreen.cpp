@@ -25,6 +25,19 @@ Fn copied (juce::SpinLock& lock, const Fn& fn)
     return fn;
 }
 
+/** Leaves the GL state as JUCE's own drawing of the host's components expects it. */
+void restoreHostState (unsigned int framebuffer)
+{
+    using namespace juce::gl;
+    glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
+    glDisable (GL_DEPTH_TEST);
+    glDisable (GL_CULL_FACE);
+    glDisable (GL_SCISSOR_TEST);
+    glDisable (GL_BLEND);
+    glBindVertexArray (0);
+    glUseProgram (0);
+}
+
 /** RGBA rows from the bottom up into an opaque image. */
 juce::Image imageFromRgba (const std::uint8_t* bytes, size_t size, int width, int height)
 {
@@ -279,13 +292,39 @@ void Windscreen::tick()
     if (view == gpuView)
     {
         if (glActive.load() && gpuFrameMayStart (now))
-            activeContext().triggerRepaint();
+            requestSceneFrame();
     }
     else
     {
         renderSoftwareFrame (true);
         repaint();
     }
+}
+
+void Windscreen::requestSceneFrame()
+{
+    // The host's context paints its components in the same frames, holding the
+    // message thread's lock: there the scene is only shown again. The scene's
+    // own frame is drawn as work that the GL thread runs before it takes that lock.
+    if (hostContext == nullptr)
+    {
+        ownContext.triggerRepaint();
+        return;
+    }
+
+    // The host detaches its context, which finishes the queued work, before the windscreen goes.
+    hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { renderSceneAhead (context); }, false);
+}
+
+void Windscreen::renderSceneAhead (juce::OpenGLContext& context)
+{
+    // Until the host's frame has placed the windscreen once, its next frame draws the scene itself.
+    if (stillPending.load() != 0 || hostedTarget.getWidth() < 1 || hostedTarget.getHeight() < 1)
+        return;
+
+    drawScene (false, hostedTarget.getX(), hostedTarget.getY(), hostedTarget.getWidth(), hostedTarget.getHeight(),
+               context.getFrameBufferID());
+    restoreHostState (context.getFrameBufferID());
 }
 
 bool Windscreen::gpuFrameMayStart (double now)
@@ -423,19 +462,25 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     if (glFailed.load() || drive == nullptr || width < 1 || height < 1)
         return;
 
+    hostedTarget = { x, y, width, height };
+
     // JUCE holds the message thread's lock through a frame that also paints the
-    // host's components. Such a frame shows the last scene frame again, so the
-    // scene's drawing never keeps the message thread (and with it the host's
-    // interface and the editor's MIDI pump) waiting.
+    // host's components. Such a frame shows the scene's latest frame, drawn
+    // before the lock was taken, so the scene's drawing never keeps the message
+    // thread (and with it the host's interface and the editor's MIDI pump) waiting.
     const auto posing = stillPending.load() != 0;
     if (! posing && drive->frameWidth() > 0 && juce::MessageManager::existsAndIsLockedByCurrentThread()
         && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         drive->present (width, height, targetFramebuffer, x, y);
-        framesDrawn.fetch_add (1);
         return;
     }
 
+    drawScene (posing, x, y, width, height, targetFramebuffer);
+}
+
+void Windscreen::drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
     const auto now = clock();
     const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
     previousFrameTime = now;
@@ -593,13 +638,7 @@ void Windscreen::firstFrame (std::unique_ptr<Drive> driveToRender, int width, in
             }
 
             shared->releaseGl();
-            glBindFramebuffer (GL_FRAMEBUFFER, glContext.getFrameBufferID());
-            glDisable (GL_DEPTH_TEST);
-            glDisable (GL_CULL_FACE);
-            glDisable (GL_SCISSOR_TEST);
-            glDisable (GL_BLEND);
-            glBindVertexArray (0);
-            glUseProgram (0);
+            restoreHostState (glContext.getFrameBufferID());
 
             juce::MessageManager::callAsync ([pixels, readWidth, readHeight, callback, shared]
             {

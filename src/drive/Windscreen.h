@@ -25,7 +25,11 @@ namespace tamsvik::lanternfell
     reports the failure to the GPU log.
 
     The product editor hosts it on its own GL context and calls renderFrame
-    from its renderer; without a host the windscreen attaches its own.
+    from its renderer; without a host the windscreen attaches its own. On a
+    host the scene's frames are drawn as work queued on the GL thread, which
+    runs before the frame takes the message thread's lock; the host's frames
+    then only show the latest of them. The host must detach its context
+    before the windscreen goes.
 */
 class Windscreen : public juce::Component, public juce::OpenGLRenderer
 {
@@ -148,6 +152,9 @@ private:
     void renderSoftwareFrame (bool advancing);
     double ringMedianSinceLastRead();
     bool gpuFrameMayStart (double now);
+    void requestSceneFrame();
+    void renderSceneAhead (juce::OpenGLContext& context);
+    void drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer);
     void publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore);
     void buildStillFromPixels();
     void reportFailure (const juce::String& failure);
@@ -184,6 +191,7 @@ private:
     std::array<std::atomic<float>, ringSize> ring {};
     std::atomic<std::uint32_t> ringWrite { 0 };
     double previousFrameTime = 0.0; // GL thread
+    juce::Rectangle<int> hostedTarget; // GL thread: where the last frame placed the scene
 
     std::atomic<std::uint8_t> stillPending { 0 }, stillReady { 0 };
     juce::CriticalSection stillLock;
