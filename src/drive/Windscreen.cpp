@@ -284,7 +284,7 @@ void Windscreen::tick()
         return;
     }
 
-    if (now - lastTick < 1.0 / frameRateCap - 0.004)
+    if (now - lastTick < 1.0 / frameRateCap - 0.004 || onAHiddenWindow())
         return;
 
     lastTick = now;
@@ -325,6 +325,13 @@ void Windscreen::renderSceneAhead (juce::OpenGLContext& context)
     drawScene (false, hostedTarget.getX(), hostedTarget.getY(), hostedTarget.getWidth(), hostedTarget.getHeight(),
                context.getFrameBufferID());
     restoreHostState (context.getFrameBufferID());
+}
+
+bool Windscreen::onAHiddenWindow() const
+{
+    // A minimised window keeps its GL context: only the scene's pacing can spare its frames.
+    auto* peer = getPeer();
+    return peer != nullptr && (peer->isMinimised() || ! isShowing());
 }
 
 bool Windscreen::gpuFrameMayStart (double now)

@@ -152,6 +152,8 @@ private:
     void renderSoftwareFrame (bool advancing);
     double ringMedianSinceLastRead();
     bool gpuFrameMayStart (double now);
+    /** On a window that is minimised or hidden, where nothing needs drawing. */
+    bool onAHiddenWindow() const;
     void requestSceneFrame();
     void renderSceneAhead (juce::OpenGLContext& context);
     void drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer);

@@ -4,6 +4,8 @@
 #include "face/Palette.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace tamsvik::face
 {
@@ -155,6 +157,20 @@ void Monitor::Analysis::analyse (int blockOrder) noexcept
     }
 }
 
+std::uint64_t Monitor::Analysis::heldSignature() const noexcept
+{
+    std::uint64_t hash = 14695981039346656037ull ^ (std::uint64_t) bins;
+
+    for (int k = 0; k < bins; ++k)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &held[(size_t) k], sizeof (bits));
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+
+    return hash;
+}
+
 void Monitor::Analysis::decay() noexcept
 {
     staleTicks = std::min (staleTicks + 1, staleLimit);
@@ -198,6 +214,7 @@ void Monitor::setMode (int newMode)
         a.reset = true;
 
     lastTickMs = -1.0;
+    shownSpectrum = 0;
     repaint();
 }
 
@@ -256,7 +273,13 @@ void Monitor::tick (double nowMs)
                 analysers[(size_t) tap].take (nullptr);
         }
 
-        repaint (drawingBand().getSmallestIntegerContainer());
+        // Silence settles the curves on the floor: the screen then stays as it is.
+        std::uint64_t signature = 0;
+        for (const auto& a : analysers)
+            signature = signature * 31 + a.heldSignature();
+
+        if (std::exchange (shownSpectrum, signature) != signature)
+            repaint (drawingBand().getSmallestIntegerContainer());
         return;
     }
 
