@@ -4,7 +4,6 @@
 #include "face/Palette.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace tamsvik::face
@@ -159,13 +158,15 @@ void Monitor::Analysis::analyse (int blockOrder) noexcept
 
 std::uint64_t Monitor::Analysis::heldSignature() const noexcept
 {
+    // In tenths of a dB, and all that lies below the screen's bottom at any
+    // tilt as one value: noise far under the scale moves nothing on the glass.
+    constexpr float invisibleDb = spectrumTopDb - spectrumRangeDb - 30.0f;
     std::uint64_t hash = 14695981039346656037ull ^ (std::uint64_t) bins;
 
     for (int k = 0; k < bins; ++k)
     {
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &held[(size_t) k], sizeof (bits));
-        hash = (hash ^ bits) * 1099511628211ull;
+        const auto tenths = (std::int64_t) std::lround (std::max (invisibleDb, held[(size_t) k]) * 10.0f);
+        hash = (hash ^ (std::uint64_t) tenths) * 1099511628211ull;
     }
 
     return hash;
@@ -292,8 +293,10 @@ void Monitor::tick (double nowMs)
     if (mode == shape && fades)
         followSilence (nowMs, fresh);
 
-    // Without a fresh tap the shape keeps its last frame on the glass.
-    if (mode == wave || fresh || fade != fadeBefore)
+    // Without a fresh tap the shape keeps its last frame on the glass; faded
+    // out on silence it shows nothing, however fresh the taps.
+    const bool shapeShows = mode != shape || fade > 0.0;
+    if (mode == wave || (fresh && shapeShows) || fade != fadeBefore)
         repaint (drawingBand().getSmallestIntegerContainer());
 }
 

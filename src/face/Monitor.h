@@ -51,7 +51,7 @@ public:
         int getStaleTicks() const noexcept { return staleTicks; }
         float smoothedAt (int bin) const noexcept { return smoothed[(size_t) bin]; }
         float heldAt (int bin) const noexcept { return held[(size_t) bin]; }
-        /** A hash of the held curve, the one the screen draws: equal while it stands still. */
+        /** A hash of the held curve as the screen can show it: equal while it stands still there. */
         std::uint64_t heldSignature() const noexcept;
 
         float peakFall = 0.8f;
