@@ -101,10 +101,11 @@ sleep 2
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2> /dev/null; }
 
-# measure BUILD VIEW ROUND: prints the CPU in % of one core.
+# measure BUILD VIEW ROUND INDEX: prints the CPU in % of one core.
 measure()
 {
-    local build="$1" view="$2" run="$work/run-$3-$view-$(basename "$(dirname "$build")")-$(basename "$build")"
+    local build="$1" view="$2"
+    local run="$work/run-$3-$view-build$4"
     local config="$run/home/.config/Velmora/Amps/Sorrelwick Amp" data="$run/home/.local/share/Velmora/Amps/Sorrelwick Amp"
     mkdir -p "$config" "$data"
     ln -s "$(factory_of "$build")" "$data/Factory"
@@ -147,8 +148,10 @@ IFS=',' read -r -a view_list <<< "$views"
 
 for view in "${view_list[@]}"; do
     for round in $(seq 1 "$rounds"); do
+        index=0
         for build in "$@"; do
-            results["$view|$build"]+="$(measure "$build" "$view" "$round") "
+            index=$((index + 1))
+            results["$view|$build"]+="$(measure "$build" "$view" "$round" "$index") "
         done
     done
 done
