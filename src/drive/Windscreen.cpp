@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tamsvik::lanternfell
 {
@@ -183,6 +184,7 @@ void Windscreen::resetFrameStats()
 
 void Windscreen::applyView()
 {
+    landscapeOnHost.store (false);
     stillReady.exchange (0);
     stillPending.exchange (0);
     if (view != stillView)
@@ -202,6 +204,7 @@ void Windscreen::applyView()
         releaseGl();
         renderSoftwareFrame (false);
         repaint();
+        showLandscape();
     }
     else
     {
@@ -297,8 +300,107 @@ void Windscreen::tick()
     else
     {
         renderSoftwareFrame (true);
-        repaint();
+        showLandscape();
     }
+}
+
+void Windscreen::showLandscape()
+{
+    landscapeOnHost.store (hostContext != nullptr);
+
+    if (hostContext == nullptr)
+    {
+        repaint();
+        return;
+    }
+
+    // On a host the landscape goes to its GL frames as pixels: a new frame
+    // repaints no component, so the face over the glass is not painted again.
+    if (! landscapeImage.isValid())
+        return;
+
+    {
+        const juce::Image::BitmapData bits (landscapeImage, juce::Image::BitmapData::readOnly);
+        const juce::SpinLock::ScopedLockType held (landscapeLock);
+        landscapeShared.width = landscapeImage.getWidth();
+        landscapeShared.height = landscapeImage.getHeight();
+        landscapeShared.pixels.resize ((size_t) landscapeShared.width * (size_t) landscapeShared.height);
+        for (int row = 0; row < landscapeShared.height; ++row)
+            std::memcpy (landscapeShared.pixels.data() + (size_t) row * (size_t) landscapeShared.width,
+                         bits.getLinePointer (row), (size_t) landscapeShared.width * sizeof (std::uint32_t));
+        landscapeShared.fresh = true;
+    }
+
+    hostContext->triggerRepaint();
+}
+
+void Windscreen::renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
+    using namespace juce::gl;
+    if (width < 1 || height < 1)
+        return;
+
+    {
+        const juce::SpinLock::ScopedLockType held (landscapeLock);
+        if (landscapeShared.fresh)
+        {
+            std::swap (landscapeShared, landscapeShown);
+            landscapeShared.fresh = false;
+        }
+    }
+
+    if (landscapeShown.fresh)
+    {
+        landscapeShown.fresh = false;
+
+        if (landscapeTexture == 0)
+        {
+            glGenTextures (1, &landscapeTexture);
+            glGenFramebuffers (1, &landscapeFramebuffer);
+            landscapeTextureWidth = landscapeTextureHeight = 0;
+        }
+
+        glBindTexture (GL_TEXTURE_2D, landscapeTexture);
+        glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
+        // The image's rows run downwards and the texture's upwards: the blit below turns it over.
+        if (landscapeShown.width != landscapeTextureWidth || landscapeShown.height != landscapeTextureHeight)
+        {
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, landscapeShown.width, landscapeShown.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                          landscapeShown.pixels.data());
+            landscapeTextureWidth = landscapeShown.width;
+            landscapeTextureHeight = landscapeShown.height;
+            glBindFramebuffer (GL_FRAMEBUFFER, landscapeFramebuffer);
+            glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, landscapeTexture, 0);
+        }
+        else
+        {
+            glTexSubImage2D (GL_TEXTURE_2D, 0, 0, 0, landscapeShown.width, landscapeShown.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                             landscapeShown.pixels.data());
+        }
+        glBindTexture (GL_TEXTURE_2D, 0);
+    }
+
+    if (landscapeTextureWidth < 1 || landscapeTextureHeight < 1)
+        return;
+
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, landscapeFramebuffer);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+    glBlitFramebuffer (0, landscapeTextureHeight, landscapeTextureWidth, 0, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer (GL_FRAMEBUFFER, targetFramebuffer);
+}
+
+void Windscreen::releaseLandscapeGl()
+{
+    using namespace juce::gl;
+    if (landscapeTexture != 0)
+    {
+        glDeleteFramebuffers (1, &landscapeFramebuffer);
+        glDeleteTextures (1, &landscapeTexture);
+    }
+    landscapeTexture = landscapeFramebuffer = 0;
+    landscapeTextureWidth = landscapeTextureHeight = 0;
 }
 
 void Windscreen::requestSceneFrame()
@@ -337,8 +439,10 @@ bool Windscreen::onAHiddenWindow() const
 bool Windscreen::gpuFrameMayStart (double now)
 {
     // One GL frame at a time, and after it as long a rest as it took: the
-    // frames that paint the host's components hold the message thread's
-    // lock, so a slow GL must still leave the message thread half the time.
+    // host's frames share the GL thread with the scene, so a slow GL must
+    // still leave them half of it. A scene that is slow to draw (a software
+    // rasteriser, which takes every core for it) also rests for three times
+    // its own drawing, so that it takes no more than a quarter of the time.
     const auto frames = framesDrawn.load();
     if (requestedAt >= 0.0 && frames == framesAtRequest)
     {
@@ -349,7 +453,8 @@ bool Windscreen::gpuFrameMayStart (double now)
     {
         if (finishedAt < requestedAt)
             finishedAt = now;
-        if (now - finishedAt < finishedAt - requestedAt)
+        const auto rest = std::max (finishedAt - requestedAt, sceneRestFactor * sceneSeconds.load());
+        if (now - finishedAt < rest)
             return false;
     }
 
@@ -488,6 +593,7 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
 
 void Windscreen::drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer)
 {
+    const auto drawStarted = steadySeconds();
     const auto now = clock();
     const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
     previousFrameTime = now;
@@ -542,6 +648,7 @@ void Windscreen::drawScene (bool posing, int x, int y, int width, int height, un
     // that holds the message thread's lock.
     if (! posing && juce::OpenGLContext::getCurrentContext() != nullptr)
         juce::gl::glFinish();
+    sceneSeconds.store (steadySeconds() - drawStarted);
     framesDrawn.fetch_add (1);
 
     if (posing && stillPending.exchange (0) != 0)
@@ -596,6 +703,7 @@ void Windscreen::renderOpenGL()
 void Windscreen::openGLContextClosing()
 {
     glReady.exchange (false);
+    releaseLandscapeGl();
     if (drive != nullptr)
         drive->releaseGl();
 }
@@ -712,6 +820,12 @@ Windscreen::FrameStats Windscreen::frameStats() const
 void Windscreen::paint (juce::Graphics& g)
 {
     if (hostContext != nullptr && view == gpuView)
+        return;
+
+    // The host's GL frames draw the landscape under the face; a snapshot,
+    // painted on the message thread, gets it from here.
+    if (hostContext != nullptr && view == softwareView && landscapeOnHost.load()
+        && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
         return;
 
     g.fillAll (juce::Colours::black);

@@ -117,6 +117,11 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
+    /** Draws the software landscape's latest frame into the host's frame; GL thread. */
+    void renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer);
+    /** Whether the host's frames draw the software landscape; safe on any thread. */
+    bool drawsLandscapeOnHost() const noexcept { return landscapeOnHost.load(); }
+
     /** Whether the windscreen wants GL frames (GPU view or a still being taken); safe on any thread. */
     bool isGlActive() const noexcept { return glActive.load(); }
     bool hasGlFailed() const noexcept { return glFailed.load(); }
@@ -150,6 +155,8 @@ private:
     void activateGl();
     void releaseGl();
     void renderSoftwareFrame (bool advancing);
+    void showLandscape();
+    void releaseLandscapeGl();
     double ringMedianSinceLastRead();
     bool gpuFrameMayStart (double now);
     /** On a window that is minimised or hidden, where nothing needs drawing. */
@@ -190,6 +197,8 @@ private:
     std::atomic<bool> glReady { false };
     std::atomic<int> frameWidth { 0 }, frameHeight { 0 }, frameCounter { 0 };
     std::atomic<int> framesDrawn { 0 }; // every frame since construction, for the GL pacing
+    std::atomic<double> sceneSeconds { 0.0 }; // how long the scene's last frame took to draw, on the GL thread
+    static constexpr double sceneRestFactor = 3.0;
     std::array<std::atomic<float>, ringSize> ring {};
     std::atomic<std::uint32_t> ringWrite { 0 };
     double previousFrameTime = 0.0; // GL thread
@@ -200,6 +209,20 @@ private:
     std::vector<std::uint8_t> stillPixels;
     int stillWidth = 0, stillHeight = 0;
     juce::Image stillImage;
+
+    /** A landscape frame on its way to the host's GL thread. */
+    struct LandscapePixels
+    {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        bool fresh = false;
+    };
+    std::atomic<bool> landscapeOnHost { false };
+    juce::SpinLock landscapeLock;
+    LandscapePixels landscapeShared; // under the lock
+    LandscapePixels landscapeShown;  // GL thread
+    unsigned int landscapeTexture = 0, landscapeFramebuffer = 0; // GL thread
+    int landscapeTextureWidth = 0, landscapeTextureHeight = 0;
 
     VoxelLandscape landscape;
     juce::Image landscapeImage;

@@ -324,6 +324,7 @@ TEST_F (EditorGl, TheSceneAdvancesWhileTheMetersRepaintTheFace)
     };
 
     MessageLag lag;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto firstSwaps = editor->renderedFrames();
     const auto firstRenders = sceneRenders.load();
     const auto before = readBack (editor->getGlContext(), *screen.getDrive());
@@ -341,7 +342,8 @@ TEST_F (EditorGl, TheSceneAdvancesWhileTheMetersRepaintTheFace)
 
     const auto [median, worst] = lag.figures();
     std::cout << "[ measure ] " << sceneRenders.load() - firstRenders << " scene frames in " << editor->renderedFrames() - firstSwaps
-              << " editor frames; message thread lag median " << median << " ms, 99th percentile " << worst << " ms\n";
+              << " editor frames and " << (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0
+              << " s; message thread lag median " << median << " ms, 99th percentile " << worst << " ms\n";
     close (editor);
 }
 } // namespace tamsvik::test
