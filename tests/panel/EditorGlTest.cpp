@@ -338,7 +338,7 @@ TEST_F (EditorGl, TheSceneAdvancesWhileTheMetersRepaintTheFace)
 
     EXPECT_GT (editor->renderedFrames() - firstSwaps, 0) << "the face repainted meanwhile";
     ASSERT_EQ (after.size(), before.size());
-    EXPECT_NE (after, before) << "the windscreen shows the same picture";
+    EXPECT_TRUE (after != before) << "the windscreen shows the same picture";
 
     const auto [median, worst] = lag.figures();
     std::cout << "[ measure ] " << sceneRenders.load() - firstRenders << " scene frames in " << editor->renderedFrames() - firstSwaps
