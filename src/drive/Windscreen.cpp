@@ -331,14 +331,17 @@ void Windscreen::showLandscape()
         landscapeShared.fresh = true;
     }
 
-    hostContext->triggerRepaint();
+    // The upload runs before the host's frame takes the message thread's lock,
+    // which the frame then holds only for the blit; one upload waits at a time.
+    // A context that is not attached yet takes no work: the next frame's tick asks again.
+    if (hostContext->isAttached() && ! landscapeUploadQueued.exchange (true))
+        hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { uploadLandscape (context); }, false);
 }
 
-void Windscreen::renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer)
+void Windscreen::uploadLandscape (juce::OpenGLContext& context)
 {
     using namespace juce::gl;
-    if (width < 1 || height < 1)
-        return;
+    landscapeUploadQueued.store (false);
 
     {
         const juce::SpinLock::ScopedLockType held (landscapeLock);
@@ -380,9 +383,14 @@ void Windscreen::renderLandscape (int x, int y, int width, int height, unsigned 
                              landscapeShown.pixels.data());
         }
         glBindTexture (GL_TEXTURE_2D, 0);
+        restoreHostState (context.getFrameBufferID());
     }
+}
 
-    if (landscapeTextureWidth < 1 || landscapeTextureHeight < 1)
+void Windscreen::renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
+    using namespace juce::gl;
+    if (width < 1 || height < 1 || landscapeTextureWidth < 1 || landscapeTextureHeight < 1)
         return;
 
     glBindFramebuffer (GL_READ_FRAMEBUFFER, landscapeFramebuffer);
@@ -704,6 +712,7 @@ void Windscreen::openGLContextClosing()
 {
     glReady.exchange (false);
     releaseLandscapeGl();
+    landscapeUploadQueued.store (false); // a closing context drops the work it has not run
     if (drive != nullptr)
         drive->releaseGl();
 }

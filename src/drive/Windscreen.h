@@ -156,6 +156,7 @@ private:
     void releaseGl();
     void renderSoftwareFrame (bool advancing);
     void showLandscape();
+    void uploadLandscape (juce::OpenGLContext& context);
     void releaseLandscapeGl();
     double ringMedianSinceLastRead();
     bool gpuFrameMayStart (double now);
@@ -217,7 +218,7 @@ private:
         int width = 0, height = 0;
         bool fresh = false;
     };
-    std::atomic<bool> landscapeOnHost { false };
+    std::atomic<bool> landscapeOnHost { false }, landscapeUploadQueued { false };
     juce::SpinLock landscapeLock;
     LandscapePixels landscapeShared; // under the lock
     LandscapePixels landscapeShown;  // GL thread
