@@ -16,8 +16,12 @@
 #   -t SECONDS   the settling time before it (8)
 #   -c CPUS      pins the program with taskset (for example 2-9)
 #   -k           keep each run's HOME and log under the work folder
+#   -m MINUTES   a memory run instead: one round per build and view, the
+#                resident set (VmRSS) printed every minute for MINUTES
+#   -H FILE      with -m: runs the program under heaptrack, writing FILE-N
 #
-# Prints one line per build and view: "view build best% median% rounds".
+# Prints one line per build and view: "view build best% median% rounds";
+# with -m, lines "view build minute rss_kb" instead.
 set -u
 
 views="plains,1993,still"
@@ -27,8 +31,10 @@ window=10
 settle=8
 cpus=""
 keep=0
+minutes=0
+heaptrack_file=""
 
-while getopts "v:s:r:w:t:c:k" option; do
+while getopts "v:s:r:w:t:c:km:H:" option; do
     case "$option" in
         v) views="$OPTARG" ;;
         s) size="$OPTARG" ;;
@@ -37,13 +43,15 @@ while getopts "v:s:r:w:t:c:k" option; do
         t) settle="$OPTARG" ;;
         c) cpus="$OPTARG" ;;
         k) keep=1 ;;
-        *) sed -n '2,24p' "$0"; exit 2 ;;
+        m) minutes="$OPTARG" ;;
+        H) heaptrack_file="$OPTARG" ;;
+        *) sed -n '2,28p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 
 if [ $# -lt 1 ]; then
-    sed -n '2,24p' "$0"
+    sed -n '2,28p' "$0"
     exit 2
 fi
 
@@ -113,6 +121,7 @@ measure()
 
     local launcher=()
     [ -n "$cpus" ] && launcher=(taskset -c "$cpus")
+    [ "$minutes" -gt 0 ] && [ -n "$heaptrack_file" ] && launcher+=(heaptrack -o "$heaptrack_file-$4")
     HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share" \
         XDG_CACHE_HOME="$run/home/.cache" DISPLAY="$display" JACK_DEFAULT_SERVER="$server" \
         "${launcher[@]}" "$(program_of "$build")" > "$run/program.log" 2>&1 &
@@ -129,6 +138,20 @@ measure()
     fi
 
     sleep "$settle"
+
+    if [ "$minutes" -gt 0 ]; then
+        # Under heaptrack the program is the wrapper's child.
+        local program="$pid"
+        [ -n "$heaptrack_file" ] && program="$(pgrep -P "$pid" -x "Sorrelwick Amp" | head -n 1)"
+        for minute in $(seq 0 "$minutes"); do
+            echo "$view $build $minute $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status" 2> /dev/null)" >&2
+            [ "$minute" = "$minutes" ] || sleep 60
+        done
+        kill "$program" 2> /dev/null
+        wait "$pid" 2> /dev/null
+        return
+    fi
+
     local before after
     before="$(cpu_ticks "$pid")"
     sleep "$window"
@@ -145,6 +168,17 @@ measure()
 
 declare -A results
 IFS=',' read -r -a view_list <<< "$views"
+
+if [ "$minutes" -gt 0 ]; then
+    index=0
+    for build in "$@"; do
+        index=$((index + 1))
+        for view in "${view_list[@]}"; do
+            measure "$build" "$view" 1 "$index" 2>&1
+        done
+    done
+    exit 0
+fi
 
 for view in "${view_list[@]}"; do
     for round in $(seq 1 "$rounds"); do
