@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tamsvik::lanternfell
 {
@@ -23,6 +24,19 @@ Fn copied (juce::SpinLock& lock, const Fn& fn)
 {
     const juce::SpinLock::ScopedLockType held (lock);
     return fn;
+}
+
+/** Leaves the GL state as JUCE's own drawing of the host's components expects it. */
+void restoreHostState (unsigned int framebuffer)
+{
+    using namespace juce::gl;
+    glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
+    glDisable (GL_DEPTH_TEST);
+    glDisable (GL_CULL_FACE);
+    glDisable (GL_SCISSOR_TEST);
+    glDisable (GL_BLEND);
+    glBindVertexArray (0);
+    glUseProgram (0);
 }
 
 /** RGBA rows from the bottom up into an opaque image. */
@@ -170,6 +184,7 @@ void Windscreen::resetFrameStats()
 
 void Windscreen::applyView()
 {
+    landscapeOnHost.store (false);
     stillReady.exchange (0);
     stillPending.exchange (0);
     if (view != stillView)
@@ -189,6 +204,7 @@ void Windscreen::applyView()
         releaseGl();
         renderSoftwareFrame (false);
         repaint();
+        showLandscape();
     }
     else
     {
@@ -271,7 +287,7 @@ void Windscreen::tick()
         return;
     }
 
-    if (now - lastTick < 1.0 / frameRateCap - 0.004)
+    if (now - lastTick < 1.0 / frameRateCap - 0.004 || onAHiddenWindow())
         return;
 
     lastTick = now;
@@ -279,20 +295,162 @@ void Windscreen::tick()
     if (view == gpuView)
     {
         if (glActive.load() && gpuFrameMayStart (now))
-            activeContext().triggerRepaint();
+            requestSceneFrame();
     }
     else
     {
         renderSoftwareFrame (true);
-        repaint();
+        showLandscape();
     }
+}
+
+void Windscreen::showLandscape()
+{
+    landscapeOnHost.store (hostContext != nullptr);
+
+    if (hostContext == nullptr)
+    {
+        repaint();
+        return;
+    }
+
+    // On a host the landscape goes to its GL frames as pixels: a new frame
+    // repaints no component, so the face over the glass is not painted again.
+    if (! landscapeImage.isValid())
+        return;
+
+    {
+        const juce::Image::BitmapData bits (landscapeImage, juce::Image::BitmapData::readOnly);
+        const juce::SpinLock::ScopedLockType held (landscapeLock);
+        landscapeShared.width = landscapeImage.getWidth();
+        landscapeShared.height = landscapeImage.getHeight();
+        landscapeShared.pixels.resize ((size_t) landscapeShared.width * (size_t) landscapeShared.height);
+        for (int row = 0; row < landscapeShared.height; ++row)
+            std::memcpy (landscapeShared.pixels.data() + (size_t) row * (size_t) landscapeShared.width,
+                         bits.getLinePointer (row), (size_t) landscapeShared.width * sizeof (std::uint32_t));
+        landscapeShared.fresh = true;
+    }
+
+    // The upload runs before the host's frame takes the message thread's lock,
+    // which the frame then holds only for the blit; one upload waits at a time.
+    // A context that is not attached yet takes no work: the next frame's tick asks again.
+    if (hostContext->isAttached() && ! landscapeUploadQueued.exchange (true))
+        hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { uploadLandscape (context); }, false);
+}
+
+void Windscreen::uploadLandscape (juce::OpenGLContext& context)
+{
+    using namespace juce::gl;
+    landscapeUploadQueued.store (false);
+
+    {
+        const juce::SpinLock::ScopedLockType held (landscapeLock);
+        if (landscapeShared.fresh)
+        {
+            std::swap (landscapeShared, landscapeShown);
+            landscapeShared.fresh = false;
+        }
+    }
+
+    if (landscapeShown.fresh)
+    {
+        landscapeShown.fresh = false;
+
+        if (landscapeTexture == 0)
+        {
+            glGenTextures (1, &landscapeTexture);
+            glGenFramebuffers (1, &landscapeFramebuffer);
+            landscapeTextureWidth = landscapeTextureHeight = 0;
+        }
+
+        glBindTexture (GL_TEXTURE_2D, landscapeTexture);
+        glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
+        // The image's rows run downwards and the texture's upwards: the blit below turns it over.
+        if (landscapeShown.width != landscapeTextureWidth || landscapeShown.height != landscapeTextureHeight)
+        {
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, landscapeShown.width, landscapeShown.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                          landscapeShown.pixels.data());
+            landscapeTextureWidth = landscapeShown.width;
+            landscapeTextureHeight = landscapeShown.height;
+            glBindFramebuffer (GL_FRAMEBUFFER, landscapeFramebuffer);
+            glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, landscapeTexture, 0);
+        }
+        else
+        {
+            glTexSubImage2D (GL_TEXTURE_2D, 0, 0, 0, landscapeShown.width, landscapeShown.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                             landscapeShown.pixels.data());
+        }
+        glBindTexture (GL_TEXTURE_2D, 0);
+        restoreHostState (context.getFrameBufferID());
+    }
+}
+
+void Windscreen::renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
+    using namespace juce::gl;
+    if (width < 1 || height < 1 || landscapeTextureWidth < 1 || landscapeTextureHeight < 1)
+        return;
+
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, landscapeFramebuffer);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+    glBlitFramebuffer (0, landscapeTextureHeight, landscapeTextureWidth, 0, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer (GL_FRAMEBUFFER, targetFramebuffer);
+}
+
+void Windscreen::releaseLandscapeGl()
+{
+    using namespace juce::gl;
+    if (landscapeTexture != 0)
+    {
+        glDeleteFramebuffers (1, &landscapeFramebuffer);
+        glDeleteTextures (1, &landscapeTexture);
+    }
+    landscapeTexture = landscapeFramebuffer = 0;
+    landscapeTextureWidth = landscapeTextureHeight = 0;
+}
+
+void Windscreen::requestSceneFrame()
+{
+    // The host's context paints its components in the same frames, holding the
+    // message thread's lock: there the scene is only shown again. The scene's
+    // own frame is drawn as work that the GL thread runs before it takes that lock.
+    if (hostContext == nullptr)
+    {
+        ownContext.triggerRepaint();
+        return;
+    }
+
+    // The host detaches its context, which finishes the queued work, before the windscreen goes.
+    hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { renderSceneAhead (context); }, false);
+}
+
+void Windscreen::renderSceneAhead (juce::OpenGLContext& context)
+{
+    // Until the host's frame has placed the windscreen once, its next frame draws the scene itself.
+    if (stillPending.load() != 0 || hostedTarget.getWidth() < 1 || hostedTarget.getHeight() < 1)
+        return;
+
+    drawScene (false, hostedTarget.getX(), hostedTarget.getY(), hostedTarget.getWidth(), hostedTarget.getHeight(),
+               context.getFrameBufferID());
+    restoreHostState (context.getFrameBufferID());
+}
+
+bool Windscreen::onAHiddenWindow() const
+{
+    // A minimised window keeps its GL context: only the scene's pacing can spare its frames.
+    auto* peer = getPeer();
+    return peer != nullptr && (peer->isMinimised() || ! isShowing());
 }
 
 bool Windscreen::gpuFrameMayStart (double now)
 {
     // One GL frame at a time, and after it as long a rest as it took: the
-    // frames that paint the host's components hold the message thread's
-    // lock, so a slow GL must still leave the message thread half the time.
+    // host's frames share the GL thread with the scene, so a slow GL must
+    // still leave them half of it. A scene that is slow to draw (a software
+    // rasteriser, which takes every core for it) also rests for three times
+    // its own drawing, so that it takes no more than a quarter of the time.
     const auto frames = framesDrawn.load();
     if (requestedAt >= 0.0 && frames == framesAtRequest)
     {
@@ -303,7 +461,8 @@ bool Windscreen::gpuFrameMayStart (double now)
     {
         if (finishedAt < requestedAt)
             finishedAt = now;
-        if (now - finishedAt < finishedAt - requestedAt)
+        const auto rest = std::max (finishedAt - requestedAt, sceneRestFactor * sceneSeconds.load());
+        if (now - finishedAt < rest)
             return false;
     }
 
@@ -423,19 +582,26 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     if (glFailed.load() || drive == nullptr || width < 1 || height < 1)
         return;
 
+    hostedTarget = { x, y, width, height };
+
     // JUCE holds the message thread's lock through a frame that also paints the
-    // host's components. Such a frame shows the last scene frame again, so the
-    // scene's drawing never keeps the message thread (and with it the host's
-    // interface and the editor's MIDI pump) waiting.
+    // host's components. Such a frame shows the scene's latest frame, drawn
+    // before the lock was taken, so the scene's drawing never keeps the message
+    // thread (and with it the host's interface and the editor's MIDI pump) waiting.
     const auto posing = stillPending.load() != 0;
     if (! posing && drive->frameWidth() > 0 && juce::MessageManager::existsAndIsLockedByCurrentThread()
         && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         drive->present (width, height, targetFramebuffer, x, y);
-        framesDrawn.fetch_add (1);
         return;
     }
 
+    drawScene (posing, x, y, width, height, targetFramebuffer);
+}
+
+void Windscreen::drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer)
+{
+    const auto drawStarted = steadySeconds();
     const auto now = clock();
     const auto dt = juce::jlimit (0.0, maxStep, now - previousFrameTime);
     previousFrameTime = now;
@@ -490,6 +656,7 @@ void Windscreen::renderFrame (int x, int y, int width, int height, unsigned int 
     // that holds the message thread's lock.
     if (! posing && juce::OpenGLContext::getCurrentContext() != nullptr)
         juce::gl::glFinish();
+    sceneSeconds.store (steadySeconds() - drawStarted);
     framesDrawn.fetch_add (1);
 
     if (posing && stillPending.exchange (0) != 0)
@@ -544,6 +711,8 @@ void Windscreen::renderOpenGL()
 void Windscreen::openGLContextClosing()
 {
     glReady.exchange (false);
+    releaseLandscapeGl();
+    landscapeUploadQueued.store (false); // a closing context drops the work it has not run
     if (drive != nullptr)
         drive->releaseGl();
 }
@@ -593,13 +762,7 @@ void Windscreen::firstFrame (std::unique_ptr<Drive> driveToRender, int width, in
             }
 
             shared->releaseGl();
-            glBindFramebuffer (GL_FRAMEBUFFER, glContext.getFrameBufferID());
-            glDisable (GL_DEPTH_TEST);
-            glDisable (GL_CULL_FACE);
-            glDisable (GL_SCISSOR_TEST);
-            glDisable (GL_BLEND);
-            glBindVertexArray (0);
-            glUseProgram (0);
+            restoreHostState (glContext.getFrameBufferID());
 
             juce::MessageManager::callAsync ([pixels, readWidth, readHeight, callback, shared]
             {
@@ -666,6 +829,12 @@ Windscreen::FrameStats Windscreen::frameStats() const
 void Windscreen::paint (juce::Graphics& g)
 {
     if (hostContext != nullptr && view == gpuView)
+        return;
+
+    // The host's GL frames draw the landscape under the face; a snapshot,
+    // painted on the message thread, gets it from here.
+    if (hostContext != nullptr && view == softwareView && landscapeOnHost.load()
+        && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
         return;
 
     g.fillAll (juce::Colours::black);

@@ -25,7 +25,11 @@ namespace tamsvik::lanternfell
     reports the failure to the GPU log.
 
     The product editor hosts it on its own GL context and calls renderFrame
-    from its renderer; without a host the windscreen attaches its own.
+    from its renderer; without a host the windscreen attaches its own. On a
+    host the scene's frames are drawn as work queued on the GL thread, which
+    runs before the frame takes the message thread's lock; the host's frames
+    then only show the latest of them. The host must detach its context
+    before the windscreen goes.
 */
 class Windscreen : public juce::Component, public juce::OpenGLRenderer
 {
@@ -113,6 +117,11 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
+    /** Draws the software landscape's latest frame into the host's frame; GL thread. */
+    void renderLandscape (int x, int y, int width, int height, unsigned int targetFramebuffer);
+    /** Whether the host's frames draw the software landscape; safe on any thread. */
+    bool drawsLandscapeOnHost() const noexcept { return landscapeOnHost.load(); }
+
     /** Whether the windscreen wants GL frames (GPU view or a still being taken); safe on any thread. */
     bool isGlActive() const noexcept { return glActive.load(); }
     bool hasGlFailed() const noexcept { return glFailed.load(); }
@@ -146,8 +155,16 @@ private:
     void activateGl();
     void releaseGl();
     void renderSoftwareFrame (bool advancing);
+    void showLandscape();
+    void uploadLandscape (juce::OpenGLContext& context);
+    void releaseLandscapeGl();
     double ringMedianSinceLastRead();
     bool gpuFrameMayStart (double now);
+    /** On a window that is minimised or hidden, where nothing needs drawing. */
+    bool onAHiddenWindow() const;
+    void requestSceneFrame();
+    void renderSceneAhead (juce::OpenGLContext& context);
+    void drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer);
     void publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore);
     void buildStillFromPixels();
     void reportFailure (const juce::String& failure);
@@ -181,15 +198,32 @@ private:
     std::atomic<bool> glReady { false };
     std::atomic<int> frameWidth { 0 }, frameHeight { 0 }, frameCounter { 0 };
     std::atomic<int> framesDrawn { 0 }; // every frame since construction, for the GL pacing
+    std::atomic<double> sceneSeconds { 0.0 }; // how long the scene's last frame took to draw, on the GL thread
+    static constexpr double sceneRestFactor = 3.0;
     std::array<std::atomic<float>, ringSize> ring {};
     std::atomic<std::uint32_t> ringWrite { 0 };
     double previousFrameTime = 0.0; // GL thread
+    juce::Rectangle<int> hostedTarget; // GL thread: where the last frame placed the scene
 
     std::atomic<std::uint8_t> stillPending { 0 }, stillReady { 0 };
     juce::CriticalSection stillLock;
     std::vector<std::uint8_t> stillPixels;
     int stillWidth = 0, stillHeight = 0;
     juce::Image stillImage;
+
+    /** A landscape frame on its way to the host's GL thread. */
+    struct LandscapePixels
+    {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        bool fresh = false;
+    };
+    std::atomic<bool> landscapeOnHost { false }, landscapeUploadQueued { false };
+    juce::SpinLock landscapeLock;
+    LandscapePixels landscapeShared; // under the lock
+    LandscapePixels landscapeShown;  // GL thread
+    unsigned int landscapeTexture = 0, landscapeFramebuffer = 0; // GL thread
+    int landscapeTextureWidth = 0, landscapeTextureHeight = 0;
 
     VoxelLandscape landscape;
     juce::Image landscapeImage;

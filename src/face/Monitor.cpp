@@ -4,6 +4,7 @@
 #include "face/Palette.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tamsvik::face
 {
@@ -155,6 +156,22 @@ void Monitor::Analysis::analyse (int blockOrder) noexcept
     }
 }
 
+std::uint64_t Monitor::Analysis::heldSignature() const noexcept
+{
+    // In tenths of a dB, and all that lies below the screen's bottom at any
+    // tilt as one value: noise far under the scale moves nothing on the glass.
+    constexpr float invisibleDb = spectrumTopDb - spectrumRangeDb - 30.0f;
+    std::uint64_t hash = 14695981039346656037ull ^ (std::uint64_t) bins;
+
+    for (int k = 0; k < bins; ++k)
+    {
+        const auto tenths = (std::int64_t) std::lround (std::max (invisibleDb, held[(size_t) k]) * 10.0f);
+        hash = (hash ^ (std::uint64_t) tenths) * 1099511628211ull;
+    }
+
+    return hash;
+}
+
 void Monitor::Analysis::decay() noexcept
 {
     staleTicks = std::min (staleTicks + 1, staleLimit);
@@ -198,6 +215,7 @@ void Monitor::setMode (int newMode)
         a.reset = true;
 
     lastTickMs = -1.0;
+    shownSpectrum = 0;
     repaint();
 }
 
@@ -256,7 +274,13 @@ void Monitor::tick (double nowMs)
                 analysers[(size_t) tap].take (nullptr);
         }
 
-        repaint (drawingBand().getSmallestIntegerContainer());
+        // Silence settles the curves on the floor: the screen then stays as it is.
+        std::uint64_t signature = 0;
+        for (const auto& a : analysers)
+            signature = signature * 31 + a.heldSignature();
+
+        if (std::exchange (shownSpectrum, signature) != signature)
+            repaint (drawingBand().getSmallestIntegerContainer());
         return;
     }
 
@@ -269,8 +293,10 @@ void Monitor::tick (double nowMs)
     if (mode == shape && fades)
         followSilence (nowMs, fresh);
 
-    // Without a fresh tap the shape keeps its last frame on the glass.
-    if (mode == wave || fresh || fade != fadeBefore)
+    // Without a fresh tap the shape keeps its last frame on the glass; faded
+    // out on silence it shows nothing, however fresh the taps.
+    const bool shapeShows = mode != shape || fade > 0.0;
+    if (mode == wave || (fresh && shapeShows) || fade != fadeBefore)
         repaint (drawingBand().getSmallestIntegerContainer());
 }
 

@@ -51,6 +51,8 @@ public:
         int getStaleTicks() const noexcept { return staleTicks; }
         float smoothedAt (int bin) const noexcept { return smoothed[(size_t) bin]; }
         float heldAt (int bin) const noexcept { return held[(size_t) bin]; }
+        /** A hash of the held curve as the screen can show it: equal while it stands still there. */
+        std::uint64_t heldSignature() const noexcept;
 
         float peakFall = 0.8f;
         float smoothing = 0.25f;
@@ -121,6 +123,7 @@ private:
     int mode = none;
     std::array<Analysis, MonitorRecords::tapCount> analysers;
     double analysedRate = 0.0;
+    std::uint64_t shownSpectrum = 0; // the curves' signature at the last repaint
 
     std::vector<float> dryTap, wetTap;
     bool haveTap = false;

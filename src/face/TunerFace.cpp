@@ -63,6 +63,15 @@ TunerFace::~TunerFace()
 
 void TunerFace::timerCallback()
 {
+    // With nothing heard, no strobe and no strings the face is still: it is
+    // drawn again only when what it shows at rest changes.
+    const auto view = currentView();
+    const Rest rest { ! detected() && ! strobeRuns() && view != View::polyphonic, on, mute, (int) view, referenceHz() };
+
+    if (rest.still && rest == shownRest)
+        return;
+
+    shownRest = rest;
     repaint();
 }
 

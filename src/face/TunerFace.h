@@ -20,7 +20,7 @@ namespace tamsvik::face
 
     It reads the tuner records that the processor's timer rewrites on the
     message thread, so it needs no lock; every pointer may be null, which reads
-    as nothing detected. It repaints 30 times a second and takes no clicks. */
+    as nothing detected. It looks 30 times a second, repaints when it shows something new and takes no clicks. */
 class TunerFace : public juce::Component, private juce::Timer
 {
 public:
@@ -104,6 +104,21 @@ private:
     void paintStateWord (juce::Graphics&, juce::Rectangle<float> box, juce::Justification) const;
     void paintStringCell (juce::Graphics&, int string, juce::Rectangle<float> cell, float textWidth, bool noteOnly) const;
     void paintCentsScale (juce::Graphics&, juce::Rectangle<float> box, float cents) const;
+
+    /** What the face shows while nothing moves on it. */
+    struct Rest
+    {
+        bool still = false, on = false, mute = false;
+        int view = -1;
+        float referenceHz = 0.0f;
+
+        bool operator== (const Rest& other) const noexcept
+        {
+            return still == other.still && on == other.on && mute == other.mute && view == other.view
+                && referenceHz == other.referenceHz;
+        }
+    };
+    Rest shownRest;
 
     const TunerHistory* results;
     const StrobeDisplay* strobe;

@@ -853,14 +853,14 @@ void LanternfellEditor::renderOpenGL()
     glClear (GL_COLOR_BUFFER_BIT);
 
     const auto r = screenRectangle();
+    const auto x = juce::roundToInt (r.getX() * s), w = juce::roundToInt (r.getWidth() * s);
+    const auto h = juce::roundToInt (r.getHeight() * s);
+    const auto y = fullHeight - juce::roundToInt (r.getY() * s) - h;
 
     if (windscreen->isHosted() && windscreen->isGlActive() && ! windscreen->hasGlFailed())
-    {
-        const auto x = juce::roundToInt (r.getX() * s), w = juce::roundToInt (r.getWidth() * s);
-        const auto h = juce::roundToInt (r.getHeight() * s);
-        const auto y = fullHeight - juce::roundToInt (r.getY() * s) - h;
         windscreen->renderFrame (x, y, w, h, glContext.getFrameBufferID());
-    }
+    else if (windscreen->drawsLandscapeOnHost())
+        windscreen->renderLandscape (x, y, w, h, glContext.getFrameBufferID());
 
     // The component painting that follows expects JUCE's own state.
     glBindFramebuffer (GL_FRAMEBUFFER, glContext.getFrameBufferID());

@@ -318,3 +318,49 @@ TEST (Monitor, DescribesItselfForTheWeb)
     EXPECT_TRUE ((bool) description["silence"]["fades"]);
     EXPECT_EQ ((int) description["silence"]["quietDb"], -50);
 }
+
+namespace
+{
+/** Counts what the component asks to have painted again. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int repaints = 0;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+};
+} // namespace
+
+TEST (Monitor, SilenceThatChangesNothingOnTheGlassRepaintsNothing)
+{
+    for (const auto mode : { Monitor::spectrum, Monitor::shape })
+    {
+        SCOPED_TRACE (mode);
+        FakeTaps taps;
+        Monitor monitor (&taps);
+        monitor.setSize (300, 120);
+        monitor.setMode (mode);
+        auto* counter = new RepaintCounter();
+        monitor.setCachedComponentImage (counter);
+        double now = 1000.0;
+
+        const auto ticks = [&] (float amplitude, int count)
+        {
+            const auto before = counter->repaints;
+            for (int i = 0; i < count; ++i)
+            {
+                taps.play (amplitude);
+                now += 33.0;
+                monitor.tick (now);
+            }
+            return counter->repaints - before;
+        };
+
+        ticks (0.5f, 4);
+        ticks (0.0f, 400); // the held curve falls to the floor, the shape fades out
+        EXPECT_EQ (ticks (0.0f, 30), 0) << "silence settled";
+        EXPECT_GT (ticks (0.5f, 2), 0) << "a note shows at once";
+        monitor.setCachedComponentImage (nullptr);
+    }
+}

@@ -20,21 +20,24 @@ inline bool runUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+/** This product with the scenes a factory makes behind the glass. */
+struct ProductWithScene
+{
+    explicit ProductWithScene (std::function<std::unique_ptr<lanternfell::Drive>()> makeDrive)
+        : skin (panelSkin()), product (editorProduct())
+    {
+        skin.makeDrive = std::move (makeDrive);
+        product.skin = &skin;
+    }
+
+    lanternfell::Skin skin;
+    Product product;
+};
+
 /** This product with the deliverables' scene behind the glass. */
 inline const Product& editorProductWithScene()
 {
-    static const lanternfell::Skin skin = []
-    {
-        auto s = panelSkin();
-        s.makeDrive = []() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); };
-        return s;
-    }();
-    static const Product product = []
-    {
-        auto p = editorProduct();
-        p.skin = &skin;
-        return p;
-    }();
-    return product;
+    static const ProductWithScene product ([]() -> std::unique_ptr<lanternfell::Drive> { return std::make_unique<sorrelwick::TitanDrive>(); });
+    return product.product;
 }
 } // namespace tamsvik::test

@@ -640,6 +640,8 @@ TEST_F (Vst3Editor, TheWindscreenShowsThreeHundredFramesAndTheFramesStopWhenItCl
 {
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
@@ -652,8 +654,17 @@ TEST_F (Vst3Editor, TheWindscreenShowsThreeHundredFramesAndTheFramesStopWhenItCl
         const auto reached = [&] { return swappedFrames.load() - first >= 300; };
         const auto deadline = juce::Time::getMillisecondCounter() + 300000;
 
-        while (! reached() && juce::Time::getMillisecondCounter() < deadline)
+        // Someone plays, loud and soft in turn: an idle face draws no frames, a played one does.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; ! reached() && juce::Time::getMillisecondCounter() < deadline; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (channel, i, ((block / 10) % 2 == 0 ? 0.5f : 0.01f) * std::sin ((float) i * 0.1f));
+            instance->processBlock (buffer, midi);
             letItRun (20);
+        }
 
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         ASSERT_TRUE (reached()) << swappedFrames.load() - first << " frames in " << seconds << " s";
