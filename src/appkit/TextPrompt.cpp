@@ -56,6 +56,10 @@ juce::AlertWindow* textPrompt (const juce::String& title, const juce::String& in
     field->applyColourToAllText (style.text);
     field->selectAll();
 
+    // The window hands its focus to the first of its children when the window
+    // manager activates it: that must be the field, not the OK button.
+    field->setExplicitFocusOrder (1);
+
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
