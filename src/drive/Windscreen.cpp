@@ -335,7 +335,7 @@ void Windscreen::showLandscape()
     // which the frame then holds only for the blit; one upload waits at a time.
     // A context that is not attached yet takes no work: the next frame's tick asks again.
     if (hostContext->isAttached() && ! landscapeUploadQueued.exchange (true))
-        hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { uploadLandscape (context); }, false);
+        queueOnHost ([this] (juce::OpenGLContext& context) { uploadLandscape (context); });
 }
 
 void Windscreen::uploadLandscape (juce::OpenGLContext& context)
@@ -423,7 +423,31 @@ void Windscreen::requestSceneFrame()
     }
 
     // The host detaches its context, which finishes the queued work, before the windscreen goes.
-    hostContext->executeOnGLThread ([this] (juce::OpenGLContext& context) { renderSceneAhead (context); }, false);
+    queueOnHost ([this] (juce::OpenGLContext& context) { renderSceneAhead (context); });
+}
+
+void Windscreen::queueOnHost (std::function<void (juce::OpenGLContext&)> work)
+{
+    if (hostWorkFinished.load())
+        return;
+
+    hostWorkQueued.fetch_add (1);
+    hostContext->executeOnGLThread ([this, work = std::move (work)] (juce::OpenGLContext& context)
+                                    {
+                                        work (context);
+                                        hostWorkQueued.fetch_sub (1);
+                                    },
+                                    false);
+}
+
+void Windscreen::finishHostWork()
+{
+    hostWorkFinished.store (true);
+
+    // Work the GL thread drops (a context that cannot be made current) never
+    // counts down, so the wait is bounded; JUCE's own stop then finishes the rest.
+    for (int waited = 0; waited < 500 && hostWorkQueued.load() > 0; ++waited)
+        juce::Thread::sleep (1);
 }
 
 void Windscreen::renderSceneAhead (juce::OpenGLContext& context)

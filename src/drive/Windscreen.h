@@ -73,6 +73,12 @@ public:
     /** Hosts the windscreen on another component's context: its own context is
         released and the host's frames cover it. */
     void hostOn (juce::OpenGLContext& host);
+
+    /** Called by the host before it detaches its context: queues no more GL work
+        and waits, briefly, for what is queued to have run. JUCE 7 polls the size
+        of its work queue without its lock while it stops, so the GL thread must
+        no longer be taking work off it then. */
+    void finishHostWork();
     bool isHosted() const noexcept { return hostContext != nullptr; }
 
     Drive* getDrive() const noexcept { return drive.get(); }
@@ -164,6 +170,7 @@ private:
     bool onAHiddenWindow() const;
     void requestSceneFrame();
     void renderSceneAhead (juce::OpenGLContext& context);
+    void queueOnHost (std::function<void (juce::OpenGLContext&)> work);
     void drawScene (bool posing, int x, int y, int width, int height, unsigned int targetFramebuffer);
     void publishOutcome (AdaptiveScale::Outcome outcome, double measureMs, int footBefore);
     void buildStillFromPixels();
@@ -175,6 +182,8 @@ private:
 
     juce::OpenGLContext ownContext;
     juce::OpenGLContext* hostContext = nullptr;
+    std::atomic<int> hostWorkQueued { 0 };
+    std::atomic<bool> hostWorkFinished { false };
     std::atomic<bool> glActive { false }; // written on the message thread; the host's GL thread may read it
     std::atomic<bool> glFailed { false };
     std::atomic<double> contextCreatedAt { 0.0 };

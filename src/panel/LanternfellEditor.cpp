@@ -303,6 +303,7 @@ LanternfellEditor::~LanternfellEditor()
 {
     // The GL thread stops before anything it renders goes.
     windscreen->removeMouseListener (&glassClicks);
+    windscreen->finishHostWork();
     glContext.detach();
     glassClicks.onRightClick = nullptr;
     onGateLearningChange = nullptr;
