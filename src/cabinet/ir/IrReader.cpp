@@ -57,6 +57,35 @@ namespace
         }
     }
 
+    /** Whether every chunk of a RIFF, RF64 or IFF file lies within the file.
+        JUCE's readers allocate some chunks at their declared size before
+        reading them, so a file that declares more than it holds is refused
+        first. In RF64 a size of all ones stands for one given elsewhere. */
+    bool chunksFitFile (const std::uint8_t* data, size_t size)
+    {
+        if (size < 12)
+            return true; // too short for any reader
+
+        const bool riff = std::memcmp (data, "RIFF", 4) == 0, rf64 = std::memcmp (data, "RF64", 4) == 0;
+        const bool iff = std::memcmp (data, "FORM", 4) == 0;
+
+        if (! riff && ! rf64 && ! iff)
+            return true;
+
+        bool fits = true;
+        forEachChunk (data, size, iff, [&] (const std::uint8_t* chunk, size_t body, size_t available)
+        {
+            const auto declared = iff ? readBig32 (chunk + 4) : readLittle32 (chunk + 4);
+
+            if ((size_t) declared > available && ! (rf64 && declared == 0xffffffffu))
+                fits = false;
+
+            juce::ignoreUnused (body);
+        });
+
+        return fits;
+    }
+
     /** JUCE 7 reads WAV and AIFF only up to 32 bits; this reads interleaved 64-bit
         IEEE floats from memory, in either byte order. */
     class Float64Reader : public juce::AudioFormatReader
@@ -198,6 +227,12 @@ std::unique_ptr<juce::AudioFormatReader> decodeIrFile (const void* bytes, size_t
     if (bytes == nullptr || size == 0)
     {
         refuse (error, "The impulse-response file is empty.");
+        return nullptr;
+    }
+
+    if (! chunksFitFile (static_cast<const std::uint8_t*> (bytes), size))
+    {
+        refuse (error, "The impulse-response file is damaged: a part of it claims more bytes than the file holds.");
         return nullptr;
     }
 
