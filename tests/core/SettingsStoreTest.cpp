@@ -229,7 +229,7 @@ TEST (SettingsStore, UnreadableFilesReadAsEmptyAndAreKeptAsideOnTheNextWrite)
         EXPECT_TRUE ((bool) store.read ("fresh", false));
 
         juce::MemoryBlock kept;
-        ASSERT_TRUE (store.path().withFileExtension ("json.bad").loadFileAsData (kept));
+        ASSERT_TRUE (store.path().withFileExtension ("json.damaged").loadFileAsData (kept));
         EXPECT_EQ (kept, content);
     }
 }
@@ -242,7 +242,7 @@ TEST (SettingsStore, FirstWriteCreatesTheProductFolder)
     ASSERT_TRUE (store.set ("value", 0.25));
 
     EXPECT_DOUBLE_EQ ((double) store.read ("value", 0), 0.25);
-    EXPECT_FALSE (store.path().withFileExtension ("json.bad").exists());
+    EXPECT_FALSE (store.path().withFileExtension ("json.damaged").exists());
     // Nothing beside the file but its lock: the temporary file is gone.
     EXPECT_EQ (store.path().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
 }

@@ -69,6 +69,32 @@ bool checkBinaryValue (const juce::String& value, const StateBytes::Limits& limi
 
 } // namespace
 
+bool StateBytes::isSoundBase64Block (const juce::String& text, size_t maxBytes)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot < 1 || dot > 10 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+
+    const auto declared = (juce::uint64) text.substring (0, dot).getLargeIntValue();
+
+    if (declared > maxBytes)
+        return false;
+
+    // The encoder writes exactly this many characters of its own alphabet.
+    const auto characters = text.getCharPointer() + dot + 1;
+    const auto expected = (size_t) ((declared * 8 + 5) / 6);
+
+    return characters.length() == expected
+           && juce::String (characters).containsOnly (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+}
+
+bool StateBytes::decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& block)
+{
+    block.reset();
+    return isSoundBase64Block (text, maxBytes) && block.fromBase64Encoding (text);
+}
+
 bool StateBytes::hasSaneBinaryValues (const juce::XmlElement& root, const Limits& limits)
 {
     std::vector<const juce::XmlElement*> pending { &root };
