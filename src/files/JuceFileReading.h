@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace tamsvik::files
 {
 
@@ -23,10 +25,21 @@ inline FileBytes readFile (const juce::File& file, FileKind kind)
     return readFile (pathOf (file), kind);
 }
 
-/** The bytes as UTF-8 text; empty for a refused file. */
+/** Bytes from outside as text: empty unless they are valid UTF-8, since
+    JUCE's string functions run past the end of a broken sequence. */
+inline juce::String utf8TextOf (const char* data, size_t size)
+{
+    if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return {};
+
+    return juce::String::fromUTF8 (data, (int) size);
+}
+
+/** The bytes as text, as utf8TextOf; empty for a refused file. */
 inline juce::String textOf (const FileBytes& read)
 {
-    return juce::String::fromUTF8 (read.bytes.data(), (int) read.bytes.size());
+    return utf8TextOf (read.bytes.data(), read.bytes.size());
 }
 
 inline juce::MemoryBlock blockOf (const FileBytes& read)

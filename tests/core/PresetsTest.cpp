@@ -1,5 +1,6 @@
 #include "ChannelFixture.h"
 #include "TestProduct.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,26 @@ TEST_F (PresetsTest, ANameWhoseFileIsAnotherPresetsOrHiddenIsRefusedWithAMessage
     // A rename onto a taken name says whose it is.
     EXPECT_FALSE (presets.renameCurrent ("Other"));
     EXPECT_EQ (presets.problem(), "\"Other\" is another preset's name. Choose another name.");
+}
+
+TEST_F (PresetsTest, TextThatIsNotUtf8IsRefusedBeforeAnyStringIsMadeOfIt)
+{
+    // Found by the preset fuzz target: JUCE's string functions ran past the end
+    // of a broken sequence in the file's declaration.
+    const auto found = test::testDataFolder().getChildFile ("fuzz/preset/broken-utf8.sorrelwickamp");
+    ASSERT_TRUE (found.existsAsFile());
+    ASSERT_TRUE (found.copyFileTo (presetFolder().getChildFile ("Broken.sorrelwickamp")));
+
+    const char bytes[] = "<?xml version=\"1.0\"?>\r\n<state \xf4\x90\x80=\"\xc3\"/>";
+    ASSERT_TRUE (presetFolder().getChildFile ("Bytes.sorrelwickamp").replaceWithData (bytes, sizeof (bytes) - 1));
+
+    for (const auto* name : { "Broken", "Bytes" })
+    {
+        EXPECT_FALSE (presets.load (name)) << name;
+        EXPECT_EQ (presets.problem(), "This is no preset at all, or it is damaged.") << name;
+    }
+
+    EXPECT_TRUE (host.loadLabels.isEmpty());
 }
 
 TEST_F (PresetsTest, MutatedPresetFilesNeverBreakLoading)

@@ -82,7 +82,7 @@ juce::File confinedChild (const juce::File& folder, const juce::String& entryNam
 
 juce::String textOf (const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+    return files::utf8TextOf (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 std::map<std::string, std::string> namMetadata (const juce::File& file)
