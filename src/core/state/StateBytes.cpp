@@ -17,6 +17,13 @@ bool isSpace (char c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+/** A character of an element or attribute name: the ASCII ones that JUCE's
+    reader takes (value trees name their types and properties in ASCII). */
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
 /** Length of an entity reference starting at '&' that JUCE's reader expands
     by itself, or 0 for any other: a custom entity would make JUCE search
     ahead for a ';' and read the text in a different way than this scan does. */
@@ -162,45 +169,69 @@ bool StateBytes::isPlainTreeText (juce::CharPointer_UTF8 text, const Limits& lim
         if (++depth > limits.maxDepth || ++nodes > limits.maxNodes)
             return false;
 
-        // Inside the tag: attribute names, '=', quoted values, then '>' or "/>".
-        for (++p;; ++p)
+        // Inside the tag: its name, then attributes (name, '=', a quoted
+        // value), then '>' or "/>". Anything else is refused here: JUCE's
+        // reader goes on in ways of its own after such an error.
+        if (! isNameChar (*++p))
+            return false;
+
+        while (isNameChar (*p))
+            ++p;
+
+        for (;;)
         {
-            const char c = *p;
+            const bool spaced = isSpace (*p);
 
-            if (c == 0 || c == '<' || c == '&')
-                return false;
+            while (isSpace (*p))
+                ++p;
 
-            if (c == '"' || c == '\'')
-            {
-                if (++nodes > limits.maxNodes)
-                    return false;
-
-                for (++p; *p != c; ++p)
-                {
-                    if (*p == 0)
-                        return false;
-
-                    if (*p == '&')
-                    {
-                        const auto length = plainEntityLength (p);
-
-                        if (length == 0)
-                            return false;
-
-                        p += length - 1;
-                    }
-                }
-            }
-            else if (c == '>')
-            {
+            if (*p == '>')
                 break;
-            }
-            else if (c == '/' && p[1] == '>')
+
+            if (*p == '/' && p[1] == '>')
             {
                 ++p;
                 rootDone = --depth == 0;
                 break;
             }
+
+            if (! spaced || ! isNameChar (*p))
+                return false;
+
+            while (isNameChar (*p))
+                ++p;
+
+            while (isSpace (*p))
+                ++p;
+
+            if (*p++ != '=')
+                return false;
+
+            while (isSpace (*p))
+                ++p;
+
+            const char quote = *p;
+
+            if ((quote != '"' && quote != '\'') || ++nodes > limits.maxNodes)
+                return false;
+
+            for (++p; *p != quote; ++p)
+            {
+                if (*p == 0 || *p == '<')
+                    return false;
+
+                if (*p == '&')
+                {
+                    const auto length = plainEntityLength (p);
+
+                    if (length == 0)
+                        return false;
+
+                    p += length - 1;
+                }
+            }
+
+            ++p;
         }
     }
 
