@@ -3,6 +3,8 @@
 #include "IrTestFiles.h"
 #include "dsp/ConvolutionTestSupport.h"
 
+#include "support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +202,17 @@ TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
         EXPECT_EQ (error, damaged);
         EXPECT_FALSE (checkImportedIr (bytes.getData(), bytes.getSize()).wasOk());
     }
+
+    // Found by the IR fuzz target: 43 bytes whose marker chunk counts 49,535 markers
+    // in no bytes at all held JUCE's AIFF reader for more than ten seconds.
+    juce::MemoryBlock found;
+    ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file/marker-count.aiff").loadFileAsData (found));
+    ASSERT_EQ (found.getSize(), 43u);
+    const auto started = juce::Time::getMillisecondCounter();
+    error.clear();
+    EXPECT_FALSE (reads (found, ir, &error));
+    EXPECT_EQ (error, damaged);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
 
     auto aiff = aiffBytes ({ ramp (60) }, 48000.0, 16);
     const auto* start = static_cast<const char*> (aiff.getData());

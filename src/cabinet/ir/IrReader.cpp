@@ -18,6 +18,11 @@ namespace
         return (std::uint16_t) (p[0] | (p[1] << 8));
     }
 
+    std::uint16_t readBig16 (const std::uint8_t* p) noexcept
+    {
+        return (std::uint16_t) ((p[0] << 8) | p[1]);
+    }
+
     std::uint32_t readBig32 (const std::uint8_t* p) noexcept
     {
         return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | (std::uint32_t) p[3];
@@ -57,7 +62,8 @@ namespace
         }
     }
 
-    /** Whether every chunk of a RIFF, RF64 or IFF file lies within the file.
+    /** Whether every chunk of a RIFF, RF64 or IFF file lies within the file,
+        and an AIFF marker or comment chunk holds the entries it counts.
         JUCE's readers allocate some chunks at their declared size before
         reading them, so a file that declares more than it holds is refused
         first. In RF64 a size of all ones stands for one given elsewhere. */
@@ -80,7 +86,16 @@ namespace
             if ((size_t) declared > available && ! (rf64 && declared == 0xffffffffu))
                 fits = false;
 
-            juce::ignoreUnused (body);
+            // JUCE's AIFF reader loops over the count that starts a marker or
+            // comment chunk, reading past the chunk's end: each entry takes at
+            // least eight bytes, so the count must fit the chunk.
+            if (iff && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0))
+            {
+                const auto count = available >= 2 ? (size_t) readBig16 (data + body) : (size_t) 1;
+
+                if (2 + count * 8 > available)
+                    fits = false;
+            }
         });
 
         return fits;
