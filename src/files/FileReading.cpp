@@ -139,6 +139,46 @@ FileBytes readFile (const std::string& path, FileKind kind)
     return result;
 }
 
+bool isWellFormedUtf8 (const char* data, size_t size) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (data);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = p[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The length of the sequence, and the range its second byte must lie in.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      length = 2;
+        else if (lead == 0xe0)                 { length = 3; low = 0xa0; }
+        else if (lead == 0xed)                 { length = 3; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)                 { length = 4; low = 0x90; }
+        else if (lead == 0xf4)                 { length = 4; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+        else                                   return false;
+
+        if (size - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xbf)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 std::string refusalReason (Refusal refusal, FileKind kind)
 {
     switch (refusal)

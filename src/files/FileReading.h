@@ -45,6 +45,11 @@ FileCheck checkFile (const std::string& path, FileKind kind);
     is ever held, even for a file that grows while it is read. */
 FileBytes readFile (const std::string& path, FileKind kind);
 
+/** Whether bytes are well-formed UTF-8: no overlong forms, surrogates or
+    code points past U+10FFFF, no cut-off sequence. JUCE's own check lets
+    overlong forms through, after which its string functions miscount. */
+bool isWellFormedUtf8 (const char* data, size_t size) noexcept;
+
 /** Why, as a clause: "it is not a regular file". */
 std::string refusalReason (Refusal refusal, FileKind kind);
 

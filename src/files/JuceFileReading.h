@@ -25,12 +25,11 @@ inline FileBytes readFile (const juce::File& file, FileKind kind)
     return readFile (pathOf (file), kind);
 }
 
-/** Bytes from outside as text: empty unless they are valid UTF-8, since
-    JUCE's string functions run past the end of a broken sequence. */
+/** Bytes from outside as text: empty unless they are well-formed UTF-8, since
+    JUCE's string functions run past the end of a broken or overlong sequence. */
 inline juce::String utf8TextOf (const char* data, size_t size)
 {
-    if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+    if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! isWellFormedUtf8 (data, size))
         return {};
 
     return juce::String::fromUTF8 (data, (int) size);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,24 @@ TEST (FileReading, EachKindHasItsLimitAndARefusalIsToldOnce)
     EXPECT_TRUE (reportRefusal (trap, Refusal::notRegularFile, FileKind::captureModel));
     EXPECT_FALSE (reportRefusal (trap, Refusal::notRegularFile, FileKind::captureModel));
     EXPECT_TRUE (reportRefusal (trap, Refusal::tooLarge, FileKind::captureModel)) << "another reason is told again";
+}
+
+TEST (FileReading, TextIsMadeOnlyOfWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool wellFormed;
+    };
+
+    for (const auto& c : { Case { "plain", true }, Case { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", true },
+                           Case { "\xc0\xaf", false }, Case { "\xe0\x89\x9a", false }, Case { "\xed\xa0\x80", false },
+                           Case { "\xf4\x90\x80\x80", false }, Case { "\xe2\x82", false }, Case { "\xff", false }, Case { "\x80", false } })
+    {
+        const auto size = std::strlen (c.bytes);
+        EXPECT_EQ (isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
+        EXPECT_EQ (utf8TextOf (c.bytes, size).isNotEmpty(), c.wellFormed) << c.bytes;
+    }
 }
 
 } // namespace tamsvik::files

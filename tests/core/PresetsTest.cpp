@@ -288,15 +288,19 @@ TEST_F (PresetsTest, ANameWhoseFileIsAnotherPresetsOrHiddenIsRefusedWithAMessage
 TEST_F (PresetsTest, TextThatIsNotUtf8IsRefusedBeforeAnyStringIsMadeOfIt)
 {
     // Found by the preset fuzz target: JUCE's string functions ran past the end
-    // of a broken sequence in the file's declaration.
-    const auto found = test::testDataFolder().getChildFile ("fuzz/preset/broken-utf8.sorrelwickamp");
-    ASSERT_TRUE (found.existsAsFile());
-    ASSERT_TRUE (found.copyFileTo (presetFolder().getChildFile ("Broken.sorrelwickamp")));
+    // of a broken or overlong sequence in the file's declaration.
+    for (const auto* found : { "broken-utf8", "overlong-utf8" })
+        ASSERT_TRUE (test::testDataFolder().getChildFile ("fuzz/preset").getChildFile (found + juce::String (".sorrelwickamp"))
+                         .copyFileTo (presetFolder().getChildFile (juce::String (found) + ".sorrelwickamp")));
 
     const char bytes[] = "<?xml version=\"1.0\"?>\r\n<state \xf4\x90\x80=\"\xc3\"/>";
     ASSERT_TRUE (presetFolder().getChildFile ("Bytes.sorrelwickamp").replaceWithData (bytes, sizeof (bytes) - 1));
 
-    for (const auto* name : { "Broken", "Bytes" })
+    // An overlong form that JUCE's own check lets through.
+    const char overlong[] = "<?xml version=\"1.0\"?>\r\n<state a=\"\xe0\x89\x9a\"/>";
+    ASSERT_TRUE (presetFolder().getChildFile ("Overlong.sorrelwickamp").replaceWithData (overlong, sizeof (overlong) - 1));
+
+    for (const auto* name : { "broken-utf8", "overlong-utf8", "Bytes", "Overlong" })
     {
         EXPECT_FALSE (presets.load (name)) << name;
         EXPECT_EQ (presets.problem(), "This is no preset at all, or it is damaged.") << name;

@@ -211,6 +211,10 @@ TEST (SettingsStore, UnreadableFilesReadAsEmptyAndAreKeptAsideOnTheNextWrite)
         juce::MemoryBlock ("\"text\"", 6),
         noise,
         juce::MemoryBlock (juce::String::repeatedString ("[", 100000).toRawUTF8(), 100000),
+        // JUCE's parser reads past the end of a string left open in an escape.
+        juce::MemoryBlock ("{\"a\": \"\\u12", 11),
+        // Found by the settings fuzz target: a broken sequence in a string.
+        [] { juce::MemoryBlock b; tamsvik::test::testDataFolder().getChildFile ("fuzz/settings_json/broken-utf8.json").loadFileAsData (b); return b; }(),
     };
 
     for (const auto& content : contents)

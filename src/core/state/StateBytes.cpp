@@ -1,5 +1,7 @@
 #include "core/state/StateBytes.h"
 
+#include "files/FileReading.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -270,7 +272,7 @@ juce::ValueTree StateBytes::read (const void* data, size_t size, const Limits& l
 
     try
     {
-        if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        if (length == 0 || ! files::isWellFormedUtf8 (text, length))
             return {};
 
         const auto xmlText = juce::String::fromUTF8 (text, (int) length);
