@@ -1,5 +1,6 @@
 #include "core/settings/DamagedSettings.h"
 
+#include "core/state/StateBytes.h"
 #include "files/JuceFileReading.h"
 
 #include <cstring>
@@ -86,6 +87,15 @@ bool nestingWithin (const char* p, int limit)
     return true;
 }
 
+/** Markup in the form JUCE's writer gives it: elements, quoted attributes
+    and space, within the settings' nesting limit. */
+bool isWrittenForm (const juce::String& text)
+{
+    StateBytes::Limits limits;
+    limits.maxDepth = deepestSettingsNesting;
+    return StateBytes::isPlainTreeText (text.toUTF8(), limits);
+}
+
 juce::String valueText (const juce::XmlElement& value)
 {
     if (const auto* child = value.getFirstChildElement())
@@ -107,6 +117,11 @@ juce::String damageOf (const juce::String& text,
     if (! xmlNestingWithin (text))
         return "its markup" + tooDeep;
 
+    // JUCE's reader can loop for a long time on a malformed tag: only the
+    // form its writer gives is read.
+    if (! isWrittenForm (text))
+        return "its markup is malformed";
+
     const auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
@@ -118,8 +133,16 @@ juce::String damageOf (const juce::String& text,
         const auto content = valueText (*value);
 
         // JUCE reads a value that looks like markup with the same recursive reader.
-        if (content.trimStart().startsWithChar ('<') && (content.contains ("<!DOCTYPE") || ! xmlNestingWithin (content)))
-            return "its value \"" + key + "\"" + tooDeep;
+        // JUCE reads a value that looks like markup with the same reader, and
+        // does so for every value when it saves the file.
+        if (content.trimStart().startsWithChar ('<'))
+        {
+            if (content.contains ("<!DOCTYPE") || ! xmlNestingWithin (content))
+                return "its value \"" + key + "\"" + tooDeep;
+
+            if (! isWrittenForm (content))
+                return "its value \"" + key + "\" is malformed markup";
+        }
 
         if (valueIsSound && ! valueIsSound (key, content))
             return "its value \"" + key + "\" is damaged";
