@@ -214,6 +214,13 @@ TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
     EXPECT_EQ (error, damaged);
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
 
+    // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader read past.
+    juce::MemoryBlock ixml;
+    ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file/broken-ixml.wav").loadFileAsData (ixml));
+    error.clear();
+    EXPECT_FALSE (reads (ixml, ir, &error));
+    EXPECT_EQ (error, damaged);
+
     auto aiff = aiffBytes ({ ramp (60) }, 48000.0, 16);
     const auto* start = static_cast<const char*> (aiff.getData());
     const auto comm = (size_t) (std::search (start, start + aiff.getSize(), "COMM", "COMM" + 4) - start);
