@@ -215,11 +215,15 @@ TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
 
     // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader read past.
-    juce::MemoryBlock ixml;
-    ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file/broken-ixml.wav").loadFileAsData (ixml));
-    error.clear();
-    EXPECT_FALSE (reads (ixml, ir, &error));
-    EXPECT_EQ (error, damaged);
+    // And an AIFF category chunk, which JUCE's reader read past.
+    for (const auto* name : { "broken-ixml.wav", "category-chunk.aiff" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file").getChildFile (name).loadFileAsData (bytes));
+        error.clear();
+        EXPECT_FALSE (reads (bytes, ir, &error)) << name;
+        EXPECT_EQ (error, damaged) << name;
+    }
 
     auto aiff = aiffBytes ({ ramp (60) }, 48000.0, 16);
     const auto* start = static_cast<const char*> (aiff.getData());

@@ -106,6 +106,11 @@ namespace
                     fits = false;
             }
 
+            // JUCE's reader of the Apple Loops category chunk reads past its
+            // end; an impulse response has no use for one.
+            if (iff && std::memcmp (chunk, "cate", 4) == 0)
+                fits = false;
+
             // JUCE's AIFF reader loops over the count that starts a marker or
             // comment chunk, reading past the chunk's end: each entry takes at
             // least eight bytes, so the count must fit the chunk.
