@@ -216,7 +216,7 @@ TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
 
     // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader read past.
     // And an AIFF category chunk, which JUCE's reader read past.
-    for (const auto* name : { "broken-ixml.wav", "category-chunk.aiff" })
+    for (const auto* name : { "broken-ixml.wav", "ixml-markup.wav", "category-chunk.aiff" })
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file").getChildFile (name).loadFileAsData (bytes));

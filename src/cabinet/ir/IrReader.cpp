@@ -1,7 +1,5 @@
 #include "cabinet/ir/IrReader.h"
 
-#include "files/FileReading.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -88,23 +86,11 @@ namespace
             if ((size_t) declared > available && ! (rf64 && declared == 0xffffffffu))
                 fits = false;
 
-            // JUCE's WAV reader parses an iXML chunk with its recursive XML
-            // reader, whose string functions miscount broken UTF-8: it must be
-            // well-formed text whose elements nest no deeper than 256, counting
-            // every start tag as open until an end tag.
+            // JUCE's WAV reader parses an iXML chunk with its XML reader, which
+            // reads past the end of broken markup; an impulse response has no
+            // use for the chunk, so a file that holds one is not handed over.
             if (! iff && std::memcmp (chunk, "iXML", 4) == 0)
-            {
-                const auto* text = reinterpret_cast<const char*> (data + body);
-                int depth = 0, deepest = 0;
-
-                for (size_t i = 0; i + 1 < available; ++i)
-                    if (text[i] == '<')
-                        deepest = std::max (deepest, text[i + 1] == '/' ? --depth : ++depth);
-
-                if (! tamsvik::files::isWellFormedUtf8 (text, available) || deepest > 256
-                    || std::memchr (text, 0, available) != nullptr)
-                    fits = false;
-            }
+                fits = false;
 
             // JUCE's reader of the Apple Loops category chunk reads past its
             // end; an impulse response has no use for one.
