@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileKinds.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <map>
@@ -18,7 +19,7 @@ class EmbeddedIrStore
 {
 public:
     /** Largest file the store keeps (8 MiB). */
-    static constexpr size_t maxFileBytes = 8 * 1024 * 1024;
+    static constexpr size_t maxFileBytes = (size_t) files::maxBytesOf (files::FileKind::impulseResponse);
 
     /** Bounds on what the store holds in all; a file that would pass either
         is refused, so that loading crafted or many projects cannot fill memory. */

@@ -2,6 +2,7 @@
 
 #include "core/folders/ProductFolders.h"
 #include "core/prefs/Preferences.h"
+#include "files/JuceFileReading.h"
 
 #include <map>
 #include <mutex>
@@ -56,7 +57,7 @@ std::shared_ptr<const juce::MemoryBlock> readRow (const juce::File& factory, int
     auto block = std::make_shared<juce::MemoryBlock>();
     const auto file = factory.getChildFile (factoryIrPath (index));
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (*block) || block->getSize() == 0)
+    if (! files::readReportingRefusal (file, files::FileKind::impulseResponse, *block) || block->getSize() == 0)
         return {};
 
     return block;

@@ -1,5 +1,7 @@
 #include "face/SkinArt.h"
 
+#include "files/JuceFileReading.h"
+
 #include <map>
 #include <mutex>
 
@@ -93,7 +95,8 @@ const SkinArt& skinArt (const Skin& skin)
 juce::String markSvgText (const Skin& skin)
 {
     const auto file = findArtFile (skin.name, "mark.svg", skin.artEnvironmentVariable);
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock text;
+    return files::readReportingRefusal (file, files::FileKind::artVector, text) ? text.toString() : juce::String();
 }
 
 } // namespace tamsvik::lanternfell

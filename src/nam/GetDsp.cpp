@@ -1,9 +1,8 @@
 #include "nam/GetDsp.h"
 
+#include "files/FileReading.h"
 #include "nam/ConfigReading.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace nam
 {
@@ -130,26 +129,25 @@ std::unique_ptr<DSP> get_dsp (const nlohmann::json& document)
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& file)
 {
     const auto name = file.filename().string();
-    std::error_code error;
+    const auto read = tamsvik::files::readFile (file.string(), tamsvik::files::FileKind::captureModel);
 
-    if (! std::filesystem::is_regular_file (file, error))
+    if (read.refusal == tamsvik::files::Refusal::missing)
         throw NamFileValidationError ("Could not validate .nam file [" + name + "]: the file does not exist.");
 
-    std::ifstream stream (file, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
+    if (! read.ok())
+        throw NamFileValidationError ("Could not read .nam file [" + name + "]: "
+                                      + tamsvik::files::refusalReason (read.refusal, tamsvik::files::FileKind::captureModel) + ".");
 
-    if (! stream)
-        throw NamFileValidationError ("Could not read .nam file [" + name + "].");
+    const auto& text = read.bytes;
 
-    if (! nestingWithin (text.str(), 128))
+    if (! nestingWithin (text, 128))
         throw NamFileValidationError ("Could not parse .nam file [" + name + "]: JSON nested too deeply.");
 
     nlohmann::json document;
 
     try
     {
-        document = nlohmann::json::parse (text.str());
+        document = nlohmann::json::parse (text);
     }
     catch (const nlohmann::json::exception& e)
     {

@@ -6,6 +6,7 @@
 #include "core/channels/Channels.h"
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
+#include "files/JuceFileReading.h"
 #include "panel/FaceMenus.h"
 
 namespace tamsvik::face
@@ -37,7 +38,8 @@ bool writeWhole (const juce::File& target, const void* data, size_t size)
 bool copyWhole (const juce::File& source, const juce::File& target)
 {
     juce::MemoryBlock bytes;
-    return source.existsAsFile() && source.loadFileAsData (bytes) && writeWhole (target, bytes.getData(), bytes.getSize());
+    return files::readReportingRefusal (source, files::FileKind::impulseResponse, bytes)
+        && writeWhole (target, bytes.getData(), bytes.getSize());
 }
 } // namespace
 

@@ -7,6 +7,13 @@
 
 namespace tamsvik::face
 {
+namespace
+{
+juce::String withReason (const juce::String& name, const juce::String& reason)
+{
+    return reason.isEmpty() ? name : name + "\n\n" + reason;
+}
+} // namespace
 
 PresetMenu::PresetMenu (EditorSurface& s, channels::Presets& p, Dialogs& d, MenuPresenter& m)
     : surface (s), presets (p), dialogs (d), presenter (m)
@@ -84,7 +91,7 @@ void PresetMenu::handleResult (const PresetMenuState& state, int result)
         const auto name = state.names[result - firstPresetId];
 
         if (name.isNotEmpty() && ! presets.load (name))
-            dialogs.warn ("Not loaded", name + "\n\nThis preset is another amp's, or no preset at all.");
+            dialogs.warn ("Not loaded", withReason (name, presets.problem()));
     }
     else if (result == saveId && state.hasFile)
     {
@@ -130,7 +137,7 @@ void PresetMenu::handleResult (const PresetMenuState& state, int result)
 void PresetMenu::save (const juce::String& name)
 {
     if (name.isNotEmpty() && ! presets.save (name))
-        dialogs.warn ("Not saved", name);
+        dialogs.warn ("Not saved", withReason (name, presets.problem()));
 
     finished();
 }
@@ -139,7 +146,7 @@ void PresetMenu::rename (const juce::String& current, const juce::String& newNam
 {
     // Keeping the same name is no rename and no failure.
     if (newName.isNotEmpty() && newName != current && presets.currentName() == current && ! presets.renameCurrent (newName))
-        dialogs.warn ("Not renamed", newName);
+        dialogs.warn ("Not renamed", withReason (newName, presets.problem()));
 
     finished();
 }

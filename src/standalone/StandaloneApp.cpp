@@ -1,6 +1,7 @@
 #include "standalone/StandaloneApp.h"
 
 #include "core/folders/ProductFolders.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/ui/MidiPanelHook.h"
 #include "standalone/MidiPanel.h"
 
@@ -41,20 +42,27 @@ juce::String StandaloneApp::windowTitle()
     return productTitle (buildName);
 }
 
+std::unique_ptr<juce::PropertiesFile> StandaloneApp::openSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = productFolderName (buildName);
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = "";
+
+    const auto file = settingsFile();
+    file.getParentDirectory().createDirectory();
+
+    // A damaged file would stop the program at every start: it is kept
+    // aside, and the program starts from the defaults.
+    prefs::setAsideDamagedPropertyFile (file, files::FileKind::standaloneSettings, &StandaloneHolder::isSoundSetting);
+    return std::make_unique<juce::PropertiesFile> (file, options);
+}
+
 std::unique_ptr<StandaloneHolder> StandaloneApp::createPluginHolder()
 {
     if (settings == nullptr)
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "";
-
-        const auto file = settingsFile();
-        file.getParentDirectory().createDirectory();
-        settings = std::make_unique<juce::PropertiesFile> (file, options);
-    }
+        settings = openSettings();
 
     return std::make_unique<StandaloneHolder> (settings.get(), makeProcessor);
 }

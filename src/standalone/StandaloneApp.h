@@ -25,6 +25,10 @@ public:
 
     /** The settings file: "Velmora/Amps/<product>/standalone.settings" below the user's application data. */
     static juce::File settingsFile();
+    /** The program's property file on settingsFile(). A damaged file is first
+        kept beside it as "standalone.settings.damaged" and told in the log,
+        so that the program starts from the defaults. */
+    static std::unique_ptr<juce::PropertiesFile> openSettings();
     /** The window title: maker and product ("Velmora Sorrelwick Amp"). */
     static juce::String windowTitle();
 

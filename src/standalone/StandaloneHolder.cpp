@@ -1,5 +1,7 @@
 #include "standalone/StandaloneHolder.h"
 
+#include "core/state/StateBytes.h"
+
 namespace tamsvik
 {
 namespace
@@ -101,8 +103,13 @@ void StandaloneHolder::reloadPluginState()
 
     juce::MemoryBlock data;
 
-    if (data.fromBase64Encoding (settings->getValue ("filterState")) && data.getSize() > 0)
+    if (StateBytes::decodeBase64Block (settings->getValue ("filterState"), largestSavedStateBytes, data) && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());
+}
+
+bool StandaloneHolder::isSoundSetting (const juce::String& key, const juce::String& value)
+{
+    return key != "filterState" || value.isEmpty() || StateBytes::isSoundBase64Block (value, largestSavedStateBytes);
 }
 
 void StandaloneHolder::saveAudioDeviceState()

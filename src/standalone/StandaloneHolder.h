@@ -55,9 +55,18 @@ public:
     bool getMuteInput() const noexcept { return muteInput.load(); }
     void setMuteInput (bool shouldMute);
 
-    /** "filterState": the processor's state bytes, base64. */
+    /** "filterState": the processor's state bytes, base64. A value whose
+        stated size is implausible or does not match its text is not read. */
     void savePluginState();
     void reloadPluginState();
+
+    /** The largest saved state read back: the largest state the processor
+        accepts, with room for its header. */
+    static constexpr size_t largestSavedStateBytes = size_t (64) * 1024 * 1024 + 65536;
+
+    /** Whether a value of the settings file can be read as it stands: the
+        saved state must be sound base64 (see reloadPluginState). */
+    static bool isSoundSetting (const juce::String& key, const juce::String& value);
     /** "audioSetup" and "shouldMuteInput". */
     void saveAudioDeviceState();
 

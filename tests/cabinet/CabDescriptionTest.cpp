@@ -140,6 +140,31 @@ TEST (CabDescription, WriteThenReadKeepsEveryMember)
     EXPECT_EQ (*back, s);
 }
 
+TEST (CabDescription, TextValuesThatLookLikeHeadersReadBackAsWritten)
+{
+    // A value holding the header pair the writer folds away must stay whole.
+    const std::string found = "cabir = 1\nbox = \"x\"\nspeaker = \"\"\"[mic]\n\n[mic.a]\"\"\"\n";
+    const auto read = CabDescription::read (found);
+    ASSERT_TRUE (read);
+    ASSERT_EQ (read->speaker, "[mic]\n\n[mic.a]");
+
+    for (const char* text : { "[mic]\n\n[mic.a]", "\n[mic]\n\n[mic.a]\n", "[mic]\n\n[mic.a]\n[mic]\n\n[mic.a]" })
+    {
+        cabir::State s;
+        s.box = "2x12-vertical";
+        s.speaker = text;
+        s.cone = text;
+        s.room = text;
+        s.mic_a.model = "[mic]";
+
+        const auto written = CabDescription::write (s);
+        const auto back = CabDescription::read (written);
+        ASSERT_TRUE (back) << written;
+        EXPECT_EQ (*back, s) << written;
+        EXPECT_EQ (CabDescription::write (*back), written);
+    }
+}
+
 TEST (CabDescription, CarriageReturnsReadAlike)
 {
     auto s = withBox();

@@ -3,7 +3,11 @@
 #include "IrTestFiles.h"
 #include "dsp/ConvolutionTestSupport.h"
 
+#include "support/TestFolders.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <limits>
@@ -165,6 +169,71 @@ TEST (IrReader, RefusesHostileFiles)
         EXPECT_FALSE (reads (file.bytes, ir, &error)) << file.name;
         EXPECT_TRUE (error.isNotEmpty()) << file.name;
     }
+}
+
+TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
+{
+    const auto good = wavBytes ({ ramp (60) }, 48000.0, 16);
+    const auto withChunk = [&good] (const char* id, std::uint32_t declared, size_t held)
+    {
+        // The chunk goes before "fmt ", where a reader meets it first.
+        juce::MemoryOutputStream out;
+        out.write (good.getData(), 12);
+        out.write (id, 4);
+        out.writeInt ((int) declared);
+        for (size_t i = 0; i < held; ++i)
+            out.writeByte (0);
+        out.write (static_cast<const char*> (good.getData()) + 12, good.getSize() - 12);
+        auto bytes = out.getMemoryBlock();
+        writeLittle32 (bytes, 4, (std::uint32_t) bytes.getSize() - 8);
+        return bytes;
+    };
+
+    DecodedIr ir;
+    juce::String error;
+    EXPECT_TRUE (reads (withChunk ("smpl", 36, 36), ir, &error)) << error;
+
+    const auto damaged = "The impulse-response file is damaged: a part of it claims more bytes than the file holds.";
+
+    for (const auto& bytes : { withChunk ("smpl", 0xbb00003du, 36), withChunk ("LIST", 0x7fffffffu, 4), withChunk ("cue ", 1000, 8) })
+    {
+        error.clear();
+        EXPECT_FALSE (reads (bytes, ir, &error));
+        EXPECT_EQ (error, damaged);
+        EXPECT_FALSE (checkImportedIr (bytes.getData(), bytes.getSize()).wasOk());
+    }
+
+    // Found by the IR fuzz target: 43 bytes whose marker chunk counts 49,535 markers
+    // in no bytes at all held JUCE's AIFF reader for more than ten seconds.
+    juce::MemoryBlock found;
+    ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file/marker-count.aiff").loadFileAsData (found));
+    ASSERT_EQ (found.getSize(), 43u);
+    const auto started = juce::Time::getMillisecondCounter();
+    error.clear();
+    EXPECT_FALSE (reads (found, ir, &error));
+    EXPECT_EQ (error, damaged);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+
+    // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader read past.
+    // And an AIFF category chunk, which JUCE's reader read past.
+    for (const auto* name : { "broken-ixml.wav", "ixml-markup.wav", "category-chunk.aiff" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file").getChildFile (name).loadFileAsData (bytes));
+        error.clear();
+        EXPECT_FALSE (reads (bytes, ir, &error)) << name;
+        EXPECT_EQ (error, damaged) << name;
+    }
+
+    auto aiff = aiffBytes ({ ramp (60) }, 48000.0, 16);
+    const auto* start = static_cast<const char*> (aiff.getData());
+    const auto comm = (size_t) (std::search (start, start + aiff.getSize(), "COMM", "COMM" + 4) - start);
+    ASSERT_LT (comm, aiff.getSize());
+    for (int i = 0; i < 4; ++i)
+        static_cast<std::uint8_t*> (aiff.getData())[comm + 4 + (size_t) i] = (std::uint8_t) (0x40000000u >> (24 - 8 * i));
+    error.clear();
+    EXPECT_FALSE (reads (aiff, ir, &error));
+    EXPECT_EQ (error, damaged);
 }
 
 TEST (IrReader, ImportsAreAtMostEightMebibytes)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 
 using namespace cabir::synth;
@@ -60,6 +62,30 @@ TEST (ModelTable, ResolvesInheritListsLeftToRight)
     const auto loop = resolveSection (table, "loop1");   // a cycle ends at the depth limit
     EXPECT_EQ (loop.at ("a"), "1");
     EXPECT_EQ (loop.at ("b"), "2");
+}
+
+TEST (ModelTable, RepeatedInheritanceResolvesEachSectionOnce)
+{
+    // 49 bytes that once took about 10^9 calls: a section inheriting itself ten times over.
+    const auto table = parseTable ("[s]\ninherit = s,s,s,s,s,s,s,s,s,s\nk = 1\n[t]\nj = 2\n", {});
+    const auto started = std::chrono::steady_clock::now();
+    const auto keys = resolveSection (table, "s");
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2));
+    EXPECT_EQ (keys.at ("k"), "1");
+
+    // Wide and deep at once: every section names all the others.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+    {
+        text += "[n" + std::to_string (i) + "]\ninherit = ";
+        for (int j = 0; j < 40; ++j)
+            text += "n" + std::to_string (j) + (j < 39 ? "," : "\n");
+        text += "k" + std::to_string (i) + " = " + std::to_string (i) + "\n";
+    }
+    const auto wide = resolveSection (parseTable (text, {}), "n0");
+    EXPECT_EQ (wide.size(), 41u);
+    EXPECT_EQ (wide.at ("k0"), "0");
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (4));
 }
 
 TEST (ModelTable, ChainReachesEightLevelsBelow)

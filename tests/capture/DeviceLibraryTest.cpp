@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
+
 
 using tamsvik::device::DeviceLibrary;
 using tamsvik::device::readPackageEntry;
@@ -368,5 +372,40 @@ TEST (DeviceLibrary, OversizedEntriesAreRefusedUnread)
     EXPECT_EQ (readPackageEntry (bomb, "SMALL.NAM").getSize(), 10u);
     EXPECT_EQ (readPackageEntry (bomb, "small.nam", 9).getSize(), 0u);
     EXPECT_EQ (readPackageEntry (bomb, "../small.nam").getSize(), 0u);
+}
+TEST (DeviceLibrary, FifosAndDeviceLinksAreSkippedWithoutBlockingTheScan)
+{
+    LibraryFolders folders;
+    const auto path = [&folders] (const char* name) { return folders.user.getChildFile (name).getFullPathName().toStdString(); };
+    const std::vector<std::string> fifos { path ("trap.nam"), path ("trap.trov"), path ("trap.tamsvikrig.zip") };
+
+    for (const auto& fifo : fifos)
+        ASSERT_EQ (mkfifo (fifo.c_str(), 0600), 0);
+
+    ASSERT_EQ (symlink ("/dev/zero", path ("zero.nam").c_str()), 0);
+    ASSERT_EQ (symlink ("/dev/urandom", path ("random.trov").c_str()), 0);
+    const auto rig = makeRigFolder (folders.user, "Rig", rigText ("r"));
+    ASSERT_EQ (mkfifo (rig.getChildFile ("model.nam").getFullPathName().toRawUTF8(), 0600), 0);
+    folders.user.getChildFile ("Fuzz.nam").replaceWithText (R"({"metadata":{"alias":"Fz"}})");
+
+    auto scan = std::async (std::launch::async, [&folders] { return folders.scan(); });
+
+    if (scan.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+    {
+        // Opening the other end lets a blocked reader go, so that the test ends.
+        for (const auto& fifo : fifos)
+            close (open (fifo.c_str(), O_WRONLY | O_NONBLOCK));
+
+        FAIL() << "the scan blocked on a FIFO";
+    }
+
+    const auto library = scan.get();
+    const auto names = namesOf (library);
+    EXPECT_TRUE (names.contains ("Fuzz")) << names.joinIntoString (",");
+    EXPECT_TRUE (names.contains ("Rig")) << names.joinIntoString (",");
+
+    const auto* pack = findPack (library, "Rig");
+    ASSERT_NE (pack, nullptr);
+    EXPECT_EQ (readPackageEntry (*pack, "model.nam").getSize(), 0u);
 }
 } // namespace

@@ -1,7 +1,11 @@
 #include "ChannelFixture.h"
 #include "TestProduct.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tamsvik;
 using tamsvik::test::FakeChannelHost;
@@ -165,10 +169,10 @@ TEST_F (PresetsTest, ANameFromALoadedStateIsOnlyALabel)
     EXPECT_FALSE (presets.exists (presets.currentName()));
     EXPECT_FALSE (presets.renameCurrent ("moved"));
     EXPECT_FALSE (presets.load ("../victim"));
-    ASSERT_TRUE (presets.save ("../victim"));
+    ASSERT_TRUE (presets.save ("a/../victim"));
 
     EXPECT_EQ (victim.loadFileAsString(), "keep me");
-    EXPECT_TRUE (presetFolder().getChildFile ("..victim.sorrelwickamp").existsAsFile());
+    EXPECT_TRUE (presetFolder().getChildFile ("a..victim.sorrelwickamp").existsAsFile());
     EXPECT_EQ (presetFolder().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
@@ -204,6 +208,104 @@ TEST_F (PresetsTest, HostileOrForeignFilesAreRefusedAndChangeNothing)
     }
 
     EXPECT_FALSE (presets.load ("Missing"));
+    EXPECT_TRUE (host.loadLabels.isEmpty());
+}
+
+TEST_F (PresetsTest, SpecialAndHugeFilesAreRefusedWithoutBlockingAndSaySo)
+{
+    const auto path = [this] (const char* name) { return presetFolder().getChildFile (name).getFullPathName(); };
+    ASSERT_EQ (::mkfifo (path ("Fifo.sorrelwickamp").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", path ("Zero.sorrelwickamp").toRawUTF8()), 0);
+    ASSERT_TRUE (presetFolder().getChildFile ("Huge.sorrelwickamp").create());
+    ASSERT_EQ (::truncate (path ("Huge.sorrelwickamp").toRawUTF8(), off_t (5) << 30), 0);
+    ASSERT_TRUE (presets.save ("Good"));
+
+    struct Case
+    {
+        const char *name, *problem;
+    };
+
+    for (const auto& c : { Case { "Fifo", "\"Fifo.sorrelwickamp\" was not read: it is not a regular file." },
+                           Case { "Zero", "\"Zero.sorrelwickamp\" was not read: it is not a regular file." },
+                           Case { "Huge", "\"Huge.sorrelwickamp\" was not read: it is larger than 80 MiB, the most a preset file may hold." } })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (presets.load (c.name));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << c.name;
+        EXPECT_EQ (presets.problem(), c.problem);
+    }
+
+    // The rest of the folder still lists and loads.
+    EXPECT_EQ (presets.list(), juce::StringArray ({ "Fifo", "Good", "Huge", "Zero" }));
+    EXPECT_TRUE (presets.load ("Good"));
+    EXPECT_TRUE (presets.problem().isEmpty());
+}
+
+TEST_F (PresetsTest, ANameWhoseFileIsAnotherPresetsOrHiddenIsRefusedWithAMessage)
+{
+    host.set ("preamp_gain", 4);
+    ASSERT_TRUE (presets.save ("ab"));
+    const auto kept = presetFolder().getChildFile ("ab.sorrelwickamp").loadFileAsString();
+    ASSERT_TRUE (presets.save ("Other"));
+    host.set ("preamp_gain", 9);
+
+    struct Case
+    {
+        const char *name, *problem;
+    };
+
+    const Case cases[] = {
+        { "a:b", "\"a:b\" would be saved as \"ab\", which would replace the preset \"ab\". Choose another name." },
+        { "../../x", "\"../../x\" would be saved as the hidden file \"....x.sorrelwickamp\", which the preset menu does not list. "
+                     "Choose a name that starts with a letter or a digit." },
+        { "///", "\"///\" leaves no file name once the characters that a file name cannot hold are taken out. Choose another name." },
+        { "?", "\"?\" leaves no file name once the characters that a file name cannot hold are taken out. Choose another name." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (presets.save (c.name)) << c.name;
+        EXPECT_EQ (presets.problem(), c.problem);
+        EXPECT_EQ (presets.currentName(), "Other") << c.name;
+
+        EXPECT_FALSE (presets.renameCurrent (c.name)) << c.name;
+        EXPECT_EQ (presets.problem(), c.problem);
+    }
+
+    EXPECT_EQ (presetFolder().getChildFile ("ab.sorrelwickamp").loadFileAsString(), kept);
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "no hidden file was written";
+
+    // The current preset's own file may be saved again under a name that maps to it.
+    ASSERT_TRUE (presets.load ("ab"));
+    EXPECT_TRUE (presets.save ("a:b"));
+    EXPECT_EQ (presets.list(), juce::StringArray ({ "ab", "Other" }));
+
+    // A rename onto a taken name says whose it is.
+    EXPECT_FALSE (presets.renameCurrent ("Other"));
+    EXPECT_EQ (presets.problem(), "\"Other\" is another preset's name. Choose another name.");
+}
+
+TEST_F (PresetsTest, TextThatIsNotUtf8IsRefusedBeforeAnyStringIsMadeOfIt)
+{
+    // Found by the preset fuzz target: JUCE's string functions ran past the end
+    // of a broken or overlong sequence in the file's declaration.
+    for (const auto* found : { "broken-utf8", "overlong-utf8" })
+        ASSERT_TRUE (test::testDataFolder().getChildFile ("fuzz/preset").getChildFile (found + juce::String (".sorrelwickamp"))
+                         .copyFileTo (presetFolder().getChildFile (juce::String (found) + ".sorrelwickamp")));
+
+    const char bytes[] = "<?xml version=\"1.0\"?>\r\n<state \xf4\x90\x80=\"\xc3\"/>";
+    ASSERT_TRUE (presetFolder().getChildFile ("Bytes.sorrelwickamp").replaceWithData (bytes, sizeof (bytes) - 1));
+
+    // An overlong form that JUCE's own check lets through.
+    const char overlong[] = "<?xml version=\"1.0\"?>\r\n<state a=\"\xe0\x89\x9a\"/>";
+    ASSERT_TRUE (presetFolder().getChildFile ("Overlong.sorrelwickamp").replaceWithData (overlong, sizeof (overlong) - 1));
+
+    for (const auto* name : { "broken-utf8", "overlong-utf8", "Bytes", "Overlong" })
+    {
+        EXPECT_FALSE (presets.load (name)) << name;
+        EXPECT_EQ (presets.problem(), "This is no preset at all, or it is damaged.") << name;
+    }
+
     EXPECT_TRUE (host.loadLabels.isEmpty());
 }
 

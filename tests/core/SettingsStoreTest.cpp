@@ -211,6 +211,10 @@ TEST (SettingsStore, UnreadableFilesReadAsEmptyAndAreKeptAsideOnTheNextWrite)
         juce::MemoryBlock ("\"text\"", 6),
         noise,
         juce::MemoryBlock (juce::String::repeatedString ("[", 100000).toRawUTF8(), 100000),
+        // JUCE's parser reads past the end of a string left open in an escape.
+        juce::MemoryBlock ("{\"a\": \"\\u12", 11),
+        // Found by the settings fuzz target: a broken sequence in a string.
+        [] { juce::MemoryBlock b; tamsvik::test::testDataFolder().getChildFile ("fuzz/settings_json/broken-utf8.json").loadFileAsData (b); return b; }(),
     };
 
     for (const auto& content : contents)
@@ -229,7 +233,7 @@ TEST (SettingsStore, UnreadableFilesReadAsEmptyAndAreKeptAsideOnTheNextWrite)
         EXPECT_TRUE ((bool) store.read ("fresh", false));
 
         juce::MemoryBlock kept;
-        ASSERT_TRUE (store.path().withFileExtension ("json.bad").loadFileAsData (kept));
+        ASSERT_TRUE (store.path().withFileExtension ("json.damaged").loadFileAsData (kept));
         EXPECT_EQ (kept, content);
     }
 }
@@ -242,7 +246,7 @@ TEST (SettingsStore, FirstWriteCreatesTheProductFolder)
     ASSERT_TRUE (store.set ("value", 0.25));
 
     EXPECT_DOUBLE_EQ ((double) store.read ("value", 0), 0.25);
-    EXPECT_FALSE (store.path().withFileExtension ("json.bad").exists());
+    EXPECT_FALSE (store.path().withFileExtension ("json.damaged").exists());
     // Nothing beside the file but its lock: the temporary file is gone.
     EXPECT_EQ (store.path().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
 }

@@ -2,6 +2,8 @@
 
 #include "core/state/StateBytes.h"
 
+#include "support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -150,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P (StateBytes, StateBytesHostile, ::testing::Values (
     HostileCase { "nesting hidden in a value", [] { return wrap (header() + "<a x=\"&unknown;\">" + juce::String::repeatedString ("<a>", 5000) + "</a>"); } },
     HostileCase { "document type with entities", [] { return wrap (header() + "<!DOCTYPE a [<!ENTITY e \"<a><a><a>\">]><a x=\"&e;\"/>"); } },
     HostileCase { "comment", [] { return wrap (header() + "<a><!-- note --></a>"); } },
+    // Found by the state fuzz target: JUCE's reader took more than ten seconds
+    // over 138 bytes whose attribute has no quotes.
+    HostileCase { "a tag the fuzzer found", []
+    {
+        juce::MemoryBlock bytes;
+        tamsvik::test::testDataFolder().getChildFile ("fuzz/state_bytes/malformed-tag.bin").loadFileAsData (bytes);
+        EXPECT_EQ (bytes.getSize(), 138u);
+        return bytes;
+    } },
+    HostileCase { "an unquoted value", [] { return wrap (header() + "<a x=1/>"); } },
+    HostileCase { "a value without its name", [] { return wrap (header() + "<a =\"1\"/>"); } },
+    HostileCase { "a name without its value", [] { return wrap (header() + "<a x/>"); } },
+    HostileCase { "attributes without a space", [] { return wrap (header() + "<a x=\"1\"y=\"2\"/>"); } },
+    HostileCase { "a tag without its name", [] { return wrap (header() + "< a/>"); } },
+    HostileCase { "a markup sign in a value", [] { return wrap (header() + "<a x=\"<b/>\"/>"); } },
     HostileCase { "text content", [] { return wrap (header() + "<a>text</a>"); } },
     HostileCase { "second root", [] { return wrap (header() + "<a/><b/>"); } },
     HostileCase { "unclosed root", [] { return wrap (header() + "<a><b/>"); } },

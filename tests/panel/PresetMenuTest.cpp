@@ -160,8 +160,6 @@ TEST_F (PresetMenuTest, AFailedSaveOrRenameSaysSo)
 TEST_F (PresetMenuTest, ANameFromALoadedStateReachesOnlyFilesDirectlyInPresets)
 {
     ASSERT_TRUE (outside().replaceWithText ("not to be touched"));
-    const auto inside = presets.fileFor ("../x");
-    ASSERT_EQ (inside.getParentDirectory(), folder());
 
     // Save with no file of that name prompts; the answer saves inside the folder.
     setCurrentName ("../x");
@@ -171,15 +169,17 @@ TEST_F (PresetMenuTest, ANameFromALoadedStateReachesOnlyFilesDirectlyInPresets)
     EXPECT_EQ (filesInFolder(), (juce::StringArray { "x.sorrelwickamp" }));
 
     // With its file present, Save writes that file, Rename moves it inside, Delete removes only it.
-    setCurrentName ("../x");
-    ASSERT_TRUE (inside.replaceWithText ("<old/>"));
+    const auto named = presets.fileFor ("a/../x");
+    ASSERT_EQ (named.getParentDirectory(), folder());
+    setCurrentName ("a/../x");
+    ASSERT_TRUE (named.replaceWithText ("<old/>"));
     choose (PresetMenu::saveId);
-    EXPECT_NE (inside.loadFileAsString(), "<old/>");
+    EXPECT_NE (named.loadFileAsString(), "<old/>");
     EXPECT_EQ (outside().loadFileAsString(), "not to be touched");
 
     choose (PresetMenu::renameId);
-    dialogs.answerPrompt ("../../y");
-    EXPECT_FALSE (inside.exists());
+    dialogs.answerPrompt ("b/../../y");
+    EXPECT_FALSE (named.exists());
     EXPECT_FALSE (folder().getParentDirectory().getChildFile ("y.sorrelwickamp").exists());
     EXPECT_FALSE (folder().getParentDirectory().getParentDirectory().getChildFile ("y.sorrelwickamp").exists());
     const auto renamed = presets.fileFor (presets.currentName());
@@ -213,12 +213,18 @@ TEST_F (PresetMenuTest, APresetThatIsNotThisAmpsIsNotLoaded)
     const auto state = menu.readState();
     ASSERT_TRUE (presets.fileFor ("Gone").deleteFile());
 
-    for (const auto* name : { "Foreign", "Gone" })
+    struct Case
     {
-        menu.handleResult (state, PresetMenu::firstPresetId + state.names.indexOf (name));
+        const char *name, *reason;
+    };
+
+    for (const auto& c : { Case { "Foreign", "This is no preset at all, or it is damaged." },
+                           Case { "Gone", "\"Gone.sorrelwickamp\" was not read: it does not exist." } })
+    {
+        menu.handleResult (state, PresetMenu::firstPresetId + state.names.indexOf (c.name));
         ASSERT_FALSE (dialogs.warnings.empty());
         EXPECT_EQ (dialogs.warnings.back().title, "Not loaded");
-        EXPECT_EQ (dialogs.warnings.back().text, juce::String (name) + "\n\nThis preset is another amp's, or no preset at all.");
+        EXPECT_EQ (dialogs.warnings.back().text, juce::String (c.name) + "\n\n" + c.reason);
     }
 
     menu.handleResult (state, 0);

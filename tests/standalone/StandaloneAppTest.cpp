@@ -1,3 +1,4 @@
+#include "FakeAudioDevice.h"
 #include "core/TestProduct.h"
 #include "core/folders/ProductFolders.h"
 #include "standalone/StandaloneApp.h"
@@ -116,4 +117,70 @@ TEST_F (StandaloneAppFixture, QuitWhileAModalWindowShowsClosesItAndRetries)
     EXPECT_EQ (app->quitRequests, 2);
 }
 } // namespace
+
+TEST (StandaloneDamagedSettings, EachDamagedFileIsKeptAsideAndTheProgramStartsFromTheDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String content;
+        const char* why;
+    };
+
+    const auto properties = [] (const juce::String& values) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" + values + "</PROPERTIES>\n"; };
+    const Case cases[] = {
+        { "a negative state size", properties ("<VALUE name=\"filterState\" val=\"-1.AAAA\"/>"), "its value \"filterState\" is damaged" },
+        { "an oversize state size", properties ("<VALUE name=\"filterState\" val=\"2000000000.AAAA\"/>"), "its value \"filterState\" is damaged" },
+        { "300,000-deep settings", properties (juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000)),
+          "its markup nests more than 64 levels deep" },
+        { "a 300,000-deep audio set-up", properties ("<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 300000) + "\"/>"),
+          "its value \"audioSetup\" nests more than 64 levels deep" },
+    };
+
+    struct CapturedLog : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    };
+
+    const auto file = StandaloneApp::settingsFile();
+    const auto kept = file.getSiblingFile ("standalone.settings.damaged");
+
+    for (const auto& c : cases)
+    {
+        kept.deleteFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (c.content, false, false, "\n"));
+
+        CapturedLog log;
+        juce::Logger::setCurrentLogger (&log);
+        auto settings = StandaloneApp::openSettings();
+        juce::Logger::setCurrentLogger (nullptr);
+
+        EXPECT_EQ (kept.loadFileAsString(), c.content) << c.what;
+        EXPECT_EQ (log.lines, juce::StringArray (juce::String ("\"standalone.settings\" is damaged (") + c.why
+                                                 + "). It is kept as \"standalone.settings.damaged\", and the defaults are used."))
+            << c.what;
+
+        // The holder starts on the defaults and saves a sound file in its place.
+        {
+            StandaloneHolder::DeviceTypes types;
+            types.push_back (std::make_unique<test::FakeAudioDeviceType> (std::vector<std::pair<juce::String, int>> { { "Card A", 2 } }));
+            StandaloneHolder holder (settings.get(), [] { return std::unique_ptr<juce::AudioProcessor> (test::makeProcessor (test::sorrelwickProduct(), juce::AudioProcessor::wrapperType_Standalone)); },
+                                     "Card A", std::move (types));
+            ASSERT_NE (holder.getProcessor(), nullptr) << c.what;
+            holder.savePluginState();
+            holder.saveAudioDeviceState();
+        }
+
+        ASSERT_TRUE (settings->save());
+        settings.reset();
+        EXPECT_TRUE (StandaloneApp::openSettings()->getValue ("filterState").isNotEmpty()) << c.what;
+        EXPECT_FALSE (file.getSiblingFile ("standalone.settings.2.damaged").exists()) << "the saved file is sound";
+    }
+
+    kept.deleteFile();
+    file.deleteFile();
+}
+
 } // namespace tamsvik

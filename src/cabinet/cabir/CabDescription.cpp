@@ -206,6 +206,10 @@ std::string CabDescription::write (const cabir::State& state)
     b.add (root, "align", TomlValue::boolean (state.align));
     b.add (root, "invert", TomlValue::boolean (state.invert));
 
+    // The root entries alone, so that the mic header is found where it is
+    // written and never inside a text value.
+    const auto rootText = TomlWriter::write (document);
+
     TomlTable mic;
     mic.insert ("a", TomlValue::table (micTable (b, state.mic_a, false)));
     auto micB = micTable (b, state.mic_b, true);
@@ -238,15 +242,16 @@ std::string CabDescription::write (const cabir::State& state)
         return {};
 
     auto text = TomlWriter::write (document);
-    if (! text)
+    if (! text || ! rootText)
         return {};
 
     // The writer gives the intermediate table its own empty header; the text goes
     // straight from the root entries to [mic.a].
-    static constexpr std::string_view emptyMicHeader = "[mic]\n\n[mic.a]";
-    if (text->size() > 13)
-        if (const auto at = text->find (emptyMicHeader); at != std::string::npos)
-            text->erase (at, 7);
+    static constexpr std::string_view emptyMicHeader = "\n[mic]\n\n[mic.a]";
+    const auto at = rootText->size();
+    if (text->compare (0, at, *rootText) != 0 || text->compare (at, emptyMicHeader.size(), emptyMicHeader) != 0)
+        return {};
+    text->erase (at + 1, 7);
 
     return *text;
 }

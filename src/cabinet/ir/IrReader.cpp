@@ -18,6 +18,11 @@ namespace
         return (std::uint16_t) (p[0] | (p[1] << 8));
     }
 
+    std::uint16_t readBig16 (const std::uint8_t* p) noexcept
+    {
+        return (std::uint16_t) ((p[0] << 8) | p[1]);
+    }
+
     std::uint32_t readBig32 (const std::uint8_t* p) noexcept
     {
         return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | (std::uint32_t) p[3];
@@ -55,6 +60,56 @@ namespace
             if (pos < body)   // wrapped around
                 break;
         }
+    }
+
+    /** Whether every chunk of a RIFF, RF64 or IFF file lies within the file,
+        and an AIFF marker or comment chunk holds the entries it counts.
+        JUCE's readers allocate some chunks at their declared size before
+        reading them, so a file that declares more than it holds is refused
+        first. In RF64 a size of all ones stands for one given elsewhere. */
+    bool chunksFitFile (const std::uint8_t* data, size_t size)
+    {
+        if (size < 12)
+            return true; // too short for any reader
+
+        const bool riff = std::memcmp (data, "RIFF", 4) == 0, rf64 = std::memcmp (data, "RF64", 4) == 0;
+        const bool iff = std::memcmp (data, "FORM", 4) == 0;
+
+        if (! riff && ! rf64 && ! iff)
+            return true;
+
+        bool fits = true;
+        forEachChunk (data, size, iff, [&] (const std::uint8_t* chunk, size_t body, size_t available)
+        {
+            const auto declared = iff ? readBig32 (chunk + 4) : readLittle32 (chunk + 4);
+
+            if ((size_t) declared > available && ! (rf64 && declared == 0xffffffffu))
+                fits = false;
+
+            // JUCE's WAV reader parses an iXML chunk with its XML reader, which
+            // reads past the end of broken markup; an impulse response has no
+            // use for the chunk, so a file that holds one is not handed over.
+            if (! iff && std::memcmp (chunk, "iXML", 4) == 0)
+                fits = false;
+
+            // JUCE's reader of the Apple Loops category chunk reads past its
+            // end; an impulse response has no use for one.
+            if (iff && std::memcmp (chunk, "cate", 4) == 0)
+                fits = false;
+
+            // JUCE's AIFF reader loops over the count that starts a marker or
+            // comment chunk, reading past the chunk's end: each entry takes at
+            // least eight bytes, so the count must fit the chunk.
+            if (iff && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0))
+            {
+                const auto count = available >= 2 ? (size_t) readBig16 (data + body) : (size_t) 1;
+
+                if (2 + count * 8 > available)
+                    fits = false;
+            }
+        });
+
+        return fits;
     }
 
     /** JUCE 7 reads WAV and AIFF only up to 32 bits; this reads interleaved 64-bit
@@ -198,6 +253,12 @@ std::unique_ptr<juce::AudioFormatReader> decodeIrFile (const void* bytes, size_t
     if (bytes == nullptr || size == 0)
     {
         refuse (error, "The impulse-response file is empty.");
+        return nullptr;
+    }
+
+    if (! chunksFitFile (static_cast<const std::uint8_t*> (bytes), size))
+    {
+        refuse (error, "The impulse-response file is damaged: a part of it claims more bytes than the file holds.");
         return nullptr;
     }
 

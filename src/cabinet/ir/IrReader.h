@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileKinds.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -14,7 +15,7 @@ struct IrFileLimits
     static constexpr double lowestRate = 8000.0;
     static constexpr double highestRate = 768000.0;
     static constexpr double longestSeconds = 5.0;
-    static constexpr size_t largestImportBytes = 8 * 1024 * 1024;
+    static constexpr size_t largestImportBytes = (size_t) files::maxBytesOf (files::FileKind::impulseResponse);
     static constexpr int mostChannels = 64;
 };
 

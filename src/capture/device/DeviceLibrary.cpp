@@ -3,6 +3,7 @@
 
 #include "capture/model/TrovContainer.h"
 #include "capture/rig/RigJson.h"
+#include "files/JuceFileReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +43,16 @@ juce::MemoryBlock readBounded (juce::InputStream& stream, juce::int64 maxBytes)
     return block;
 }
 
-juce::MemoryBlock readFileBounded (const juce::File& file, juce::int64 maxBytes)
+/** A whole file, at most maxBytes, through the one reading of user files: a
+    FIFO or device among the captures is never opened, and says so once. */
+juce::MemoryBlock readFileBounded (const juce::File& file, juce::int64 maxBytes, files::FileKind kind)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
+    juce::MemoryBlock block;
+
+    if (! files::readReportingRefusal (file, kind, block) || (juce::int64) block.getSize() > maxBytes)
         return {};
 
-    juce::FileInputStream stream (file);
-    return stream.openedOk() ? readBounded (stream, maxBytes) : juce::MemoryBlock();
+    return block;
 }
 
 /** The file of that name inside the folder, or nothing when it resolves (links included)
@@ -79,13 +83,13 @@ juce::File confinedChild (const juce::File& folder, const juce::String& entryNam
 
 juce::String textOf (const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+    return files::utf8TextOf (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 std::map<std::string, std::string> namMetadata (const juce::File& file)
 {
     std::map<std::string, std::string> metadata;
-    const auto bytes = readFileBounded (file, maxEntryBytes);
+    const auto bytes = readFileBounded (file, maxEntryBytes, files::FileKind::captureModel);
     const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
 
     if (text.empty() || ! quorvane::nam::jsonDepthWithin (text.data(), text.data() + text.size(), 128))
@@ -116,7 +120,7 @@ std::map<std::string, std::string> namMetadata (const juce::File& file)
 
 std::map<std::string, std::string> trovFileMetadata (const juce::File& file)
 {
-    const auto bytes = readFileBounded (file, maxEntryBytes);
+    const auto bytes = readFileBounded (file, maxEntryBytes, files::FileKind::captureModel);
     return quorvane::nam::trovMetadata (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize());
 }
 
@@ -526,15 +530,18 @@ bool isSafeEntryName (const juce::String& entryName)
 
 juce::MemoryBlock readPackageEntry (const DeviceLibrary::Pack& pack, const juce::String& entryName, juce::int64 maxBytes)
 {
+    const auto kind = entryName == "rig.json" ? files::FileKind::rigJson : files::FileKind::captureModel;
+
     if (pack.isLooseModel)
-        return readFileBounded (pack.file, maxBytes);
+        return readFileBounded (pack.file, maxBytes, kind);
 
     if (! isSafeEntryName (entryName))
         return {};
 
     if (pack.isZip)
     {
-        if (! pack.file.existsAsFile())
+        // JUCE's archive reader opens the file: a FIFO would block it.
+        if (! files::checkReportingRefusal (pack.file, files::FileKind::archive))
             return {};
 
         juce::ZipFile zip (pack.file);
@@ -557,7 +564,7 @@ juce::MemoryBlock readPackageEntry (const DeviceLibrary::Pack& pack, const juce:
     }
 
     const auto file = confinedChild (pack.file, entryName);
-    return file == juce::File() ? juce::MemoryBlock() : readFileBounded (file, maxBytes);
+    return file == juce::File() ? juce::MemoryBlock() : readFileBounded (file, maxBytes, kind);
 }
 
 DeviceLibrary::DeviceLibrary (int mode, const juce::File& factory, const juce::File& userDevices, const juce::StringArray& setList)

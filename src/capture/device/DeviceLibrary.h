@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileKinds.h"
+
 #include "capture/rig/RigPackage.h"
 
 #include <juce_core/juce_core.h>
@@ -121,10 +123,10 @@ std::vector<DeviceLibrary::Control> knobControlsOf (const std::vector<DeviceLibr
                                                     bool withoutOperatingPoint);
 
 /** The largest rig.json read. */
-constexpr juce::int64 maxRigJsonBytes = 4 * 1024 * 1024;
+constexpr juce::int64 maxRigJsonBytes = (juce::int64) tamsvik::files::maxBytesOf (tamsvik::files::FileKind::rigJson);
 
 /** The largest model file or package entry read. */
-constexpr juce::int64 maxEntryBytes = 67108864 + 4096;
+constexpr juce::int64 maxEntryBytes = (juce::int64) tamsvik::files::maxBytesOf (tamsvik::files::FileKind::captureModel);
 
 /** True for a relative name of a file inside a package: not empty, no root, drive or
     ".." part. */

@@ -1,6 +1,7 @@
 #include "capture/model/TrovContainer.h"
 #include "capture/rig/RigJson.h"
 #include "capture/rig/RigPackage.h"
+#include "files/FileKinds.h"
 
 #include <cmath>
 #include <set>
@@ -16,7 +17,7 @@ struct Rejected
 {
 };
 
-constexpr size_t maxRigTextBytes = 4u << 20;
+constexpr size_t maxRigTextBytes = (size_t) tamsvik::files::maxBytesOf (tamsvik::files::FileKind::rigJson);
 constexpr int maxRigNesting = 128;
 
 bool has (const Json& v, const char* key) { return v.is_object() && v.contains (key); }

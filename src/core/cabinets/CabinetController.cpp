@@ -13,6 +13,7 @@
 #include "core/ProcessorReads.h"
 #include "core/state/StateIds.h"
 #include "core/state/StateTrees.h"
+#include "files/JuceFileReading.h"
 
 #include <map>
 #include <mutex>
@@ -26,10 +27,7 @@ using Token = std::weak_ptr<CabinetController*>;
 /** Reads a whole file of at most 8 MiB that decodes as an impulse response. */
 bool readImpulseResponseFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) EmbeddedIrStore::maxFileBytes)
-        return false;
-
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() != file.getSize())
+    if (! files::readReportingRefusal (file, files::FileKind::impulseResponse, bytes))
         return false;
 
     return decodeIrFile (bytes.getData(), bytes.getSize()) != nullptr;

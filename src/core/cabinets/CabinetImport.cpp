@@ -1,5 +1,7 @@
 #include "core/cabinets/CabinetImport.h"
 
+#include "files/JuceFileReading.h"
+
 namespace tamsvik
 {
 namespace
@@ -143,6 +145,13 @@ bool ImportBudget::write (juce::InputStream& source, const juce::File& target)
 
 bool ImportBudget::copy (const juce::File& source, const juce::File& target)
 {
+    // Copies have no size limit of their own, but a FIFO or device is never opened.
+    if (files::checkFile (source, files::FileKind::impulseResponse).refusal == files::Refusal::notRegularFile)
+    {
+        files::reportRefusal (source, files::Refusal::notRegularFile, files::FileKind::impulseResponse);
+        return false;
+    }
+
     juce::FileInputStream in (source);
     return in.openedOk() && write (in, target);
 }
@@ -195,6 +204,13 @@ int copyIrFolder (const juce::File& from, const juce::File& to, ImportBudget& bu
 
 int importIrZip (const juce::File& zip, const juce::File& folder, ImportBudget& budget)
 {
+    // JUCE's archive reader opens the file, which would block on a FIFO.
+    if (files::checkFile (zip, files::FileKind::archive).refusal == files::Refusal::notRegularFile)
+    {
+        files::reportRefusal (zip, files::Refusal::notRegularFile, files::FileKind::archive);
+        return 0;
+    }
+
     juce::ZipFile archive (zip);
 
     struct Entry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileKinds.h"
 #include "core/Product.h"
 #include "core/folders/ProductFolders.h"
 
@@ -9,7 +10,7 @@ namespace tamsvik
 {
 
 /** The largest impulse-response file that is listed, chosen or read: 8 MiB. */
-constexpr juce::int64 largestIrFileBytes = 8 * 1024 * 1024;
+constexpr juce::int64 largestIrFileBytes = (juce::int64) files::maxBytesOf (files::FileKind::impulseResponse);
 
 /** One folder or file of a scanned impulse-response tree. */
 struct IrFolderNode

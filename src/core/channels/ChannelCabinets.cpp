@@ -2,6 +2,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/prefs/Preferences.h"
+#include "files/JuceFileReading.h"
 
 #include <filesystem>
 
@@ -31,7 +32,7 @@ juce::String forwardSlashes (const juce::String& path)
 
 bool loadSmallFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    return file.existsAsFile() && file.getSize() <= largestIrFileBytes && file.loadFileAsData (bytes);
+    return files::readReportingRefusal (file, files::FileKind::impulseResponse, bytes);
 }
 
 bool sameFileOnDisk (const juce::File& a, const juce::File& b)

@@ -2,6 +2,7 @@
 
 #include "core/folders/ProductFolders.h"
 #include "dsp/engine/AmpEngine.h"
+#include "files/JuceFileReading.h"
 
 namespace tamsvik
 {
@@ -48,6 +49,10 @@ bool DemoClips::load (const juce::File& file)
     // The formats are registered only when a clip is read, not with every processor.
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
+    // The reader opens the file itself: a FIFO or a huge file is refused first.
+    if (! files::checkReportingRefusal (file, files::FileKind::demoClip))
+        return false;
+
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->lengthInSamples > longestClip

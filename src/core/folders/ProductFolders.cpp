@@ -2,6 +2,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/identity/ProductIdentity.h"
+#include "files/JuceFileReading.h"
 
 #include <webp/decode.h>
 
@@ -161,7 +162,7 @@ juce::Image loadArtImage (const ProductFolders& folders, const juce::String& fil
     const auto art = findArtFile (folders, file, variable);
     juce::MemoryBlock bytes;
 
-    if (! art.existsAsFile() || ! art.loadFileAsData (bytes))
+    if (! files::readReportingRefusal (art, files::FileKind::artImage, bytes))
         return {};
 
     if (art.getFileName().endsWithIgnoreCase (".webp"))

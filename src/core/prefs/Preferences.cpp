@@ -1,6 +1,7 @@
 #include "core/prefs/Preferences.h"
 
 #include "core/settings/SettingsStore.h"
+#include "files/JuceFileReading.h"
 
 #include <cmath>
 #include <map>
@@ -128,7 +129,9 @@ juce::StringArray readPresetSets (const juce::File& factoryFolder, const juce::S
 {
     const auto file = factoryFolder.getChildFile ("sets").getChildFile (productName + ".txt");
     juce::StringArray lines, names;
-    lines.addLines (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    juce::MemoryBlock text;
+    files::readReportingRefusal (file, files::FileKind::setList, text);
+    lines.addLines (text.toString());
 
     for (auto line : lines)
     {

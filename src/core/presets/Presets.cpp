@@ -2,6 +2,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/state/StateBytes.h"
+#include "files/JuceFileReading.h"
 
 namespace tamsvik::channels
 {
@@ -163,12 +164,38 @@ void Presets::markCurrent (const juce::String& name)
         setPresetProperties (name, name.isEmpty() ? juce::String() : soundOf());
 }
 
+juce::String Presets::nameProblem (const juce::String& name) const
+{
+    const auto file = fileFor (name);
+    const auto stem = juce::File::createLegalFileName (name);
+    const auto quoted = "\"" + name + "\"";
+
+    if (file == juce::File() || stem.isEmpty())
+        return quoted + " leaves no file name once the characters that a file name cannot hold are taken out. Choose another name.";
+
+    if (stem.startsWithChar ('.'))
+        return quoted + " would be saved as the hidden file \"" + file.getFileName()
+               + "\", which the preset menu does not list. Choose a name that starts with a letter or a digit.";
+
+    // The file-name rule drops characters, so two names can share a file; the
+    // current preset's own file may be written again.
+    if (file.exists() && stem != name && file != fileFor (currentName()))
+        return quoted + " would be saved as \"" + stem + "\", which would replace the preset \"" + stem
+               + "\". Choose another name.";
+
+    return {};
+}
+
 bool Presets::save (const juce::String& name)
 {
+    lastProblem.clear();
     const auto file = fileFor (name);
     auto node = channels.setNode();
 
-    if (name.isEmpty() || ! node.isValid() || file == juce::File())
+    if (name.isEmpty() || ! node.isValid())
+        return false;
+
+    if ((lastProblem = nameProblem (name)).isNotEmpty())
         return false;
 
     // The marks go into the saved file; a failed write takes them back.
@@ -188,19 +215,36 @@ bool Presets::save (const juce::String& name)
 
 bool Presets::load (const juce::String& name)
 {
+    lastProblem.clear();
     const auto file = fileFor (name);
 
-    if (name.isEmpty() || file == juce::File() || ! file.existsAsFile())
+    if (name.isEmpty() || file == juce::File())
         return false;
 
-    auto tree = stateTreeFromXml (file.loadFileAsString());
+    // A preset folder may hold anything unpacked from an archive: a link to a
+    // device, a FIFO or a huge file is refused before it is opened.
+    const auto read = files::readFile (file, files::FileKind::preset);
+
+    if (! read.ok())
+    {
+        lastProblem = files::refusalMessage (file, read.refusal, files::FileKind::preset);
+        return false;
+    }
+
+    auto tree = stateTreeFromXml (files::textOf (read));
     auto& state = channelHost.parameterState();
 
     if (! tree.isValid() || ! tree.hasType (state.state.getType()))
+    {
+        lastProblem = "This is no preset at all, or it is damaged.";
         return false;
+    }
 
     if ((tree.getProperty (chainProperty).toString() == "bass") != channelHost.isBassProduct())
+    {
+        lastProblem = "This preset is another amp's.";
         return false;
+    }
 
     tree.removeProperty (productProperty, nullptr);
     tree.removeProperty (chainProperty, nullptr);
@@ -216,6 +260,7 @@ bool Presets::load (const juce::String& name)
 
 bool Presets::renameCurrent (const juce::String& newName)
 {
+    lastProblem.clear();
     const auto current = currentName();
 
     if (newName.isEmpty() || newName == current || ! exists (current))
@@ -224,7 +269,16 @@ bool Presets::renameCurrent (const juce::String& newName)
     const auto from = fileFor (current);
     const auto to = fileFor (newName);
 
-    if (to == juce::File() || to.exists() || ! from.moveFileTo (to))
+    if ((lastProblem = nameProblem (newName)).isNotEmpty())
+        return false;
+
+    if (to != from && to.exists())
+    {
+        lastProblem = "\"" + newName + "\" is another preset's name. Choose another name.";
+        return false;
+    }
+
+    if (to != from && ! from.moveFileTo (to))
         return false;
 
     auto node = channels.setNode();

@@ -64,6 +64,14 @@ public:
     bool save (const juce::String& name);
     bool renameCurrent (const juce::String& newName);
 
+    /** Why the last load, save or rename failed, as a sentence for the user;
+        empty when it did not say. */
+    juce::String problem() const { return lastProblem; }
+
+    /** Why a preset cannot be saved under this name: its file would be hidden
+        from the list, or would replace a different preset. Empty when it can. */
+    juce::String nameProblem (const juce::String& name) const;
+
     /** Sets "value" of the parameter child with this id; nothing when there is none. */
     static void setValueProperty (juce::ValueTree& tree, const juce::String& parameterId, const juce::var& value);
 
@@ -73,6 +81,7 @@ private:
     ChannelHost& channelHost;
     PresetHost& presetHost;
     Channels& channels;
+    juce::String lastProblem;
 };
 
 /** A state tree read from XML text, or an invalid tree for text that does

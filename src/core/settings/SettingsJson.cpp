@@ -112,8 +112,9 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& value, int inde
 }
 
 /** Bracket depth outside strings, so that a hostile file cannot drive the
-    recursive parser into the stack's end. */
-bool nestsTooDeep (const juce::String& text)
+    recursive parser into the stack's end; and a string left open at the end,
+    whose escape JUCE's parser would read past the end of the text. */
+bool unsafeForTheParser (const juce::String& text)
 {
     int depth = 0;
     bool inString = false, escaped = false;
@@ -142,7 +143,7 @@ bool nestsTooDeep (const juce::String& text)
             --depth;
     }
 
-    return false;
+    return inString;
 }
 } // namespace
 
@@ -156,7 +157,7 @@ juce::String settingsToJson (const juce::var& object)
 
 juce::var settingsFromJson (const juce::String& text)
 {
-    if (nestsTooDeep (text))
+    if (unsafeForTheParser (text))
         return {};
 
     juce::var parsed;

@@ -2,7 +2,9 @@
 
 #include "core/folders/ProductFolders.h"
 #include "core/settings/SettingsJson.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/settings/SettingsLock.h"
+#include "files/JuceFileReading.h"
 
 #include <map>
 #include <memory>
@@ -48,15 +50,28 @@ juce::String SettingsStore::lockName() const
     return lockNameFor (lockPrefix, file);
 }
 
-juce::var SettingsStore::readObject() const
+juce::var SettingsStore::readObject (bool* writable) const
 {
-    if (file.existsAsFile())
+    const auto read = tamsvik::files::readFile (file, tamsvik::files::FileKind::settingsJson);
+
+    if (read.refusal == tamsvik::files::Refusal::missing)
+        return new juce::DynamicObject();
+
+    if (read.ok())
     {
-        auto parsed = settingsFromJson (file.loadFileAsString());
+        auto parsed = settingsFromJson (tamsvik::files::textOf (read));
 
         if (parsed.getDynamicObject() != nullptr)
             return parsed;
     }
+
+    // A hand-edited file with a typo still holds the user's keys: keep it aside.
+    tamsvik::prefs::keepAsDamaged (file, read.ok() ? juce::String ("it holds no JSON object")
+                                                   : tamsvik::files::refusalReasonText (read.refusal, tamsvik::files::FileKind::settingsJson));
+
+    // Kept nowhere, it must not be written over.
+    if (writable != nullptr)
+        *writable = ! file.exists() && ! file.isSymbolicLink();
 
     return new juce::DynamicObject();
 }
@@ -81,21 +96,16 @@ bool SettingsStore::set (std::function<void (juce::var& object)> modify)
     if (! lock.isLocked())
         return false;
 
-    const bool exists = file.existsAsFile();
-    auto object = exists ? settingsFromJson (file.loadFileAsString()) : juce::var();
-    const bool unreadable = exists && object.getDynamicObject() == nullptr;
+    bool writable = true;
+    auto object = readObject (&writable);
 
-    if (object.getDynamicObject() == nullptr)
-        object = new juce::DynamicObject();
+    if (! writable)
+        return false;
 
     if (modify)
         modify (object);
 
     if (! ensureFolder (file.getParentDirectory()))
-        return false;
-
-    // A hand-edited file with a typo still holds the user's keys: keep it aside.
-    if (unreadable && ! file.moveFileTo (file.withFileExtension ("json.bad")))
         return false;
 
     juce::TemporaryFile temporary (file);

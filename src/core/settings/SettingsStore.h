@@ -28,12 +28,13 @@ public:
     juce::String lockName() const;
 
     /** The key's value, or `fallback` when the file lacks it or cannot be read.
-        Reads the file even when the lock cannot be had. */
+        Reads the file even when the lock cannot be had. A file that is no
+        JSON object, too large or no regular file is kept beside itself as
+        "settings.json.damaged", and the defaults are used. */
     juce::var read (const juce::Identifier& key, const juce::var& fallback) const;
 
     /** Changes the stored object; false when the lock, the folder or the write
-        fails, and then the file stays as it was. An existing file that holds
-        no JSON object is first kept as "settings.json.bad". */
+        fails, and then the file stays as it was. */
     bool set (std::function<void (juce::var& object)> modify);
     bool set (const juce::Identifier& key, const juce::var& value);
 
@@ -41,7 +42,8 @@ public:
     static constexpr int lockTimeoutMs = 2000;
 
 private:
-    juce::var readObject() const;
+    /** The stored object, or an empty one; writable becomes false when a damaged file could not be set aside. */
+    juce::var readObject (bool* writable = nullptr) const;
 
     juce::String makerFolder { "Velmora" };
     juce::String productSubPath;

@@ -1,6 +1,7 @@
 #include "core/settings/UpdateStore.h"
 
 #include "core/folders/ProductFolders.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/settings/SettingsLock.h"
 
 #include <map>
@@ -28,6 +29,14 @@ juce::String preparedLockPath (const juce::File& lockFile)
     return lockFile.getFullPathName();
 }
 
+/** The file, once a damaged one is set aside: JUCE's property file would
+    open a FIFO and read deep markup with its recursive reader. */
+juce::File soundPropertyFile (const juce::File& file)
+{
+    tamsvik::prefs::setAsideDamagedPropertyFile (file, tamsvik::files::FileKind::updateSettings);
+    return file;
+}
+
 juce::PropertiesFile::Options optionsWith (juce::InterProcessLock& lock)
 {
     juce::PropertiesFile::Options options;
@@ -40,7 +49,7 @@ UpdateStore::UpdateStore (const juce::String& buildName, juce::File baseFolder)
     : file (updateFileOf (baseFolder, buildName)),
       name (quorvane::appkit::lockNameFor (lockPrefix, file)),
       lock (preparedLockPath (quorvane::appkit::lockFileFor (lockPrefix, file))),
-      propertyFile (std::make_unique<juce::PropertiesFile> (file, optionsWith (lock)))
+      propertyFile (std::make_unique<juce::PropertiesFile> (soundPropertyFile (file), optionsWith (lock)))
 {
 }
 

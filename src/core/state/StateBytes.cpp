@@ -1,5 +1,7 @@
 #include "core/state/StateBytes.h"
 
+#include "files/FileReading.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -15,6 +17,13 @@ constexpr size_t headerBytes = 8;
 bool isSpace (char c) noexcept
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/** A character of an element or attribute name: the ASCII ones that JUCE's
+    reader takes (value trees name their types and properties in ASCII). */
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
 /** Length of an entity reference starting at '&' that JUCE's reader expands
@@ -68,6 +77,32 @@ bool checkBinaryValue (const juce::String& value, const StateBytes::Limits& limi
 }
 
 } // namespace
+
+bool StateBytes::isSoundBase64Block (const juce::String& text, size_t maxBytes)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot < 1 || dot > 10 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+
+    const auto declared = (juce::uint64) text.substring (0, dot).getLargeIntValue();
+
+    if (declared > maxBytes)
+        return false;
+
+    // The encoder writes exactly this many characters of its own alphabet.
+    const auto characters = text.getCharPointer() + dot + 1;
+    const auto expected = (size_t) ((declared * 8 + 5) / 6);
+
+    return characters.length() == expected
+           && juce::String (characters).containsOnly (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+}
+
+bool StateBytes::decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& block)
+{
+    block.reset();
+    return isSoundBase64Block (text, maxBytes) && block.fromBase64Encoding (text);
+}
 
 bool StateBytes::hasSaneBinaryValues (const juce::XmlElement& root, const Limits& limits)
 {
@@ -136,45 +171,69 @@ bool StateBytes::isPlainTreeText (juce::CharPointer_UTF8 text, const Limits& lim
         if (++depth > limits.maxDepth || ++nodes > limits.maxNodes)
             return false;
 
-        // Inside the tag: attribute names, '=', quoted values, then '>' or "/>".
-        for (++p;; ++p)
+        // Inside the tag: its name, then attributes (name, '=', a quoted
+        // value), then '>' or "/>". Anything else is refused here: JUCE's
+        // reader goes on in ways of its own after such an error.
+        if (! isNameChar (*++p))
+            return false;
+
+        while (isNameChar (*p))
+            ++p;
+
+        for (;;)
         {
-            const char c = *p;
+            const bool spaced = isSpace (*p);
 
-            if (c == 0 || c == '<' || c == '&')
-                return false;
+            while (isSpace (*p))
+                ++p;
 
-            if (c == '"' || c == '\'')
-            {
-                if (++nodes > limits.maxNodes)
-                    return false;
-
-                for (++p; *p != c; ++p)
-                {
-                    if (*p == 0)
-                        return false;
-
-                    if (*p == '&')
-                    {
-                        const auto length = plainEntityLength (p);
-
-                        if (length == 0)
-                            return false;
-
-                        p += length - 1;
-                    }
-                }
-            }
-            else if (c == '>')
-            {
+            if (*p == '>')
                 break;
-            }
-            else if (c == '/' && p[1] == '>')
+
+            if (*p == '/' && p[1] == '>')
             {
                 ++p;
                 rootDone = --depth == 0;
                 break;
             }
+
+            if (! spaced || ! isNameChar (*p))
+                return false;
+
+            while (isNameChar (*p))
+                ++p;
+
+            while (isSpace (*p))
+                ++p;
+
+            if (*p++ != '=')
+                return false;
+
+            while (isSpace (*p))
+                ++p;
+
+            const char quote = *p;
+
+            if ((quote != '"' && quote != '\'') || ++nodes > limits.maxNodes)
+                return false;
+
+            for (++p; *p != quote; ++p)
+            {
+                if (*p == 0 || *p == '<')
+                    return false;
+
+                if (*p == '&')
+                {
+                    const auto length = plainEntityLength (p);
+
+                    if (length == 0)
+                        return false;
+
+                    p += length - 1;
+                }
+            }
+
+            ++p;
         }
     }
 
@@ -213,7 +272,7 @@ juce::ValueTree StateBytes::read (const void* data, size_t size, const Limits& l
 
     try
     {
-        if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        if (length == 0 || ! files::isWellFormedUtf8 (text, length))
             return {};
 
         const auto xmlText = juce::String::fromUTF8 (text, (int) length);

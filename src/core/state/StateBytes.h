@@ -45,5 +45,13 @@ struct StateBytes
         that its characters can hold; JUCE's decoder allocates the declared
         size before it reads a character. */
     static bool hasSaneBinaryValues (const juce::XmlElement& root, const Limits& limits);
+
+    /** Whether text is JUCE's base64 form of a block ("<size>.<characters>")
+        whose stated size is at most maxBytes and exactly what its characters
+        hold. JUCE's decoder allocates the stated size before it reads. */
+    static bool isSoundBase64Block (const juce::String& text, size_t maxBytes);
+
+    /** The block of JUCE's base64 form, when isSoundBase64Block holds. */
+    static bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& block);
 };
 } // namespace tamsvik

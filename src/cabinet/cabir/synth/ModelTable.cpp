@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 namespace cabir::synth
 {
@@ -82,37 +83,65 @@ Table parseTable (const std::string& text, const std::vector<std::string>& switc
     return table;
 }
 
-KeyMap resolveSection (const Table& table, std::string_view name, int depth)
+namespace
 {
-    KeyMap result;
-    for (auto& section : table.sections)
+    /** Resolves sections, each name once per depth: a table whose sections
+        inherit one another many times over costs no more than its size. */
+    class SectionResolver
     {
-        if (section.name != name)
-            continue;
+    public:
+        explicit SectionResolver (const Table& t) : table (t) {}
 
-        const auto inherit = section.keys.find ("inherit");
-        if (inherit != section.keys.end() && depth < 8)
+        const KeyMap& resolve (std::string_view name, int depth)
         {
-            std::string_view list = inherit->second;
-            size_t from = 0;
-            while (from <= list.size())
+            const auto key = std::make_pair (std::string (name), depth);
+
+            if (const auto known = resolved.find (key); known != resolved.end())
+                return known->second;
+
+            KeyMap result;
+            for (auto& section : table.sections)
             {
-                auto comma = list.find (',', from);
-                if (comma == std::string_view::npos)
-                    comma = list.size();
-                const auto piece = trim (list.substr (from, comma - from), " ");
-                from = comma + 1;
-                if (piece.empty())
+                if (section.name != name)
                     continue;
-                for (auto& [key, value] : resolveSection (table, piece, depth + 1))
-                    result[key] = value;
+
+                const auto inherit = section.keys.find ("inherit");
+                if (inherit != section.keys.end() && depth < maxInheritDepth)
+                {
+                    std::string_view list = inherit->second;
+                    size_t from = 0;
+                    while (from <= list.size())
+                    {
+                        auto comma = list.find (',', from);
+                        if (comma == std::string_view::npos)
+                            comma = list.size();
+                        const auto piece = trim (list.substr (from, comma - from), " ");
+                        from = comma + 1;
+                        if (piece.empty())
+                            continue;
+                        for (auto& [k, value] : resolve (piece, depth + 1))
+                            result[k] = value;
+                    }
+                }
+
+                for (auto& [k, value] : section.keys)
+                    result[k] = value;
             }
+
+            return resolved.emplace (key, std::move (result)).first->second;
         }
 
-        for (auto& [key, value] : section.keys)
-            result[key] = value;
-    }
-    return result;
+    private:
+        static constexpr int maxInheritDepth = 8;
+
+        const Table& table;
+        std::map<std::pair<std::string, int>, KeyMap> resolved;
+    };
+}
+
+KeyMap resolveSection (const Table& table, std::string_view name, int depth)
+{
+    return SectionResolver (table).resolve (name, depth);
 }
 
 double leadingNumber (std::string_view text)
