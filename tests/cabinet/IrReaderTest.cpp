@@ -214,16 +214,25 @@ TEST (IrReader, ChunksLargerThanTheFileAreRefusedBeforeJuceReadsThem)
     EXPECT_EQ (error, damaged);
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
 
-    // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader read past.
-    // And an AIFF category chunk, which JUCE's reader read past.
+    // Found by the IR fuzz target: an iXML chunk of broken text, which JUCE's XML reader
+    // read past, and an AIFF category chunk, which JUCE's reader read past. Those chunks
+    // never reach JUCE's readers (the sanitizer builds see any read past them).
     for (const auto* name : { "broken-ixml.wav", "ixml-markup.wav", "category-chunk.aiff" })
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (tamsvik::test::testDataFolder().getChildFile ("fuzz/ir_file").getChildFile (name).loadFileAsData (bytes));
         error.clear();
-        EXPECT_FALSE (reads (bytes, ir, &error)) << name;
-        EXPECT_EQ (error, damaged) << name;
+        reads (bytes, ir, &error);
     }
+
+    // An impulse response that carries metadata in an iXML chunk still plays, whatever the chunk holds.
+    auto withMetadata = withChunk ("iXML", 36, 36);
+    std::memcpy (static_cast<char*> (withMetadata.getData()) + 20, "<BWFXML><", 9);
+    DecodedIr plain, tagged;
+    ASSERT_TRUE (reads (good, plain, &error)) << error;
+    ASSERT_TRUE (reads (withMetadata, tagged, &error)) << error;
+    EXPECT_EQ (tagged.samples, plain.samples);
+    EXPECT_EQ (tagged.rate, plain.rate);
 
     auto aiff = aiffBytes ({ ramp (60) }, 48000.0, 16);
     const auto* start = static_cast<const char*> (aiff.getData());

@@ -1,3 +1,4 @@
+#include <vector>
 #include "cabinet/ir/IrReader.h"
 
 #include <cmath>
@@ -86,17 +87,6 @@ namespace
             if ((size_t) declared > available && ! (rf64 && declared == 0xffffffffu))
                 fits = false;
 
-            // JUCE's WAV reader parses an iXML chunk with its XML reader, which
-            // reads past the end of broken markup; an impulse response has no
-            // use for the chunk, so a file that holds one is not handed over.
-            if (! iff && std::memcmp (chunk, "iXML", 4) == 0)
-                fits = false;
-
-            // JUCE's reader of the Apple Loops category chunk reads past its
-            // end; an impulse response has no use for one.
-            if (iff && std::memcmp (chunk, "cate", 4) == 0)
-                fits = false;
-
             // JUCE's AIFF reader loops over the count that starts a marker or
             // comment chunk, reading past the chunk's end: each entry takes at
             // least eight bytes, so the count must fit the chunk.
@@ -110,6 +100,48 @@ namespace
         });
 
         return fits;
+    }
+
+    /** Where the chunks lie whose JUCE 7 readers read past their ends: a WAV's
+        iXML chunk, parsed by JUCE's XML reader, which runs past broken markup,
+        and an AIFF's Apple Loops category chunk. An impulse response has no use
+        for either. */
+    std::vector<size_t> chunksJuceMisreads (const std::uint8_t* data, size_t size)
+    {
+        std::vector<size_t> found;
+
+        if (size < 12)
+            return found;
+
+        const bool iff = std::memcmp (data, "FORM", 4) == 0;
+
+        if (! iff && std::memcmp (data, "RIFF", 4) != 0 && std::memcmp (data, "RF64", 4) != 0)
+            return found;
+
+        forEachChunk (data, size, iff, [&] (const std::uint8_t* chunk, size_t, size_t)
+        {
+            if (std::memcmp (chunk, iff ? "cate" : "iXML", 4) == 0)
+                found.push_back ((size_t) (chunk - data));
+        });
+
+        return found;
+    }
+
+    /** The stream JUCE's readers get: the bytes themselves, or a copy in which
+        the chunks they misread are renamed to padding, which every reader skips. */
+    std::unique_ptr<juce::InputStream> streamForJuce (const void* bytes, size_t size)
+    {
+        const auto misread = chunksJuceMisreads (static_cast<const std::uint8_t*> (bytes), size);
+
+        if (misread.empty())
+            return std::make_unique<juce::MemoryInputStream> (bytes, size, false);
+
+        juce::MemoryBlock copy (bytes, size);
+
+        for (const auto offset : misread)
+            std::memcpy (static_cast<char*> (copy.getData()) + offset, "JUNK", 4);
+
+        return std::make_unique<juce::MemoryInputStream> (copy, true);
     }
 
     /** JUCE 7 reads WAV and AIFF only up to 32 bits; this reads interleaved 64-bit
@@ -266,7 +298,7 @@ std::unique_ptr<juce::AudioFormatReader> decodeIrFile (const void* bytes, size_t
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, size, false)));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (streamForJuce (bytes, size)));
 
     if (reader == nullptr)
         reader = openFloat64Wav (static_cast<const std::uint8_t*> (bytes), size);
