@@ -45,14 +45,21 @@ NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor) noe
     return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
 }
 
+/** factor tanh (x) + shift, as a quotient. */
+template <bool fast>
+NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor, __m256 shift) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor, shift) : simd::tanhRationalQuotient (x, factor, shift);
+}
+
 /** n / d for d >= 1 by the reciprocal estimate and one Newton step, which is
-    shorter than a division: within two units in the last place. */
+    shorter than a division: within two units in the last place. The step is
+    the product of n r and 2 - d r, one cycle shorter than n r + n r (1 - d r). */
 NAM_CELL_TARGET inline __m256 divide (simd::Quotient q) noexcept
 {
     const __m256 r = _mm256_rcp_ps (q.denominator);
     const __m256 estimate = _mm256_mul_ps (q.numerator, r);
-    const __m256 error = _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (1.0f));
-    return _mm256_fmadd_ps (estimate, error, estimate);
+    return _mm256_mul_ps (estimate, _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (2.0f)));
 }
 
 #define NAM_WIDE_CELL_TARGET __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma")))
@@ -63,12 +70,28 @@ NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 fa
     return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
 }
 
+template <bool fast>
+NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 factor, __m512 shift) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor, shift) : simd::tanhRationalQuotient (x, factor, shift);
+}
+
 NAM_WIDE_CELL_TARGET inline __m512 divide (simd::WideQuotient q) noexcept
 {
     const __m512 r = _mm512_rcp14_ps (q.denominator);
     const __m512 estimate = _mm512_mul_ps (q.numerator, r);
-    const __m512 error = _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (1.0f));
-    return _mm512_fmadd_ps (estimate, error, estimate);
+    return _mm512_mul_ps (estimate, _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (2.0f)));
+}
+
+/** Unit k of a state kept in every block of four lanes, broadcast to every lane. */
+NAM_WIDE_CELL_TARGET inline __m512 unitInBlock (__m512 state, int k) noexcept
+{
+    return _mm512_permutevar_ps (state, _mm512_set1_epi32 (k));
+}
+
+NAM_WIDE_CELL_TARGET inline __m512 addUnfused (__m512 x, __m512 y) noexcept
+{
+    return _mm512_add_round_ps (x, y, _MM_FROUND_CUR_DIRECTION);
 }
 
 /** One block of four lanes copied into all four. */
@@ -78,10 +101,17 @@ NAM_WIDE_CELL_TARGET inline __m512 everyBlock (__m512 x) noexcept
     return _mm512_shuffle_f32x4 (x, x, block * 0x55);
 }
 
-/** Unit k of a state broadcast to every lane. */
-NAM_CELL_TARGET inline __m256 unit (__m256 state, int k) noexcept
+
+/** Unit k of a state broadcast to every lane that counts: with up to four units
+    (they fill the lower four lanes) within each half, which takes one cycle, with
+    more (`units` 0) across the halves. */
+template <int units>
+NAM_CELL_TARGET inline __m256 unitOf (__m256 state, int k) noexcept
 {
-    return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+    if constexpr (units == 0)
+        return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+    else
+        return _mm256_permutevar_ps (state, _mm256_set1_epi32 (k));
 }
 #endif
 
@@ -341,20 +371,39 @@ private:
             }
         }
 
-        if (narrowLayers && kernels::usesAvx2())
-        {
-            switch (layers.size())
-            {
-                case 1: return runNarrow<1, fast> (in, out, n);
-                case 2: return runNarrow<2, fast> (in, out, n);
-                case 3: return runNarrow<3, fast> (in, out, n);
-                default: break;
-            }
-        }
+        if (narrowLayers && kernels::usesAvx2() && layers.size() <= 3)
+            return runNarrowLayers<fast> (in, out, n);
        #endif
 
         runSteps<fast> (in, out, n);
     }
+
+   #if NAM_HAS_X86_DISPATCH
+    template <bool fast>
+    void runNarrowLayers (const float* const* in, float* const* out, int n) noexcept
+    {
+        // Five to eight units share one form (units 0).
+        switch (std::min (settings.hiddenSize, 5) % 5 * 4 + (int) layers.size())
+        {
+            case 0 * 4 + 1: return runNarrow<0, 1, fast> (in, out, n);
+            case 0 * 4 + 2: return runNarrow<0, 2, fast> (in, out, n);
+            case 0 * 4 + 3: return runNarrow<0, 3, fast> (in, out, n);
+            case 1 * 4 + 1: return runNarrow<1, 1, fast> (in, out, n);
+            case 1 * 4 + 2: return runNarrow<1, 2, fast> (in, out, n);
+            case 1 * 4 + 3: return runNarrow<1, 3, fast> (in, out, n);
+            case 2 * 4 + 1: return runNarrow<2, 1, fast> (in, out, n);
+            case 2 * 4 + 2: return runNarrow<2, 2, fast> (in, out, n);
+            case 2 * 4 + 3: return runNarrow<2, 3, fast> (in, out, n);
+            case 3 * 4 + 1: return runNarrow<3, 1, fast> (in, out, n);
+            case 3 * 4 + 2: return runNarrow<3, 2, fast> (in, out, n);
+            case 3 * 4 + 3: return runNarrow<3, 3, fast> (in, out, n);
+            case 4 * 4 + 1: return runNarrow<4, 1, fast> (in, out, n);
+            case 4 * 4 + 2: return runNarrow<4, 2, fast> (in, out, n);
+            case 4 * 4 + 3: return runNarrow<4, 3, fast> (in, out, n);
+            default: return runSteps<fast> (in, out, n);
+        }
+    }
+   #endif
 
     void writeHead (const float* hidden, float* const* out, int t) noexcept
     {
@@ -384,6 +433,22 @@ private:
             o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
         }
 
+        /** The products of a column with v, kept from being fused into a later add:
+            an FMA would put each product back in line behind the sum before it. */
+        NAM_CELL_TARGET static GateSums product (const float* column, __m256 v) noexcept
+        {
+            GateSums p { _mm256_mul_ps (_mm256_load_ps (column), v), _mm256_mul_ps (_mm256_load_ps (column + 8), v),
+                         _mm256_mul_ps (_mm256_load_ps (column + 16), v), _mm256_mul_ps (_mm256_load_ps (column + 24), v) };
+            asm ("" : "+x" (p.i), "+x" (p.f), "+x" (p.g), "+x" (p.o));
+            return p;
+        }
+
+        NAM_CELL_TARGET friend GateSums sum (GateSums a, const GateSums& b) noexcept
+        {
+            a.add (b);
+            return a;
+        }
+
         NAM_CELL_TARGET void add (const GateSums& other) noexcept
         {
             i = _mm256_add_ps (i, other.i);
@@ -397,11 +462,19 @@ private:
         and the states stay in registers from sample to sample, so the recurrence
         waits on nothing but its own arithmetic.
 
+        With `units` 1 to 4 the units sit in the lower four lanes (the upper four
+        stay zero, as their weights are), so an in-lane permute broadcasts a unit
+        in one cycle; `units` 0 takes five to eight units, broadcast across lanes.
+        The gates' activations run side by side, and each sigmoid comes out of its
+        division with its product folded in: the forget gate's quotient carries
+        the cell state, so that from the gate sums to the new cell state there is
+        one division and one FMA.
+
         The layers run as a wavefront: at step w layer l takes sample w - l, from
         the state the layer below had after step w - 1. The layers of one step are
         then independent, and each phase runs for all of them side by side, so
         that their chains overlap instead of following one another. */
-    template <int numLayers, bool fast>
+    template <int units, int numLayers, bool fast>
     NAM_CELL_TARGET void runNarrow (const float* const* in, float* const* out, int n) noexcept
     {
         Layer::Narrow cells[numLayers];
@@ -424,59 +497,110 @@ private:
             {
                 const auto& cell = cells[l];
                 const float* column = cell.columns;
-                // Two interleaved sums, which halves the chain of adds.
                 GateSums& a = sums[l];
                 a = { _mm256_load_ps (cell.biases), _mm256_load_ps (cell.biases + 8),
                       _mm256_load_ps (cell.biases + 16), _mm256_load_ps (cell.biases + 24) };
-                const __m256 zero = _mm256_setzero_ps();
-                GateSums b { zero, zero, zero, zero };
-                // Term j: input j, then the layer's own units.
-                const __m256 below = h[l > 0 ? l - 1 : 0];
-                const float* const* input = l == 0 ? in : nullptr;
                 const int t = std::min (w, n - 1);
-                const auto value = [&] (int j) NAM_CELL_TARGET {
-                    if (j >= cell.inputs)
-                        return unit (h[l], j - cell.inputs);
 
-                    return input != nullptr ? _mm256_set1_ps (input[j][t]) : unit (below, j);
-                };
-
-                const int terms = cell.inputs + cell.units;
-                int j = 0;
-
-                for (; j + 2 <= terms; j += 2, column += 64)
+                if constexpr (units == 0)
                 {
-                    a.add (column, value (j));
-                    b.add (column + 32, value (j + 1));
+                    // With more units the FMAs' throughput counts more than the depth: every
+                    // term, the inputs' then the layer's own units', goes into one of two sums.
+                    const auto value = [&] (int j) NAM_CELL_TARGET {
+                        if (j >= cell.inputs)
+                            return unitOf<units> (h[l], j - cell.inputs);
+
+                        return l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<units> (h[l > 0 ? l - 1 : 0], j);
+                    };
+
+                    const __m256 zero = _mm256_setzero_ps();
+                    GateSums b { zero, zero, zero, zero };
+                    const int terms = cell.inputs + cell.units;
+                    int j = 0;
+
+                    for (; j + 2 <= terms; j += 2, column += 64)
+                    {
+                        a.add (column, value (j));
+                        b.add (column + 32, value (j + 1));
+                    }
+
+                    if (j < terms)
+                        a.add (column, value (j));
+
+                    a.add (b);
+                    continue;
                 }
 
-                if (j < terms)
-                    a.add (column, value (j));
+                if (l == 0)
+                {
+                    // The inputs are known ahead of the recurrence: they go first.
+                    for (int j = 0; j < cell.inputs; ++j, column += 32)
+                        a.add (column, _mm256_set1_ps (in[j][t]));
+                }
+                else
+                {
+                    // Two interleaved sums, which halves the chain of adds.
+                    const __m256 below = h[l - 1];
+                    const __m256 zero = _mm256_setzero_ps();
+                    GateSums b { zero, zero, zero, zero };
+                    int j = 0;
 
-                a.add (b);
-            }
+                    for (; j + 2 <= cell.inputs; j += 2, column += 64)
+                    {
+                        a.add (column, unitOf<units> (below, j));
+                        b.add (column + 32, unitOf<units> (below, j + 1));
+                    }
 
-            // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
-            // the factors 1/2 and o go into the numerators of T_g and tanh (c).
-            __m256 halfG[numLayers], inputGate[numLayers], forget[numLayers], output[numLayers];
+                    if (j < cell.inputs)
+                    {
+                        a.add (column, unitOf<units> (below, j));
+                        column += 32;
+                    }
 
-            for (int l = 0; l < numLayers; ++l)
-            {
-                halfG[l] = divide (tanhQuotient<fast> (sums[l].g, half));
-                inputGate[l] = divide (tanhQuotient<fast> (sums[l].i, one));
-                forget[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
-                output[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
+                    a.add (b);
+                }
+
+                // The layer's own units: the products side by side, then a tree of adds.
+                const auto product = [&] (int k) NAM_CELL_TARGET { return GateSums::product (column + 32 * k, unitOf<units> (h[l], k)); };
+
+                if constexpr (units == 1)
+                    a.add (product (0));
+                else if constexpr (units == 2)
+                    a = sum (sum (a, product (0)), product (1));
+                else if constexpr (units == 3)
+                    a = sum (sum (a, product (0)), sum (product (1), product (2)));
+                else
+                    a = sum (sum (sum (a, product (0)), product (3)), sum (product (1), product (2)));
             }
 
             __m256 nextC[numLayers], nextH[numLayers];
 
             for (int l = 0; l < numLayers; ++l)
-                nextC[l] = _mm256_fmadd_ps (forget[l], c[l], _mm256_fmadd_ps (inputGate[l], halfG[l], halfG[l]));
+            {
+                if constexpr (units == 0)
+                {
+                    // With more units the operations' count matters more than the depth:
+                    // i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, the factors 1/2 and o
+                    // in the numerators of T_g and tanh (c).
+                    const __m256 halfG = divide (tanhQuotient<fast> (sums[l].g, half));
+                    const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, one));
+                    const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
+                    const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
+                    nextC[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
+                    nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+                    continue;
+                }
 
-            for (int l = 0; l < numLayers; ++l)
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output[l]));
+                // A sigmoid gate's sum comes halved: its value is (T + 1) / 2 with T the tanh of the sum.
+                const __m256 halfC = _mm256_mul_ps (half, c[l]);
+                const __m256 forgetC = divide (tanhQuotient<fast> (sums[l].f, halfC, halfC));
+                const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, half, half));
+                const __m256 candidate = divide (tanhQuotient<fast> (sums[l].g, one));
+                const __m256 output = divide (tanhQuotient<fast> (sums[l].o, half, half));
+                nextC[l] = _mm256_fmadd_ps (inputGate, candidate, forgetC);
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+            }
 
-            // Only the layers that hold a sample of this block at this step move on.
             for (int l = 0; l < numLayers; ++l)
             {
                 if (w - l >= 0 && w - l < n)
@@ -487,7 +611,7 @@ private:
             }
 
             if (const int t = w - (numLayers - 1); t >= 0)
-                writeHead (h[numLayers - 1], out, t);
+                writeHead (h[numLayers - 1], out, t, units == 0 ? 8 : 4);
         }
 
         for (int l = 0; l < numLayers; ++l)
@@ -514,9 +638,13 @@ private:
             c[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].cell));
         }
 
+        // The blocks come out of one division as i, f c, g and o: a sigmoid gate's
+        // sum comes halved, so its value is (T + 1) / 2 with T the tanh of the sum,
+        // and the forget block takes c / 2 for both its factor and its shift.
         const __m512 half = _mm512_set1_ps (0.5f);
-        // T_g comes halved (see runNarrow).
-        const __m512 factors = _mm512_setr_ps (1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1);
+        const __m512 factors = _mm512_setr_ps (0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f);
+        const __m512 shifts = _mm512_setr_ps (0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+        constexpr __mmask16 forgetBlock = 0x00f0;
 
         for (int w = 0; w < n + numLayers - 1; ++w)
         {
@@ -526,41 +654,63 @@ private:
             {
                 const auto& cell = cells[l];
                 const float* column = cell.quadColumns;
-                const __m512 below = h[l > 0 ? l - 1 : 0];
-                const float* const* input = l == 0 ? in : nullptr;
                 const int t = std::min (w, n - 1);
-                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
-                    if (j >= cell.inputs)
-                        return _mm512_permutevar_ps (h[l], _mm512_set1_epi32 (j - cell.inputs));
+                __m512 a = _mm512_load_ps (cell.quadBiases);
 
-                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutevar_ps (below, _mm512_set1_epi32 (j));
-                };
-
-                __m512 a = _mm512_load_ps (cell.quadBiases), b = _mm512_setzero_ps();
-                const int terms = cell.inputs + cell.units;
-                int j = 0;
-
-                for (; j + 2 <= terms; j += 2, column += 32)
+                if (l == 0)
                 {
-                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
-                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), value (j + 1), b);
+                    // The inputs are known ahead of the recurrence: they go first.
+                    for (int j = 0; j < cell.inputs; ++j, column += 16)
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), _mm512_set1_ps (in[j][t]), a);
+                }
+                else
+                {
+                    __m512 b = _mm512_setzero_ps();
+                    int j = 0;
+
+                    for (; j + 2 <= cell.inputs; j += 2, column += 32)
+                    {
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), unitInBlock (h[l - 1], j), a);
+                        b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), unitInBlock (h[l - 1], j + 1), b);
+                    }
+
+                    if (j < cell.inputs)
+                    {
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), unitInBlock (h[l - 1], j), a);
+                        column += 16;
+                    }
+
+                    a = _mm512_add_ps (a, b);
                 }
 
-                if (j < terms)
-                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+                // The layer's own units: the products side by side, then a tree of adds. The
+                // rounding-mode forms keep the compiler from fusing them back into a chain of FMAs.
+                const auto product = [&] (int k) NAM_WIDE_CELL_TARGET {
+                    return _mm512_mul_round_ps (_mm512_load_ps (column + 16 * k), unitInBlock (h[l], k), _MM_FROUND_CUR_DIRECTION);
+                };
 
-                sums[l] = _mm512_add_ps (a, b);
+                switch (cell.units)
+                {
+                    case 1: a = addUnfused (a, product (0)); break;
+                    case 2: a = addUnfused (addUnfused (a, product (0)), product (1)); break;
+                    case 3: a = addUnfused (addUnfused (a, product (0)), addUnfused (product (1), product (2))); break;
+                    default:
+                        a = addUnfused (addUnfused (addUnfused (a, product (0)), product (3)), addUnfused (product (1), product (2)));
+                        break;
+                }
+
+                sums[l] = a;
             }
 
             __m512 nextC[numLayers], nextH[numLayers];
 
             for (int l = 0; l < numLayers; ++l)
             {
-                const __m512 gates = divide (tanhQuotient<fast> (sums[l], factors));  // T_i, T_f, T_g / 2, T_o
-                const __m512 sigmoids = _mm512_fmadd_ps (half, gates, half);
-                const __m512 halfG = everyBlock<2> (gates);
-                nextC[l] = _mm512_fmadd_ps (everyBlock<1> (sigmoids), c[l], _mm512_fmadd_ps (everyBlock<0> (gates), halfG, halfG));
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (sigmoids)));
+                const __m512 halfC = _mm512_mul_ps (half, c[l]);
+                const __m512 gates = divide (tanhQuotient<fast> (sums[l], _mm512_mask_mov_ps (factors, forgetBlock, halfC),
+                                                                 _mm512_mask_mov_ps (shifts, forgetBlock, halfC)));
+                nextC[l] = _mm512_fmadd_ps (everyBlock<0> (gates), everyBlock<2> (gates), everyBlock<1> (gates));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (gates)));
             }
 
             for (int l = 0; l < numLayers; ++l)

@@ -78,7 +78,12 @@ struct Quotient
     much shorter from input to result than the exp-based form, which matters
     where each call waits on the last (a recurrent cell). The bound applies to
     x^2 and to x side by side, so that x^2 does not wait for it. */
-__attribute__ ((target ("avx2,fma"))) inline Quotient tanhRationalQuotient (__m256 x, __m256 factor) noexcept
+struct RationalTerms
+{
+    __m256 bounded, p, q;  // tanh (x) = bounded p / q
+};
+
+__attribute__ ((target ("avx2,fma"))) inline RationalTerms tanhRationalTerms (__m256 x) noexcept
 {
     const __m256 limit = _mm256_set1_ps (9.0f);
     const __m256 bounded = _mm256_min_ps (limit, _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), x));
@@ -93,7 +98,29 @@ __attribute__ ((target ("avx2,fma"))) inline Quotient tanhRationalQuotient (__m2
 
     const __m256 q01 = _mm256_fmadd_ps (_mm256_set1_ps (0.46417334553397652f), t, _mm256_set1_ps (1.0f));
     const __m256 q23 = _mm256_fmadd_ps (_mm256_set1_ps (0.00025461410443139381f), t, _mm256_set1_ps (0.024495166673272551f));
-    return { _mm256_mul_ps (_mm256_mul_ps (factor, bounded), p), _mm256_fmadd_ps (q23, t2, q01) };
+    return { bounded, p, _mm256_fmadd_ps (q23, t2, q01) };
+}
+
+__attribute__ ((target ("avx2,fma"))) inline Quotient quotient (const RationalTerms& r, __m256 factor) noexcept
+{
+    return { _mm256_mul_ps (_mm256_mul_ps (factor, r.bounded), r.p), r.q };
+}
+
+/** factor tanh (x) + shift as a quotient: the shift costs one FMA in place of a
+    product, so a sigmoid, (tanh (x / 2) + 1) / 2, comes out of the division. */
+__attribute__ ((target ("avx2,fma"))) inline Quotient quotient (const RationalTerms& r, __m256 factor, __m256 shift) noexcept
+{
+    return { _mm256_fmadd_ps (_mm256_mul_ps (factor, r.bounded), r.p, _mm256_mul_ps (shift, r.q)), r.q };
+}
+
+__attribute__ ((target ("avx2,fma"))) inline Quotient tanhRationalQuotient (__m256 x, __m256 factor) noexcept
+{
+    return quotient (tanhRationalTerms (x), factor);
+}
+
+__attribute__ ((target ("avx2,fma"))) inline Quotient tanhRationalQuotient (__m256 x, __m256 factor, __m256 shift) noexcept
+{
+    return quotient (tanhRationalTerms (x), factor, shift);
 }
 
 __attribute__ ((target ("avx2,fma"))) inline __m256 tanhRational (__m256 x) noexcept
@@ -109,18 +136,28 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 sigmoidRational (__m256 x) n
     return _mm256_fmadd_ps (half, tanhRational (_mm256_mul_ps (half, x)), half);
 }
 
-/** The rational fast tanh of the activations, lane by lane, as a quotient. */
-__attribute__ ((target ("avx2,fma"))) inline Quotient fastTanhQuotient (__m256 x, __m256 factor) noexcept
+/** The rational fast tanh of the activations, lane by lane: tanh (x) = x p / q. */
+__attribute__ ((target ("avx2,fma"))) inline RationalTerms fastTanhTerms (__m256 x) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 ax = _mm256_and_ps (x, absMask);
     const __m256 x2 = _mm256_mul_ps (x, x);
     const __m256 a = _mm256_set1_ps (2.45550750702956f);
     const __m256 inner = _mm256_fmadd_ps (_mm256_set1_ps (0.821226666969744f), ax, _mm256_set1_ps (0.893229853513558f));
-    const __m256 numerator = _mm256_mul_ps (_mm256_mul_ps (factor, x), _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)));
     const __m256 d = _mm256_set1_ps (2.44506634652299f);
     const __m256 folded = _mm256_and_ps (_mm256_fmadd_ps (_mm256_mul_ps (_mm256_set1_ps (0.814642734961073f), x), ax, x), absMask);
-    return { numerator, _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d) };
+    return { x, _mm256_fmadd_ps (inner, x2, _mm256_fmadd_ps (a, ax, a)), _mm256_fmadd_ps (_mm256_add_ps (d, x2), folded, d) };
+}
+
+__attribute__ ((target ("avx2,fma"))) inline Quotient fastTanhQuotient (__m256 x, __m256 factor) noexcept
+{
+    return quotient (fastTanhTerms (x), factor);
+}
+
+/** factor fastTanh (x) + shift as a quotient. */
+__attribute__ ((target ("avx2,fma"))) inline Quotient fastTanhQuotient (__m256 x, __m256 factor, __m256 shift) noexcept
+{
+    return quotient (fastTanhTerms (x), factor, shift);
 }
 
 __attribute__ ((target ("avx2,fma"))) inline __m256 fastTanh (__m256 x) noexcept
@@ -198,7 +235,12 @@ struct WideQuotient
     __m512 numerator, denominator;
 };
 
-NAM_AVX512_TARGET inline WideQuotient tanhRationalQuotient (__m512 x, __m512 factor) noexcept
+struct WideRationalTerms
+{
+    __m512 bounded, p, q;
+};
+
+NAM_AVX512_TARGET inline WideRationalTerms tanhRationalTerms (__m512 x) noexcept
 {
     const __m512 limit = _mm512_set1_ps (9.0f);
     const __m512 bounded = _mm512_min_ps (limit, _mm512_max_ps (_mm512_sub_ps (_mm512_setzero_ps(), limit), x));
@@ -213,19 +255,49 @@ NAM_AVX512_TARGET inline WideQuotient tanhRationalQuotient (__m512 x, __m512 fac
 
     const __m512 q01 = _mm512_fmadd_ps (_mm512_set1_ps (0.46417334553397652f), t, _mm512_set1_ps (1.0f));
     const __m512 q23 = _mm512_fmadd_ps (_mm512_set1_ps (0.00025461410443139381f), t, _mm512_set1_ps (0.024495166673272551f));
-    return { _mm512_mul_ps (_mm512_mul_ps (factor, bounded), p), _mm512_fmadd_ps (q23, t2, q01) };
+    return { bounded, p, _mm512_fmadd_ps (q23, t2, q01) };
 }
 
-NAM_AVX512_TARGET inline WideQuotient fastTanhQuotient (__m512 x, __m512 factor) noexcept
+NAM_AVX512_TARGET inline WideRationalTerms fastTanhTerms (__m512 x) noexcept
 {
     const __m512 ax = _mm512_abs_ps (x);
     const __m512 x2 = _mm512_mul_ps (x, x);
     const __m512 a = _mm512_set1_ps (2.45550750702956f);
     const __m512 inner = _mm512_fmadd_ps (_mm512_set1_ps (0.821226666969744f), ax, _mm512_set1_ps (0.893229853513558f));
-    const __m512 numerator = _mm512_mul_ps (_mm512_mul_ps (factor, x), _mm512_fmadd_ps (inner, x2, _mm512_fmadd_ps (a, ax, a)));
     const __m512 d = _mm512_set1_ps (2.44506634652299f);
     const __m512 folded = _mm512_abs_ps (_mm512_fmadd_ps (_mm512_mul_ps (_mm512_set1_ps (0.814642734961073f), x), ax, x));
-    return { numerator, _mm512_fmadd_ps (_mm512_add_ps (d, x2), folded, d) };
+    return { x, _mm512_fmadd_ps (inner, x2, _mm512_fmadd_ps (a, ax, a)), _mm512_fmadd_ps (_mm512_add_ps (d, x2), folded, d) };
+}
+
+NAM_AVX512_TARGET inline WideQuotient quotient (const WideRationalTerms& r, __m512 factor) noexcept
+{
+    return { _mm512_mul_ps (_mm512_mul_ps (factor, r.bounded), r.p), r.q };
+}
+
+NAM_AVX512_TARGET inline WideQuotient quotient (const WideRationalTerms& r, __m512 factor, __m512 shift) noexcept
+{
+    return { _mm512_fmadd_ps (_mm512_mul_ps (factor, r.bounded), r.p, _mm512_mul_ps (shift, r.q)), r.q };
+}
+
+NAM_AVX512_TARGET inline WideQuotient tanhRationalQuotient (__m512 x, __m512 factor) noexcept
+{
+    return quotient (tanhRationalTerms (x), factor);
+}
+
+/** factor tanh (x) + shift, as for eight lanes. */
+NAM_AVX512_TARGET inline WideQuotient tanhRationalQuotient (__m512 x, __m512 factor, __m512 shift) noexcept
+{
+    return quotient (tanhRationalTerms (x), factor, shift);
+}
+
+NAM_AVX512_TARGET inline WideQuotient fastTanhQuotient (__m512 x, __m512 factor) noexcept
+{
+    return quotient (fastTanhTerms (x), factor);
+}
+
+NAM_AVX512_TARGET inline WideQuotient fastTanhQuotient (__m512 x, __m512 factor, __m512 shift) noexcept
+{
+    return quotient (fastTanhTerms (x), factor, shift);
 }
 
 } // namespace nam::simd
