@@ -748,8 +748,10 @@ private:
             c[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].cell));
         }
 
-        const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
-        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 1);  // T_g / 2, T_o
+        const __m512 half = _mm512_set1_ps (0.5f);
+        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 0);  // g = T_g, o = (T_o + 1) / 2
+        const __m512 candidateShifts = _mm512_insertf32x8 (half, _mm256_setzero_ps(), 0);
+        constexpr __mmask16 upperHalf = 0xff00;
         constexpr int lowerHalves = 0x44, upperHalves = 0xee;
 
         for (int w = 0; w < n + numLayers - 1; ++w)
@@ -799,14 +801,16 @@ private:
 
             for (int l = 0; l < numLayers; ++l)
             {
-                const __m512 tanhIF = divide (tanhQuotient<fast> (inputForget[l], one));
-                const __m512 tanhGO = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors));
-                const __m512 halfG = _mm512_shuffle_f32x4 (tanhGO, tanhGO, lowerHalves);
-                const __m512 inputGate = _mm512_shuffle_f32x4 (tanhIF, tanhIF, lowerHalves);
-                const __m512 forget = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhIF, tanhIF, upperHalves), half);
-                const __m512 output = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhGO, tanhGO, upperHalves), half);
-                nextC[l] = _mm512_fmadd_ps (forget, c[l], _mm512_fmadd_ps (inputGate, halfG, halfG));
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+                // As in runQuad: the halves come out of the divisions as i, f c and g, o.
+                const __m512 halfC = _mm512_mul_ps (half, c[l]);
+                const __m512 inputForgetC = divide (tanhQuotient<fast> (inputForget[l], _mm512_mask_mov_ps (half, upperHalf, halfC),
+                                                                        _mm512_mask_mov_ps (half, upperHalf, halfC)));
+                const __m512 gOut = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors, candidateShifts));
+                const __m512 inputGate = _mm512_shuffle_f32x4 (inputForgetC, inputForgetC, lowerHalves);
+                const __m512 forgetC = _mm512_shuffle_f32x4 (inputForgetC, inputForgetC, upperHalves);
+                const __m512 candidate = _mm512_shuffle_f32x4 (gOut, gOut, lowerHalves);
+                nextC[l] = _mm512_fmadd_ps (inputGate, candidate, forgetC);
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], _mm512_shuffle_f32x4 (gOut, gOut, upperHalves)));
             }
 
             for (int l = 0; l < numLayers; ++l)
