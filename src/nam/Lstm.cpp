@@ -103,7 +103,7 @@ NAM_WIDE_CELL_TARGET inline __m512 everyBlock (__m512 x) noexcept
 
 
 /** Unit k of a state broadcast to every lane that counts: with up to four units
-    (they fill the lower four lanes) within each half, which takes one cycle, with
+    (a copy of them in each half) within each half, which takes one cycle, with
     more (`units` 0) across the halves. */
 template <int units>
 NAM_CELL_TARGET inline __m256 unitOf (__m256 state, int k) noexcept
@@ -360,6 +360,25 @@ private:
             }
         }
 
+        if (quadLayers && kernels::usesAvx2() && layers.size() <= 3)
+        {
+            switch (settings.hiddenSize * 4 + (int) layers.size())
+            {
+                case 1 * 4 + 1: return runPaired<1, 1, fast> (in, out, n);
+                case 1 * 4 + 2: return runPaired<1, 2, fast> (in, out, n);
+                case 1 * 4 + 3: return runPaired<1, 3, fast> (in, out, n);
+                case 2 * 4 + 1: return runPaired<2, 1, fast> (in, out, n);
+                case 2 * 4 + 2: return runPaired<2, 2, fast> (in, out, n);
+                case 2 * 4 + 3: return runPaired<2, 3, fast> (in, out, n);
+                case 3 * 4 + 1: return runPaired<3, 1, fast> (in, out, n);
+                case 3 * 4 + 2: return runPaired<3, 2, fast> (in, out, n);
+                case 3 * 4 + 3: return runPaired<3, 3, fast> (in, out, n);
+                case 4 * 4 + 1: return runPaired<4, 1, fast> (in, out, n);
+                case 4 * 4 + 2: return runPaired<4, 2, fast> (in, out, n);
+                default: return runPaired<4, 3, fast> (in, out, n);
+            }
+        }
+
         if (narrowLayers && kernels::activeLevel() == kernels::Level::avx512)
         {
             switch (layers.size())
@@ -371,38 +390,22 @@ private:
             }
         }
 
-        if (narrowLayers && kernels::usesAvx2() && layers.size() <= 3)
-            return runNarrowLayers<fast> (in, out, n);
+        if (narrowLayers && kernels::usesAvx2())
+        {
+            switch (layers.size())
+            {
+                case 1: return runNarrow<1, fast> (in, out, n);
+                case 2: return runNarrow<2, fast> (in, out, n);
+                case 3: return runNarrow<3, fast> (in, out, n);
+                default: break;
+            }
+        }
        #endif
 
         runSteps<fast> (in, out, n);
     }
 
    #if NAM_HAS_X86_DISPATCH
-    template <bool fast>
-    void runNarrowLayers (const float* const* in, float* const* out, int n) noexcept
-    {
-        // Five to eight units share one form (units 0).
-        switch (std::min (settings.hiddenSize, 5) % 5 * 4 + (int) layers.size())
-        {
-            case 0 * 4 + 1: return runNarrow<0, 1, fast> (in, out, n);
-            case 0 * 4 + 2: return runNarrow<0, 2, fast> (in, out, n);
-            case 0 * 4 + 3: return runNarrow<0, 3, fast> (in, out, n);
-            case 1 * 4 + 1: return runNarrow<1, 1, fast> (in, out, n);
-            case 1 * 4 + 2: return runNarrow<1, 2, fast> (in, out, n);
-            case 1 * 4 + 3: return runNarrow<1, 3, fast> (in, out, n);
-            case 2 * 4 + 1: return runNarrow<2, 1, fast> (in, out, n);
-            case 2 * 4 + 2: return runNarrow<2, 2, fast> (in, out, n);
-            case 2 * 4 + 3: return runNarrow<2, 3, fast> (in, out, n);
-            case 3 * 4 + 1: return runNarrow<3, 1, fast> (in, out, n);
-            case 3 * 4 + 2: return runNarrow<3, 2, fast> (in, out, n);
-            case 3 * 4 + 3: return runNarrow<3, 3, fast> (in, out, n);
-            case 4 * 4 + 1: return runNarrow<4, 1, fast> (in, out, n);
-            case 4 * 4 + 2: return runNarrow<4, 2, fast> (in, out, n);
-            case 4 * 4 + 3: return runNarrow<4, 3, fast> (in, out, n);
-            default: return runSteps<fast> (in, out, n);
-        }
-    }
    #endif
 
     void writeHead (const float* hidden, float* const* out, int t) noexcept
@@ -433,22 +436,6 @@ private:
             o = _mm256_fmadd_ps (_mm256_load_ps (column + 24), v, o);
         }
 
-        /** The products of a column with v, kept from being fused into a later add:
-            an FMA would put each product back in line behind the sum before it. */
-        NAM_CELL_TARGET static GateSums product (const float* column, __m256 v) noexcept
-        {
-            GateSums p { _mm256_mul_ps (_mm256_load_ps (column), v), _mm256_mul_ps (_mm256_load_ps (column + 8), v),
-                         _mm256_mul_ps (_mm256_load_ps (column + 16), v), _mm256_mul_ps (_mm256_load_ps (column + 24), v) };
-            asm ("" : "+x" (p.i), "+x" (p.f), "+x" (p.g), "+x" (p.o));
-            return p;
-        }
-
-        NAM_CELL_TARGET friend GateSums sum (GateSums a, const GateSums& b) noexcept
-        {
-            a.add (b);
-            return a;
-        }
-
         NAM_CELL_TARGET void add (const GateSums& other) noexcept
         {
             i = _mm256_add_ps (i, other.i);
@@ -458,23 +445,17 @@ private:
         }
     };
 
-    /** Up to eight hidden units in up to three layers: every gate is one register,
-        and the states stay in registers from sample to sample, so the recurrence
-        waits on nothing but its own arithmetic.
-
-        With `units` 1 to 4 the units sit in the lower four lanes (the upper four
-        stay zero, as their weights are), so an in-lane permute broadcasts a unit
-        in one cycle; `units` 0 takes five to eight units, broadcast across lanes.
-        The gates' activations run side by side, and each sigmoid comes out of its
-        division with its product folded in: the forget gate's quotient carries
-        the cell state, so that from the gate sums to the new cell state there is
-        one division and one FMA.
+    /** Up to eight hidden units in up to three layers (on AVX2 with more than
+        four: runPaired takes fewer): every gate is one register, and the states
+        stay in registers from sample to sample, so the recurrence waits on nothing
+        but its own arithmetic. With this many units the operations' count matters
+        as much as the depth, so the sums are FMAs and each sigmoid is a tanh.
 
         The layers run as a wavefront: at step w layer l takes sample w - l, from
         the state the layer below had after step w - 1. The layers of one step are
         then independent, and each phase runs for all of them side by side, so
         that their chains overlap instead of following one another. */
-    template <int units, int numLayers, bool fast>
+    template <int numLayers, bool fast>
     NAM_CELL_TARGET void runNarrow (const float* const* in, float* const* out, int n) noexcept
     {
         Layer::Narrow cells[numLayers];
@@ -502,102 +483,43 @@ private:
                       _mm256_load_ps (cell.biases + 16), _mm256_load_ps (cell.biases + 24) };
                 const int t = std::min (w, n - 1);
 
-                if constexpr (units == 0)
+                // Term j: input j, then the layer's own units, in two interleaved sums,
+                // which halves the chain of adds.
+                const auto value = [&] (int j) NAM_CELL_TARGET {
+                    if (j >= cell.inputs)
+                        return unitOf<0> (h[l], j - cell.inputs);
+
+                    return l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<0> (h[l > 0 ? l - 1 : 0], j);
+                };
+
+                const __m256 zero = _mm256_setzero_ps();
+                GateSums b { zero, zero, zero, zero };
+                const int terms = cell.inputs + cell.units;
+                int j = 0;
+
+                for (; j + 2 <= terms; j += 2, column += 64)
                 {
-                    // With more units the FMAs' throughput counts more than the depth: every
-                    // term, the inputs' then the layer's own units', goes into one of two sums.
-                    const auto value = [&] (int j) NAM_CELL_TARGET {
-                        if (j >= cell.inputs)
-                            return unitOf<units> (h[l], j - cell.inputs);
-
-                        return l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<units> (h[l > 0 ? l - 1 : 0], j);
-                    };
-
-                    const __m256 zero = _mm256_setzero_ps();
-                    GateSums b { zero, zero, zero, zero };
-                    const int terms = cell.inputs + cell.units;
-                    int j = 0;
-
-                    for (; j + 2 <= terms; j += 2, column += 64)
-                    {
-                        a.add (column, value (j));
-                        b.add (column + 32, value (j + 1));
-                    }
-
-                    if (j < terms)
-                        a.add (column, value (j));
-
-                    a.add (b);
-                    continue;
+                    a.add (column, value (j));
+                    b.add (column + 32, value (j + 1));
                 }
 
-                if (l == 0)
-                {
-                    // The inputs are known ahead of the recurrence: they go first.
-                    for (int j = 0; j < cell.inputs; ++j, column += 32)
-                        a.add (column, _mm256_set1_ps (in[j][t]));
-                }
-                else
-                {
-                    // Two interleaved sums, which halves the chain of adds.
-                    const __m256 below = h[l - 1];
-                    const __m256 zero = _mm256_setzero_ps();
-                    GateSums b { zero, zero, zero, zero };
-                    int j = 0;
+                if (j < terms)
+                    a.add (column, value (j));
 
-                    for (; j + 2 <= cell.inputs; j += 2, column += 64)
-                    {
-                        a.add (column, unitOf<units> (below, j));
-                        b.add (column + 32, unitOf<units> (below, j + 1));
-                    }
-
-                    if (j < cell.inputs)
-                    {
-                        a.add (column, unitOf<units> (below, j));
-                        column += 32;
-                    }
-
-                    a.add (b);
-                }
-
-                // The layer's own units: the products side by side, then a tree of adds.
-                const auto product = [&] (int k) NAM_CELL_TARGET { return GateSums::product (column + 32 * k, unitOf<units> (h[l], k)); };
-
-                if constexpr (units == 1)
-                    a.add (product (0));
-                else if constexpr (units == 2)
-                    a = sum (sum (a, product (0)), product (1));
-                else if constexpr (units == 3)
-                    a = sum (sum (a, product (0)), sum (product (1), product (2)));
-                else
-                    a = sum (sum (sum (a, product (0)), product (3)), sum (product (1), product (2)));
+                a.add (b);
             }
 
             __m256 nextC[numLayers], nextH[numLayers];
 
             for (int l = 0; l < numLayers; ++l)
             {
-                if constexpr (units == 0)
-                {
-                    // With more units the operations' count matters more than the depth:
-                    // i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, the factors 1/2 and o
-                    // in the numerators of T_g and tanh (c).
-                    const __m256 halfG = divide (tanhQuotient<fast> (sums[l].g, half));
-                    const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, one));
-                    const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
-                    const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
-                    nextC[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
-                    nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
-                    continue;
-                }
-
-                // A sigmoid gate's sum comes halved: its value is (T + 1) / 2 with T the tanh of the sum.
-                const __m256 halfC = _mm256_mul_ps (half, c[l]);
-                const __m256 forgetC = divide (tanhQuotient<fast> (sums[l].f, halfC, halfC));
-                const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, half, half));
-                const __m256 candidate = divide (tanhQuotient<fast> (sums[l].g, one));
-                const __m256 output = divide (tanhQuotient<fast> (sums[l].o, half, half));
-                nextC[l] = _mm256_fmadd_ps (inputGate, candidate, forgetC);
+                // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2,
+                // and the factors 1/2 and o go into the numerators of T_g and tanh (c).
+                const __m256 halfG = divide (tanhQuotient<fast> (sums[l].g, half));
+                const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, one));
+                const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
+                const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
+                nextC[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
                 nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
             }
 
@@ -611,13 +533,111 @@ private:
             }
 
             if (const int t = w - (numLayers - 1); t >= 0)
-                writeHead (h[numLayers - 1], out, t, units == 0 ? 8 : 4);
+                writeHead (h[numLayers - 1], out, t);
         }
 
         for (int l = 0; l < numLayers; ++l)
         {
             _mm256_store_ps (cells[l].hidden, h[l]);
             _mm256_store_ps (cells[l].cell, c[l]);
+        }
+    }
+
+    /** Up to four hidden units: the gates in two registers, i with f and g with o,
+        a gate's units in the four lanes of a half, and the states in both halves,
+        so that an in-lane permute broadcasts a unit. The halves come out of their
+        divisions as i, f c and g, o (see runNarrow); one exchange of halves lines
+        them up for the new cell state. */
+    template <int units, int numLayers, bool fast>
+    NAM_CELL_TARGET void runPaired (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m256 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (cells[l].hidden));
+            c[l] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (cells[l].cell));
+        }
+
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 candidateFactors = _mm256_setr_ps (1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f);  // g = T_g, o = (T_o + 1) / 2
+        const __m256 candidateShifts = _mm256_setr_ps (0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+        constexpr int upperHalf = 0xf0, lowerBoth = 0x00, upperBoth = 0x11;
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m256 inputForget[numLayers], candidateOutput[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.quadColumns;
+                const int t = std::min (w, n - 1);
+                __m256 a = _mm256_load_ps (cell.quadBiases), b = _mm256_load_ps (cell.quadBiases + 8);
+
+                // The inputs first: below the top layer they are known ahead of the recurrence.
+                for (int j = 0; j < cell.inputs; ++j, column += 16)
+                {
+                    const __m256 v = l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<units> (h[l > 0 ? l - 1 : 0], j);
+                    a = _mm256_fmadd_ps (_mm256_load_ps (column), v, a);
+                    b = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, b);
+                }
+
+                // The layer's own units: the products side by side, then a tree of adds.
+                const auto product = [&] (int k, int pair) NAM_CELL_TARGET {
+                    __m256 p = _mm256_mul_ps (_mm256_load_ps (column + 16 * k + 8 * pair), unitOf<units> (h[l], k));
+                    asm ("" : "+x" (p));  // not fused into the add that takes it
+                    return p;
+                };
+                const auto tree = [&] (__m256 start, int pair) NAM_CELL_TARGET {
+                    if constexpr (units == 1)
+                        return _mm256_add_ps (start, product (0, pair));
+                    else if constexpr (units == 2)
+                        return _mm256_add_ps (_mm256_add_ps (start, product (0, pair)), product (1, pair));
+                    else if constexpr (units == 3)
+                        return _mm256_add_ps (_mm256_add_ps (start, product (0, pair)), _mm256_add_ps (product (1, pair), product (2, pair)));
+                    else
+                        return _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (start, product (0, pair)), product (3, pair)),
+                                              _mm256_add_ps (product (1, pair), product (2, pair)));
+                };
+
+                inputForget[l] = tree (a, 0);
+                candidateOutput[l] = tree (b, 1);
+            }
+
+            __m256 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m256 halfC = _mm256_mul_ps (half, c[l]);
+                const __m256 inputFactors = _mm256_blend_ps (half, halfC, upperHalf);
+                const __m256 inputForgetC = divide (tanhQuotient<fast> (inputForget[l], inputFactors, inputFactors));
+                const __m256 gOut = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors, candidateShifts));
+                nextC[l] = _mm256_fmadd_ps (_mm256_permute2f128_ps (inputForgetC, inputForgetC, lowerBoth),
+                                            _mm256_permute2f128_ps (gOut, gOut, lowerBoth),
+                                            _mm256_permute2f128_ps (inputForgetC, inputForgetC, upperBoth));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], _mm256_permute2f128_ps (gOut, gOut, upperBoth)));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (h[numLayers - 1], out, t, 4);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm_store_ps (cells[l].hidden, _mm256_castps256_ps128 (h[l]));
+            _mm_store_ps (cells[l].cell, _mm256_castps256_ps128 (c[l]));
         }
     }
 
