@@ -546,8 +546,11 @@ private:
     /** Up to four hidden units: the gates in two registers, i with f and g with o,
         a gate's units in the four lanes of a half, and the states in both halves,
         so that an in-lane permute broadcasts a unit. The halves come out of their
-        divisions as i, f c and g, o (see runNarrow); one exchange of halves lines
-        them up for the new cell state. */
+        divisions as i, f c and g, o: a sigmoid gate's sum comes halved, so its
+        value is (T + 1) / 2 with T the tanh of the sum, a shift and factor the
+        quotient carries, and the forget half takes c / 2 for both. One exchange
+        of halves then lines them up for the new cell state, one FMA. The wavefront
+        of the layers is as in runNarrow. */
     template <int units, int numLayers, bool fast>
     NAM_CELL_TARGET void runPaired (const float* const* in, float* const* out, int n) noexcept
     {
@@ -644,7 +647,7 @@ private:
     /** Up to four hidden units with AVX-512: the four gates of a cell share one
         register, i, f, g, o in blocks of four lanes, so a step takes two tanh
         evaluations, not five. The states are kept in all four blocks, so an
-        in-lane permute broadcasts a unit. Otherwise as runNarrow. */
+        in-lane permute broadcasts a unit. Otherwise as runPaired. */
     template <int numLayers, bool fast>
     NAM_WIDE_CELL_TARGET void runQuad (const float* const* in, float* const* out, int n) noexcept
     {
