@@ -5,6 +5,10 @@ CPU time of each benchmark, and prints a table of the speed-ups.
 
     bench/compare_nam_inference.py BEFORE AFTER [--repetitions N] [--core C]
                                    [--filter REGEX] [--min-time SECONDS]
+                                   [--before-args ARGS] [--after-args ARGS]
+
+--after-args "--nam_kernels=avx2" times the AVX2 forms of a build that has
+wider ones, which is what a processor without AVX-512 runs.
 """
 
 import argparse
@@ -13,9 +17,9 @@ import os
 import subprocess
 
 
-def run(binary, core, pattern, min_time):
+def run(binary, extra, core, pattern, min_time):
     command = ["taskset", "-c", str(core), binary, "--benchmark_filter=" + pattern,
-               "--benchmark_min_time=" + str(min_time), "--benchmark_format=json"]
+               "--benchmark_min_time=" + str(min_time), "--benchmark_format=json"] + extra
     report = json.loads(subprocess.run(command, capture_output=True, text=True, check=True).stdout)
     return report["context"].get("load_avg", [0.0])[0], {b["name"]: b["cpu_time"] for b in report["benchmarks"]}
 
@@ -28,6 +32,8 @@ def main():
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
     parser.add_argument("--filter", default=".")
     parser.add_argument("--min-time", type=float, default=0.3)
+    parser.add_argument("--before-args", default="", help="more arguments for the first build")
+    parser.add_argument("--after-args", default="", help="more arguments for the second build")
     args = parser.parse_args()
 
     best = {"before": {}, "after": {}}
@@ -37,7 +43,8 @@ def main():
         order = ["before", "after"] if repetition % 2 == 0 else ["after", "before"]
 
         for which in order:
-            load, times = run(getattr(args, which), args.core, args.filter, args.min_time)
+            extra = getattr(args, which + "_args").split()
+            load, times = run(getattr(args, which), extra, args.core, args.filter, args.min_time)
             loads.append(load)
 
             for name, time in times.items():

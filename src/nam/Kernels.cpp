@@ -115,7 +115,7 @@ NAM_AVX2_TARGET inline __m256 startAvx2 (const Product& p, int r, int t) noexcep
 }
 
 template <int rows, int vectors, bool fromZero>
-NAM_AVX2_TARGET int tileAvx2 (const Product& p, int r0, int t) noexcept
+NAM_AVX2_TARGET inline __attribute__ ((always_inline)) int tileAvx2 (const Product& p, int r0, int t) noexcept
 {
     const float* w[rows];
     for (int i = 0; i < rows; ++i)

@@ -45,14 +45,21 @@ NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor) noe
     return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
 }
 
+/** factor tanh (x) + shift, as a quotient. */
+template <bool fast>
+NAM_CELL_TARGET inline simd::Quotient tanhQuotient (__m256 x, __m256 factor, __m256 shift) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor, shift) : simd::tanhRationalQuotient (x, factor, shift);
+}
+
 /** n / d for d >= 1 by the reciprocal estimate and one Newton step, which is
-    shorter than a division: within two units in the last place. */
+    shorter than a division: within two units in the last place. The step is
+    the product of n r and 2 - d r, one cycle shorter than n r + n r (1 - d r). */
 NAM_CELL_TARGET inline __m256 divide (simd::Quotient q) noexcept
 {
     const __m256 r = _mm256_rcp_ps (q.denominator);
     const __m256 estimate = _mm256_mul_ps (q.numerator, r);
-    const __m256 error = _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (1.0f));
-    return _mm256_fmadd_ps (estimate, error, estimate);
+    return _mm256_mul_ps (estimate, _mm256_fnmadd_ps (q.denominator, r, _mm256_set1_ps (2.0f)));
 }
 
 #define NAM_WIDE_CELL_TARGET __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma")))
@@ -63,12 +70,28 @@ NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 fa
     return fast ? simd::fastTanhQuotient (x, factor) : simd::tanhRationalQuotient (x, factor);
 }
 
+template <bool fast>
+NAM_WIDE_CELL_TARGET inline simd::WideQuotient tanhQuotient (__m512 x, __m512 factor, __m512 shift) noexcept
+{
+    return fast ? simd::fastTanhQuotient (x, factor, shift) : simd::tanhRationalQuotient (x, factor, shift);
+}
+
 NAM_WIDE_CELL_TARGET inline __m512 divide (simd::WideQuotient q) noexcept
 {
     const __m512 r = _mm512_rcp14_ps (q.denominator);
     const __m512 estimate = _mm512_mul_ps (q.numerator, r);
-    const __m512 error = _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (1.0f));
-    return _mm512_fmadd_ps (estimate, error, estimate);
+    return _mm512_mul_ps (estimate, _mm512_fnmadd_ps (q.denominator, r, _mm512_set1_ps (2.0f)));
+}
+
+/** Unit k of a state kept in every block of four lanes, broadcast to every lane. */
+NAM_WIDE_CELL_TARGET inline __m512 unitInBlock (__m512 state, int k) noexcept
+{
+    return _mm512_permutevar_ps (state, _mm512_set1_epi32 (k));
+}
+
+NAM_WIDE_CELL_TARGET inline __m512 addUnfused (__m512 x, __m512 y) noexcept
+{
+    return _mm512_add_round_ps (x, y, _MM_FROUND_CUR_DIRECTION);
 }
 
 /** One block of four lanes copied into all four. */
@@ -78,10 +101,17 @@ NAM_WIDE_CELL_TARGET inline __m512 everyBlock (__m512 x) noexcept
     return _mm512_shuffle_f32x4 (x, x, block * 0x55);
 }
 
-/** Unit k of a state broadcast to every lane. */
-NAM_CELL_TARGET inline __m256 unit (__m256 state, int k) noexcept
+
+/** Unit k of a state broadcast to every lane that counts: with up to four units
+    (a copy of them in each half) within each half, which takes one cycle, with
+    more (`units` 0) across the halves. */
+template <int units>
+NAM_CELL_TARGET inline __m256 unitOf (__m256 state, int k) noexcept
 {
-    return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+    if constexpr (units == 0)
+        return _mm256_permutevar8x32_ps (state, _mm256_set1_epi32 (k));
+    else
+        return _mm256_permutevar_ps (state, _mm256_set1_epi32 (k));
 }
 #endif
 
@@ -330,6 +360,25 @@ private:
             }
         }
 
+        if (quadLayers && kernels::usesAvx2() && layers.size() <= 3)
+        {
+            switch (settings.hiddenSize * 4 + (int) layers.size())
+            {
+                case 1 * 4 + 1: return runPaired<1, 1, fast> (in, out, n);
+                case 1 * 4 + 2: return runPaired<1, 2, fast> (in, out, n);
+                case 1 * 4 + 3: return runPaired<1, 3, fast> (in, out, n);
+                case 2 * 4 + 1: return runPaired<2, 1, fast> (in, out, n);
+                case 2 * 4 + 2: return runPaired<2, 2, fast> (in, out, n);
+                case 2 * 4 + 3: return runPaired<2, 3, fast> (in, out, n);
+                case 3 * 4 + 1: return runPaired<3, 1, fast> (in, out, n);
+                case 3 * 4 + 2: return runPaired<3, 2, fast> (in, out, n);
+                case 3 * 4 + 3: return runPaired<3, 3, fast> (in, out, n);
+                case 4 * 4 + 1: return runPaired<4, 1, fast> (in, out, n);
+                case 4 * 4 + 2: return runPaired<4, 2, fast> (in, out, n);
+                default: return runPaired<4, 3, fast> (in, out, n);
+            }
+        }
+
         if (narrowLayers && kernels::activeLevel() == kernels::Level::avx512)
         {
             switch (layers.size())
@@ -355,6 +404,9 @@ private:
 
         runSteps<fast> (in, out, n);
     }
+
+   #if NAM_HAS_X86_DISPATCH
+   #endif
 
     void writeHead (const float* hidden, float* const* out, int t) noexcept
     {
@@ -393,9 +445,11 @@ private:
         }
     };
 
-    /** Up to eight hidden units in up to three layers: every gate is one register,
-        and the states stay in registers from sample to sample, so the recurrence
-        waits on nothing but its own arithmetic.
+    /** Up to eight hidden units in up to three layers (on AVX2 with more than
+        four: runPaired takes fewer): every gate is one register, and the states
+        stay in registers from sample to sample, so the recurrence waits on nothing
+        but its own arithmetic. With this many units the operations' count matters
+        as much as the depth, so the sums are FMAs and each sigmoid is a tanh.
 
         The layers run as a wavefront: at step w layer l takes sample w - l, from
         the state the layer below had after step w - 1. The layers of one step are
@@ -424,23 +478,22 @@ private:
             {
                 const auto& cell = cells[l];
                 const float* column = cell.columns;
-                // Two interleaved sums, which halves the chain of adds.
                 GateSums& a = sums[l];
                 a = { _mm256_load_ps (cell.biases), _mm256_load_ps (cell.biases + 8),
                       _mm256_load_ps (cell.biases + 16), _mm256_load_ps (cell.biases + 24) };
-                const __m256 zero = _mm256_setzero_ps();
-                GateSums b { zero, zero, zero, zero };
-                // Term j: input j, then the layer's own units.
-                const __m256 below = h[l > 0 ? l - 1 : 0];
-                const float* const* input = l == 0 ? in : nullptr;
                 const int t = std::min (w, n - 1);
+
+                // Term j: input j, then the layer's own units, in two interleaved sums,
+                // which halves the chain of adds.
                 const auto value = [&] (int j) NAM_CELL_TARGET {
                     if (j >= cell.inputs)
-                        return unit (h[l], j - cell.inputs);
+                        return unitOf<0> (h[l], j - cell.inputs);
 
-                    return input != nullptr ? _mm256_set1_ps (input[j][t]) : unit (below, j);
+                    return l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<0> (h[l > 0 ? l - 1 : 0], j);
                 };
 
+                const __m256 zero = _mm256_setzero_ps();
+                GateSums b { zero, zero, zero, zero };
                 const int terms = cell.inputs + cell.units;
                 int j = 0;
 
@@ -456,27 +509,20 @@ private:
                 a.add (b);
             }
 
-            // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2, and
-            // the factors 1/2 and o go into the numerators of T_g and tanh (c).
-            __m256 halfG[numLayers], inputGate[numLayers], forget[numLayers], output[numLayers];
-
-            for (int l = 0; l < numLayers; ++l)
-            {
-                halfG[l] = divide (tanhQuotient<fast> (sums[l].g, half));
-                inputGate[l] = divide (tanhQuotient<fast> (sums[l].i, one));
-                forget[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
-                output[l] = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
-            }
-
             __m256 nextC[numLayers], nextH[numLayers];
 
             for (int l = 0; l < numLayers; ++l)
-                nextC[l] = _mm256_fmadd_ps (forget[l], c[l], _mm256_fmadd_ps (inputGate[l], halfG[l], halfG[l]));
+            {
+                // With T the tanh of each sum: i g = (T_i + 1) / 2 T_g = T_i (T_g / 2) + T_g / 2,
+                // and the factors 1/2 and o go into the numerators of T_g and tanh (c).
+                const __m256 halfG = divide (tanhQuotient<fast> (sums[l].g, half));
+                const __m256 inputGate = divide (tanhQuotient<fast> (sums[l].i, one));
+                const __m256 forget = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].f, one)), half);
+                const __m256 output = _mm256_fmadd_ps (half, divide (tanhQuotient<fast> (sums[l].o, one)), half);
+                nextC[l] = _mm256_fmadd_ps (forget, c[l], _mm256_fmadd_ps (inputGate, halfG, halfG));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+            }
 
-            for (int l = 0; l < numLayers; ++l)
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output[l]));
-
-            // Only the layers that hold a sample of this block at this step move on.
             for (int l = 0; l < numLayers; ++l)
             {
                 if (w - l >= 0 && w - l < n)
@@ -497,10 +543,111 @@ private:
         }
     }
 
+    /** Up to four hidden units: the gates in two registers, i with f and g with o,
+        a gate's units in the four lanes of a half, and the states in both halves,
+        so that an in-lane permute broadcasts a unit. The halves come out of their
+        divisions as i, f c and g, o: a sigmoid gate's sum comes halved, so its
+        value is (T + 1) / 2 with T the tanh of the sum, a shift and factor the
+        quotient carries, and the forget half takes c / 2 for both. One exchange
+        of halves then lines them up for the new cell state, one FMA. The wavefront
+        of the layers is as in runNarrow. */
+    template <int units, int numLayers, bool fast>
+    NAM_CELL_TARGET void runPaired (const float* const* in, float* const* out, int n) noexcept
+    {
+        Layer::Narrow cells[numLayers];
+        __m256 h[numLayers], c[numLayers];
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            cells[l] = layers[(size_t) l].narrow();
+            h[l] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (cells[l].hidden));
+            c[l] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (cells[l].cell));
+        }
+
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 candidateFactors = _mm256_setr_ps (1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f);  // g = T_g, o = (T_o + 1) / 2
+        const __m256 candidateShifts = _mm256_setr_ps (0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+        constexpr int upperHalf = 0xf0, lowerBoth = 0x00, upperBoth = 0x11;
+
+        for (int w = 0; w < n + numLayers - 1; ++w)
+        {
+            __m256 inputForget[numLayers], candidateOutput[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const auto& cell = cells[l];
+                const float* column = cell.quadColumns;
+                const int t = std::min (w, n - 1);
+                __m256 a = _mm256_load_ps (cell.quadBiases), b = _mm256_load_ps (cell.quadBiases + 8);
+
+                // The inputs first: below the top layer they are known ahead of the recurrence.
+                for (int j = 0; j < cell.inputs; ++j, column += 16)
+                {
+                    const __m256 v = l == 0 ? _mm256_set1_ps (in[j][t]) : unitOf<units> (h[l > 0 ? l - 1 : 0], j);
+                    a = _mm256_fmadd_ps (_mm256_load_ps (column), v, a);
+                    b = _mm256_fmadd_ps (_mm256_load_ps (column + 8), v, b);
+                }
+
+                // The layer's own units: the products side by side, then a tree of adds.
+                const auto product = [&] (int k, int pair) NAM_CELL_TARGET {
+                    __m256 p = _mm256_mul_ps (_mm256_load_ps (column + 16 * k + 8 * pair), unitOf<units> (h[l], k));
+                    asm ("" : "+x" (p));  // not fused into the add that takes it
+                    return p;
+                };
+                const auto tree = [&] (__m256 start, int pair) NAM_CELL_TARGET {
+                    if constexpr (units == 1)
+                        return _mm256_add_ps (start, product (0, pair));
+                    else if constexpr (units == 2)
+                        return _mm256_add_ps (_mm256_add_ps (start, product (0, pair)), product (1, pair));
+                    else if constexpr (units == 3)
+                        return _mm256_add_ps (_mm256_add_ps (start, product (0, pair)), _mm256_add_ps (product (1, pair), product (2, pair)));
+                    else
+                        return _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (start, product (0, pair)), product (3, pair)),
+                                              _mm256_add_ps (product (1, pair), product (2, pair)));
+                };
+
+                inputForget[l] = tree (a, 0);
+                candidateOutput[l] = tree (b, 1);
+            }
+
+            __m256 nextC[numLayers], nextH[numLayers];
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                const __m256 halfC = _mm256_mul_ps (half, c[l]);
+                const __m256 inputFactors = _mm256_blend_ps (half, halfC, upperHalf);
+                const __m256 inputForgetC = divide (tanhQuotient<fast> (inputForget[l], inputFactors, inputFactors));
+                const __m256 gOut = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors, candidateShifts));
+                nextC[l] = _mm256_fmadd_ps (_mm256_permute2f128_ps (inputForgetC, inputForgetC, lowerBoth),
+                                            _mm256_permute2f128_ps (gOut, gOut, lowerBoth),
+                                            _mm256_permute2f128_ps (inputForgetC, inputForgetC, upperBoth));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], _mm256_permute2f128_ps (gOut, gOut, upperBoth)));
+            }
+
+            for (int l = 0; l < numLayers; ++l)
+            {
+                if (w - l >= 0 && w - l < n)
+                {
+                    h[l] = nextH[l];
+                    c[l] = nextC[l];
+                }
+            }
+
+            if (const int t = w - (numLayers - 1); t >= 0)
+                writeHead (h[numLayers - 1], out, t, 4);
+        }
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            _mm_store_ps (cells[l].hidden, _mm256_castps256_ps128 (h[l]));
+            _mm_store_ps (cells[l].cell, _mm256_castps256_ps128 (c[l]));
+        }
+    }
+
     /** Up to four hidden units with AVX-512: the four gates of a cell share one
         register, i, f, g, o in blocks of four lanes, so a step takes two tanh
         evaluations, not five. The states are kept in all four blocks, so an
-        in-lane permute broadcasts a unit. Otherwise as runNarrow. */
+        in-lane permute broadcasts a unit. Otherwise as runPaired. */
     template <int numLayers, bool fast>
     NAM_WIDE_CELL_TARGET void runQuad (const float* const* in, float* const* out, int n) noexcept
     {
@@ -514,9 +661,13 @@ private:
             c[l] = _mm512_broadcast_f32x4 (_mm_load_ps (cells[l].cell));
         }
 
+        // The blocks come out of one division as i, f c, g and o: a sigmoid gate's
+        // sum comes halved, so its value is (T + 1) / 2 with T the tanh of the sum,
+        // and the forget block takes c / 2 for both its factor and its shift.
         const __m512 half = _mm512_set1_ps (0.5f);
-        // T_g comes halved (see runNarrow).
-        const __m512 factors = _mm512_setr_ps (1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1);
+        const __m512 factors = _mm512_setr_ps (0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f);
+        const __m512 shifts = _mm512_setr_ps (0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+        constexpr __mmask16 forgetBlock = 0x00f0;
 
         for (int w = 0; w < n + numLayers - 1; ++w)
         {
@@ -526,41 +677,63 @@ private:
             {
                 const auto& cell = cells[l];
                 const float* column = cell.quadColumns;
-                const __m512 below = h[l > 0 ? l - 1 : 0];
-                const float* const* input = l == 0 ? in : nullptr;
                 const int t = std::min (w, n - 1);
-                const auto value = [&] (int j) NAM_WIDE_CELL_TARGET {
-                    if (j >= cell.inputs)
-                        return _mm512_permutevar_ps (h[l], _mm512_set1_epi32 (j - cell.inputs));
+                __m512 a = _mm512_load_ps (cell.quadBiases);
 
-                    return input != nullptr ? _mm512_set1_ps (input[j][t]) : _mm512_permutevar_ps (below, _mm512_set1_epi32 (j));
-                };
-
-                __m512 a = _mm512_load_ps (cell.quadBiases), b = _mm512_setzero_ps();
-                const int terms = cell.inputs + cell.units;
-                int j = 0;
-
-                for (; j + 2 <= terms; j += 2, column += 32)
+                if (l == 0)
                 {
-                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
-                    b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), value (j + 1), b);
+                    // The inputs are known ahead of the recurrence: they go first.
+                    for (int j = 0; j < cell.inputs; ++j, column += 16)
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), _mm512_set1_ps (in[j][t]), a);
+                }
+                else
+                {
+                    __m512 b = _mm512_setzero_ps();
+                    int j = 0;
+
+                    for (; j + 2 <= cell.inputs; j += 2, column += 32)
+                    {
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), unitInBlock (h[l - 1], j), a);
+                        b = _mm512_fmadd_ps (_mm512_load_ps (column + 16), unitInBlock (h[l - 1], j + 1), b);
+                    }
+
+                    if (j < cell.inputs)
+                    {
+                        a = _mm512_fmadd_ps (_mm512_load_ps (column), unitInBlock (h[l - 1], j), a);
+                        column += 16;
+                    }
+
+                    a = _mm512_add_ps (a, b);
                 }
 
-                if (j < terms)
-                    a = _mm512_fmadd_ps (_mm512_load_ps (column), value (j), a);
+                // The layer's own units: the products side by side, then a tree of adds. The
+                // rounding-mode forms keep the compiler from fusing them back into a chain of FMAs.
+                const auto product = [&] (int k) NAM_WIDE_CELL_TARGET {
+                    return _mm512_mul_round_ps (_mm512_load_ps (column + 16 * k), unitInBlock (h[l], k), _MM_FROUND_CUR_DIRECTION);
+                };
 
-                sums[l] = _mm512_add_ps (a, b);
+                switch (cell.units)
+                {
+                    case 1: a = addUnfused (a, product (0)); break;
+                    case 2: a = addUnfused (addUnfused (a, product (0)), product (1)); break;
+                    case 3: a = addUnfused (addUnfused (a, product (0)), addUnfused (product (1), product (2))); break;
+                    default:
+                        a = addUnfused (addUnfused (addUnfused (a, product (0)), product (3)), addUnfused (product (1), product (2)));
+                        break;
+                }
+
+                sums[l] = a;
             }
 
             __m512 nextC[numLayers], nextH[numLayers];
 
             for (int l = 0; l < numLayers; ++l)
             {
-                const __m512 gates = divide (tanhQuotient<fast> (sums[l], factors));  // T_i, T_f, T_g / 2, T_o
-                const __m512 sigmoids = _mm512_fmadd_ps (half, gates, half);
-                const __m512 halfG = everyBlock<2> (gates);
-                nextC[l] = _mm512_fmadd_ps (everyBlock<1> (sigmoids), c[l], _mm512_fmadd_ps (everyBlock<0> (gates), halfG, halfG));
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (sigmoids)));
+                const __m512 halfC = _mm512_mul_ps (half, c[l]);
+                const __m512 gates = divide (tanhQuotient<fast> (sums[l], _mm512_mask_mov_ps (factors, forgetBlock, halfC),
+                                                                 _mm512_mask_mov_ps (shifts, forgetBlock, halfC)));
+                nextC[l] = _mm512_fmadd_ps (everyBlock<0> (gates), everyBlock<2> (gates), everyBlock<1> (gates));
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], everyBlock<3> (gates)));
             }
 
             for (int l = 0; l < numLayers; ++l)
@@ -598,8 +771,10 @@ private:
             c[l] = _mm512_broadcast_f32x8 (_mm256_load_ps (cells[l].cell));
         }
 
-        const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
-        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 1);  // T_g / 2, T_o
+        const __m512 half = _mm512_set1_ps (0.5f);
+        const __m512 candidateFactors = _mm512_insertf32x8 (half, _mm256_set1_ps (1.0f), 0);  // g = T_g, o = (T_o + 1) / 2
+        const __m512 candidateShifts = _mm512_insertf32x8 (half, _mm256_setzero_ps(), 0);
+        constexpr __mmask16 upperHalf = 0xff00;
         constexpr int lowerHalves = 0x44, upperHalves = 0xee;
 
         for (int w = 0; w < n + numLayers - 1; ++w)
@@ -649,14 +824,16 @@ private:
 
             for (int l = 0; l < numLayers; ++l)
             {
-                const __m512 tanhIF = divide (tanhQuotient<fast> (inputForget[l], one));
-                const __m512 tanhGO = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors));
-                const __m512 halfG = _mm512_shuffle_f32x4 (tanhGO, tanhGO, lowerHalves);
-                const __m512 inputGate = _mm512_shuffle_f32x4 (tanhIF, tanhIF, lowerHalves);
-                const __m512 forget = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhIF, tanhIF, upperHalves), half);
-                const __m512 output = _mm512_fmadd_ps (half, _mm512_shuffle_f32x4 (tanhGO, tanhGO, upperHalves), half);
-                nextC[l] = _mm512_fmadd_ps (forget, c[l], _mm512_fmadd_ps (inputGate, halfG, halfG));
-                nextH[l] = divide (tanhQuotient<fast> (nextC[l], output));
+                // As in runQuad: the halves come out of the divisions as i, f c and g, o.
+                const __m512 halfC = _mm512_mul_ps (half, c[l]);
+                const __m512 inputForgetC = divide (tanhQuotient<fast> (inputForget[l], _mm512_mask_mov_ps (half, upperHalf, halfC),
+                                                                        _mm512_mask_mov_ps (half, upperHalf, halfC)));
+                const __m512 gOut = divide (tanhQuotient<fast> (candidateOutput[l], candidateFactors, candidateShifts));
+                const __m512 inputGate = _mm512_shuffle_f32x4 (inputForgetC, inputForgetC, lowerHalves);
+                const __m512 forgetC = _mm512_shuffle_f32x4 (inputForgetC, inputForgetC, upperHalves);
+                const __m512 candidate = _mm512_shuffle_f32x4 (gOut, gOut, lowerHalves);
+                nextC[l] = _mm512_fmadd_ps (inputGate, candidate, forgetC);
+                nextH[l] = divide (tanhQuotient<fast> (nextC[l], _mm512_shuffle_f32x4 (gOut, gOut, upperHalves)));
             }
 
             for (int l = 0; l < numLayers; ++l)
