@@ -82,6 +82,13 @@ factory_of()
     find "$1/factory-root" -mindepth 4 -maxdepth 4 -type d -name Factory | head -n 1
 }
 
+# Each run links the factory content into a HOME of its own: the builds' paths must be absolute.
+builds=()
+for build in "$@"; do
+    builds+=("$(realpath "$build")")
+done
+set -- "${builds[@]}"
+
 for build in "$@"; do
     if [ -z "$(program_of "$build")" ] || [ -z "$(factory_of "$build")" ]; then
         echo "idle_cpu: no stand-alone program or factory content under $build" >&2

@@ -433,22 +433,21 @@ void Windscreen::queueOnHost (std::function<void (juce::OpenGLContext&)> work)
     if (hostWorkFinished.load())
         return;
 
+    // The work counts down when JUCE lets go of it, after taking it off its
+    // queue: after it ran, and also when the GL thread drops it unrun (a
+    // context that cannot be made current).
     hostWorkQueued.fetch_add (1);
-    hostContext->executeOnGLThread ([this, work = std::move (work)] (juce::OpenGLContext& context)
-                                    {
-                                        work (context);
-                                        hostWorkQueued.fetch_sub (1);
-                                    },
-                                    false);
+    const std::shared_ptr<void> countsDown (nullptr, [this] (void*) { hostWorkQueued.fetch_sub (1); });
+    hostContext->executeOnGLThread ([work = std::move (work), countsDown] (juce::OpenGLContext& context) { work (context); }, false);
 }
 
 void Windscreen::finishHostWork()
 {
     hostWorkFinished.store (true);
 
-    // Work the GL thread drops (a context that cannot be made current) never
-    // counts down, so the wait is bounded; JUCE's own stop then finishes the rest.
-    for (int waited = 0; waited < 500 && hostWorkQueued.load() > 0; ++waited)
+    // A scene frame on a software rasteriser can take most of a second: the
+    // wait covers it, and is bounded only against a GL thread that hangs.
+    for (int waited = 0; waited < 10000 && hostWorkQueued.load() > 0; ++waited)
         juce::Thread::sleep (1);
 }
 
