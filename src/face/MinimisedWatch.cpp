@@ -16,11 +16,8 @@ struct NothingDrawn final : juce::CachedComponentImage
 
 MinimisedWatch::MinimisedWatch (juce::Component& canvasToWatch) : canvas (canvasToWatch) {}
 
-MinimisedWatch::~MinimisedWatch()
-{
-    if (asleep)
-        canvas.setCachedComponentImage (nullptr);
-}
+// The canvas deletes its image cache itself; taking it away here would only repaint a face that goes.
+MinimisedWatch::~MinimisedWatch() = default;
 
 bool MinimisedWatch::poll()
 {
