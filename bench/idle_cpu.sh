@@ -14,7 +14,9 @@
 #   -r ROUNDS    rounds per build and view (3)
 #   -w SECONDS   the measuring window (10)
 #   -t SECONDS   the settling time before it (8)
-#   -c CPUS      pins the program with taskset (for example 2-9)
+#   -c CPUS      pins the program with taskset (for example 2-9), and gives
+#                Mesa's software rasteriser as many threads as CPUS has cores
+#                (unless LP_NUM_THREADS is set)
 #   -k           keep each run's HOME and log under the work folder
 #   -m MINUTES   a memory run instead: one round per build and view, the
 #                resident set (VmRSS) printed every minute for MINUTES
@@ -45,13 +47,13 @@ while getopts "v:s:r:w:t:c:km:H:" option; do
         k) keep=1 ;;
         m) minutes="$OPTARG" ;;
         H) heaptrack_file="$OPTARG" ;;
-        *) sed -n '2,28p' "$0"; exit 2 ;;
+        *) sed -n '2,30p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 
 if [ $# -lt 1 ]; then
-    sed -n '2,28p' "$0"
+    sed -n '2,30p' "$0"
     exit 2
 fi
 
@@ -79,6 +81,13 @@ factory_of()
 {
     find "$1/factory-root" -mindepth 4 -maxdepth 4 -type d -name Factory | head -n 1
 }
+
+# Each run links the factory content into a HOME of its own: the builds' paths must be absolute.
+builds=()
+for build in "$@"; do
+    builds+=("$(realpath "$build")")
+done
+set -- "${builds[@]}"
 
 for build in "$@"; do
     if [ -z "$(program_of "$build")" ] || [ -z "$(factory_of "$build")" ]; then
@@ -121,6 +130,9 @@ measure()
 
     local launcher=()
     [ -n "$cpus" ] && launcher=(taskset -c "$cpus")
+    # Mesa's software rasteriser starts a thread per core of the machine unless told:
+    # pinned, the program gets as many as it has cores.
+    [ -n "$cpus" ] && [ -z "${LP_NUM_THREADS:-}" ] && launcher=(env "LP_NUM_THREADS=$(taskset -c "$cpus" nproc)" "${launcher[@]}")
     [ "$minutes" -gt 0 ] && [ -n "$heaptrack_file" ] && launcher+=(heaptrack -o "$heaptrack_file-$4")
     HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share" \
         XDG_CACHE_HOME="$run/home/.cache" DISPLAY="$display" JACK_DEFAULT_SERVER="$server" \

@@ -287,7 +287,10 @@ void Windscreen::tick()
         return;
     }
 
-    if (now - lastTick < 1.0 / frameRateCap - 0.004 || onAHiddenWindow())
+    // On a host every landscape frame is a GL frame of the whole editor, so
+    // there it keeps to its own, lower rate.
+    const auto rate = view == softwareView && hostContext != nullptr ? std::min (frameRateCap, hostLandscapeRate) : frameRateCap;
+    if (now - lastTick < 1.0 / rate - 0.004 || onAHiddenWindow())
         return;
 
     lastTick = now;
@@ -297,9 +300,8 @@ void Windscreen::tick()
         if (glActive.load() && gpuFrameMayStart (now))
             requestSceneFrame();
     }
-    else
+    else if (renderSoftwareFrame (true))
     {
-        renderSoftwareFrame (true);
         showLandscape();
     }
 }
@@ -431,22 +433,21 @@ void Windscreen::queueOnHost (std::function<void (juce::OpenGLContext&)> work)
     if (hostWorkFinished.load())
         return;
 
+    // The work counts down when JUCE lets go of it, after taking it off its
+    // queue: after it ran, and also when the GL thread drops it unrun (a
+    // context that cannot be made current).
     hostWorkQueued.fetch_add (1);
-    hostContext->executeOnGLThread ([this, work = std::move (work)] (juce::OpenGLContext& context)
-                                    {
-                                        work (context);
-                                        hostWorkQueued.fetch_sub (1);
-                                    },
-                                    false);
+    const std::shared_ptr<void> countsDown (nullptr, [this] (void*) { hostWorkQueued.fetch_sub (1); });
+    hostContext->executeOnGLThread ([work = std::move (work), countsDown] (juce::OpenGLContext& context) { work (context); }, false);
 }
 
 void Windscreen::finishHostWork()
 {
     hostWorkFinished.store (true);
 
-    // Work the GL thread drops (a context that cannot be made current) never
-    // counts down, so the wait is bounded; JUCE's own stop then finishes the rest.
-    for (int waited = 0; waited < 500 && hostWorkQueued.load() > 0; ++waited)
+    // A scene frame on a software rasteriser can take most of a second: the
+    // wait covers it, and is bounded only against a GL thread that hangs.
+    for (int waited = 0; waited < 10000 && hostWorkQueued.load() > 0; ++waited)
         juce::Thread::sleep (1);
 }
 
@@ -542,10 +543,10 @@ void Windscreen::buildStillFromPixels()
 }
 
 //==============================================================================
-void Windscreen::renderSoftwareFrame (bool advancing)
+bool Windscreen::renderSoftwareFrame (bool advancing)
 {
     if (getWidth() < 1 || getHeight() < 1)
-        return;
+        return false;
 
     const auto now = clock();
 
@@ -561,10 +562,12 @@ void Windscreen::renderSoftwareFrame (bool advancing)
     auto rows = std::max (50, juce::roundToInt (getHeight() * renderScale.load()));
     rows += rows & 1;
     const auto aspect = (double) getWidth() / (double) getHeight();
+    auto resized = false;
     if (rows != landscape.getRows() || aspect != landscapeAspect)
     {
         landscape.resize (rows, aspect);
         landscapeAspect = aspect;
+        resized = true;
     }
 
     const auto dt = advancing ? juce::jlimit (0.0, 0.1, now - lastCpuFrame) : 0.0;
@@ -576,8 +579,16 @@ void Windscreen::renderSoftwareFrame (bool advancing)
     position = wrapped (position + landscapeSpeed * 16.0 * dt);
     heading = wrapped (heading + getSteering() * 6.0 * 16.0 * dt);
 
+    // The landscape moves in whole cells of its map: on a host, where each
+    // frame costs a GL frame of the whole editor, a frame that would show the
+    // same cells as the last one is not drawn.
+    const auto cell = std::make_pair ((int) heading, (int) position);
+    if (advancing && hostContext != nullptr && ! resized && cell == drawnCell && landscapeImage.isValid())
+        return false;
+    drawnCell = cell;
+
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    landscape.frame ((int) heading, (int) position);
+    landscape.frame (cell.first, cell.second);
 
     if (landscapeImage.getWidth() != landscape.getColumns() || landscapeImage.getHeight() != landscape.getRows())
         landscapeImage = juce::Image (juce::Image::ARGB, landscape.getColumns(), landscape.getRows(), false);
@@ -598,6 +609,7 @@ void Windscreen::renderSoftwareFrame (bool advancing)
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
     cpuMs = cpuMs < 0.0 ? elapsed : cpuMs * 0.9 + elapsed * 0.1;
     ++cpuFrames;
+    return true;
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tamsvik::lanternfell
 {
@@ -153,6 +154,8 @@ public:
 
     /** The pace of each gear (1 .. 4) of the software landscape, in cells a second. */
     static constexpr std::array<double, 4> landscapePace { 2.0, 5.0, 10.0, 16.0 };
+    /** The most landscape frames a second on a host's context, whatever the cap. */
+    static constexpr int hostLandscapeRate = 30;
 
 private:
     static float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
@@ -160,7 +163,8 @@ private:
     juce::OpenGLContext& activeContext() noexcept { return hostContext != nullptr ? *hostContext : ownContext; }
     void activateGl();
     void releaseGl();
-    void renderSoftwareFrame (bool advancing);
+    /** Draws the next landscape frame; false when it drew none. */
+    bool renderSoftwareFrame (bool advancing);
     void showLandscape();
     void uploadLandscape (juce::OpenGLContext& context);
     void releaseLandscapeGl();
@@ -238,6 +242,7 @@ private:
     juce::Image landscapeImage;
     double landscapeAspect = 0.0;
     double heading = 1000.0, position = 1000.0, landscapeSpeed = 2.0;
+    std::pair<int, int> drawnCell { -1, -1 }; // the heading and position of the last landscape frame
     bool landscapeStarted = false;
     int cpuFrames = 0;
     double cpuMs = -1.0;

@@ -17,6 +17,7 @@ juce::Colour Picture::accentColour() const
 
 void Picture::drawAfterArtwork (juce::Graphics&, float) {}
 void Picture::paintLive (juce::Graphics&) {}
+bool Picture::cachesLiveLayer() const { return false; }
 
 juce::Rectangle<int> Picture::faceArea() const
 {
@@ -39,6 +40,7 @@ bool Picture::setHistoryMarks (const HistoryMarks& marks)
         return false;
 
     historyMarks = marks;
+    cacheWithLive = {};
     repaint (historyArea());
     return true;
 }
@@ -49,6 +51,7 @@ bool Picture::setChannelLayout (const FaceLayout& newLayout)
         return false;
 
     channelLayout = newLayout;
+    cacheWithLive = {};
     repaint();
     return true;
 }
@@ -57,6 +60,7 @@ void Picture::setCaptions (const juce::String& maker, const juce::String& produc
 {
     makerCaption = maker;
     productCaption = product;
+    cacheWithLive = {};
 }
 
 void Picture::paint (juce::Graphics& g)
@@ -77,10 +81,32 @@ void Picture::paint (juce::Graphics& g)
         drawArtwork (artwork, scale);
         renderingCache = false;
         drawAfterArtwork (artwork, scale);
+        cacheWithLive = {};
     }
 
-    g.drawImage (cache, { 0.0f, 0.0f, designWidth, designHeight }, juce::RectanglePlacement::stretchToFit, false);
+    const juce::Rectangle<float> canvas { 0.0f, 0.0f, designWidth, designHeight };
+
+    if (cachesLiveLayer())
+    {
+        g.drawImage (liveCache(), canvas, juce::RectanglePlacement::stretchToFit, false);
+        return;
+    }
+
+    g.drawImage (cache, canvas, juce::RectanglePlacement::stretchToFit, false);
     paintLive (g);
+}
+
+const juce::Image& Picture::liveCache()
+{
+    if (! cacheWithLive.isValid())
+    {
+        cacheWithLive = cache.createCopy();
+        juce::Graphics live (cacheWithLive);
+        live.addTransform (juce::AffineTransform::scale (cacheScale));
+        paintLive (live);
+    }
+
+    return cacheWithLive;
 }
 
 //==============================================================================

@@ -12,7 +12,11 @@ namespace tamsvik::face
 /** The picture under the face. Its artwork is drawn once into an image at the
     screen's pixel scale on the 1672 x 941 design canvas and painted from that
     cache; the cache is drawn again for another scale or a new generation.
-    A live layer goes over it on every paint. */
+    A live layer goes over it on every paint, or, for a picture whose live
+    layer shows only its history marks, channel layout, captions and what its
+    generation covers, into a second cache over the first, drawn again when
+    one of those changes: then a control that moves over the picture repaints
+    over one image. */
 class Picture : public juce::Component
 {
 public:
@@ -29,8 +33,10 @@ public:
     virtual void drawArtwork (juce::Graphics&, float scale) = 0;
     /** Drawn into the cache after the artwork. */
     virtual void drawAfterArtwork (juce::Graphics&, float scale);
-    /** Drawn over the cached image on every paint. */
+    /** Drawn over the cached image on every paint, or into the live cache. */
     virtual void paintLive (juce::Graphics&);
+    /** Whether the live layer is cached too (see above); false unless a picture says so. */
+    virtual bool cachesLiveLayer() const;
     /** Where the face is laid out. */
     virtual juce::Rectangle<int> faceArea() const;
     /** A number that makes the cache be drawn again whenever it changes. */
@@ -70,10 +76,13 @@ public:
     float cachedScale() const noexcept { return cacheScale; }
 
 private:
+    const juce::Image& liveCache();
+
     bool renderingCache = false;
     juce::Image cache;
     float cacheScale = 0.0f;
     int cachedGeneration = 0;
+    juce::Image cacheWithLive; // the cache with the live layer over it; null when out of date
     HistoryMarks historyMarks;
     FaceLayout channelLayout;
     juce::String makerCaption, productCaption;

@@ -5,6 +5,7 @@
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/Emblem.h"
+#include "face/MinimisedWatch.h"
 #include "face/GateLearner.h"
 #include "face/LearnGlass.h"
 #include "face/Legend.h"
@@ -371,6 +372,7 @@ protected:
     } webLook;
 
     juce::Component canvas;
+    MinimisedWatch minimisedWatch { canvas };
     std::unique_ptr<Picture> picture;
     NameTag nameTag;
     juce::String faceName;

@@ -320,6 +320,10 @@ void Console::stopLearningGate()
 //==============================================================================
 void Console::timerCallback()
 {
+    // A minimised window draws nothing, and its legends wait for it.
+    if (minimisedWatch.poll())
+        return;
+
     refreshVersionLegend();
     refreshPresetLegend();
     driveKnob.refreshFromSource();

@@ -29,6 +29,7 @@ public:
     void drawArtwork (juce::Graphics&, float scale) override;
     void drawAfterArtwork (juce::Graphics&, float scale) override;
     void paintLive (juce::Graphics&) override;
+    bool cachesLiveLayer() const override { return true; }
     /** The band above the six recall keys, where the history marks are drawn. */
     juce::Rectangle<int> historyArea() const override;
     int generation() const override { return faceGeneration; }

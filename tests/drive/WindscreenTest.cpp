@@ -106,9 +106,14 @@ TEST (Windscreen, AZeroSizeFrameRendersNothing)
 
 TEST (Windscreen, SoftwareFramesArePacedToTheCap)
 {
-    for (auto cap : { 60, 30 })
+    // On a host's context every landscape frame is a frame of the whole editor: there it draws at most 30.
+    struct Case { int cap; bool hosted; int frames; };
+    for (auto c : { Case { 60, false, 60 }, Case { 30, false, 30 }, Case { 60, true, 30 }, Case { 30, true, 30 } })
     {
+        const auto cap = c.cap;
         Rig rig;
+        if (c.hosted)
+            rig.screen.hostOn (rig.host);
         rig.screen.setAdaptive (false);
         rig.screen.setFrameRateCap (cap);
         rig.screen.setView (Windscreen::softwareView);
@@ -123,7 +128,7 @@ TEST (Windscreen, SoftwareFramesArePacedToTheCap)
         }
         // The first frame came from applying the view.
         const auto frames = rig.screen.frameStats().cpuFrames - 1;
-        EXPECT_NEAR (frames, cap, 1) << cap;
+        EXPECT_NEAR (frames, c.frames, 1) << cap << (c.hosted ? " on a host" : "");
         EXPECT_TRUE (rig.screen.getLandscapeImage().isValid());
         // Rows: the height at scale 1.0, even and at least 50; the columns follow.
         EXPECT_EQ (rig.screen.frameStats().frameHeight, 100);

@@ -66,7 +66,25 @@ protected:
         editor.reset();
     }
 
+    /** Runs the message loop until `done` holds, playing a loud and a quiet
+        block in turn, which keep the level meters and lamps moving. */
+    bool playWhile (const std::function<bool()>& done, int timeoutMs)
+    {
+        return runUntil ([&]
+        {
+            const auto amplitude = (blocks++ / 8) % 2 == 0 ? 0.8f : 0.01f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, amplitude * std::sin ((float) i * 0.2f));
+            processor->processBlock (buffer, midi);
+            return done();
+        }, timeoutMs);
+    }
+
     std::unique_ptr<AmpProcessor> processor;
+    juce::AudioBuffer<float> buffer { 2, 256 };
+    juce::MidiBuffer midi;
+    int blocks = 0;
 };
 
 /** The deliverables' scene, counting the frames it draws: the windscreen's
@@ -306,23 +324,6 @@ TEST_F (EditorGl, TheSceneAdvancesWhileTheMetersRepaintTheFace)
     ASSERT_TRUE (runUntil ([&] { return sceneRenders.load() > 0 || screen.hasGlFailed(); }, 60000)) << "the first scene frame";
     ASSERT_FALSE (screen.hasGlFailed()) << screen.frameStats().status;
 
-    // A loud and a quiet block in turn keep the level meters and lamps moving.
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    int blocks = 0;
-    const auto playWhile = [&] (const std::function<bool()>& done, int timeoutMs)
-    {
-        return runUntil ([&]
-        {
-            const auto amplitude = (blocks++ / 8) % 2 == 0 ? 0.8f : 0.01f;
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, amplitude * std::sin ((float) i * 0.2f));
-            processor->processBlock (buffer, midi);
-            return done();
-        }, timeoutMs);
-    };
-
     MessageLag lag;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto firstSwaps = editor->renderedFrames();
@@ -344,6 +345,33 @@ TEST_F (EditorGl, TheSceneAdvancesWhileTheMetersRepaintTheFace)
     std::cout << "[ measure ] " << sceneRenders.load() - firstRenders << " scene frames in " << editor->renderedFrames() - firstSwaps
               << " editor frames and " << (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0
               << " s; message thread lag median " << median << " ms, 99th percentile " << worst << " ms\n";
+    close (editor);
+}
+TEST_F (EditorGl, AMinimisedEditorDrawsNoFramesUntilItIsRestored)
+{
+    processor->prepareToPlay (48000.0, 256);
+    double openMs = 0.0;
+    auto editor = open (openMs);
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (836, 471);
+    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() > 0; }, 30000));
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto frames = editor->renderedFrames();
+    ASSERT_TRUE (playWhile ([&] { return editor->renderedFrames() > frames + 3; }, 60000)) << "the meters draw frames";
+
+    peer->setMinimised (true);
+    ASSERT_TRUE (runUntil ([&] { return peer->isMinimised(); }, 10000)) << "the window manager minimised the window";
+    // The frames asked for before the face noticed may still come.
+    playWhile ([] { return false; }, 1500);
+    frames = editor->renderedFrames();
+    playWhile ([] { return false; }, 3000);
+    EXPECT_EQ (editor->renderedFrames() - frames, 0) << "frames drawn while minimised and playing";
+
+    peer->setMinimised (false);
+    ASSERT_TRUE (runUntil ([&] { return ! peer->isMinimised(); }, 10000));
+    EXPECT_TRUE (playWhile ([&] { return editor->renderedFrames() > frames; }, 60000)) << "the restored editor draws again";
     close (editor);
 }
 } // namespace tamsvik::test

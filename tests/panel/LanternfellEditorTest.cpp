@@ -533,6 +533,98 @@ TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFoll
     EXPECT_FALSE (glass->isShown());
     EXPECT_EQ (e.getMonitor().getAlpha(), 1.0f);
 }
+
+namespace
+{
+/** Takes the repaints a component asks for and notes their areas. */
+struct RepaintAreas final : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    bool whole = false;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { whole = true; return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+    void releaseResources() override {}
+};
+
+/** The software renderer, noting what it is asked to draw besides images. */
+struct DrawCalls final : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+    int images = 0, shapes = 0;
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        ++images;
+        LowLevelGraphicsSoftwareRenderer::drawImage (image, t);
+    }
+    void fillPath (const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        ++shapes;
+        LowLevelGraphicsSoftwareRenderer::fillPath (path, t);
+    }
+    void drawGlyph (int glyph, const juce::AffineTransform& t) override
+    {
+        ++shapes;
+        LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
+    }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        ++shapes;
+        LowLevelGraphicsSoftwareRenderer::fillRect (r);
+    }
+};
+} // namespace
+
+TEST (LanternfellEditor, AMovingMeterRepaintsOnlyItselfOverTheCachedPicture)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.setSize (1024, 576);
+    const auto scale = face::Console::canvasScale (1024, 576);
+
+    face::SegmentMeter* meter = nullptr;
+    for (auto* child : e.getCanvas().getChildren())
+        if (auto* m = dynamic_cast<face::SegmentMeter*> (child); m != nullptr && m->isVisible() && meter == nullptr)
+            meter = m;
+    ASSERT_NE (meter, nullptr);
+    float level = -90.0f;
+    meter->source = [&level] { return level; };
+    meter->tick();
+
+    // The picture under it as the editor's frames paint it, at the canvas's scale.
+    auto& picture = e.getPicture();
+    const auto paintPicture = [&] (juce::Rectangle<int> area)
+    {
+        juce::Image target (juce::Image::ARGB, 1024, 576, true);
+        DrawCalls calls (target);
+        juce::Graphics g (calls);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        picture.paintEntireComponent (g, false);
+        return std::make_pair (calls.images, calls.shapes);
+    };
+    (void) paintPicture (picture.getLocalBounds());
+
+    auto* repaints = new RepaintAreas();
+    e.setVisible (true);
+    e.setCachedComponentImage (repaints);
+    repaints->whole = false; // installing it repaints the editor
+    level = -6.0f;
+    meter->tick();
+
+    const auto meterArea = e.getLocalArea (meter, meter->getLocalBounds());
+    EXPECT_FALSE (repaints->whole);
+    ASSERT_FALSE (repaints->areas.isEmpty()) << "the meter moved";
+    EXPECT_TRUE (meterArea.expanded (1).contains (repaints->areas.getBounds()))
+        << repaints->areas.getBounds().toString() << " beyond the meter's " << meterArea.toString();
+    e.setCachedComponentImage (nullptr);
+
+    const auto [images, shapes] = paintPicture (picture.getLocalArea (meter, meter->getLocalBounds()));
+    EXPECT_EQ (images, 1);
+    EXPECT_EQ (shapes, 0) << "the picture under the meter drew captions, marks or halos again";
+}
 } // namespace tamsvik::test
 
 namespace
