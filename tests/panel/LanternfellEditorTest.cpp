@@ -1,3 +1,4 @@
+#include "core/BuiltFactory.h"
 #include "core/TestProduct.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
@@ -10,11 +11,16 @@
 #include "face/LabelFont.h"
 #include "face/LearnGlass.h"
 #include "drive/TitanDrive.h"
+#include "face/EngravedCaptions.h"
+#include "panel/Dashboard.h"
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <typeinfo>
 
 namespace tamsvik::test
 {
@@ -562,3 +568,100 @@ TEST (ProductPlaces, EveryLearnMessageFitsTheGlass)
         }
 }
 } // namespace
+
+namespace tamsvik::test
+{
+namespace
+{
+struct Placed
+{
+    juce::String what;
+    juce::Rectangle<float> area;
+};
+
+juce::String nameOf (const juce::Component& c)
+{
+    if (c.getName().isNotEmpty())
+        return c.getName();
+
+    const auto* type = typeid (c).name();
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> readable (abi::__cxa_demangle (type, nullptr, nullptr, &status), std::free);
+    return status == 0 ? juce::String (readable.get()) : juce::String (type);
+}
+
+/** Every part on the face that a user sees or handles, in window pixels: the
+    canvas's visible children, but for the picture behind them and the layers
+    (windscreen, glass) that span the whole face. */
+void collectParts (juce::Component& canvas, const juce::Component& picture, const juce::AffineTransform& toWindow,
+                   std::vector<Placed>& parts)
+{
+    const auto faceArea = 1672.0f * 941.0f;
+
+    for (auto* child : canvas.getChildren())
+    {
+        const auto box = child->getBounds().toFloat();
+
+        // A hover spot is no part on the face but the invisible target of a caption's tip.
+        if (child == &picture || ! child->isVisible() || box.isEmpty() || box.getWidth() * box.getHeight() > 0.2f * faceArea
+            || nameOf (*child).endsWith ("HoverSpot"))
+            continue;
+
+        parts.push_back ({ nameOf (*child) + " " + box.toString(), box.transformedBy (toWindow) });
+    }
+}
+} // namespace
+
+// No caption on the face (the engraved ones of the art, those the picture prints
+// from the skin and the tone knobs' names) covers a control's place or another
+// caption, in the smallest window and in the largest.
+TEST (ProductPlaces, NoCaptionCoversAControlOrAnotherCaption)
+{
+    // The factory content, so that the tone knobs carry their rigs' names.
+    static const Product product = []
+    {
+        auto p = productOnBuiltFactory();
+        p.skin = &panelSkin();
+        p.makeEditor = lanternfell::editorFactory;
+        return p;
+    }();
+    EditorRig rig (product);
+    auto& e = *rig.editor;
+    auto* dashboard = dynamic_cast<lanternfell::Dashboard*> (&e.getPicture());
+    ASSERT_NE (dashboard, nullptr);
+
+    std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+    for (const auto& list : { dashboard->skinCaptions(), dashboard->toneCaptions() })
+        captions.insert (captions.end(), list.begin(), list.end());
+
+    ASSERT_FALSE (dashboard->toneCaptions().empty());
+
+    for (const auto& size : { juce::Point<int> (LanternfellEditor::minimumWidth, LanternfellEditor::minimumHeight),
+                              juce::Point<int> (LanternfellEditor::maximumWidth, LanternfellEditor::maximumHeight) })
+    {
+        e.setSize (size.x, size.y);
+        SCOPED_TRACE (size.toString());
+        const auto toWindow = e.getCanvas().getTransform();
+
+        std::vector<Placed> parts;
+        collectParts (e.getCanvas(), e.getPicture(), toWindow, parts);
+        ASSERT_GT (parts.size(), 20u);
+
+        std::vector<Placed> inks;
+        for (const auto& caption : captions)
+            inks.push_back ({ caption.text, face::captionInk (caption).transformedBy (toWindow) });
+
+        for (size_t i = 0; i < inks.size(); ++i)
+        {
+            SCOPED_TRACE (inks[i].what + " " + inks[i].area.toString());
+            EXPECT_FALSE (inks[i].area.isEmpty());
+
+            for (const auto& part : parts)
+                EXPECT_FALSE (inks[i].area.intersects (part.area)) << "covers " << part.what << " at " << part.area.toString();
+
+            for (size_t j = i + 1; j < inks.size(); ++j)
+                EXPECT_FALSE (inks[i].area.intersects (inks[j].area)) << "covers the caption " << inks[j].what;
+        }
+    }
+}
+} // namespace tamsvik::test
