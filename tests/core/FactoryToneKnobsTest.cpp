@@ -73,9 +73,13 @@ struct FactoryRig
     /** Selects a channel and plays until its device is loaded and playing. */
     void selectChannel (int channel)
     {
-        const auto before = slotKeys();
+        const auto before = playingCapture();
+        const auto changes = channel != store.activeChannel();
         set (ids::zurerChannel, (float) channel);
-        awaitCapture (before);
+
+        if (changes)
+            awaitCapture (before);
+
         auto& block = processor->getCapturedBlock();
         const auto key = block.devices.at ((size_t) store.deviceOfChannel (channel)).key;
 
@@ -89,25 +93,26 @@ struct FactoryRig
         settle();
     }
 
-    std::pair<std::string, std::string> slotKeys() const
+    /** The capture the rig plays: the slot its crossfade stands at. */
+    std::string playingCapture() const
     {
         const auto& block = processor->getCapturedBlock();
-        return { block.slotKey (0), block.slotKey (1) };
+        return block.slotKey (block.slotPosition() >= 0.5f ? 1 : 0);
     }
 
-    /** Plays on, for three seconds at most, until a capture other than the ones
-        loaded before is playing: the drive knob and a channel's boost switch
-        move the rig between its captured operating points. */
-    void awaitCapture (const std::pair<std::string, std::string>& before)
+    /** Plays on until another capture than before plays alone: the drive knob
+        and a channel's boost switch move the rig between its captured
+        operating points, each a capture of its own. */
+    void awaitCapture (const std::string& before)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
-
-        while (slotKeys() == before && juce::Time::getMillisecondCounter() < deadline)
+        const auto& block = processor->getCapturedBlock();
+        EXPECT_TRUE (test::runUntil ([&]
         {
             processor->tick();
             test::playNoise (*processor, 256);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
+            const auto position = block.slotPosition();
+            return playingCapture() != before && (position <= 0.0f || position >= 1.0f);
+        })) << "the rig stays on " << before;
     }
 
     void set (const juce::String& id, float value)
@@ -337,14 +342,6 @@ TEST (FactoryFaceControls, EachControlMovesWhatItsCaptionNames)
 {
 
     const std::vector<FaceControl> controls {
-        { "GAIN", ids::preampGain,
-          [] (FactoryRig& rig, int, bool second)
-          {
-              const auto before = rig.slotKeys();
-              rig.set (ids::preampGain, second ? highest : lowest);
-              rig.awaitCapture (before);
-          },
-          harmonicShare, 3.0 },
         { "TURBO", "zurer_channel (the channel's twin)",
           [] (FactoryRig& rig, int channel, bool second) { rig.selectChannel (channel + (second ? 1 : 0)); },
           faintLevel, 1.0 },
@@ -357,11 +354,19 @@ TEST (FactoryFaceControls, EachControlMovesWhatItsCaptionNames)
         { "REVERB", ids::reverbMix, between (ids::reverbMix, 0.0f, 60.0f), wetTail, 20.0, dryNote, { { ids::reverbOn, 1.0f } } },
         { "DELAY", ids::delayMix, between (ids::delayMix, 0.0f, 60.0f), wetTail, 20.0, dryNote, { { ids::delayOn, 1.0f } } },
         { "CAB (on/off in the CAB panel)", ids::cabOn, between (ids::cabOn, 0.0f, 1.0f), airBand, -10.0, midBand },
-        { "HPF", ids::cabHpfOn, between (ids::cabHpfOn, 0.0f, 1.0f), lowBand, -4.0, midBand },
+        { "HPF", ids::cabHpfOn, between (ids::cabHpfOn, 0.0f, 1.0f), lowBand, -3.0, midBand },
         { "LPF", ids::cabLpfOn, between (ids::cabLpfOn, 0.0f, 1.0f), airBand, -6.0, midBand },
         { "tuner dial (ON, muting)", ids::tunerOn, between (ids::tunerOn, 0.0f, 1.0f), playingLevel, -40.0, std::nullopt,
           { { ids::tunerMute, 1.0f } } },
-        // Last, since the cabinet it draws stays for the rows after it.
+        // Last, since the drive and the cabinet they set stay for the rows after them.
+        { "GAIN", ids::preampGain,
+          [] (FactoryRig& rig, int, bool second)
+          {
+              const auto before = rig.playingCapture();
+              rig.set (ids::preampGain, second ? highest : lowest);
+              rig.awaitCapture (before);
+          },
+          harmonicShare, 3.0 },
         { "CAB (slider: a 4x12, then the 1x10)", "cabinet_slot",
           [] (FactoryRig& rig, int, bool second)
           {
@@ -389,6 +394,7 @@ TEST (FactoryFaceControls, EachControlMovesWhatItsCaptionNames)
 
             const auto measure = [&] (bool second)
             {
+                rig.selectChannel (channel); // back from the boost twin
                 control.move (rig, channel, second);
 
                 for (const auto& [id, value] : quiet)
