@@ -1,6 +1,9 @@
 #include "Dashboard.h"
 
 #include "ArtKit.h"
+#include "core/ChannelSet.h"
+#include "core/SorrelwickProduct.h"
+#include "face/EngravedCaptions.h"
 #include "face/Palette.h"
 
 #include <cmath>
@@ -437,6 +440,13 @@ juce::Image drawDashboard (const FaceLayout& layout)
     lampLens (g, layout.rectAt (fp::lamps + 48), face::accent);
 
     emblemSeat (g, layout);
+
+    // The captions of the controls the places leave unnamed, in the face's own inks.
+    const auto inks = sorrelwick::makeSkin (channels::sorrelwickChannels()).inks;
+
+    for (const auto& caption : face::engravedCaptions (layout))
+        face::engraveCaption (g, caption, inks.ink, inks.shadow);
+
     return canvas.image;
 }
 

@@ -123,13 +123,8 @@ void LearnGlass::paint (juce::Graphics& g)
     auto area = getLocalBounds().toFloat();
     const auto titleBox = area.removeFromTop (std::min (area.getHeight(), titleStrip));
 
-    // A narrow glass gets a smaller title rather than a cut one.
-    auto titleFont = labelFont (titleHeight).withExtraKerningFactor (0.04f);
     const auto title = titleText();
-    if (const float width = titleFont.getStringWidthFloat (title); width > titleBox.getWidth() && width > 0.0f)
-        titleFont = titleFont.withHeight (titleHeight * titleBox.getWidth() / width);
-
-    g.setFont (titleFont);
+    g.setFont (titleFontFor (title, titleBox.getWidth()));
     g.setColour (titleInk);
     g.drawText (title, titleBox, juce::Justification::centredLeft, false);
 
@@ -140,6 +135,17 @@ void LearnGlass::paint (juce::Graphics& g)
 
     if (message.isNotEmpty())
         paintMessage (g, getLocalBounds().toFloat());
+}
+
+juce::Font LearnGlass::titleFontFor (const juce::String& title, float width)
+{
+    // A narrow glass gets a smaller title rather than a cut one.
+    auto font = labelFont (titleHeight).withExtraKerningFactor (0.04f);
+
+    if (const float needed = font.getStringWidthFloat (title); needed > width && needed > 0.0f)
+        font = font.withHeight (titleHeight * width / needed);
+
+    return font;
 }
 
 void LearnGlass::paintTrace (juce::Graphics& g, juce::Rectangle<float> area) const

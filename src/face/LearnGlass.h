@@ -34,6 +34,8 @@ public:
         float height = 0.0f;
     };
     static MessageFit fitMessage (const juce::String& text, juce::Rectangle<float> area);
+    /** The title's font for a strip of a width: the title size, smaller where the strip is narrower than the text. */
+    static juce::Font titleFontFor (const juce::String& title, float width);
 
     /** One 30 Hz step of the message countdown; the timer calls it. */
     void tick();

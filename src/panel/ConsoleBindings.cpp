@@ -63,33 +63,45 @@ juce::ParameterAttachment* Console::watchParameter (const juce::String& paramete
     return attachments.back().get();
 }
 
-void Console::sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text)
+namespace
 {
-    auto* lever = &fader;
-    const auto say = [this, lever, label, text]
-    {
-        const auto b = lever->getBounds().toFloat();
-        showTag ({ b.getCentreX(), b.getY() - 24.0f }, label + "  " + text());
-    };
-
-    fader.onDragStart = [previous = fader.onDragStart, say]
+/** Chains a read-out onto a widget's drag: `say` runs as the drag starts and on
+    every change, `hide` as it ends, each after what the widget did before. */
+template <typename Widget, typename Say, typename Hide>
+void sayWhileDragged (Widget& widget, Say say, Hide hide)
+{
+    widget.onDragStart = [previous = widget.onDragStart, say]
     {
         if (previous)
             previous();
         say();
     };
-    fader.onValueChange = [previous = fader.onValueChange, say] (float value)
+    widget.onValueChange = [previous = widget.onValueChange, say] (float value)
     {
         if (previous)
             previous (value);
         say();
     };
-    fader.onDragEnd = [this, previous = fader.onDragEnd] (const juce::MouseEvent& e)
+    widget.onDragEnd = [previous = widget.onDragEnd, hide] (const auto&... event)
     {
         if (previous)
-            previous (e);
-        nameTag.showAt ({}, {});
+            previous (event...);
+        hide();
     };
+}
+} // namespace
+
+void Console::sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text)
+{
+    auto* lever = &fader;
+    sayWhileDragged (
+        fader,
+        [this, lever, label, text]
+        {
+            const auto b = lever->getBounds().toFloat();
+            showTag ({ b.getCentreX(), b.getY() - 24.0f }, label + "  " + text());
+        },
+        [this] { nameTag.showAt ({}, {}); });
 }
 
 juce::String leverDecibels (float value)
@@ -103,32 +115,16 @@ juce::String leverDecibels (float value)
 void Console::sayDriveValue()
 {
     // As the faders do, the drive knob shows its setting while it turns.
-    const auto say = [this]
-    {
-        const auto* gain = parameter (ids::preampGain);
-        const auto b = driveKnob.getBounds().toFloat();
-        showTag ({ b.getCentreX(), b.getY() - 24.0f },
-                 gain != nullptr ? "GAIN  " + juce::String (gain->convertFrom0to1 (gain->getValue()), 1) : juce::String());
-    };
-
-    driveKnob.onDragStart = [previous = driveKnob.onDragStart, say]
-    {
-        if (previous)
-            previous();
-        say();
-    };
-    driveKnob.onValueChange = [previous = driveKnob.onValueChange, say] (float value)
-    {
-        if (previous)
-            previous (value);
-        say();
-    };
-    driveKnob.onDragEnd = [this, previous = driveKnob.onDragEnd]
-    {
-        if (previous)
-            previous();
-        nameTag.showAt ({}, {});
-    };
+    sayWhileDragged (
+        driveKnob,
+        [this]
+        {
+            const auto* gain = parameter (ids::preampGain);
+            const auto b = driveKnob.getBounds().toFloat();
+            showTag ({ b.getCentreX(), b.getY() - 24.0f },
+                     gain != nullptr ? "GAIN  " + juce::String (gain->convertFrom0to1 (gain->getValue()), 1) : juce::String());
+        },
+        [this] { nameTag.showAt ({}, {}); });
 }
 
 void Console::sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value)

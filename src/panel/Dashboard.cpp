@@ -2,6 +2,7 @@
 
 #include "core/FaceLayout.h"
 #include "face/Drawing.h"
+#include "face/EngravedCaptions.h"
 #include "face/LabelFont.h"
 #include "face/SkinArt.h"
 
@@ -9,9 +10,7 @@ namespace tamsvik::lanternfell
 {
 namespace
 {
-constexpr float captionHeight = 21.2265625f;
-constexpr float keyCaptionHeight = 17.9609375f;
-constexpr float toneCaptionHeight = 13.878906f;
+namespace heights = face::captionHeights;
 constexpr float curveThickness = 1.8042579f;
 
 face::EmbossStyle embossOf (const Skin& skin)
@@ -68,26 +67,13 @@ juce::Colour Dashboard::idleInk (float atLeast) const
 
 float Dashboard::squeezeFor (const juce::String& text, float height, float kerning, float maxWidth)
 {
-    if (maxWidth <= 0.0f)
-        return 1.0f;
-
-    const auto width = face::labelFont (height).withExtraKerningFactor (kerning).getStringWidthFloat (text);
-    return width > maxWidth ? maxWidth / width : 1.0f;
+    return face::captionSqueeze (text, height, kerning, maxWidth);
 }
 
 void Dashboard::drawCaption (juce::Graphics& g, const juce::String& text, juce::Point<float> point, float maxWidth,
                              float boxWidth, juce::Colour ink, juce::Colour shadow, float height)
 {
-    const auto upper = text.toUpperCase();
-    const juce::Rectangle<float> box { point.x - boxWidth / 2.0f, point.y - 14.0f, boxWidth, 28.0f };
-
-    squeezedAbout (g, point, squeezeFor (upper, height, 0.08f, maxWidth), [&]
-    {
-        if (! shadow.isTransparent())
-            face::drawLabel (g, upper, box.translated (0.0f, 1.5f), height, shadow, 0.08f, 0.0f);
-
-        face::drawLabel (g, upper, box, height, ink, 0.08f, 0.0f);
-    });
+    face::engraveCaption (g, text, point, maxWidth, boxWidth, ink, shadow, height);
 }
 
 void Dashboard::drawArtwork (juce::Graphics& g, float)
@@ -107,36 +93,42 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
             g.drawImage (emblem, box, juce::RectanglePlacement::stretchToFit);
     }
 
-    const auto ink = skin.inks.ink;
-    const auto shadow = skin.inks.shadow;
-    drawCaption (g, skin.gainLabel, { layout.at (faceplace::driveKnob), layout.at (208) }, 200.0f, 200.0f, ink, shadow);
-    drawCaption (g, "TURBO", layout.pointAt (604), 140.0f, 140.0f, skin.inks.secondInk, shadow);
+    for (const auto& caption : skinCaptions())
+        face::engraveCaption (g, caption, caption.accented ? skin.inks.secondInk : skin.inks.ink, skin.inks.shadow);
+}
+
+std::vector<face::EngravedCaption> Dashboard::skinCaptions() const
+{
+    const auto& layout = skin.faceLayout();
+    std::vector<face::EngravedCaption> captions {
+        { skin.gainLabel, { layout.at (faceplace::driveKnob), layout.at (208) }, heights::control, 200.0f },
+        { "TURBO", layout.pointAt (604), heights::control, 140.0f, 0.08f, true },
+    };
 
     if (layout.at (faceplace::learnGateSize) > 0.0f)
     {
         const auto centre = layout.pointAt (faceplace::learnGateCaption);
         const auto half = layout.at (444) / 2.0f;
-        drawCaption (g, "LEARN", centre.translated (0.0f, -half), 90.0f, 90.0f, ink, shadow, 13.878906f);
-        drawCaption (g, "GATE", centre.translated (0.0f, half), 90.0f, 90.0f, ink, shadow, 13.878906f);
+        captions.push_back ({ "LEARN", centre.translated (0.0f, -half), heights::small, 90.0f });
+        captions.push_back ({ "GATE", centre.translated (0.0f, half), heights::small, 90.0f });
     }
 
-    // The controls that stand without a caption of their own in the art.
-    constexpr float smallCaption = 13.878906f;
-    drawCaption (g, "GATE", layout.pointAt (faceplace::gatePoint), 90.0f, 90.0f, ink, shadow, smallCaption);
-    drawCaption (g, "LIMITER", layout.pointAt (faceplace::limiterPoint), 110.0f, 110.0f, ink, shadow, smallCaption);
+    captions.push_back ({ skin.inLabel, layout.pointAt (faceplace::gaugeTexts), heights::control, 170.0f });
+    captions.push_back ({ skin.outLabel, layout.pointAt (faceplace::gaugeTexts + 8), heights::control, 170.0f });
+    return captions;
+}
 
-    if (const auto lever = layout.rectAt (faceplace::leverBounds); ! lever.isEmpty())
-        drawCaption (g, "CHANNEL", { lever.getCentreX(), lever.getY() - 10.0f }, 90.0f, 90.0f, ink, shadow, smallCaption);
+std::vector<face::EngravedCaption> Dashboard::toneCaptions() const
+{
+    // Under the socket's chrome rim, clear of it and of the key row below.
+    const auto socketHalf = skin.faceLayout().at (faceplace::socketSize) * laidOut.rowScale / 2.0f;
+    std::vector<face::EngravedCaption> captions;
 
-    if (layout.at (faceplace::wiperKeySize) > 0.0f)
-    {
-        const auto first = layout.pointAt (faceplace::wiperKeys), last = layout.pointAt (faceplace::wiperKeys + 24);
-        const auto half = layout.at (faceplace::wiperKeySize) / 2.0f;
-        drawCaption (g, "WIPERS", { last.x + half + 40.0f, (first.y + last.y) / 2.0f }, 76.0f, 76.0f, ink, shadow, smallCaption);
-    }
+    for (const auto& tone : laidOut.knobs)
+        captions.push_back ({ tone.name.toUpperCase(), { tone.box.getCentreX(), tone.box.getCentreY() + socketHalf + 1.0f },
+                              heights::small, tone.captionBox.getWidth(), 0.06f });
 
-    drawCaption (g, skin.inLabel, layout.pointAt (faceplace::gaugeTexts), 170.0f, 170.0f, ink, shadow);
-    drawCaption (g, skin.outLabel, layout.pointAt (faceplace::gaugeTexts + 8), 170.0f, 170.0f, ink, shadow);
+    return captions;
 }
 
 void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
@@ -237,8 +229,8 @@ void Dashboard::paintLive (juce::Graphics& g)
         const juce::Rectangle<float> box { p.x - 15.0f, p.y - 13.0f, 30.0f, 26.0f };
         squeezedAbout (g, p, 0.75f, [&]
         {
-            face::drawHalo (g, face::labelOutline (letter, box, captionHeight, 0.0f), 7.0f);
-            style.drawIn (g, letter, box, captionHeight, colour, 0.0f);
+            face::drawHalo (g, face::labelOutline (letter, box, heights::control, 0.0f), 7.0f);
+            style.drawIn (g, letter, box, heights::control, colour, 0.0f);
         });
     }
 
@@ -248,22 +240,21 @@ void Dashboard::paintLive (juce::Graphics& g)
             continue;
 
         const auto q = key.captionBox.getCentre();
-        const auto squeeze = squeezeFor (key.caption.toUpperCase(), keyCaptionHeight, 0.04f, layout.at (280));
+        const auto squeeze = squeezeFor (key.caption.toUpperCase(), heights::key, 0.04f, layout.at (280));
         squeezedAbout (g, q, squeeze, [&]
-        { style.drawIn (g, key.caption, { q.x - 60.0f, q.y - 10.0f, 120.0f, 20.0f }, keyCaptionHeight,
+        { style.drawIn (g, key.caption, { q.x - 60.0f, q.y - 10.0f, 120.0f, 20.0f }, heights::key,
                         idleInk (key.litWhenOff ? 1.0f : 0.3f), 0.04f); });
     }
 
     for (const auto& text : laidOut.groups)
-        style.drawIn (g, text.text, text.box, keyCaptionHeight, idleInk (1.0f), 0.04f);
+        style.drawIn (g, text.text, text.box, heights::key, idleInk (1.0f), 0.04f);
 
     // Each tone knob is captioned with the name of the control it moves, under its socket.
-    for (const auto& tone : laidOut.knobs)
+    for (const auto& caption : toneCaptions())
     {
-        const auto q = juce::Point<float> (tone.box.getCentreX(), tone.box.getBottom() + 4.0f);
-        const auto name = tone.name.toUpperCase();
-        squeezedAbout (g, q, squeezeFor (name, toneCaptionHeight, 0.06f, tone.captionBox.getWidth()), [&]
-        { style.drawIn (g, name, { q.x - 60.0f, q.y - 8.0f, 120.0f, 16.0f }, toneCaptionHeight, idleInk (0.9f), 0.06f); });
+        const auto q = caption.centre;
+        squeezedAbout (g, q, squeezeFor (caption.text, caption.height, caption.kerning, caption.maxWidth), [&]
+        { style.drawIn (g, caption.text, { q.x - 60.0f, q.y - 8.0f, 120.0f, 16.0f }, caption.height, idleInk (0.9f), caption.kerning); });
     }
 }
 

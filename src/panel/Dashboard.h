@@ -2,6 +2,7 @@
 
 #include "core/Skin.h"
 #include "face/ChannelLayout.h"
+#include "face/EngravedCaptions.h"
 #include "face/Picture.h"
 
 #include <vector>
@@ -41,6 +42,13 @@ public:
 
     /** The horizontal squeeze of a text in the label font that keeps it within maxWidth; 1 when it fits. */
     static float squeezeFor (const juce::String& text, float height, float kerning, float maxWidth);
+
+    /** The captions the picture prints from the skin (the drive knob's, TURBO,
+        LEARN GATE, IN and OUT); the art engraves the others (face::engravedCaptions). */
+    std::vector<face::EngravedCaption> skinCaptions() const;
+    /** Each tone knob's caption under its socket: the name of the control it
+        moves, which comes with the channel's rig, so it is printed live. */
+    std::vector<face::EngravedCaption> toneCaptions() const;
 
 private:
     juce::Colour idleInk (float atLeast) const;

@@ -69,10 +69,15 @@ void bringCabinetSelectorInLine (PlateSlider& selector, FaceMenuHost& host, Cabi
 
     if (drawn)
     {
-        selector.onStep = [weak] (int index)
+        selector.onStep = [weak, refreshCabLegend] (int index)
         {
             if (auto* alive = weak.get())
+            {
                 chooseDrawnCabinet (*alive, index);
+
+                if (refreshCabLegend)
+                    refreshCabLegend();
+            }
         };
         selector.setEnabled (true);
     }

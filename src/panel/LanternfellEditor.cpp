@@ -411,25 +411,7 @@ void LanternfellEditor::layoutChanged (const face::FaceLayout& newLayout)
     const auto& table = skin->faceLayout();
 
     if (auto* dashboard = dynamic_cast<Dashboard*> (&getPicture()))
-    {
-        // The two searchlight keys of the key row are captioned as one group.
-        auto shown = newLayout;
-        const auto row = face::placeKeys (getPlaces().switchRow, 6);
-        const auto side = getPlaces().switchRow.keySize * row.scale;
-        juce::Rectangle<float> lights;
-
-        for (int j = 0; j < 2; ++j)
-            if (const auto slot = table.integerAt (288 + 4 * j); slot >= 2 && slot - 2 < (int) row.centres.size())
-            {
-                const auto key = squareAt (row.centres[(size_t) (slot - 2)], side).toFloat();
-                lights = lights.isEmpty() ? key : lights.getUnion (key);
-            }
-
-        if (! lights.isEmpty())
-            shown.groups.push_back ({ { lights.getX() - 10.0f, lights.getBottom(), lights.getWidth() + 20.0f, 28.0f }, "LIGHTS" });
-
-        dashboard->setFace (std::move (shown));
-    }
+        dashboard->setFace (newLayout);
 
     for (size_t i = 1; i < knobRings.size(); ++i)
     {

@@ -36,15 +36,10 @@ face::Places makePlaces (const Skin& skin)
     p.filterKeyCentres = { layout.pointAt (faceplace::filterKeys), layout.pointAt (faceplace::filterKeys + 8) };
     p.keySize = L (faceplace::keySize);
 
-    const auto pitch = (L (252) - L (228)) / 3.0f;
-    const auto frameHeight = L (faceplace::keyFrameHeight), right = L (faceplace::keyFrameRight),
-               left = L (faceplace::keyFrameLeft);
-    const auto x = L (228) - pitch / 2.0f - left;
-    p.switchRow = { x, L (232) - frameHeight / 2.0f, L (252) + pitch / 2.0f + right - x, frameHeight, pitch,
-                    pitch + left + right, L (1200), false, false };
-    p.keyFrameLeft = left;
-    p.keyFrameRight = right;
-    p.keyFrameHeight = frameHeight;
+    p.switchRow = face::switchKeyRow (layout);
+    p.keyFrameLeft = L (faceplace::keyFrameLeft);
+    p.keyFrameRight = L (faceplace::keyFrameRight);
+    p.keyFrameHeight = L (faceplace::keyFrameHeight);
     p.keyCaptionValues = { L (264), L (268), L (280) };
     p.keyFrameShown = true;
     p.captionsBelowKeys = layout.integerAt (284) != 0;

@@ -1,3 +1,4 @@
+#include "core/BuiltFactory.h"
 #include "core/TestProduct.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
@@ -10,11 +11,19 @@
 #include "face/LabelFont.h"
 #include "face/LearnGlass.h"
 #include "drive/TitanDrive.h"
+#include "face/EngravedCaptions.h"
+#include "panel/Dashboard.h"
+#include "panel/FaceMenus.h"
+#include "appkit/Translations.h"
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <set>
+#include <typeinfo>
 
 namespace tamsvik::test
 {
@@ -654,3 +663,225 @@ TEST (ProductPlaces, EveryLearnMessageFitsTheGlass)
         }
 }
 } // namespace
+
+namespace tamsvik::test
+{
+namespace
+{
+/** The product editor on the factory content, so that the face shows the rigs' names. */
+const Product& factoryEditorProduct()
+{
+    static const Product product = withProductEditor (productOnBuiltFactory());
+    return product;
+}
+
+struct Placed
+{
+    juce::String what;
+    juce::Rectangle<float> area;
+};
+
+juce::String nameOf (const juce::Component& c)
+{
+    if (c.getName().isNotEmpty())
+        return c.getName();
+
+    const auto* type = typeid (c).name();
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> readable (abi::__cxa_demangle (type, nullptr, nullptr, &status), std::free);
+    return status == 0 ? juce::String (readable.get()) : juce::String (type);
+}
+
+/** Every part on the face that a user sees or handles, in window pixels: the
+    canvas's visible children, but for the picture behind them and the layers
+    (windscreen, glass) that span the whole face. */
+void collectParts (juce::Component& canvas, const juce::Component& picture, const juce::AffineTransform& toWindow,
+                   std::vector<Placed>& parts)
+{
+    const auto faceArea = 1672.0f * 941.0f;
+
+    for (auto* child : canvas.getChildren())
+    {
+        const auto box = child->getBounds().toFloat();
+
+        // A hover spot is no part on the face but the invisible target of a caption's tip.
+        if (child == &picture || ! child->isVisible() || box.isEmpty() || box.getWidth() * box.getHeight() > 0.2f * faceArea
+            || nameOf (*child).endsWith ("HoverSpot"))
+            continue;
+
+        parts.push_back ({ nameOf (*child) + " " + box.toString(), box.transformedBy (toWindow) });
+    }
+}
+} // namespace
+
+// No caption on the face (the engraved ones of the art, those the picture prints
+// from the skin and the tone knobs' names) covers a control's place or another
+// caption, in the smallest window and in the largest.
+TEST (ProductPlaces, NoCaptionCoversAControlOrAnotherCaption)
+{
+    EditorRig rig (factoryEditorProduct());
+    auto& e = *rig.editor;
+    auto* dashboard = dynamic_cast<lanternfell::Dashboard*> (&e.getPicture());
+    ASSERT_NE (dashboard, nullptr);
+
+    std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+    for (const auto& list : { dashboard->skinCaptions(), dashboard->toneCaptions() })
+        captions.insert (captions.end(), list.begin(), list.end());
+
+    ASSERT_FALSE (dashboard->toneCaptions().empty());
+
+    for (const auto& size : { juce::Point<int> (LanternfellEditor::minimumWidth, LanternfellEditor::minimumHeight),
+                              juce::Point<int> (LanternfellEditor::maximumWidth, LanternfellEditor::maximumHeight) })
+    {
+        e.setSize (size.x, size.y);
+        SCOPED_TRACE (size.toString());
+        const auto toWindow = e.getCanvas().getTransform();
+
+        std::vector<Placed> parts;
+        collectParts (e.getCanvas(), e.getPicture(), toWindow, parts);
+        ASSERT_GT (parts.size(), 20u);
+
+        std::vector<Placed> inks;
+        for (const auto& caption : captions)
+            inks.push_back ({ caption.text, face::captionInk (caption).transformedBy (toWindow) });
+
+        for (size_t i = 0; i < inks.size(); ++i)
+        {
+            SCOPED_TRACE (inks[i].what + " " + inks[i].area.toString());
+            EXPECT_FALSE (inks[i].area.isEmpty());
+
+            for (const auto& part : parts)
+                EXPECT_FALSE (inks[i].area.intersects (part.area)) << "covers " << part.what << " at " << part.area.toString();
+
+            for (size_t j = i + 1; j < inks.size(); ++j)
+                EXPECT_FALSE (inks[i].area.intersects (inks[j].area)) << "covers the caption " << inks[j].what;
+        }
+    }
+}
+} // namespace tamsvik::test
+
+namespace tamsvik::test
+{
+namespace
+{
+/** Every legend on the face whose text is wider than its place: a legend that
+    squeezes itself may do so down to a readable squeeze, one that does not
+    may not be wider at all. */
+void addMisfits (juce::Component& canvas, const juce::String& state, juce::StringArray& misfits, std::set<juce::String>& seen)
+{
+    constexpr float readableSqueeze = 0.7f;
+
+    for (auto* child : canvas.getChildren())
+        if (auto* legend = dynamic_cast<face::Legend*> (child); legend != nullptr && legend->isVisible())
+        {
+            const auto needed = legend->layoutWidth(), room = (float) legend->getWidth();
+            seen.insert (legend->getTitle() + "|" + legend->getValue());
+
+            if (needed > room + 0.5f && (! legend->scaleToFit || room / needed < readableSqueeze))
+                misfits.add (state + ": \"" + legend->getTitle() + " " + legend->getValue() + "\" needs " + juce::String (needed, 1)
+                             + " of " + juce::String (room, 1));
+        }
+}
+
+void setChoice (AmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.getParameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+// In every language of the app kit, every text the face draws fits the place it is
+// drawn in, by the font and the rule its painting uses: the legends through every
+// channel, reverb type, delay division, tempo and factory cabinet, and the learn
+// glass's titles and results.
+TEST (ProductPlaces, EveryTextFitsItsPlaceInEveryLanguage)
+{
+    for (const auto& row : quorvane::appkit::translationTable())
+    {
+        const quorvane::appkit::ScopedLanguage language (row.language);
+        SCOPED_TRACE (row.language);
+        EditorRig rig (factoryEditorProduct());
+        auto& e = *rig.editor;
+        auto& processor = *rig.processor;
+        auto& canvas = e.getCanvas();
+        juce::StringArray misfits;
+        std::set<juce::String> seen;
+
+        const auto& channelSet = processor.getChannelEngine()->channels.getChannelSet();
+
+        for (int channel = 0; channel < (int) channelSet.channels.size(); ++channel)
+        {
+            e.selectChannel (channel);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            addMisfits (canvas, "channel " + juce::String (channel), misfits, seen);
+        }
+
+        for (const auto* id : { ids::reverbType, ids::delayDiv })
+        {
+            auto* parameter = processor.getParameterState().getParameter (id);
+            const auto choices = parameter->getNumSteps();
+
+            for (int i = 0; i < choices; ++i)
+            {
+                setChoice (processor, id, (float) i);
+                addMisfits (canvas, juce::String (id) + " " + juce::String (i), misfits, seen);
+            }
+        }
+
+        for (const auto bpm : { -1.0e6f, 1.0e6f }) // the ends of its range
+        {
+            setChoice (processor, ids::delayBpm, bpm);
+            addMisfits (canvas, "tempo", misfits, seen);
+        }
+
+        const auto before = seen.size();
+
+        for (int n = 0; n < (int) channelSet.cabinets.size(); ++n)
+        {
+            e.getPlateSlider (2).onStep (n);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            addMisfits (canvas, "cabinet " + juce::String (n), misfits, seen);
+        }
+
+        EXPECT_GE (seen.size(), before + channelSet.cabinets.size() - 1) << "the cabinet legend follows the slider";
+
+        // The captions squeeze themselves into their room, no further than is readable.
+        auto& dashboard = dynamic_cast<lanternfell::Dashboard&> (e.getPicture());
+        std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+
+        for (const auto& list : { dashboard.skinCaptions(), dashboard.toneCaptions() })
+            captions.insert (captions.end(), list.begin(), list.end());
+
+        for (const auto& key : dashboard.getFace().keys)
+            captions.push_back ({ key.caption.toUpperCase(), key.captionBox.getCentre(), face::captionHeights::key,
+                                  panelSkin().layout->at (280), 0.04f });
+
+        for (const auto& caption : captions)
+            EXPECT_GE (face::captionSqueeze (caption.text, caption.height, caption.kerning, caption.maxWidth), 0.7f) << caption.text;
+
+        EXPECT_TRUE (misfits.isEmpty()) << misfits.joinIntoString ("\n");
+
+        // The learn glass: its two titles in the title strip, and every result in the glass.
+        auto* glass = e.getLearnGlass();
+        ASSERT_NE (glass, nullptr);
+        const auto width = (float) glass->getWidth();
+
+        for (const auto& title : { glass->titleText(), juce::String ("LEARN") })
+        {
+            const auto font = face::LearnGlass::titleFontFor (title, width);
+            EXPECT_GE (font.getHeight(), 13.0f) << title << " shrinks past reading";
+            EXPECT_LE (font.getStringWidthFloat (title), width + 0.01f) << title;
+        }
+
+        for (const auto& message : { face::LearnGlass::messageFor ({ 2, GateLearner::noThreshold }),
+                                     face::LearnGlass::messageFor ({ 1, GateLearner::noThreshold }),
+                                     face::LearnGlass::messageFor ({ 0, -64.4f }) })
+        {
+            const auto fit = face::LearnGlass::fitMessage (message, glass->getLocalBounds().toFloat());
+            EXPECT_EQ (fit.lines.joinIntoString (" "), message);
+            EXPECT_GE (fit.height, 14.0f) << message;
+        }
+    }
+}
+} // namespace tamsvik::test

@@ -30,16 +30,18 @@ inline const lanternfell::Skin& panelSkin()
     static const lanternfell::Skin skin = sorrelwick::makeSkin (channels::sorrelwickChannels(), emptyFactoryRoot());
     return skin;
 }
+/** A product descriptor with this product's skin and its editor. */
+inline Product withProductEditor (Product p)
+{
+    p.skin = &panelSkin();
+    p.makeEditor = lanternfell::editorFactory;
+    return p;
+}
+
 /** This product with its skin and the product editor, finding no factory content but the art. */
 inline const Product& editorProduct()
 {
-    static const Product product = []
-    {
-        auto p = sorrelwickProduct();
-        p.skin = &panelSkin();
-        p.makeEditor = lanternfell::editorFactory;
-        return p;
-    }();
+    static const Product product = withProductEditor (sorrelwickProduct());
     return product;
 }
 } // namespace tamsvik::test
