@@ -25,6 +25,23 @@
 #   again, four times at most (on a loaded machine up to one export in five
 #   hangs so). Any other hang, and any step that dies of a signal or
 #   fails, fails the test at once with its log (and the stacks from a core dump).
+# - Its export from a reopened session can start while the session's latency
+#   update still runs. Loading ends with Session::hookup_io updating the
+#   latencies and asking the engine for another update, which the Dummy backend's
+#   process thread runs (PortManager::graph_order_callback ->
+#   Session::update_latency_compensation) while ardour7-export, at once, sets up
+#   the export. That update moves the backend's own playback port latency from
+#   256 to 272 samples (capture 768 to 784), nothing of the plug-in's: Ardour read
+#   the plug-in's latency 50,089 times in 30 exports, 63 every time, and the
+#   plug-in's input-to-output delay was the same in every export. When the update
+#   lands between PortExportChannel::prepare_export (its delay lines set for 256)
+#   and Session::start_audio_export (272), or otherwise inside the export's set-up,
+#   the reopened export comes out 16 samples early or late against the live one:
+#   4 of 46 exports under gdb, 1 in 300 without it. ardour_latency_watch.cpp,
+#   preloaded into the export, says when such an update ran after the export's
+#   channels were set up; only a mismatch with that line in the export's log, and
+#   a reopened export that is the live one moved in time, makes the reopened
+#   export run again (twice at most).
 # The Lua scripts drop every reference to routes, processors and the session
 # before closing it: Lua's collector would otherwise free a route after the
 # session has gone. A play step's memory check, run by hand after a run of this
@@ -48,6 +65,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v ardour7-lua > /dev/null && command -v ardour7-export > /dev/null && [ -x "$lib/ardour-vst3-scanner" ] \
     || fail "Ardour 7 (Debian package 'ardour') is not installed: ardour7-lua, ardour7-export or its VST3 scanner is missing"
 command -v python3 > /dev/null || fail "python3 is missing"
+command -v c++ > /dev/null || fail "no C++ compiler (c++) for the export's latency watch"
 [ -d "$bundle" ] || fail "no VST3 bundle at $bundle"
 [ -d "$factory_root/Velmora" ] || fail "no factory content below $factory_root"
 
@@ -99,6 +117,10 @@ sed -e "s/75969a1c-3133-4694-864b-a1fa50e43348/$preset/" -e "s/dd4f6f30-f054-4e0
     -e 's/WAV @ session-rate/Test 24-bit/' /usr/share/ardour7/export/wav.preset > "$XDG_CONFIG_HOME/ardour7/export/test24.preset"
 export EXPORT_PRESET=$preset
 
+watch=$scratch/ardour_latency_watch.so
+c++ -std=c++17 -O2 -shared -fPIC -o "$watch" "$here/ardour_latency_watch.cpp" -ldl \
+    || fail "cannot build the export's latency watch"
+
 # The Ardour threads' stacks of a running process, by gdb.
 stacks_of() {
     timeout 60 gdb -p "$1" -batch -ex 'set pagination off' -ex 'thread apply all bt' 2>&1
@@ -121,7 +143,7 @@ run_step() {
     shift 5
     local work=$log.d
 
-    local attempts=5
+    local attempts=5 attempt
     for attempt in $(seq 1 $attempts); do
         $reset
         rm -rf "$work"
@@ -226,24 +248,35 @@ run_case() {
     rm -rf "$dir.saved"
     cp -a "$dir" "$dir.saved" || { echo "FAIL: $name: cannot keep the saved session"; echo "CASE $name: FAIL"; return 1; }
     clear_second() { rm -f "$scratch/$name-reopened.wav"; rm -rf "$dir"; cp -a "$dir.saved" "$dir"; }
-    run_step "$name: reopen and export" "$scratch/$name-export.log" clear_second 45 deadlock \
-        ardour7-export -b 24 -o "$scratch/$name-reopened.wav" "$dir" take \
-        || { echo "CASE $name: FAIL"; return 1; }
+    local second=$scratch/$name-reopened.wav log=$scratch/$name-export.log tries=3 try
+    for try in $(seq 1 $tries); do
+        run_step "$name: reopen and export" "$log" clear_second 45 deadlock \
+            env LD_PRELOAD="$watch" ardour7-export -b 24 -o "$second" "$dir" take \
+            || { echo "CASE $name: FAIL"; return 1; }
 
-    if python3 "$here/wav_tools.py" compare "$first" "$scratch/$name-reopened.wav" 0.1 > "$scratch/$name-compare.txt"; then
-        echo "CASE $name: $(cat "$scratch/$name-compare.txt")"
-    else
+        if python3 "$here/wav_tools.py" compare "$first" "$second" 0.1 > "$scratch/$name-compare.txt"; then
+            echo "CASE $name: $(cat "$scratch/$name-compare.txt")"
+            return 0
+        fi
+
+        local shift
+        if [ $try -lt $tries ] && grep -q '^ardour-latency-watch: the session.s latency update ran' "$log" \
+            && shift=$(python3 "$here/wav_tools.py" shifted "$first" "$second"); then
+            echo "RERUN: $name: the reopened export came out $shift than the live one, while Ardour's latency update ran during its set-up (attempt $try of $tries)"
+            continue
+        fi
         echo "CASE $name: FAIL: $(tr '\n' ' ' < "$scratch/$name-compare.txt")"
         return 1
-    fi
+    done
 }
 
 export -f run_step run_case nothing stacks_of is_export_deadlock
-export scratch here
+export scratch here watch
 status=0
 printf '%s\n' "$cases" | grep -E -- "${ARDOUR_TEST_ONLY:-.}" | xargs -d '\n' -P "$jobs" -I{} bash -c 'run_case "$1"' _ {} > "$scratch/cases.txt" 2>&1 || status=1
 cat "$scratch/cases.txt"
 grep -q "FAIL" "$scratch/cases.txt" && status=1
-echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN:' "$scratch/cases.txt")"
+echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN: step' "$scratch/cases.txt")"
+echo "Reruns for Ardour's latency update during the export: $(grep -c "^RERUN: .*Ardour's latency update" "$scratch/cases.txt")"
 [ $status -eq 0 ] && echo "PASS: every session played, saved and reopened alike"
 exit $status
