@@ -1,19 +1,24 @@
-// Preloaded into Ardour's reopened export by the host test (LD_PRELOAD): says on
-// standard error when the session's latency update runs after the export's
-// channels have been set up, the one host fault that shifts a reopened export in
-// time (see ardour_reopen.sh). Each watched call goes on to Ardour's own function.
-// Ardour calls these through its procedure linkage table, so the preloaded
-// definitions are the ones it reaches.
+// Preloaded into Ardour's reopened export by the host test (LD_PRELOAD): writes on
+// standard error the two latency figures of Ardour's own that must agree for an
+// export to line up with the session, so that the test can tell the one host
+// fault that moves a reopened export in time (see ardour_reopen.sh):
+//   "export channel latency L": the playback latency the export channels' delay
+//     lines make up for (PortExportChannel::prepare_export);
+//   "plug-in position P": where Ardour runs the plug-in while the transport stands
+//     before the export rolls, the session's position plus the playback latency
+//     the route aligns to (VST3Plugin::connect_and_run at speed 0).
+// With both equal the export is in time; otherwise it comes out L - P samples late.
+// Every watched call goes on to Ardour's own function, which Ardour reaches
+// through its dynamic symbols, so the preloaded definitions take their place.
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
-#include <pthread.h>
 
 namespace
 {
-std::atomic<bool> exportChannelsReady { false };
-const pthread_t mainThread = pthread_self();
+std::atomic<bool> exportChannelsReady { false }, exportRolled { false };
+std::atomic<long> lastPosition { -1 };
 
 template <typename Function>
 Function ardours (const char* mangledName)
@@ -25,11 +30,6 @@ Function ardours (const char* mangledName)
 
     return function;
 }
-
-const char* threadName()
-{
-    return pthread_equal (pthread_self(), mainThread) ? "the main thread" : "another thread";
-}
 } // namespace
 
 #define ARDOUR_NAME(mangled) __asm__ (mangled)
@@ -39,30 +39,29 @@ extern "C" long watchPrepareExport (void*, long, long) ARDOUR_NAME ("_ZN6ARDOUR1
 extern "C" long watchPrepareExport (void* channel, long maxSamples, long commonPlaybackLatency)
 {
     static const auto next = ardours<long (*) (void*, long, long)> ("_ZN6ARDOUR17PortExportChannel14prepare_exportEll");
-    std::fprintf (stderr, "ardour-latency-watch: export channel set up for a playback latency of %ld samples\n",
-                  commonPlaybackLatency);
+    std::fprintf (stderr, "ardour-latency-watch: export channel latency %ld\n", commonPlaybackLatency);
     exportChannelsReady = true;
     return next != nullptr ? next (channel, maxSamples, commonPlaybackLatency) : 0;
 }
 
-// void ARDOUR::Session::update_latency_compensation (bool force, bool called_from_backend)
-extern "C" long watchLatencyUpdate (void*, bool, bool) ARDOUR_NAME ("_ZN6ARDOUR7Session27update_latency_compensationEbb");
-extern "C" long watchLatencyUpdate (void* session, bool force, bool calledFromBackend)
+// int ARDOUR::VST3Plugin::connect_and_run (BufferSet&, samplepos_t start, samplepos_t end, double speed,
+//                                          ChanMapping const&, ChanMapping const&, pframes_t, samplecnt_t)
+extern "C" long watchPluginRun (void*, void*, long, long, double, const void*, const void*, unsigned, long)
+    ARDOUR_NAME ("_ZN6ARDOUR10VST3Plugin15connect_and_runERNS_9BufferSetElldRKNS_11ChanMappingES5_jl");
+extern "C" long watchPluginRun (void* plugin, void* buffers, long start, long end, double speed,
+                                const void* inputs, const void* outputs, unsigned samples, long offset)
 {
-    static const auto next = ardours<long (*) (void*, bool, bool)> ("_ZN6ARDOUR7Session27update_latency_compensationEbb");
+    static const auto next = ardours<long (*) (void*, void*, long, long, double, const void*, const void*, unsigned, long)> (
+        "_ZN6ARDOUR10VST3Plugin15connect_and_runERNS_9BufferSetElldRKNS_11ChanMappingES5_jl");
 
-    if (exportChannelsReady)
-        std::fprintf (stderr, "ardour-latency-watch: the session's latency update ran on %s after the export channels "
-                              "were set up\n", threadName());
+    // The last standing cycle before the export rolls is the one its alignment starts from.
+    if (exportChannelsReady && ! exportRolled)
+    {
+        if (speed == 0.0)
+            lastPosition = start;
+        else if (! exportRolled.exchange (true))
+            std::fprintf (stderr, "ardour-latency-watch: plug-in position %ld\n", lastPosition.load());
+    }
 
-    return next != nullptr ? next (session, force, calledFromBackend) : 0;
-}
-
-// int ARDOUR::Session::start_audio_export (samplepos_t, bool realtime, bool region_export)
-extern "C" long watchStartExport (void*, long, bool, bool) ARDOUR_NAME ("_ZN6ARDOUR7Session18start_audio_exportElbb");
-extern "C" long watchStartExport (void* session, long position, bool realtime, bool regionExport)
-{
-    static const auto next = ardours<long (*) (void*, long, bool, bool)> ("_ZN6ARDOUR7Session18start_audio_exportElbb");
-    std::fprintf (stderr, "ardour-latency-watch: export starts\n");
-    return next != nullptr ? next (session, position, realtime, regionExport) : -1;
+    return next != nullptr ? next (plugin, buffers, start, end, speed, inputs, outputs, samples, offset) : 0;
 }

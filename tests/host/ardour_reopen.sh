@@ -30,18 +30,22 @@
 #   latencies and asking the engine for another update, which the Dummy backend's
 #   process thread runs (PortManager::graph_order_callback ->
 #   Session::update_latency_compensation) while ardour7-export, at once, sets up
-#   the export. That update moves the backend's own playback port latency from
-#   256 to 272 samples (capture 768 to 784), nothing of the plug-in's: Ardour read
-#   the plug-in's latency 50,089 times in 30 exports, 63 every time, and the
-#   plug-in's input-to-output delay was the same in every export. When the update
-#   lands between PortExportChannel::prepare_export (its delay lines set for 256)
-#   and Session::start_audio_export (272), or otherwise inside the export's set-up,
-#   the reopened export comes out 16 samples early or late against the live one:
-#   4 of 46 exports under gdb, 1 in 300 without it. ardour_latency_watch.cpp,
-#   preloaded into the export, says when such an update ran after the export's
-#   channels were set up; only a mismatch with that line in the export's log, and
-#   a reopened export that is the live one moved in time, makes the reopened
-#   export run again (twice at most).
+#   and starts the export. The backend's own playback port latency is 256 or 272
+#   samples depending on that update (capture 768 or 784), nothing of the
+#   plug-in's: Ardour read the plug-in's latency 50,736 times in 37 exports, 63
+#   every time, and the plug-in's delay from input to output was the same in
+#   every export. When the export channels' delay lines
+#   (PortExportChannel::prepare_export) get one figure and the route runs aligned
+#   to the other, the reopened export comes out 16 samples early or late against
+#   the live one: 7 of 172 reopened exports under gdb (which slows the set-up),
+#   3 of 696 without, 3 of about 220 in whole runs of this script. One such failing
+#   export, traced: delay lines set for 256, the backend's update running, the
+#   export started with the session at 272, the plug-in run at 272, 16 early.
+#   ardour_latency_watch.cpp, preloaded into the export, writes both figures: the
+#   export channels' latency L and the plug-in's position P while the transport
+#   stands before the export rolls. Only a mismatch where the reopened export is
+#   the live one moved by exactly L - P samples, with L and P apart, runs the
+#   reopened export again (twice at most).
 # The Lua scripts drop every reference to routes, processors and the session
 # before closing it: Lua's collector would otherwise free a route after the
 # session has gone. A play step's memory check, run by hand after a run of this
@@ -259,10 +263,15 @@ run_case() {
             return 0
         fi
 
-        local shift
-        if [ $try -lt $tries ] && grep -q '^ardour-latency-watch: the session.s latency update ran' "$log" \
-            && shift=$(python3 "$here/wav_tools.py" shifted "$first" "$second"); then
-            echo "RERUN: $name: the reopened export came out $shift than the live one, while Ardour's latency update ran during its set-up (attempt $try of $tries)"
+        local shift channels position
+        channels=$(sed -n 's/^ardour-latency-watch: export channel latency \([0-9-]*\)$/\1/p' "$log" | head -n 1)
+        position=$(sed -n 's/^ardour-latency-watch: plug-in position \([0-9-]*\)$/\1/p' "$log" | head -n 1)
+        if [ $try -lt $tries ] && [ -n "$channels" ] && [ -n "$position" ] && [ "$channels" != "$position" ] \
+            && shift=$(python3 "$here/wav_tools.py" shifted "$first" "$second") \
+            && [ "$shift" -eq $((channels - position)) ]; then
+            local moved="$shift samples late"
+            [ "$shift" -lt 0 ] && moved="$((-shift)) samples early"
+            echo "RERUN: $name: the reopened export came out $moved, as Ardour's export channels made up for a latency of $channels while it ran the plug-in aligned to $position (attempt $try of $tries)"
             continue
         fi
         echo "CASE $name: FAIL: $(tr '\n' ' ' < "$scratch/$name-compare.txt")"
@@ -277,6 +286,6 @@ printf '%s\n' "$cases" | grep -E -- "${ARDOUR_TEST_ONLY:-.}" | xargs -d '\n' -P 
 cat "$scratch/cases.txt"
 grep -q "FAIL" "$scratch/cases.txt" && status=1
 echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN: step' "$scratch/cases.txt")"
-echo "Reruns for Ardour's latency update during the export: $(grep -c "^RERUN: .*Ardour's latency update" "$scratch/cases.txt")"
+echo "Reruns for Ardour's two latencies in one export: $(grep -c "^RERUN: .*Ardour's export channels" "$scratch/cases.txt")"
 [ $status -eq 0 ] && echo "PASS: every session played, saved and reopened alike"
 exit $status

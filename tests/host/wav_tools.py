@@ -127,7 +127,7 @@ def onset(x):
 def shifted(first_path, second_path):
     """Whether the second export is the first moved in time by some samples: the
     lag between their onsets, at which the difference is at least 30 dB below the
-    signal, as compare asks. Prints the lag."""
+    signal, as compare asks. Prints the lag (positive: the second is later)."""
     first, _ = read_wav(first_path)
     second, _ = read_wav(second_path)
     lag = onset(second) - onset(first)
@@ -138,7 +138,7 @@ def shifted(first_path, second_path):
     a, b = a[:n], b[:n]
     same = rms_db([p - q for p, q in zip(a, b)]) <= min(rms_db(a), rms_db(b)) - 30
     if same:
-        print(f'{abs(lag)} samples {"earlier" if lag < 0 else "later"}')
+        print(lag)
     return same
 
 
