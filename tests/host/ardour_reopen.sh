@@ -264,8 +264,9 @@ run_case() {
         fi
 
         local shift channels position
-        channels=$(sed -n 's/^ardour-latency-watch: export channel latency \([0-9-]*\)$/\1/p' "$log" | head -n 1)
-        position=$(sed -n 's/^ardour-latency-watch: plug-in position \([0-9-]*\)$/\1/p' "$log" | head -n 1)
+        # Ardour's progress lines end without a new line: the watch's may follow them.
+        channels=$(sed -n 's/.*ardour-latency-watch: export channel latency \(-\{0,1\}[0-9]\{1,\}\).*/\1/p' "$log" | head -n 1)
+        position=$(sed -n 's/.*ardour-latency-watch: plug-in position \(-\{0,1\}[0-9]\{1,\}\).*/\1/p' "$log" | head -n 1)
         if [ $try -lt $tries ] && [ -n "$channels" ] && [ -n "$position" ] && [ "$channels" != "$position" ] \
             && shift=$(python3 "$here/wav_tools.py" shifted "$first" "$second") \
             && [ "$shift" -eq $((channels - position)) ]; then
