@@ -81,6 +81,10 @@ scratch=$(cd "$scratch" && pwd)
 # machine takes part. The plug-in finds its factory content as a user install.
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$scratch/home/.cache
 export XDG_DATA_HOME=$scratch/data
+# Nor any display: the plug-in's windowing code would otherwise reach ":0" (JUCE's
+# fallback without DISPLAY), and Xlib ends Ardour when that server goes away.
+export DISPLAY=$scratch/no-display
+unset WAYLAND_DISPLAY
 ln -s "$factory_root/Velmora" "$XDG_DATA_HOME/Velmora"
 cp -r "$bundle" "$HOME/.vst3/" || fail "cannot copy the bundle"
 # Ardour's plug-in cache keeps whole seconds: a bundle copied in the second of its
