@@ -38,9 +38,10 @@
 #   (PortExportChannel::prepare_export) get one figure and the route runs aligned
 #   to the other, the reopened export comes out 16 samples early or late against
 #   the live one: 7 of 172 reopened exports under gdb (which slows the set-up),
-#   3 of 696 without, 3 of about 220 in whole runs of this script. One such failing
-#   export, traced: delay lines set for 256, the backend's update running, the
-#   export started with the session at 272, the plug-in run at 272, 16 early.
+#   3 of 696 without, 4 of about 540 in whole runs of this script. One such
+#   failing export, traced: delay lines set for 256, the backend's update
+#   running, the export started with the session at 272, the plug-in run at 272,
+#   16 early.
 #   ardour_latency_watch.cpp, preloaded into the export, writes both figures: the
 #   export channels' latency L and the plug-in's position P while the transport
 #   stands before the export rolls. Only a mismatch where the reopened export is
@@ -290,6 +291,7 @@ status=0
 printf '%s\n' "$cases" | grep -E -- "${ARDOUR_TEST_ONLY:-.}" | xargs -d '\n' -P "$jobs" -I{} bash -c 'run_case "$1"' _ {} > "$scratch/cases.txt" 2>&1 || status=1
 cat "$scratch/cases.txt"
 grep -q "FAIL" "$scratch/cases.txt" && status=1
+grep -q "^CASE" "$scratch/cases.txt" || { echo "FAIL: no case ran"; status=1; }
 echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN: step' "$scratch/cases.txt")"
 echo "Reruns for Ardour's two latencies in one export: $(grep -c "^RERUN: .*Ardour's export channels" "$scratch/cases.txt")"
 [ $status -eq 0 ] && echo "PASS: every session played, saved and reopened alike"
