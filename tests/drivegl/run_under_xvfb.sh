@@ -37,41 +37,48 @@ stop() {
     wait "$1" 2> /dev/null
 }
 
+# start_until_up VARIABLE CHECK TRIES COMMAND...: starts COMMAND in the background
+# until CHECK holds within 15 s of a start, at most TRIES times. VARIABLE holds
+# the running start's process id (for finish), empty when none came up.
+start_until_up() {
+    local variable=$1 check=$2 tries=$3
+    shift 3
+    for _ in $(seq 1 "$tries"); do
+        "$@" &
+        printf -v "$variable" '%s' "$!"
+        came_up "$check" "${!variable}" && return 0
+        stop "${!variable}"
+        printf -v "$variable" ''
+    done
+    return 1
+}
+
+# The server writes its display number to the descriptor given once it serves,
+# and ends at once when the number is taken: each start tries another number.
+serve_on_a_free_display() {
+    local number=$((100 + RANDOM % 4000))
+    : > "$work/ready"
+    xauth -q -f "$work/auth" add ":$number" . "$(mcookie)" 2> /dev/null
+    exec Xvfb ":$number" -screen 0 "$screen" -nolisten tcp -auth "$work/auth" -displayfd 3 \
+        3> "$work/ready" > "$work/server.log" 2>&1
+}
+
 server_is_up() { [ -s "$work/ready" ]; }
 manager_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 
-# The server writes its display number to the descriptor given once it serves,
-# and ends at once when the number is taken.
-for attempt in 1 2 3 4 5 6 7 8; do
-    display=$((100 + RANDOM % 4000))
-    : > "$work/ready"
-    xauth -q -f "$work/auth" add ":$display" . "$(mcookie)" 2> /dev/null
-    Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -auth "$work/auth" -displayfd 3 \
-        3> "$work/ready" > "$work/server.log" 2>&1 &
-    server=$!
-    came_up server_is_up "$server" && break
-    stop "$server"
-    server=
-done
-if [ -z "$server" ]; then
+if ! start_until_up server server_is_up 8 serve_on_a_free_display; then
     echo "run_under_xvfb: no virtual display could be started" >&2
     cat "$work/server.log" >&2
     exit 1
 fi
-export DISPLAY=":$display" XAUTHORITY="$work/auth"
+export DISPLAY=":$(tr -d '[:space:]' < "$work/ready")" XAUTHORITY="$work/auth"
 
 # JUCE looks up the atoms of the window manager once, as it opens the
 # display: a program started before the manager is up fails its first
 # window with an X error. A manager that is not up after 15 s is started
 # again; a display that never gets one fails the run rather than the test.
-for attempt in 1 2 3; do
-    openbox > /dev/null 2>&1 &
-    wm=$!
-    came_up manager_is_up "$wm" && break
-    stop "$wm"
-    wm=
-done
-if [ -z "$wm" ]; then
+run_openbox() { exec openbox > /dev/null 2>&1; }
+if ! start_until_up wm manager_is_up 3 run_openbox; then
     echo "run_under_xvfb: no window manager came up on display $DISPLAY" >&2
     exit 1
 fi

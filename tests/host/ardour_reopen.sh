@@ -25,6 +25,28 @@
 #   again, four times at most (on a loaded machine up to one export in five
 #   hangs so). Any other hang, and any step that dies of a signal or
 #   fails, fails the test at once with its log (and the stacks from a core dump).
+# - Its export from a reopened session can start while the session's latency
+#   update still runs. Loading ends with Session::hookup_io updating the
+#   latencies and asking the engine for another update, which the Dummy backend's
+#   process thread runs (PortManager::graph_order_callback ->
+#   Session::update_latency_compensation) while ardour7-export, at once, sets up
+#   and starts the export. The backend's own playback port latency is 256 or 272
+#   samples depending on that update (capture 768 or 784), nothing of the
+#   plug-in's: Ardour read the plug-in's latency 50,736 times in 37 exports, 63
+#   every time, and the plug-in's delay from input to output was the same in
+#   every export. When the export channels' delay lines
+#   (PortExportChannel::prepare_export) get one figure and the route runs aligned
+#   to the other, the reopened export comes out 16 samples early or late against
+#   the live one: 7 of 172 reopened exports under gdb (which slows the set-up),
+#   3 of 696 without, 4 of about 540 in whole runs of this script. One such
+#   failing export, traced: delay lines set for 256, the backend's update
+#   running, the export started with the session at 272, the plug-in run at 272,
+#   16 early.
+#   ardour_latency_watch.cpp, preloaded into the export, writes both figures: the
+#   export channels' latency L and the plug-in's position P while the transport
+#   stands before the export rolls. Only a mismatch where the reopened export is
+#   the live one moved by exactly L - P samples, with L and P apart, runs the
+#   reopened export again (twice at most).
 # The Lua scripts drop every reference to routes, processors and the session
 # before closing it: Lua's collector would otherwise free a route after the
 # session has gone. A play step's memory check, run by hand after a run of this
@@ -48,6 +70,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v ardour7-lua > /dev/null && command -v ardour7-export > /dev/null && [ -x "$lib/ardour-vst3-scanner" ] \
     || fail "Ardour 7 (Debian package 'ardour') is not installed: ardour7-lua, ardour7-export or its VST3 scanner is missing"
 command -v python3 > /dev/null || fail "python3 is missing"
+command -v c++ > /dev/null || fail "no C++ compiler (c++) for the export's latency watch"
 [ -d "$bundle" ] || fail "no VST3 bundle at $bundle"
 [ -d "$factory_root/Velmora" ] || fail "no factory content below $factory_root"
 
@@ -59,6 +82,10 @@ scratch=$(cd "$scratch" && pwd)
 # machine takes part. The plug-in finds its factory content as a user install.
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$scratch/home/.cache
 export XDG_DATA_HOME=$scratch/data
+# Nor any display: the plug-in's windowing code would otherwise reach ":0" (JUCE's
+# fallback without DISPLAY), and Xlib ends Ardour when that server goes away.
+export DISPLAY=$scratch/no-display
+unset WAYLAND_DISPLAY
 ln -s "$factory_root/Velmora" "$XDG_DATA_HOME/Velmora"
 cp -r "$bundle" "$HOME/.vst3/" || fail "cannot copy the bundle"
 # Ardour's plug-in cache keeps whole seconds: a bundle copied in the second of its
@@ -99,6 +126,10 @@ sed -e "s/75969a1c-3133-4694-864b-a1fa50e43348/$preset/" -e "s/dd4f6f30-f054-4e0
     -e 's/WAV @ session-rate/Test 24-bit/' /usr/share/ardour7/export/wav.preset > "$XDG_CONFIG_HOME/ardour7/export/test24.preset"
 export EXPORT_PRESET=$preset
 
+watch=$scratch/ardour_latency_watch.so
+c++ -std=c++17 -O2 -shared -fPIC -o "$watch" "$here/ardour_latency_watch.cpp" -ldl \
+    || fail "cannot build the export's latency watch"
+
 # The Ardour threads' stacks of a running process, by gdb.
 stacks_of() {
     timeout 60 gdb -p "$1" -batch -ex 'set pagination off' -ex 'thread apply all bt' 2>&1
@@ -121,7 +152,7 @@ run_step() {
     shift 5
     local work=$log.d
 
-    local attempts=5
+    local attempts=5 attempt
     for attempt in $(seq 1 $attempts); do
         $reset
         rm -rf "$work"
@@ -226,24 +257,42 @@ run_case() {
     rm -rf "$dir.saved"
     cp -a "$dir" "$dir.saved" || { echo "FAIL: $name: cannot keep the saved session"; echo "CASE $name: FAIL"; return 1; }
     clear_second() { rm -f "$scratch/$name-reopened.wav"; rm -rf "$dir"; cp -a "$dir.saved" "$dir"; }
-    run_step "$name: reopen and export" "$scratch/$name-export.log" clear_second 45 deadlock \
-        ardour7-export -b 24 -o "$scratch/$name-reopened.wav" "$dir" take \
-        || { echo "CASE $name: FAIL"; return 1; }
+    local second=$scratch/$name-reopened.wav log=$scratch/$name-export.log tries=3 try
+    for try in $(seq 1 $tries); do
+        run_step "$name: reopen and export" "$log" clear_second 45 deadlock \
+            env LD_PRELOAD="$watch" ardour7-export -b 24 -o "$second" "$dir" take \
+            || { echo "CASE $name: FAIL"; return 1; }
 
-    if python3 "$here/wav_tools.py" compare "$first" "$scratch/$name-reopened.wav" 0.1 > "$scratch/$name-compare.txt"; then
-        echo "CASE $name: $(cat "$scratch/$name-compare.txt")"
-    else
+        if python3 "$here/wav_tools.py" compare "$first" "$second" 0.1 > "$scratch/$name-compare.txt"; then
+            echo "CASE $name: $(cat "$scratch/$name-compare.txt")"
+            return 0
+        fi
+
+        local shift channels position
+        # Ardour's progress lines end without a new line: the watch's may follow them.
+        channels=$(sed -n 's/.*ardour-latency-watch: export channel latency \(-\{0,1\}[0-9]\{1,\}\).*/\1/p' "$log" | head -n 1)
+        position=$(sed -n 's/.*ardour-latency-watch: plug-in position \(-\{0,1\}[0-9]\{1,\}\).*/\1/p' "$log" | head -n 1)
+        if [ $try -lt $tries ] && [ -n "$channels" ] && [ -n "$position" ] && [ "$channels" != "$position" ] \
+            && shift=$(python3 "$here/wav_tools.py" shifted "$first" "$second") \
+            && [ "$shift" -eq $((channels - position)) ]; then
+            local moved="$shift samples late"
+            [ "$shift" -lt 0 ] && moved="$((-shift)) samples early"
+            echo "RERUN: $name: the reopened export came out $moved, as Ardour's export channels made up for a latency of $channels while it ran the plug-in aligned to $position (attempt $try of $tries)"
+            continue
+        fi
         echo "CASE $name: FAIL: $(tr '\n' ' ' < "$scratch/$name-compare.txt")"
         return 1
-    fi
+    done
 }
 
 export -f run_step run_case nothing stacks_of is_export_deadlock
-export scratch here
+export scratch here watch
 status=0
 printf '%s\n' "$cases" | grep -E -- "${ARDOUR_TEST_ONLY:-.}" | xargs -d '\n' -P "$jobs" -I{} bash -c 'run_case "$1"' _ {} > "$scratch/cases.txt" 2>&1 || status=1
 cat "$scratch/cases.txt"
 grep -q "FAIL" "$scratch/cases.txt" && status=1
-echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN:' "$scratch/cases.txt")"
+grep -q "^CASE" "$scratch/cases.txt" || { echo "FAIL: no case ran"; status=1; }
+echo "Reruns for Ardour's export deadlock: $(grep -c '^RERUN: step' "$scratch/cases.txt")"
+echo "Reruns for Ardour's two latencies in one export: $(grep -c "^RERUN: .*Ardour's export channels" "$scratch/cases.txt")"
 [ $status -eq 0 ] && echo "PASS: every session played, saved and reopened alike"
 exit $status

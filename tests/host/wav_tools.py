@@ -118,13 +118,39 @@ def compare(first_path, second_path, tolerance_db):
     return ok
 
 
+def onset(x):
+    """The first sample above a hundredth of the peak."""
+    peak = max((abs(v) for v in x), default=0.0)
+    return next((i for i, v in enumerate(x) if peak > 0 and abs(v) > 0.01 * peak), 0)
+
+
+def shifted(first_path, second_path):
+    """Whether the second export is the first moved in time by some samples: the
+    lag between their onsets, at which the difference is at least 30 dB below the
+    signal, as compare asks. Prints the lag (positive: the second is later)."""
+    first, _ = read_wav(first_path)
+    second, _ = read_wav(second_path)
+    lag = onset(second) - onset(first)
+    if lag == 0:
+        return False
+    a, b = (first, second[lag:]) if lag > 0 else (first[-lag:], second)
+    n = min(len(a), len(b))
+    a, b = a[:n], b[:n]
+    same = rms_db([p - q for p, q in zip(a, b)]) <= min(rms_db(a), rms_db(b)) - 30
+    if same:
+        print(lag)
+    return same
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'phrase':
         write_phrase(sys.argv[2])
     elif sys.argv[1] == 'compare':
         sys.exit(0 if compare(sys.argv[2], sys.argv[3], float(sys.argv[4])) else 1)
+    elif sys.argv[1] == 'shifted':
+        sys.exit(0 if shifted(sys.argv[2], sys.argv[3]) else 1)
     elif sys.argv[1] == 'rms':
         samples, _ = read_wav(sys.argv[2])
         print(f'{rms_db(samples):.2f}')
     else:
-        raise SystemExit('usage: wav_tools.py phrase TAKE | compare FIRST SECOND TOLERANCE_DB | rms FILE')
+        raise SystemExit('usage: wav_tools.py phrase TAKE | compare FIRST SECOND TOLERANCE_DB | shifted FIRST SECOND | rms FILE')
