@@ -60,7 +60,7 @@
 #   (restore gain_8/take from template-48000/take first; it must report "ERROR SUMMARY: 0 errors").
 set -u
 
-bundle=$1 factory_root=$2 scratch=$3
+bundle=$1 factory_root=$2 scratch=$3 watch=$4
 here=$(cd "$(dirname "$0")" && pwd)
 lib=/usr/lib/ardour7
 jobs=${ARDOUR_TEST_JOBS:-4}
@@ -70,8 +70,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v ardour7-lua > /dev/null && command -v ardour7-export > /dev/null && [ -x "$lib/ardour-vst3-scanner" ] \
     || fail "Ardour 7 (Debian package 'ardour') is not installed: ardour7-lua, ardour7-export or its VST3 scanner is missing"
 command -v python3 > /dev/null || fail "python3 is missing"
-command -v c++ > /dev/null || fail "no C++ compiler (c++) for the export's latency watch"
 [ -d "$bundle" ] || fail "no VST3 bundle at $bundle"
+[ -f "$watch" ] || fail "no latency watch at $watch (target ardour_latency_watch)"
 [ -d "$factory_root/Velmora" ] || fail "no factory content below $factory_root"
 
 rm -rf "$scratch"
@@ -125,10 +125,6 @@ sed -e "s/dd4f6f30-f054-4e0a-8d91-67eed5d79153/$format/" -e 's/SF_16/SF_24/' -e 
 sed -e "s/75969a1c-3133-4694-864b-a1fa50e43348/$preset/" -e "s/dd4f6f30-f054-4e0a-8d91-67eed5d79153/$format/" \
     -e 's/WAV @ session-rate/Test 24-bit/' /usr/share/ardour7/export/wav.preset > "$XDG_CONFIG_HOME/ardour7/export/test24.preset"
 export EXPORT_PRESET=$preset
-
-watch=$scratch/ardour_latency_watch.so
-c++ -std=c++17 -O2 -shared -fPIC -o "$watch" "$here/ardour_latency_watch.cpp" -ldl \
-    || fail "cannot build the export's latency watch"
 
 # The Ardour threads' stacks of a running process, by gdb.
 stacks_of() {
