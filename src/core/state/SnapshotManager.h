@@ -124,6 +124,8 @@ public:
     void markClean() noexcept { cleanGeneration = generation; }
     int getGestureCount() const noexcept { return gestureCount; }
     int getBatchDepth() const noexcept { return batchDepth; }
+    /** Whether a Derived scope is open: the values changing now are no edit of the user's. */
+    bool isDeriving() const noexcept { return derivedDepth > 0; }
 
 private:
     struct BusyScope;
