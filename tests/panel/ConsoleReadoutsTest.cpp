@@ -186,9 +186,17 @@ TEST (ConsoleHistory, AProgramChangeAddsNoStepAndAChannelSwitchOnlyItsOwn)
         const auto cab = rig.processor->getParameterState().state["cab_ir_user"].toString();
 
         if (c.programChange)
-            surface.midiProgramSlot().store (c.channel), letItRun (30);
+        {
+            // The face's MIDI pulse takes the program change in its own time.
+            surface.midiProgramSlot().store (c.channel);
+            for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+                 surface.midiProgramSlot().load() >= 0 && juce::Time::getMillisecondCounter() < deadline;)
+                letItRun (5);
+        }
         else
+        {
             rig.console->selectChannel (c.channel);
+        }
 
         // On a loaded machine the history rests before the device has loaded.
         for (int tick = 0; c.restsFirst && tick < 13; ++tick)
