@@ -10,6 +10,7 @@
 #include "core/settings/UpdateStore.h"
 #include "core/state/PluginState.h"
 #include "core/state/SnapshotManager.h"
+#include "core/state/ValueOrigin.h"
 #include "core/EditorSurface.h"
 #include "core/InstrumentFeeds.h"
 #include "core/cabinets/CabinetController.h"
@@ -46,6 +47,7 @@ class alignas (64) AmpProcessor : public juce::AudioProcessor,
                                   public EditorSurface,
                                   public juce::Timer,
                                   public juce::ValueTree::Listener,
+                                  public ValueOrigin,
                                   private StateOwner,
                                   private TunerOwner,
                                   private CabinetOwner,
@@ -241,6 +243,7 @@ public:
     const Product& getProduct() const noexcept override { return *product; }
     juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
     SnapshotManager& getSnapshots() noexcept override { return snapshots; }
+    bool derivesValues() const override { return snapshots.isDeriving(); }
     /** The checker the about panel asks; it outlives every editor. */
     quorvane::appkit::UpdateChecker& getUpdateChecker() noexcept override { return updateChecker; }
     /** The normalised value a parameter is reset to (guards, reset gestures). */

@@ -1,4 +1,5 @@
 #include "ChannelFixture.h"
+#include "ProcessorDriving.h"
 #include "TestProduct.h"
 #include "support/TestFolders.h"
 
@@ -382,30 +383,71 @@ TEST (PresetsInProcessor, APresetCarriesItsUserImpulseResponseToAnotherProcessor
 
 namespace
 {
-// A load keeps the live input trim: saved again, the preset holds the same trim.
+/** The value line of one parameter in a preset file. */
+juce::String valueLine (const juce::String& text, const char* id)
+{
+    return text.fromFirstOccurrenceOf ("id=\"" + juce::String (id) + "\"", true, false).upToFirstOccurrenceOf ("/>", false, false);
+}
+
+/** The value a preset file stores for the input trim, in dB. */
+double storedTrim (const juce::String& text)
+{
+    const auto xml = juce::parseXML (text);
+    const auto* trim = xml != nullptr ? xml->getChildByAttribute ("id", ids::inTrim) : nullptr;
+    return trim != nullptr ? trim->getDoubleAttribute ("value", -1000.0) : -1000.0;
+}
+
+// Save, load and save again: a load keeps the trim it finds, so the second file
+// is the first one with that trim, and with the same trim the very same file.
 TEST (PresetsInProcessor, ALoadKeepsTheLiveTrimThroughTheProcessorsOwnSteps)
 {
-    const auto name = "Trim " + juce::String (juce::Random::getSystemRandom().nextInt64());
-    const auto processor = test::makeProcessor();
-    ProcessorPresets processorPresets (*processor);
-    auto& presets = processorPresets.presets;
-    auto* trim = processor->getParameterState().getParameter (ids::inTrim);
-    const auto trimDb = [trim] { return trim->convertFrom0to1 (trim->getValue()); };
+    struct Case
+    {
+        float savedDb, liveAtLoadDb;
+    };
 
-    trim->setValueNotifyingHost (trim->convertTo0to1 (18.9f));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    ASSERT_TRUE (presets.save (name));
-    const auto first = presets.fileFor (name).loadFileAsString();
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { 18.9f, 18.9f }, Case { -7.3f, -7.3f }, Case { 18.9f, 0.0f },
+                           Case { 0.0f, -7.3f }, Case { -24.0f, 24.0f } })
+    {
+        const auto trace = juce::String (c.savedDb) + " dB saved, " + juce::String (c.liveAtLoadDb) + " dB at the load";
+        const auto name = "Trim " + juce::String (juce::Random::getSystemRandom().nextInt64());
+        const auto processor = test::makeProcessor();
+        ProcessorPresets processorPresets (*processor);
+        auto& presets = processorPresets.presets;
+        auto* trim = processor->getParameterState().getParameter (ids::inTrim);
+        const auto trimDb = [trim] { return trim->convertFrom0to1 (trim->getValue()); };
+        const auto setTrim = [&] (float db)
+        {
+            trim->setValueNotifyingHost (trim->convertTo0to1 (db));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        };
 
-    ASSERT_TRUE (presets.load (name));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
-    EXPECT_NEAR (trimDb(), 18.9f, 0.05f);
+        // The opening cabinet is in place before anything is saved.
+        test::settleCabinetJobs (*processor);
 
-    ASSERT_TRUE (presets.save (name));
-    const auto trimLine = [] (const juce::String& text)
-    { return text.fromFirstOccurrenceOf ("id=\"in_trim\"", true, false).upToFirstOccurrenceOf ("/>", false, false); };
-    EXPECT_EQ (trimLine (presets.fileFor (name).loadFileAsString()), trimLine (first));
-    EXPECT_TRUE (trimLine (first).contains ("18.9")) << trimLine (first);
-    presets.fileFor (name).deleteFile();
+        setTrim (c.savedDb);
+        ASSERT_TRUE (presets.save (name)) << trace;
+        const auto first = presets.fileFor (name).loadFileAsString();
+        EXPECT_NEAR (storedTrim (first), c.savedDb, 0.05) << trace;
+
+        setTrim (c.liveAtLoadDb);
+        ASSERT_TRUE (presets.load (name)) << trace;
+        test::settleCabinetJobs (*processor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_NEAR (trimDb(), c.liveAtLoadDb, 0.05f) << trace;
+        EXPECT_FALSE (presets.isChanged()) << trace << ": the trim is no change of the sound";
+
+        ASSERT_TRUE (presets.save (name)) << trace;
+        const auto second = presets.fileFor (name).loadFileAsString();
+        EXPECT_NEAR (storedTrim (second), c.liveAtLoadDb, 0.05) << trace;
+
+        const auto withoutTrim = [] (const juce::String& text) { return text.replace (valueLine (text, ids::inTrim), {}); };
+        EXPECT_EQ (withoutTrim (second), withoutTrim (first)) << trace << ": only the trim may differ";
+
+        if (c.savedDb == c.liveAtLoadDb)
+            EXPECT_EQ (second, first) << trace;
+
+        presets.fileFor (name).deleteFile();
+    }
 }
 } // namespace

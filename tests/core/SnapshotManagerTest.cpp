@@ -151,6 +151,61 @@ TEST (SnapshotManager, BatchedChangeLeavesNoStepAndEmptiesRedo)
     EXPECT_EQ (w.manager.getBatchDepth(), 0);
 }
 
+// What the owner derives as a load settles (here a "label") never makes a step:
+// with nothing pending it joins the committed state, otherwise the pending edit.
+TEST (SnapshotManager, DerivedValuesJoinThePendingEditOrTheCommittedStateAndMakeNoStep)
+{
+    struct Case
+    {
+        const char* what;
+        bool edit, gesture;
+        int ticksBefore, ticksAfter;
+        size_t steps;
+    };
+
+    for (const auto& c : { Case { "nothing pending", false, false, 0, 20, 0 },
+                           Case { "an edit settling", true, false, 5, 8, 1 },
+                           Case { "an edit that settled first", true, false, 13, 20, 1 },
+                           Case { "a gesture", true, true, 3, 20, 1 } })
+    {
+        Workspace w;
+        w.edit (0.1);
+        w.manager.undo();
+        w.manager.markClean();
+
+        if (c.gesture)
+            w.manager.beginGesture ("Turn");
+        if (c.edit)
+            w.set (0.3);
+
+        w.ticks (c.ticksBefore);
+
+        {
+            const SnapshotManager::Derived derived (w.manager);
+            w.live.setProperty ("label", "derived", nullptr);
+        }
+
+        // The rest counted before the derived value arrived still counts.
+        w.ticks (c.ticksAfter);
+
+        if (c.gesture)
+            w.manager.endGesture();
+
+        const auto& history = w.manager.getHistory (0);
+        ASSERT_EQ (history.undo.size(), c.steps) << c.what;
+        EXPECT_EQ (history.redo.size(), c.edit ? 0u : 1u) << c.what;
+        EXPECT_EQ (w.manager.isClean(), ! c.edit) << c.what;
+
+        if (c.steps > 0)
+        {
+            EXPECT_EQ (history.undo.back().label, c.gesture ? "Turn" : "") << c.what;
+            w.manager.undo();
+            EXPECT_EQ (w.value(), 0.0) << c.what;
+            EXPECT_FALSE (w.live.hasProperty ("label")) << c.what << ": the step took the derived value with it";
+        }
+    }
+}
+
 TEST (SnapshotManager, GestureMakesOneLabelledStep)
 {
     Workspace w;

@@ -7,6 +7,7 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
+#include "panel/FaceMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -121,32 +122,105 @@ juce::StringArray entriesSince (const SnapshotManager& snapshots, size_t from)
     return labels;
 }
 
-// What the processor writes once a new device settles (its key, the position
-// labels) joins the program change, never a step of its own. Disabled while that
-// still fails on a loaded machine: writes of the channel's settling that land
-// after the pump's batch has closed are still recorded as an automatic step.
-TEST (ConsoleHistory, DISABLED_AProgramChangeAddsNoStep)
+/** Runs the processor's heartbeat and the message loop until the capture and
+    cabinet jobs are done, the device restore has ended and the live state has
+    stood still for longer than the history's settling takes. Counted in ticks,
+    not in time, so that a slow machine only waits longer. */
+void settle (AmpProcessor& processor)
+{
+    auto& loader = processor.getCapturedBlock().getLoader();
+    const auto idle = [&]
+    {
+        return processor.getModelPool().getNumJobs() == 0 && processor.getCabinetPool().getNumJobs() == 0
+               && ! loader.isJobInFlight() && processor.getRestoreCountdown() == 0;
+    };
+    auto live = processor.getParameterState().copyState();
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+
+    for (int still = 0; still < 30 && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        processor.tick();
+        letItRun (5);
+        auto now = processor.getParameterState().copyState();
+        still = idle() && now.isEquivalentTo (live) ? still + 1 : 0;
+        live = now;
+    }
+}
+
+// What the processor derives as a device and its cabinet settle (the device key,
+// the position labels, the rendered cabinet) is no step of its own, whichever
+// comes first: the settling or the history's own rest of 12 ticks.
+TEST (ConsoleHistory, AProgramChangeAddsNoStepAndAChannelSwitchOnlyItsOwn)
 {
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), test::productOnBuiltFactory());
     rig.processor->prepareToPlay (48000.0, 256);
     auto& surface = rig.console->getSurface();
     auto& snapshots = surface.getSnapshots();
-
-    // The first device settles in its own time (slowly under the sanitizers): the
-    // count starts once the history has stood still for a second.
+    auto& channels = surface.getChannelEngine()->getChannels();
     const auto undoCount = [&] { return snapshots.getHistory (snapshots.getActiveSlot()).undo.size(); };
-    for (int quiet = 0, waited = 0; quiet < 1000 && waited < 20000; waited += 100)
-    {
-        const auto count = undoCount();
-        letItRun (100);
-        quiet = undoCount() == count ? quiet + 100 : 0;
-    }
-    snapshots.commitLive();
-    const auto before = undoCount();
 
-    surface.midiProgramSlot().store (2);
-    letItRun (2500);
-    ASSERT_EQ (surface.getChannelEngine()->getChannels().activeChannel(), 2);
-    EXPECT_EQ (entriesSince (snapshots, before).joinIntoString (" "), "") << "a program change adds no step";
+    settle (*rig.processor);
+    EXPECT_EQ (entriesSince (snapshots, 0).joinIntoString (" "), "") << "opening adds no step";
+
+    // The first channel gets a cabinet of its own, so that a switch to it or away
+    // from it renders one.
+    const auto cabinets = (int) channels.getChannelSet().cabinets.size();
+    ASSERT_GT (cabinets, 1);
+    face::chooseDrawnCabinet (rig.console->menuHost(), cabinets - 1);
+    settle (*rig.processor);
+
+    struct Case
+    {
+        const char* what;
+        int channel;
+        bool programChange, restsFirst;
+        size_t steps;
+    };
+
+    for (const auto& c : { Case { "program change", 2, true, false, 0 }, Case { "program change, slow load", 0, true, true, 0 },
+                           Case { "program change, slow load", 4, true, true, 0 }, Case { "switch", 0, false, false, 1 },
+                           Case { "switch, slow load", 2, false, true, 1 }, Case { "switch, slow load", 0, false, true, 1 } })
+    {
+        const auto before = undoCount();
+        const auto from = channels.activeChannel();
+        const auto cab = rig.processor->getParameterState().state["cab_ir_user"].toString();
+
+        if (c.programChange)
+        {
+            // The face's MIDI pulse takes the program change in its own time.
+            surface.midiProgramSlot().store (c.channel);
+            for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+                 surface.midiProgramSlot().load() >= 0 && juce::Time::getMillisecondCounter() < deadline;)
+                letItRun (5);
+        }
+        else
+        {
+            rig.console->selectChannel (c.channel);
+        }
+
+        // On a loaded machine the history rests before the device has loaded.
+        for (int tick = 0; c.restsFirst && tick < 13; ++tick)
+            snapshots.tick();
+
+        settle (*rig.processor);
+        ASSERT_EQ (channels.activeChannel(), c.channel) << c.what;
+        EXPECT_EQ (entriesSince (snapshots, before).size(), c.steps)
+            << c.what << ": " << entriesSince (snapshots, before).joinIntoString (" ");
+
+        if (c.steps == 0)
+            continue;
+
+        // The switch's step holds what settled with it: UNDO brings back the channel
+        // and its cabinet, and the settling that follows keeps the way back to REDO.
+        const auto switched = rig.processor->getParameterState().copyState();
+        snapshots.undo();
+        settle (*rig.processor);
+        EXPECT_EQ (channels.activeChannel(), from) << c.what;
+        EXPECT_EQ (rig.processor->getParameterState().state["cab_ir_user"].toString(), cab) << c.what;
+        ASSERT_TRUE (snapshots.canRedo()) << c.what;
+        snapshots.redo();
+        settle (*rig.processor);
+        EXPECT_TRUE (rig.processor->getParameterState().copyState().isEquivalentTo (switched)) << c.what;
+    }
 }
 } // namespace

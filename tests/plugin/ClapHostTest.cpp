@@ -466,7 +466,10 @@ TEST_F (ClapPlugin, StateRoundTripsThroughPartialStreams)
     ASSERT_TRUE (state->load (plugin, &reader.in));
     EXPECT_NEAR (valueOf (gain), 0.25, 1e-3);
     EXPECT_EQ (valueOf (stereo), 0.0);
-    EXPECT_GT (host.rescans, rescansBefore);
+    // The host that loads reads the values itself: a rescan would tell a host opening a
+    // project that the plug-in changed them.
+    plugin->on_main_thread (plugin);
+    EXPECT_EQ (host.rescans, rescansBefore);
 
     // Bytes that are no state leave the values alone.
     ClapByteStream junk;
@@ -692,5 +695,79 @@ TEST_F (ClapPluginWithFactoryContent, TheLatencyReadAtActivationIsWhereTheImpuls
     }
 }
 
+} // namespace
+} // namespace tamsvik::test
+
+namespace tamsvik::test
+{
+namespace
+{
+double valueOfIn (const clap_plugin_t* instance, const clap_plugin_params_t* instanceParams, clap_id id)
+{
+    double value = -1.0;
+    EXPECT_TRUE (instanceParams->get_value (instance, id, &value));
+    return value;
+}
+
+// A host that reopens a project it saved itself hears of no edit while the plug-in
+// settles: the device key, the restored device and positions, the channel and the
+// rendered cabinet are what the saved state already says.
+TEST_F (ClapPluginWithFactoryContent, AReopenedProjectSendsNoEditWhileItSettles)
+{
+    ASSERT_TRUE (std::filesystem::is_directory (SORRELWICK_FACTORY_ROOT)) << "the factory folder is missing";
+
+    // Everything the plug-in says it changed, gathered as a host's main loop would.
+    const auto settle = [this] (const clap_plugin_t* instance, const clap_plugin_params_t* instanceParams)
+    {
+        ClapOutputList outputs;
+        for (int i = 0; i < 120; ++i)
+        {
+            host.pump (instance, 50);
+            instanceParams->flush (instance, nullptr, outputs.get());
+        }
+        return outputs.values;
+    };
+
+    ClapEventList chosen;
+    chosen.add (ClapEventList::paramValue (0, documentedId ("zurer_channel"), 2.0));
+    chosen.add (ClapEventList::paramValue (0, documentedId ("preamp_meas2"), 0.7));
+    ClapOutputList ignored;
+    params->flush (plugin, chosen.get(), ignored.get());
+    settle (plugin, params);
+    ClapByteStream saved;
+    ASSERT_TRUE (state->save (plugin, &saved.out));
+
+    auto* factory = ClapModule::factory();
+    auto* reopened = factory->create_plugin (factory, &host.record, ourId);
+    ASSERT_NE (reopened, nullptr);
+    ASSERT_TRUE (reopened->init (reopened));
+    const auto* reopenedParams = static_cast<const clap_plugin_params_t*> (reopened->get_extension (reopened, SORRELWICK_CLAP_EXT_PARAMS));
+    const auto* reopenedState = static_cast<const clap_plugin_state_t*> (reopened->get_extension (reopened, SORRELWICK_CLAP_EXT_STATE));
+    ClapByteStream reader;
+    reader.bytes = saved.bytes;
+    const auto rescansBefore = host.rescans;
+    ASSERT_TRUE (reopenedState->load (reopened, &reader.in));
+
+    // The values are there when the load returns, for the host to read.
+    EXPECT_NEAR (valueOfIn (reopened, reopenedParams, documentedId ("zurer_channel")), 2.0, 1e-9);
+    ASSERT_TRUE (reopened->activate (reopened, 48000.0, 1, 256));
+
+    const auto edits = settle (reopened, reopenedParams);
+    std::string named;
+    for (const auto& edit : edits)
+    {
+        clap_param_info_t info {};
+        for (uint32_t i = 0; i < reopenedParams->count (reopened); ++i)
+            if (reopenedParams->get_info (reopened, i, &info) && info.id == edit.param_id)
+                named += std::string (info.name) + "=" + std::to_string (edit.value) + " ";
+    }
+    EXPECT_TRUE (edits.empty()) << named;
+    EXPECT_EQ (host.rescans, rescansBefore) << "the host was told that the plug-in changed its values";
+
+    ClapByteStream again;
+    ASSERT_TRUE (reopenedState->save (reopened, &again.out));
+    reopened->deactivate (reopened);
+    reopened->destroy (reopened);
+}
 } // namespace
 } // namespace tamsvik::test

@@ -361,7 +361,14 @@ void CabinetController::requestCabSynth (const cabir::State& state)
             }
 
             self.appliedGeneration = generation;
-            self.installUserCabinet (self.parameters.state, state, *result.bytes, result.parts);
+
+            // The rendered response belongs to the cabinet already chosen: it joins
+            // that choice's step, or the state the history stands on.
+            {
+                const SnapshotManager::Derived derived (self.snapshots);
+                self.installUserCabinet (self.parameters.state, state, *result.bytes, result.parts);
+            }
+
             self.installedFromRender = true;
             self.owner.cabinetInstalled();
         });
@@ -400,17 +407,11 @@ void CabinetController::requestDrawnOnce (const cabir::State& state, const juce:
             if (self.holdsStoredCabinet (tree) || tree.getProperty (stateIds::cabIrFrom).toString() != text)
                 return;
 
-            // An automatic render does not count as an unsaved change.
-            auto& history = self.snapshots;
-            const auto wasClean = history.isClean() && ! history.isBusy();
-
+            // An automatic render is no edit of the user's and no unsaved change.
             {
-                const SnapshotManager::Batch batch (history);
+                const SnapshotManager::Derived derived (self.snapshots);
                 self.installUserCabinet (tree, state, *result.bytes, result.parts);
             }
-
-            if (wasClean)
-                history.markClean();
 
             self.installedFromRender = true;
             self.owner.cabinetInstalled();

@@ -426,7 +426,7 @@ void ModelSync::setupDevices (std::vector<core::CapturedBlock::Pack> rows)
 
     if (queueDevice || mappingPending)
     {
-        const SnapshotManager::Batch batch (snapshots);
+        const SnapshotManager::Derived derived (snapshots);
 
         if (queueDevice)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) chosen));
@@ -501,7 +501,8 @@ void ModelSync::runDeviceRestore()
 
     if (! step.changes.empty())
     {
-        const SnapshotManager::Batch batch (snapshots);
+        // The numbers a restore finds for the saved texts are no edit of the user's.
+        const SnapshotManager::Derived derived (snapshots);
 
         for (auto& [parameter, value] : step.changes)
             parameter->setValueNotifyingHost (value);
@@ -647,36 +648,24 @@ void ModelSync::writeMeasurementLabel (int, int i)
     storedMeasurements[(size_t) i] = m;
 }
 
-/** Gathers the label writes of one refresh into the committed state: what the
-    processor derives as a device settles is no edit of the user's, so it adds no
-    undo step and leaves a saved workspace clean. Off the message thread the writes
-    go straight to the tree, where the next state read finds them. */
+/** Holds the label writes of one refresh out of the undo history: what the
+    processor derives as a device settles is no edit of the user's. The scope opens
+    only when a label is about to change, and only on the message thread: a host
+    thread writing its state writes the tree directly, and the next tick finds it. */
 class ModelSync::DerivedWrites
 {
 public:
     explicit DerivedWrites (SnapshotManager& history) : snapshots (history) {}
 
-    ~DerivedWrites()
-    {
-        batch.reset();
-
-        if (wasClean)
-            snapshots.markClean();
-    }
-
     void open()
     {
-        if (batch.has_value() || snapshots.isBusy() || ! onMessageThread())
-            return;
-
-        wasClean = snapshots.isClean();
-        batch.emplace (snapshots);
+        if (! scope.has_value() && onMessageThread())
+            scope.emplace (snapshots);
     }
 
 private:
     SnapshotManager& snapshots;
-    std::optional<SnapshotManager::Batch> batch;
-    bool wasClean = false;
+    std::optional<SnapshotManager::Derived> scope;
 };
 
 void ModelSync::refreshLabels()

@@ -422,6 +422,62 @@ void SnapshotManager::closeBatch()
 }
 
 //==============================================================================
+SnapshotManager::Derived::Derived (SnapshotManager& managerToUse)
+    : manager (managerToUse), opened (! managerToUse.busy)
+{
+    if (opened)
+        manager.openDerived();
+}
+
+SnapshotManager::Derived::~Derived()
+{
+    if (opened)
+        manager.closeDerived();
+}
+
+void SnapshotManager::openDerived()
+{
+    if (derivedDepth++ == 0)
+    {
+        const BusyScope scope (*this);
+        derivedStartLive = producer();
+    }
+}
+
+void SnapshotManager::closeDerived()
+{
+    if (derivedDepth <= 0 || --derivedDepth > 0)
+        return;
+
+    const juce::ScopedValueSetter<bool> scope (busy, true, busy);
+    const auto before = std::exchange (derivedStartLive, {});
+    auto& h = current();
+
+    // An open batch absorbs the writes when it closes; an open gesture's step
+    // takes them; before the first tick there is nothing to keep them from.
+    if (batchDepth > 0 || gestureCount > 0 || ! h.committed.isValid() || ! before.isValid())
+        return;
+
+    auto after = producer();
+
+    if (after.isEquivalentTo (before))
+        return;
+
+    if (before.isEquivalentTo (h.committed))
+    {
+        // Nothing of the user's is pending: the derived values are part of what
+        // the history stands on.
+        h.committed = h.lastSeen = after;
+        h.stableTicks = 0;
+    }
+    else if (before.isEquivalentTo (h.lastSeen))
+    {
+        // An edit is settling: it goes on settling with the derived values in it.
+        h.lastSeen = after;
+    }
+}
+
+//==============================================================================
 juce::ValueTree SnapshotManager::writeTree() const
 {
     juce::ValueTree workspace (stateIds::workspace);

@@ -61,6 +61,26 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Batch)
     };
 
+    /** What the processor derives from the state it holds while a load settles
+        (the device key, position labels, a restored device or measurement, a
+        rendered cabinet): no edit of the user's. It commits nothing and makes no
+        step of its own. With no edit pending it joins the committed state; a
+        pending edit or open gesture takes it into its own step. The redo list,
+        the generation and so the clean mark stay as they are. Opened while the
+        manager is busy it does nothing: the running operation takes the state
+        as it finds it. */
+    class Derived
+    {
+    public:
+        explicit Derived (SnapshotManager& managerToUse);
+        ~Derived();
+
+    private:
+        SnapshotManager& manager;
+        bool opened;
+        JUCE_DECLARE_NON_COPYABLE (Derived)
+    };
+
     std::function<void (int)> onEvent;
     std::function<void()> onChanged;
     std::function<void (int savedCount, int ownCount)> onCountMismatch;
@@ -104,6 +124,8 @@ public:
     void markClean() noexcept { cleanGeneration = generation; }
     int getGestureCount() const noexcept { return gestureCount; }
     int getBatchDepth() const noexcept { return batchDepth; }
+    /** Whether a Derived scope is open: the values changing now are no edit of the user's. */
+    bool isDeriving() const noexcept { return derivedDepth > 0; }
 
 private:
     struct BusyScope;
@@ -124,6 +146,8 @@ private:
     void storeAtNow (int slot, const juce::ValueTree& state, const juce::String& label);
     void openBatch();
     void closeBatch();
+    void openDerived();
+    void closeDerived();
 
     Producer producer;
     Consumer consumer;
@@ -135,6 +159,8 @@ private:
     int batchDepth = 0;
     juce::String gestureLabel;
     juce::ValueTree batchStartLive, batchStartWorkspace;
+    int derivedDepth = 0;
+    juce::ValueTree derivedStartLive;
     bool busy = false;
     juce::uint64 generation = 0, cleanGeneration = 0;
 

@@ -1,6 +1,7 @@
 #include "plugin/clap/ClapWrapper.h"
 
 #include "core/state/BypassTrailer.h"
+#include "core/state/ValueOrigin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +261,8 @@ void Wrapper::onTimer (clap_id timer) noexcept
     for (int i = 0; i < messagesPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+
+    giveDueRescan();
 }
 
 bool Wrapper::activate (double rate, uint32_t, uint32_t maxFramesCount)
@@ -308,6 +311,33 @@ void Wrapper::deactivate()
 
 void Wrapper::onMainThread()
 {
+    giveDueRescan();
+}
+
+void Wrapper::requestRescan() noexcept
+{
+    if (! rescanDue.exchange (true) && host != nullptr && host->request_callback != nullptr)
+        host->request_callback (host);
+}
+
+void Wrapper::giveDueRescan() noexcept
+{
+    if (! rescanDue.exchange (false))
+        return;
+
+    if (auto* hostParams = hostExtension<clap_host_params_t> (SORRELWICK_CLAP_EXT_PARAMS))
+        if (hostParams->rescan != nullptr)
+            hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+bool Wrapper::processorDerivesValues() const
+{
+    // The snapshot manager belongs to the message thread; elsewhere nothing is derived.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+
+    const auto* origin = dynamic_cast<const tamsvik::ValueOrigin*> (processor.get());
+    return origin != nullptr && origin->derivesValues();
 }
 
 //==============================================================================
@@ -506,6 +536,14 @@ void Wrapper::audioProcessorParameterChanged (juce::AudioProcessor*, int index, 
 {
     if (settingFromHost || index < 0 || index >= (int) parameters.size())
         return;
+
+    // A value the processor derives as a load settles (a device found by its key, a
+    // position by its label) is no edit: the host reads it with the others.
+    if (processorDerivesValues())
+    {
+        requestRescan();
+        return;
+    }
 
     const auto& parameter = parameters[(size_t) index];
     const auto scope = changeFifo.write (1);
@@ -729,10 +767,10 @@ bool Wrapper::loadState (const clap_istream_t& stream)
                 bypass->setValueNotifyingHost (value);
     }
 
-    if (auto* hostParams = hostExtension<clap_host_params_t> (SORRELWICK_CLAP_EXT_PARAMS))
-        if (hostParams->rescan != nullptr)
-            hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
-
+    // Every value is in place when the load returns, and the host that asked for
+    // the load reads them then. No rescan: a host that is opening a project would
+    // take the loaded values for changes of the plug-in's own and mark the project
+    // it has just opened as modified.
     return true;
 }
 

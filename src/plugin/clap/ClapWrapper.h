@@ -56,6 +56,11 @@ private:
     const void* extension (const char* id) const noexcept;
     void onMainThread();
     void onTimer (clap_id timer) noexcept;
+    /** Asks the host, on its main thread, to read every value again. */
+    void requestRescan() noexcept;
+    void giveDueRescan() noexcept;
+    /** Whether a change now is one the processor derives from the state it holds. */
+    bool processorDerivesValues() const;
 
     // Extensions
     uint32_t audioPortCount (bool isInput) const noexcept;
@@ -112,6 +117,7 @@ private:
     static constexpr int midiCapacity = 1 << 16;
     uint32_t nextEvent = 0, eventCount = 0;
     mutable std::atomic<int> reportedLatency { 0 };
+    std::atomic<bool> rescanDue { false };
 
     // Parameter changes made inside the plug-in, handed to the host by the audio thread.
     juce::AbstractFifo changeFifo { 1024 };
