@@ -24,6 +24,19 @@ namespace
     // r, r + 4, r + 8 ... in turn, then (s0 + s1) + (s2 + s3). The outputs depend on that
     // order to the bit; the loops only choose which sums run side by side.
 
+    // Four floats side by side, added and multiplied lane by lane (one SSE or NEON register).
+    using Lanes = float __attribute__ ((vector_size (4 * sizeof (float))));
+
+    Lanes loadLanes (const float* source) noexcept
+    {
+        Lanes lanes;
+        std::memcpy (&lanes, source, sizeof (lanes));
+        return lanes;
+    }
+
+    // The limiter oversamples by 4, the drive pedal by 2, 4 or 8: those factors get loops
+    // of a fixed length, any other factor the general form.
+
     /** One input sample's factor outputs, the phases side by side. newest[-m] is the
         input m samples back; taps holds tap m of phase l at m * factor + l. */
     template <int32_t fixedFactor>
@@ -51,14 +64,36 @@ namespace
             out[l] = gain * ((s[0][l] + s[1][l]) + (s[2][l] + s[3][l]));
     }
 
-    // Four floats side by side, added and multiplied lane by lane (one SSE or NEON register).
-    using Lanes = float __attribute__ ((vector_size (4 * sizeof (float))));
-
-    Lanes loadLanes (const float* source) noexcept
+    /** upSample for a factor that is a multiple of four, four phases to a Lanes. */
+    template <int32_t factor>
+    void upSampleInLanes (const float* newest, const float* taps, int32_t tapCount, float gain, float* out) noexcept
     {
-        Lanes lanes;
-        std::memcpy (&lanes, source, sizeof (lanes));
-        return lanes;
+        static_assert (factor % 4 == 0, "whole Lanes of phases");
+        constexpr int32_t groups = factor / 4;
+        Lanes s[4][groups] {};
+
+        const auto add = [&] (Lanes* partial, int32_t m)
+        {
+            const auto x = newest[-m];
+            const auto* c = taps + (size_t) (m * factor);
+
+            for (int32_t g = 0; g < groups; ++g)
+                partial[g] += loadLanes (c + 4 * g) * x;
+        };
+
+        for (int32_t m = 0; m < tapCount; m += 4)
+        {
+            add (s[0], m);
+            add (s[1], m + 1);
+            add (s[2], m + 2);
+            add (s[3], m + 3);
+        }
+
+        for (int32_t g = 0; g < groups; ++g)
+        {
+            const Lanes phases = gain * ((s[0][g] + s[1][g]) + (s[2][g] + s[3][g]));
+            std::memcpy (out + 4 * g, &phases, sizeof (phases));
+        }
     }
 
     /** downLanes consecutive outputs of the decimating filter (the first count are
@@ -169,10 +204,13 @@ void PolyphaseOversampler::up (const float* const* input, int32_t numChannels, i
                 const auto* newest = line + upDepth + t;
                 auto* phasesOut = out + (size_t) (start + t) * (size_t) factor;
 
-                if (factor == 4)
-                    upSample<4> (newest, phases.data(), factor, tapsPerPhase4, gain, phasesOut);
-                else
-                    upSample<0> (newest, phases.data(), factor, tapsPerPhase4, gain, phasesOut);
+                switch (factor)
+                {
+                    case 2:  upSample<2> (newest, phases.data(), factor, tapsPerPhase4, gain, phasesOut); break;
+                    case 4:  upSampleInLanes<4> (newest, phases.data(), tapsPerPhase4, gain, phasesOut); break;
+                    case 8:  upSampleInLanes<8> (newest, phases.data(), tapsPerPhase4, gain, phasesOut); break;
+                    default: upSample<0> (newest, phases.data(), factor, tapsPerPhase4, gain, phasesOut); break;
+                }
             }
 
             std::copy (line + count, line + count + upDepth, line);
@@ -201,10 +239,16 @@ void PolyphaseOversampler::down (const float* const* input, int32_t numChannels,
             {
                 const auto lanes = std::min (downLanes, count - t);
 
-                if (factor == 4)
-                    downSamples<4> (lines, downStride, downDepth + t, fir.data(), length4, factor, out + start + t, lanes);
-                else
-                    downSamples<0> (lines, downStride, downDepth + t, fir.data(), length4, factor, out + start + t, lanes);
+                const auto first = downDepth + t;
+                auto* written = out + start + t;
+
+                switch (factor)
+                {
+                    case 2:  downSamples<2> (lines, downStride, first, fir.data(), length4, factor, written, lanes); break;
+                    case 4:  downSamples<4> (lines, downStride, first, fir.data(), length4, factor, written, lanes); break;
+                    case 8:  downSamples<8> (lines, downStride, first, fir.data(), length4, factor, written, lanes); break;
+                    default: downSamples<0> (lines, downStride, first, fir.data(), length4, factor, written, lanes); break;
+                }
             }
 
             for (int32_t q = 0; q < factor; ++q)
