@@ -11,6 +11,7 @@
 //   bench_chain [--benchmark_filter=...]   (run it from the build tree it was built in)
 
 #include "BenchSupport.h"
+#include "../tests/support/PluckedString.h"
 
 #include "core/AmpProcessor.h"
 #include "core/ParameterIds.h"
@@ -27,6 +28,7 @@
 namespace
 {
 using tamsvik::AmpProcessor;
+using tamsvik::test::PluckedString;
 
 constexpr double sampleRate = 48000.0;
 
@@ -74,33 +76,6 @@ const tamsvik::Product& product()
     }();
     return descriptor;
 }
-
-/** Plucked strings: a burst of noise circulating in a damped delay line, plucked
-    again every half second. */
-class PluckedString
-{
-public:
-    PluckedString (double frequency, int seed) : random (seed), line ((size_t) std::lround (sampleRate / frequency)) {}
-
-    float next() noexcept
-    {
-        if (sinceRestrike++ % 24000 == 0)
-            for (auto& v : line)
-                v = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-
-        const auto here = line[position];
-        const auto after = line[(position + 1) % line.size()];
-        line[position] = 0.996f * 0.5f * (here + after);
-        position = (position + 1) % line.size();
-        return here;
-    }
-
-private:
-    juce::Random random;
-    std::vector<float> line;
-    size_t position = 0;
-    int sinceRestrike = 0;
-};
 
 enum class Signal { same, different };
 
@@ -191,7 +166,10 @@ void BM_Chain (benchmark::State& state, Setup setup, Signal signal)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    PluckedString left (110.0, 1), right (146.8, 2);
+    // Plucked again every half second.
+    const PluckedString::Touch touch { 0.996f, 0.5f, 0.0f, 24000 };
+    juce::Random leftNoise (1), rightNoise (2);
+    PluckedString left (sampleRate, 110.0, leftNoise, touch), right (sampleRate, 146.8, rightNoise, touch);
     const auto startedAt = juce::Time::getMillisecondCounter();
 
     if (! settle (*processor, buffer, left, right, signal))

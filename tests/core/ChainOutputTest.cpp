@@ -15,6 +15,7 @@
 #include "ProcessorDriving.h"
 #include "TestProduct.h"
 #include "SharedCaptures.h"
+#include "support/PluckedString.h"
 #include "cabinet/ir/RenderedIrWriter.h"
 
 #include <gtest/gtest.h>
@@ -37,31 +38,6 @@ constexpr int cabinetCycle = 2048;
 
 juce::File fixtureFile() { return test::testDataFolder().getChildFile ("chain/outputs.txt"); }
 
-
-/** A plucked string, struck again every 0.4 s. */
-class Pluck
-{
-public:
-    Pluck (double frequency, int seed) : random (seed), line ((size_t) std::lround (rate / frequency)) {}
-
-    float next()
-    {
-        if (count++ % 19200 == 0)
-            for (auto& v : line)
-                v = 0.6f * (random.nextFloat() * 2.0f - 1.0f);
-
-        const auto here = line[position];
-        line[position] = 0.995f * 0.5f * (here + line[(position + 1) % line.size()]);
-        position = (position + 1) % line.size();
-        return here;
-    }
-
-private:
-    juce::Random random;
-    std::vector<float> line;
-    size_t position = 0;
-    int count = 0;
-};
 
 /** FNV-1a over the bits of the samples. */
 struct Hash
@@ -170,7 +146,10 @@ juce::String render (const Case& c, int extraCycles = 0)
     if (c.mono)
         set (*processor, ids::stereoMode, 0.0f);
 
-    Pluck left (110.0, 3), right (164.8, 4);
+    // Struck again every 0.4 s.
+    const test::PluckedString::Touch touch { 0.995f, 0.6f, 0.0f, 19200 };
+    juce::Random leftNoise (3), rightNoise (4);
+    test::PluckedString left (rate, 110.0, leftNoise, touch), right (rate, 164.8, rightNoise, touch);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     Hash hash;

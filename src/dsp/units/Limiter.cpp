@@ -159,6 +159,7 @@ bool Limiter::prepare (double sampleRate, int32_t numChannels, int32_t maxBlockS
 
     oversampled.assign ((size_t) channels, std::vector<float> ((size_t) (oversampling * maxBlock), 0.0f));
     oversampledPointers.resize ((size_t) channels);
+    pieceGains.assign ((size_t) (oversampling * maxBlock), 1.0f);
     for (size_t ch = 0; ch < oversampled.size(); ++ch)
         oversampledPointers[ch] = oversampled[ch].data();
 
@@ -448,13 +449,18 @@ void Limiter::processPiece (int32_t numChannels, int32_t numSamples) noexcept
             memoGain = static_cast<float> (std::exp (gainDb * dbToGainFactor));
         }
 
-        const auto gain = memoGain;
+        pieceGains[(size_t) j] = memoGain;
+    }
 
-        for (int32_t ch = 0; ch < numChannels; ++ch)
-        {
-            auto& sample = oversampled[(size_t) ch][(size_t) j];
-            sample = lookaheadLines[(size_t) ch].process (sample) * gain;
-        }
+    // Each sample gets its gain through the look-ahead line in a pass of its own:
+    // the gains above read no sample after their own.
+    for (int32_t ch = 0; ch < numChannels; ++ch)
+    {
+        auto& line = lookaheadLines[(size_t) ch];
+        auto* samples = oversampled[(size_t) ch].data();
+
+        for (int32_t j = 0; j < count; ++j)
+            samples[j] = line.process (samples[j]) * pieceGains[(size_t) j];
     }
 }
 

@@ -122,6 +122,7 @@ private:
     HalfBandPlan halfBand;
     std::vector<std::vector<float>> oversampled;
     std::vector<float*> oversampledPointers;
+    std::vector<float> pieceGains;   // the gain of each oversampled sample of a piece
     std::vector<FixedDelay> lookaheadLines;
     SlidingMax peakWindow, stage2Hold, stage2Dip;
 

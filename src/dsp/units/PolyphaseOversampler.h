@@ -30,8 +30,10 @@ public:
 
 private:
     int32_t factor = 0, tapsPerPhase = 0, length = 0, channels = 0, tapsPerPhase4 = 0, length4 = 0;
-    std::vector<float> fir, phases, upRing, downRing;
-    std::vector<int32_t> upIndex, downIndex;
+    // Each channel's recent inputs in a line, oldest first: upDepth of history, then a
+    // pass of new samples. Down keeps one such line per phase of the oversampled input.
+    int32_t upDepth = 0, upStride = 0, downDepth = 0, downStride = 0;
+    std::vector<float> fir, phases, upLines, downLines;
 };
 
 /** Latency plan of a cascade of half-band stages (factor a power of two). Only the

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 using namespace tamsvik;
 using namespace tamsvik::test;
 using dsp::PolyphaseOversampler;
@@ -113,4 +118,74 @@ TEST (Oversampling, MsToSamplesAndTheHalfBandPlan)
 
     EXPECT_FALSE (plan.plan (48000.0, 6, 2, 16)) << "not a power of two";
     EXPECT_FALSE (plan.plan (4000.0, 4, 2, 16));
+}
+
+namespace
+{
+struct RecordedShape
+{
+    int factor, taps, piece;
+    uint64_t hash;   // FNV-1a over the bits of both channels' up and down outputs
+};
+
+/** Both directions over a fixed signal, in pieces of `piece`, hashed to the bit. */
+uint64_t renderHash (const RecordedShape& shape)
+{
+    PolyphaseOversampler o;
+    EXPECT_TRUE (o.prepare (shape.factor, 2, shape.taps));
+    const int length = 4096;
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    uint32_t state = 12345;
+
+    // Integer noise and a ramp: no library function between the recording and the test.
+    for (int i = 0; i < length; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        left[(size_t) i] = (i >= 1000 && i < 1400) ? ((i & 1) != 0 ? -0.0f : 0.0f) : (float) (int32_t) state * 0x1p-32f;
+        right[(size_t) i] = (float) ((i % 200) - 100) * 0.009f;
+    }
+
+    const auto piece = (size_t) shape.piece;
+    std::vector<float> up0 (piece * (size_t) shape.factor), up1 (up0.size()), down0 (piece), down1 (piece);
+    uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash] (const std::vector<float>& x, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &x[(size_t) i], sizeof (bits));
+            for (int k = 0; k < 4; ++k)
+                hash = (hash ^ ((bits >> (8 * k)) & 0xffu)) * 1099511628211ull;
+        }
+    };
+
+    for (int start = 0; start < length; start += shape.piece)
+    {
+        const int n = std::min (shape.piece, length - start);
+        const float* in[] = { left.data() + start, right.data() + start };
+        float* up[] = { up0.data(), up1.data() };
+        float* down[] = { down0.data(), down1.data() };
+        o.up (in, 2, n, up);
+        o.down (up, 2, n, down);
+        add (up0, n * shape.factor);
+        add (up1, n * shape.factor);
+        add (down0, n);
+        add (down1, n);
+    }
+
+    return hash;
+}
+} // namespace
+
+// The chain's recorded outputs meet the limiter's filters at one shape and piece length
+// only; these pin both directions to the bit for others, pieces short and long.
+TEST (PolyphaseOversampler, EveryShapeRendersAsRecorded)
+{
+    const RecordedShape shapes[] = {
+        { 4, 16, 64, 0x45309449c4781e5full },  { 4, 16, 37, 0x3383c5aef7e89d63ull }, { 4, 16, 1000, 0xa93395325e451fa7ull },
+        { 2, 16, 64, 0xbea7c209b804e679ull },  { 3, 7, 129, 0x3e25841a08661fffull }, { 8, 5, 1, 0x1e478c3a4249c0bbull },
+    };
+
+    for (const auto& shape : shapes)
+        EXPECT_EQ (renderHash (shape), shape.hash) << shape.factor << "x, " << shape.taps << " taps, pieces of " << shape.piece;
 }
