@@ -250,19 +250,21 @@ void StandaloneWindow::applySizeLimits()
 {
     // JUCE's limits of a window on the desktop include the manager's frame,
     // which is known only once the manager has framed the window; the window
-    // hands them to the manager at its next move or size.
+    // hands them to the manager at its next move or size. The limits follow
+    // from the content and the frame as they are now: whether the manager
+    // answered before the content was made is a race that must not matter.
     juce::BorderSize<int> frame;
 
     if (auto* peer = getPeer())
         if (const auto size = peer->getFrameSizeIfPresent())
             frame = *size;
 
-    if (frame == limitsFrame && getConstrainer()->getMinimumWidth() > 0)
-        return;
+    auto* rules = getConstrainer();
+    const auto width = smallestContent.x + frame.getLeftAndRight();
+    const auto height = smallestContent.y + frame.getTopAndBottom();
 
-    limitsFrame = frame;
-    getConstrainer()->setSizeLimits (smallestContent.x + frame.getLeftAndRight(), smallestContent.y + frame.getTopAndBottom(),
-                                     largestSide, largestSide);
+    if (rules->getMinimumWidth() != width || rules->getMinimumHeight() != height)
+        rules->setSizeLimits (width, height, largestSide, largestSide);
 }
 
 void StandaloneWindow::rememberNormalBounds()

@@ -39,7 +39,6 @@ private:
     std::unique_ptr<StandaloneHolder> holder;
     juce::Rectangle<int> normalBounds;
     juce::Point<int> smallestContent { 1, 1 };
-    juce::BorderSize<int> limitsFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

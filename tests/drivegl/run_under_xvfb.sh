@@ -2,7 +2,9 @@
 # run_under_xvfb.sh PROGRAM [ARGS...]
 # Runs a GL test program on a virtual display of its own with a window manager,
 # which JUCE's windows need to be mapped, and ends both afterwards. XVFB_SCREEN
-# sets the screen (1280x720x24 unless given).
+# sets the screen (1280x720x24 unless given). The program finds the manager's
+# process id in XVFB_WINDOW_MANAGER_PID, to hold it still (SIGSTOP) for what a
+# window does before the manager frames it.
 #
 # Many of these runs start at once under ctest, and other programs may serve
 # displays of their own (":0" among them): each run starts its server on a
@@ -15,7 +17,8 @@ work=$(mktemp -d)
 server= wm=
 
 finish() {
-    [ -n "$wm" ] && kill "$wm" 2> /dev/null && wait "$wm" 2> /dev/null
+    # A manager held still by the program ends only once it runs again.
+    [ -n "$wm" ] && kill "$wm" 2> /dev/null && { kill -CONT "$wm"; wait "$wm"; } 2> /dev/null
     [ -n "$server" ] && kill "$server" 2> /dev/null && wait "$server" 2> /dev/null
     rm -rf "$work"
 }
@@ -82,5 +85,6 @@ if ! start_until_up wm manager_is_up 3 run_openbox; then
     echo "run_under_xvfb: no window manager came up on display $DISPLAY" >&2
     exit 1
 fi
+export XVFB_WINDOW_MANAGER_PID=$wm
 
 "$@"

@@ -298,8 +298,11 @@ TEST_F (EditorGl, TheWindscreenRendersThreeHundredFramesOfTheScene)
     const auto first = editor->renderedFrames();
 
     // The windscreen paces the editor's context itself; on a slow GL it steps its scale down.
-    ASSERT_TRUE (runUntil ([&] { return editor->renderedFrames() - first >= 300 || screen.hasGlFailed(); }, 400000))
-        << editor->renderedFrames() - first << " frames";
+    // A software GL on a loaded machine may take seconds a frame: the wait fails only
+    // when no frame comes for a minute, not when the 300 take long.
+    ASSERT_TRUE (runWhileProgressing ([&] { return editor->renderedFrames() - first >= 300 || screen.hasGlFailed(); },
+                                      [&] { return editor->renderedFrames(); }, 60000))
+        << editor->renderedFrames() - first << " frames, then none for a minute";
     EXPECT_FALSE (screen.hasGlFailed()) << screen.frameStats().status;
     EXPECT_EQ (screen.getView(), 0);
     EXPECT_GT (screen.frameStats().frameWidth, 0) << "the scene drew into its own frame";

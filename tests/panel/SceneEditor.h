@@ -20,6 +20,34 @@ inline bool runUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+/** Runs the message loop until `done` holds, for as long as `progress` keeps
+    moving: false only once it has stood still for `stallMs`. A busy or slow
+    machine makes each step take longer but never stops the steps coming, so
+    only a stall (a hung renderer, a lost timer) fails the wait. */
+inline bool runWhileProgressing (const std::function<bool()>& done, const std::function<int()>& progress, int stallMs)
+{
+    auto last = progress();
+    auto lastMoved = juce::Time::getMillisecondCounter();
+
+    while (! done())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (const auto current = progress(); current != last)
+        {
+            last = current;
+            lastMoved = now;
+        }
+        else if (now - lastMoved > (juce::uint32) stallMs)
+        {
+            return done();
+        }
+    }
+
+    return true;
+}
+
 /** This product with the scenes a factory makes behind the glass. */
 struct ProductWithScene
 {

@@ -1,7 +1,8 @@
 // The program's window on a display with a window manager: the manager sizes
 // it larger, smaller and wider, full screen comes and goes, and the face fills
 // the window at its proportions after each step; its size comes back at the
-// next start (skips without a display).
+// next start; made before the manager frames it, it keeps its smallest size
+// (skips without a display).
 #include "FakeAudioDevice.h"
 
 #include "core/TestProduct.h"
@@ -11,6 +12,9 @@
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace tamsvik
 {
@@ -55,6 +59,13 @@ protected:
 
     void open()
     {
+        make();
+        window->setVisible (true);
+        ASSERT_TRUE (test::waitUntilFramed (*window));
+    }
+
+    void make()
+    {
         StandaloneHolder::DeviceTypes types;
         types.push_back (std::make_unique<test::FakeAudioDeviceType> (std::vector<std::pair<juce::String, int>> { { "Card A", 2 } }));
         auto holder = std::make_unique<StandaloneHolder> (
@@ -62,8 +73,6 @@ protected:
             [] { return std::unique_ptr<juce::AudioProcessor> (test::makeProcessor (productWithItsFace(), juce::AudioProcessor::wrapperType_Standalone)); },
             "Card A", std::move (types));
         window = std::make_unique<StandaloneWindow> ("Velmora Sorrelwick Amp", juce::Colours::black, std::move (holder));
-        window->setVisible (true);
-        ASSERT_TRUE (test::waitUntilFramed (*window));
     }
 
     face::Console& console()
@@ -160,6 +169,58 @@ TEST_F (StandaloneWindowOnScreen, TheNextStartOpensAtTheLastSizeOutsideFullScree
     open();
     EXPECT_EQ (window->getWidth(), face::Console::minimumWidth);
     EXPECT_EQ (window->getHeight(), face::Console::minimumHeight + StandaloneWindow::barHeight);
+}
+
+/** Holds the display's window manager still (the Xvfb wrapper names its
+    process) until released, so that it frames no window meanwhile. */
+class HeldWindowManager
+{
+public:
+    HeldWindowManager()
+    {
+        if (const auto* text = std::getenv ("XVFB_WINDOW_MANAGER_PID"))
+            process = std::atoi (text);
+
+        if (process > 0 && ::kill (process, SIGSTOP) != 0)
+            process = 0;
+    }
+
+    ~HeldWindowManager() { release(); }
+
+    bool holds() const noexcept { return process > 0; }
+
+    void release()
+    {
+        if (process > 0)
+            ::kill (process, SIGCONT);
+        process = 0;
+    }
+
+private:
+    pid_t process = 0;
+};
+
+// Whether the manager has told the window its frame before the window is made
+// is a race; the window is made here while the manager cannot answer.
+TEST_F (StandaloneWindowOnScreen, KeepsItsSmallestSizeWhenMadeBeforeTheManagerFramesIt)
+{
+    settings->setValue ("windowWidth", 200);
+    settings->setValue ("windowHeight", 100);
+    const auto smallestWidth = face::Console::minimumWidth, smallestHeight = face::Console::minimumHeight + StandaloneWindow::barHeight;
+
+    HeldWindowManager manager;
+    ASSERT_TRUE (manager.holds()) << "the wrapper names its window manager in XVFB_WINDOW_MANAGER_PID";
+    make();
+    EXPECT_EQ (window->getWidth(), smallestWidth);
+    EXPECT_EQ (window->getHeight(), smallestHeight);
+    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), smallestWidth);
+    EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), smallestHeight);
+    manager.release();
+
+    window->setVisible (true);
+    ASSERT_TRUE (test::waitUntilFramed (*window));
+    EXPECT_EQ (window->getWidth(), smallestWidth);
+    EXPECT_EQ (window->getHeight(), smallestHeight);
 }
 } // namespace
 } // namespace tamsvik
