@@ -18,6 +18,7 @@
 #include "panel/EditorFactory.h"
 #include "panel/GearRules.h"
 #include "panel/ProductPlaces.h"
+#include "panel/dashboard/DashboardKeys.h"
 
 #include <cstdlib>
 
@@ -59,47 +60,6 @@ int gearPositions (const Skin& skin)
 juce::Rectangle<int> squareAt (juce::Point<float> centre, float side)
 {
     return face::centredRect (centre, side, side);
-}
-
-void drawFittedSprite (juce::Graphics& g, const juce::Image& sprite, juce::Rectangle<float> box)
-{
-    if (! sprite.isValid())
-        return;
-
-    const auto opaque = face::opaqueBounds (sprite);
-    const auto target = face::fitToOpaque (sprite, box);
-
-    if (opaque.isEmpty() || target.isEmpty())
-        return;
-
-    g.drawImage (sprite, target.getX(), target.getY(), target.getWidth(), target.getHeight(), (int) opaque.getX(),
-                 (int) opaque.getY(), (int) opaque.getWidth(), (int) opaque.getHeight());
-}
-
-void drawHoverRing (juce::Graphics& g, juce::Rectangle<float> box, bool round)
-{
-    juce::Path outline;
-
-    if (round)
-        outline.addEllipse (box.reduced (2.0f).withWidth (juce::jmax (0.0f, box.getWidth() - 4.0f)));
-    else
-        outline.addRoundedRectangle (box.reduced (2.0f), 4.0f);
-
-    face::drawGlowStroke (g, outline, face::warmVeil);
-}
-
-/** A word in the label font centred on a point, squeezed about it when wider than maxWidth. */
-void drawFittedWord (juce::Graphics& g, const juce::String& word, juce::Point<float> centre, float height,
-                     float kerning, float maxWidth, juce::Colour colour)
-{
-    const auto squeeze = Dashboard::squeezeFor (word, height, kerning, maxWidth);
-    const juce::Graphics::ScopedSaveState saved (g);
-
-    if (squeeze < 1.0f)
-        g.addTransform (juce::AffineTransform::scale (squeeze, 1.0f, centre.x, centre.y));
-
-    face::drawLabel (g, word, juce::Rectangle<float> (maxWidth / juce::jmax (squeeze, 0.01f) + 40.0f, height * 1.4f).withCentre (centre),
-                     height, colour, kerning, 0.0f);
 }
 } // namespace
 
@@ -151,15 +111,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     gearLever.onRelease = [this] { bindToneKnobs(); };
 
     turboKey.latching = false;
-    turboKey.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-    {
-        const auto& art = skinArt (*skin);
-        const auto box = face::fitToOpaque (art[on ? Sprite::turboDown : Sprite::turboUp], r);
-        drawFittedSprite (g, art[on ? Sprite::turboDown : Sprite::turboUp], r);
-
-        if (turboKey.isMouseOver() && turboKey.isEnabled())
-            drawHoverRing (g, box, true);
-    };
+    turboKey.setPainter (std::make_unique<TurboKeyPainter> (*skin));
     turboKey.onClick = [this] { selectChannel (gears::turboToggled (activeChannel())); };
     turboKey.onPopup = [this] (const juce::MouseEvent&)
     {
@@ -198,16 +150,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     if (L (faceplace::learnGateSize) > 0.0f)
     {
         learnGateKey.latching = false;
-        learnGateKey.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-        {
-            // Off, it shows the TURBO key's raised face; on or while learning, the pressed one.
-            const auto& art = skinArt (*skin);
-            const auto& sprite = art[on || isLearningGate() ? Sprite::turboDown : Sprite::turboUp];
-            drawFittedSprite (g, sprite, r);
-
-            if (learnGateKey.isMouseOver() && learnGateKey.isEnabled())
-                drawHoverRing (g, face::fitToOpaque (sprite, r), true);
-        };
+        learnGateKey.setPainter (std::make_unique<TurboKeyPainter> (*skin, this));
         learnGateKey.onClick = [this] { learnGate(); };
         canvas.addAndMakeVisible (learnGateKey);
         learnGateKey.setBounds (squareAt (table.pointAt (faceplace::learnGateKey), L (faceplace::learnGateSize)));
@@ -222,8 +165,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
         {
             auto key = std::make_unique<face::PushButton> (words[i]);
             key->latching = false;
-            key->paintFace = [this, i] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-            { paintWiperKey (g, r, on, i); };
+            key->setPainter (std::make_unique<WiperKeyPainter> (*skin, i, wipers));
             key->onClick = [this, i] { chooseWipers (i); };
             canvas.addAndMakeVisible (*key);
             key->setBounds (squareAt (table.pointAt (faceplace::wiperKeys + 8 * i), L (faceplace::wiperKeySize)));
@@ -320,36 +262,10 @@ void LanternfellEditor::buildKeys()
     const auto& table = skin->faceLayout();
 
     for (int i = 0; i < 6; ++i)
-        getRecallKey (i).paintFace = [this, i] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-        {
-            const auto& key = getRecallKey (i);
-            const auto& art = skinArt (*skin);
-
-            if (key.isMouseOver())
-            {
-                juce::Path ring;
-                const auto radius = skin->faceLayout().at (112);
-                ring.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (r.getCentre()));
-                face::drawGlowStroke (g, ring, face::warmVeil);
-            }
-
-            const auto& sprite = art[on ? Sprite::toggleUp : Sprite::toggleDown];
-
-            if (! sprite.isValid())
-                return;
-
-            const auto opaque = face::opaqueBounds (sprite);
-            const auto scale = opaque.getWidth() > 0.0f ? 20.0f / opaque.getWidth() : 1.0f;
-            const auto h = opaque.getHeight() * scale;
-            const auto centre = r.getCentre();
-            const auto top = on ? centre.y + 10.0f - h : centre.y - 10.0f;
-            g.drawImage (sprite, centre.x - 10.0f, top, 20.0f, h, (int) opaque.getX(), (int) opaque.getY(),
-                         (int) opaque.getWidth(), (int) opaque.getHeight());
-        };
+        getRecallKey (i).setPainter (std::make_unique<ToggleKeyPainter> (*skin));
 
     for (int i = 0; i < 8; ++i)
-        getSwitchKey (i).paintFace = [this, i] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-        { paintSwitchKey (g, r, on, i); };
+        getSwitchKey (i).setPainter (std::make_unique<SwitchKeyPainter> (*skin, i));
 
     // The searchlights take two of the key row's slots as keys of their own.
     const auto bits = (int) readSetting ("searchlights", 0);
@@ -365,13 +281,7 @@ void LanternfellEditor::buildKeys()
         auto key = std::make_unique<face::PushButton> (j == 0 ? "SEARCHLIGHT LEFT" : "SEARCHLIGHT RIGHT");
         key->latching = true;
         key->setOn ((bits >> j & 1) != 0, false);
-        key->paintFace = [this, left = j == 0] (juce::Graphics& g, juce::Rectangle<float> r, bool on, float)
-        {
-            const auto& art = skinArt (*skin);
-            const auto& sprite = art[on ? Sprite::keyDown : Sprite::keyUp];
-            drawFittedSprite (g, sprite, r);
-            paintSearchlight (g, sprite.isValid() ? face::fitToOpaque (sprite, r) : r, on, left);
-        };
+        key->setPainter (std::make_unique<SearchlightKeyPainter> (*skin, j == 0));
         key->onChange = [this] (bool)
         {
             const auto s = (searchlightKeys[0]->isOn() ? 1 : 0) + (searchlightKeys.size() > 1 && searchlightKeys[1]->isOn() ? 2 : 0);
@@ -483,90 +393,6 @@ void LanternfellEditor::bindFader (face::ColumnFader& fader, juce::Rectangle<flo
                                  : juce::Rectangle<float> (area.getX() + q, area.getY() + (area.getHeight() - v) / 2.0f,
                                                            juce::jmax (0.0f, area.getWidth() - 2.0f * q), v);
     face::place (fader, bounds);
-}
-
-//==============================================================================
-void LanternfellEditor::paintSwitchKey (juce::Graphics& g, juce::Rectangle<float> r, bool on, int index)
-{
-    const auto& art = skinArt (*skin);
-    const auto& table = skin->faceLayout();
-    const auto& sprite = art[on ? Sprite::keyDown : Sprite::keyUp];
-    const auto box = sprite.isValid() ? face::fitToOpaque (sprite, r) : r;
-    drawFittedSprite (g, sprite, r);
-    const auto idle = skin->inks.ink.withAlpha (juce::jmax (skin->inks.inkAlpha, 0.75f));
-
-    if (index == 0 || index == 1)
-    {
-        face::drawSweepStrip (g, box, index == 0, on ? skin->inks.lit : idle);
-    }
-    else if (index == table.integerAt (288) || index == table.integerAt (292))
-    {
-        paintSearchlight (g, box, on, index == table.integerAt (288));
-    }
-    else if (table.integerAt (284) != 0)
-    {
-        const auto& key = getSwitchKey (index);
-        const auto q = box.getCentre();
-        const auto squeeze = Dashboard::squeezeFor (key.getWord().toUpperCase(), 16.328125f, 0.04f, 0.62f * box.getWidth());
-        const juce::Graphics::ScopedSaveState saved (g);
-
-        if (squeeze < 1.0f)
-            g.addTransform (juce::AffineTransform::scale (squeeze, 1.0f, q.x, q.y));
-
-        face::EmbossStyle style;
-        style.highlight = skin->inks.highlight;
-        style.shadow = skin->inks.shadow;
-        style.drawIn (g, key.getWord(), { q.x - 40.0f, q.y - 10.0f, 80.0f, 20.0f }, 16.328125f, on ? skin->inks.lit : idle, 0.04f);
-    }
-
-    if (getSwitchKey (index).isMouseOver() && getSwitchKey (index).isEnabled())
-        drawHoverRing (g, box, false);
-}
-
-void LanternfellEditor::paintSearchlight (juce::Graphics& g, juce::Rectangle<float> b, bool on, bool left) const
-{
-    const auto colour = on ? skin->inks.lit : skin->inks.ink.withAlpha (juce::jmax (skin->inks.inkAlpha, 0.75f));
-    const auto o = 0.34f * b.getHeight();
-    const auto t = b.getY() + (b.getHeight() - o) / 2.0f;
-    const auto u = 0.5f * b.getWidth();
-    const auto v = b.getX() + (b.getWidth() - u) / 2.0f;
-    const auto w = 0.42f * u;
-    const auto a = left ? v + u - w : v + w;
-    const auto bx = left ? a + 1.3f * w : v - 0.3f * w;
-
-    juce::Path body;
-    body.startNewSubPath (a, t);
-    body.cubicTo (bx, t, bx, t + o, a, t + o);
-    body.closeSubPath();
-    g.setColour (colour);
-    g.strokePath (body, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    juce::Path beams;
-    const auto length = 0.48f * u;
-
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto y = t + o * (0.12f + 0.76f * (float) k / 3.0f);
-        const auto x0 = left ? v : v + u - length;
-        beams.startNewSubPath (x0, y);
-        beams.lineTo (x0 + length, y);
-    }
-
-    g.strokePath (beams, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-}
-
-void LanternfellEditor::paintWiperKey (juce::Graphics& g, juce::Rectangle<float> r, bool on, int index)
-{
-    const auto& art = skinArt (*skin);
-    const auto lit = on || index == wipers;
-    const auto& sprite = art[lit ? Sprite::keyDown : Sprite::keyUp];
-    drawFittedSprite (g, sprite, r);
-    const auto box = sprite.isValid() ? face::fitToOpaque (sprite, r) : r;
-    const auto colour = lit ? skin->inks.lit : skin->inks.ink.withAlpha (juce::jmax (skin->inks.inkAlpha, 0.75f));
-    drawFittedWord (g, wiperKeys[(size_t) index]->getWord(), box.getCentre(), 13.878906f, 0.04f, 0.7f * box.getWidth(), colour);
-
-    if (wiperKeys[(size_t) index]->isMouseOver())
-        drawHoverRing (g, box, false);
 }
 
 //==============================================================================

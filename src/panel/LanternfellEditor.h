@@ -114,9 +114,6 @@ private:
                     float lo, float hi, std::function<void()> afterChange, const juce::String& caption);
     void buildRings();
     void buildKeys();
-    void paintSwitchKey (juce::Graphics&, juce::Rectangle<float>, bool on, int index);
-    void paintSearchlight (juce::Graphics&, juce::Rectangle<float> box, bool on, bool left) const;
-    void paintWiperKey (juce::Graphics&, juce::Rectangle<float>, bool on, int index);
     void applyChannelVariable();
     void hostWindscreen();
     int positions() const noexcept { return gearLever.getCount(); }
