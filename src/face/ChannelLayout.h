@@ -12,7 +12,7 @@ namespace tamsvik::face
     units. The Console computes it for the active channel and the picture
     keeps a copy to paint. (The product's table of fixed places is another
     record, tamsvik::FaceLayout.) */
-struct FaceLayout
+struct ChannelLayout
 {
     struct Knob
     {
@@ -53,6 +53,6 @@ struct FaceLayout
 
 /** Exact equality, field by field: floats compare with ==, so a NaN anywhere
     makes two layouts differ. */
-bool sameLayout (const FaceLayout& a, const FaceLayout& b);
+bool sameLayout (const ChannelLayout& a, const ChannelLayout& b);
 
 } // namespace tamsvik::face

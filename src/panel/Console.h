@@ -140,8 +140,8 @@ public:
     std::vector<KeyAssignment> assignKeys (int channel) const;
     void refreshKeys();
     void applyLayout();
-    FaceLayout computeLayout (int channel) const;
-    const FaceLayout& currentLayout() const noexcept { return layout; }
+    ChannelLayout computeLayout (int channel) const;
+    const ChannelLayout& currentLayout() const noexcept { return layout; }
 
     /** The input lines of the settings menu; false when there are none to show. */
     bool addInputLines (juce::PopupMenu& menu, bool withHeader);
@@ -232,7 +232,7 @@ public:
     /** Adds the product's own parts to the web export. */
     virtual void webExtras (const juce::File& folder, juce::DynamicObject& face, juce::DynamicObject& extras);
     /** Told each new face layout of the channel. */
-    virtual void layoutChanged (const FaceLayout& newLayout);
+    virtual void layoutChanged (const ChannelLayout& newLayout);
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -415,7 +415,7 @@ protected:
     std::array<juce::String, 8> keyHints;
     std::array<juce::String, 8> keyCaptions;
     std::vector<KeyAssignment> assignments;
-    FaceLayout layout;
+    ChannelLayout layout;
 
     /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
     PendingEditBatch editBatch;

@@ -41,6 +41,6 @@ bool Console::popupClick (juce::Point<int>)
 
 void Console::layoutExtras() {}
 void Console::webExtras (const juce::File&, juce::DynamicObject&, juce::DynamicObject&) {}
-void Console::layoutChanged (const FaceLayout&) {}
+void Console::layoutChanged (const ChannelLayout&) {}
 
 } // namespace tamsvik::face

@@ -48,7 +48,7 @@ Dashboard::Dashboard (const Skin& s) : skin (s)
 
 Dashboard::~Dashboard() = default;
 
-void Dashboard::setFace (face::FaceLayout newFace)
+void Dashboard::setFace (face::ChannelLayout newFace)
 {
     laidOut = std::move (newFace);
     ++faceGeneration;

@@ -316,7 +316,7 @@ void LanternfellEditor::buildRings()
     layoutChanged (currentLayout());
 }
 
-void LanternfellEditor::layoutChanged (const face::FaceLayout& newLayout)
+void LanternfellEditor::layoutChanged (const face::ChannelLayout& newLayout)
 {
     const auto& table = skin->faceLayout();
 

@@ -42,7 +42,7 @@ public:
     bool clickElsewhere (juce::Point<int> canvasPoint) override;
     bool popupClick (juce::Point<int> canvasPoint) override;
     void layoutExtras() override;
-    void layoutChanged (const face::FaceLayout& newLayout) override;
+    void layoutChanged (const face::ChannelLayout& newLayout) override;
     /** The product's part of the web export: the dashboard, "zurer.json",
         the still, the glass and the poster plan (one place a gear). */
     void webExtras (const juce::File& folder, juce::DynamicObject& description, juce::DynamicObject& world) override;

@@ -70,7 +70,7 @@ TEST (Dashboard, ALongCaptionIsSqueezedAndAHiddenKeyGetsNone)
     lanternfell::Dashboard dashboard (panelSkin());
     const juce::Rectangle<float> label { 600.0f, 860.0f, 100.0f, 20.0f };
 
-    face::FaceLayout face;
+    face::ChannelLayout face;
     face.keys.push_back ({ label, label, "HIDDEN", true, true });
     dashboard.setFace (face);
     const auto hidden = shoot (dashboard);
