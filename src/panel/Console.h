@@ -25,6 +25,7 @@
 #include "panel/PendingEditBatch.h"
 #include "panel/Places.h"
 #include "panel/PresetMenu.h"
+#include "panel/Section.h"
 #include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,6 +65,7 @@ public:
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
                 public juce::Timer,
+                private SectionFrame,
                 private RemoteTarget
 {
 public:
@@ -96,11 +98,11 @@ public:
     bool isFullScreen() const noexcept { return fullScreen; }
 
     /** Shows a component modally over the face, replacing any sheet shown. */
-    void showSheet (std::unique_ptr<juce::Component> content);
+    void showSheet (std::unique_ptr<juce::Component> content) override;
     Sheet* getSheet() const noexcept { return sheet.get(); }
 
     /** The hint bubble at a point of the canvas for 1500 ms; a newer bubble is never cut short. */
-    void sayForAMoment (juce::Point<float> at, const juce::String& text);
+    void sayForAMoment (juce::Point<float> at, const juce::String& text) override;
 
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
     void learnGate();
@@ -302,6 +304,18 @@ public:
     static StandaloneHooks& standaloneHooks();
 
     //==============================================================================
+    // The face's sections.
+    /** Builds a section from the face's context (and any further arguments) and
+        appends it to the list: its widgets go on the canvas above those added before. */
+    template <typename Kind, typename... Args>
+    Kind& addSection (Args&&... args)
+    {
+        return sectionList.add (std::make_unique<Kind> (sectionContext(), std::forward<Args> (args)...));
+    }
+    /** What every section is built from. */
+    const SectionContext& sectionContext();
+
+    //==============================================================================
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
@@ -338,18 +352,18 @@ protected:
     bool isStandalone() const noexcept;
     /** Opens a menu of the face in the face's look: at its control, or at the
         pointer without one. A control that is not on screen has no menu. */
-    void showMenuAt (juce::PopupMenu menu, juce::Component* control);
+    void showMenuAt (juce::PopupMenu menu, juce::Component* control) override;
     int activeChannel() const;
     /** The channel node exists, no user cabinet waits to be loaded and the smoothing is in step. */
     bool channelIsSettled();
     /** The hint bubble at a point of the canvas; an empty text hides it. */
-    void showTag (juce::Point<float> canvasPoint, const juce::String& text);
+    void showTag (juce::Point<float> canvasPoint, const juce::String& text) override;
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     /** Sets a parameter's normalised value and tells the host. */
     void setParameter (const juce::String& id, float normalised);
     float parameterValue (const juce::String& id) const;
     /** Closes the face's pending edit batch. */
-    void closePendingBatch();
+    void closePendingBatch() override;
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
     /** One poster set of the web export, and the next place of its series. */
@@ -465,6 +479,9 @@ private:
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;
+    std::unique_ptr<SectionContext> contextOfSections;
+    /** Made last, so that the sections go before the widgets and services they were lent. */
+    SectionList sectionList;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Console)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)

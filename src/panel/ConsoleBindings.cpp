@@ -142,6 +142,7 @@ void Console::bindToneKnobs()
 {
     const auto channel = activeChannel();
     showChannel (channel);
+    sectionList.channelShown (channel);
 
     for (size_t i = 0; i < toneKnobs.size(); ++i)
     {
@@ -270,6 +271,7 @@ void Console::applyLayout()
         picture->setChannelLayout (layout);
 
     layoutChanged (layout);
+    sectionList.layoutChanged (layout);
 }
 
 ChannelLayout Console::computeLayout (int channel) const

@@ -40,6 +40,15 @@ bool Console::popupClick (juce::Point<int>)
 }
 
 void Console::layoutExtras() {}
+
+const SectionContext& Console::sectionContext()
+{
+    if (contextOfSections == nullptr)
+        contextOfSections.reset (new SectionContext { surface, surface.getParameterState(), surface.getSnapshots(),
+                                                      menuHost(), channels, canvas, places, look, *this });
+
+    return *contextOfSections;
+}
 void Console::webExtras (const juce::File&, juce::DynamicObject&, juce::DynamicObject&) {}
 void Console::layoutChanged (const ChannelLayout&) {}
 

@@ -184,6 +184,8 @@ void Console::exportForWeb (const juce::File& folder)
     web.addPatch ("memory", &spareLegend, canvas);
 
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
+    WebDescription parts { folder, *description, *world, web, canvas };
+    sectionList.describe (parts);
     webExtras (folder, *description, *world);
     description->setProperty ("world", juce::var (world.get()));
 
