@@ -158,16 +158,16 @@ public:
 
     //==============================================================================
     // Seams the menus fill.
-    virtual void showRegisterMenu (int from);
-    virtual void showReverbMenu();
-    virtual void showDelayMenu();
-    virtual void showGateMenu();
-    virtual void showOutputMenu();
-    virtual void showPresetMenu();
-    virtual void showSettingsMenu();
-    virtual void showTunerMenu();
-    virtual void showCabinetMenu();
-    virtual void showDriveMenu();
+    void showRegisterMenu (int from);
+    void showReverbMenu();
+    void showDelayMenu();
+    void showGateMenu();
+    void showOutputMenu();
+    void showPresetMenu();
+    void showSettingsMenu();
+    void showTunerMenu();
+    void showCabinetMenu();
+    void showDriveMenu();
     void addBoostLevels (juce::PopupMenu& menu);
     /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
     void cabinetsChanged();
@@ -214,27 +214,12 @@ public:
 
     //==============================================================================
     // The own operations a product's editor overrides.
-    /** Told the channel the face now shows (by bindToneKnobs). */
-    virtual void showChannel (int channel);
-    /** A key before the letter shortcuts; true when taken. */
-    virtual bool handleKey (const juce::KeyPress& key);
     /** A MIDI program change. */
-    virtual void selectProgram (int program);
+    void selectProgram (int program) override;
     /** MIDI controller 20: the TURBO twin of the active channel. */
-    virtual void setTurbo (bool on);
+    void setTurbo (bool on) override;
     /** The WINDOW section of the settings menu. */
     virtual void addWindowSections (juce::PopupMenu& menu);
-    /** A plain click on the canvas outside the tuner; true when taken. */
-    virtual bool clickElsewhere (juce::Point<int> canvasPoint);
-    /** A right click on the canvas, before the face's own menus; true when taken
-        (the product opens its SCREEN menu here). */
-    virtual bool popupClick (juce::Point<int> canvasPoint);
-    /** After the canvas is scaled into a new size. */
-    virtual void layoutExtras();
-    /** Adds the product's own parts to the web export. */
-    virtual void webExtras (const juce::File& folder, juce::DynamicObject& face, juce::DynamicObject& extras);
-    /** Told each new face layout of the channel. */
-    virtual void layoutChanged (const ChannelLayout& newLayout);
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;

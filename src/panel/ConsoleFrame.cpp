@@ -64,7 +64,6 @@ void Console::resized()
     for (auto& lamp : lamps)
         lamp->setVisible (! lamp->getBounds().isEmpty());
 
-    layoutExtras();
     sectionList.canvasResized();
 
     if (sheet != nullptr)
@@ -137,7 +136,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
 
-    if (handleKey (key) || sectionList.keyPressed (key))
+    if (sectionList.keyPressed (key))
         return true;
 
     const auto c = upperKey (key);

@@ -6,13 +6,6 @@
 namespace tamsvik::face
 {
 
-void Console::showChannel (int) {}
-
-bool Console::handleKey (const juce::KeyPress&)
-{
-    return false;
-}
-
 void Console::selectProgram (int program)
 {
     if (channels != nullptr && juce::isPositiveAndBelow (program, (int) channels->getChannelSet().channels.size()))
@@ -29,17 +22,6 @@ void Console::addWindowSections (juce::PopupMenu& menu)
     addChoice (menu, "Full screen", fullScreen, [] (Console& console) { console.setFullScreen (! console.isFullScreen()); });
 }
 
-bool Console::clickElsewhere (juce::Point<int>)
-{
-    return false;
-}
-
-bool Console::popupClick (juce::Point<int>)
-{
-    return false;
-}
-
-void Console::layoutExtras() {}
 
 const SectionContext& Console::sectionContext()
 {
@@ -49,7 +31,5 @@ const SectionContext& Console::sectionContext()
 
     return *contextOfSections;
 }
-void Console::webExtras (const juce::File&, juce::DynamicObject&, juce::DynamicObject&) {}
-void Console::layoutChanged (const ChannelLayout&) {}
 
 } // namespace tamsvik::face

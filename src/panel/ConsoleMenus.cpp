@@ -291,7 +291,7 @@ void Console::mouseDown (const juce::MouseEvent& e)
     ClickFacts facts;
     facts.rightButton = e.mods.isPopupMenu();
     facts.onCanvas = onCanvas;
-    facts.hookTookIt = facts.rightButton && onCanvas && (popupClick (at) || sectionList.canvasClicked (at, true));
+    facts.hookTookIt = facts.rightButton && onCanvas && sectionList.canvasClicked (at, true);
     facts.hasInputLines = standaloneHooks().addInputLines != nullptr;
     facts.drawnCabinets = channels != nullptr && channels->getChannelSet().drawnCabinets;
 
@@ -311,8 +311,7 @@ void Console::mouseDown (const juce::MouseEvent& e)
             setParameter (ids::tunerOn, parameterValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
             break;
         case FaceClick::canvasHook:
-            if (! clickElsewhere (at))
-                sectionList.canvasClicked (at, false);
+            sectionList.canvasClicked (at, false);
             break;
         case FaceClick::none: break;
     }

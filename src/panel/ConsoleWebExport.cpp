@@ -186,7 +186,6 @@ void Console::exportForWeb (const juce::File& folder)
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
     WebDescription parts { folder, *description, *world, web, canvas };
     sectionList.describe (parts);
-    webExtras (folder, *description, *world);
     description->setProperty ("world", juce::var (world.get()));
 
     web.start (folder, description);

@@ -91,7 +91,7 @@ void SectionList::channelShown (int channel)
         section->channelShown (channel);
 }
 
-void SectionList::layoutChanged (const FaceLayout& layout)
+void SectionList::layoutChanged (const ChannelLayout& layout)
 {
     for (auto& section : sections)
         section->layoutChanged (layout);

@@ -154,7 +154,7 @@ public:
     /** Told the channel the face now shows. */
     virtual void channelShown (int /*channel*/) {}
     /** Told each new face layout of the active channel. */
-    virtual void layoutChanged (const FaceLayout& /*layout*/) {}
+    virtual void layoutChanged (const ChannelLayout& /*layout*/) {}
     /** After the canvas is scaled into a new size of the editor. */
     virtual void canvasResized() {}
     /** One step of the face's 4 Hz timer, after the Console's own steps. */
@@ -187,7 +187,7 @@ public:
     }
 
     void channelShown (int channel);
-    void layoutChanged (const FaceLayout& layout);
+    void layoutChanged (const ChannelLayout& layout);
     void canvasResized();
     void tick();
     bool keyPressed (const juce::KeyPress& key);

@@ -40,7 +40,7 @@ GearLever::GearLever (const Skin& skinToUse, int requested, const SkinArt& artTo
     : skin (skinToUse), art (artToUse), geometry (std::move (geometryToUse))
 {
     const auto available = (int) geometry.gearValues.size();
-    detents = requested > 0 ? juce::jmax (1, juce::jmin (requested, available)) : 1;
+    detents = detentsFor (requested, available);
     values.assign (geometry.gearValues.begin(), geometry.gearValues.begin() + juce::jmin (detents, available));
     values.resize ((size_t) detents, values.empty() ? 0.0f : values.back());
 

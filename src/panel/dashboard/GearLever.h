@@ -51,6 +51,11 @@ public:
     void setGear (int gear);
 
     int getCount() const noexcept { return detents; }
+    /** The detents of a lever asked for requested gears where the layout has available. */
+    static int detentsFor (int requested, int available) noexcept
+    {
+        return requested > 0 ? juce::jmax (1, juce::jmin (requested, available)) : 1;
+    }
     int getDetent() const noexcept { return index; }
     bool isDragging() const noexcept { return dragging; }
     float getPosition() const noexcept { return follower.position; }
