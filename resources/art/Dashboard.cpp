@@ -372,7 +372,7 @@ juce::Image drawDashboard (const FaceLayout& layout)
     for (int i = 0; i < 4; ++i)
         keySeat (g, layout.pointAt (fp::wiperKeys + 8 * i), wiperSize / 2.0f + 1.0f);
 
-    tunerDialArt (g, tunerDial (layout));
+    tunerDialArt (g, tunerDial (layout.geometry()));
 
     // Centre: the drive knob, the gear lever, the TURBO key and the read-outs.
     driveWell (g, layout);

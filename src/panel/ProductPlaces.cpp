@@ -25,6 +25,7 @@ face::Places makePlaces (const Skin& skin)
     const auto& layout = skin.faceLayout();
     const auto L = [&layout] (int offset) { return layout.at (offset); };
     face::Places p;
+    p.geometry = skin.faceGeometry();
 
     p.driveKnob = juce::Rectangle<float> (L (136), L (136)).withCentre (layout.pointAt (faceplace::driveKnob));
 
@@ -81,7 +82,7 @@ face::Places makePlaces (const Skin& skin)
 
     // The table's dial entry (the combined screen) lies outside the tuner: the
     // dial takes the tuner rectangle's own geometry.
-    p.tunerDial = tunerDial (layout);
+    p.tunerDial = tunerDial (layout.geometry());
     p.tunerFramed = true;
     p.tunerTextShown = true;
 

@@ -111,7 +111,7 @@ int tunerShots (const juce::Image& art, const juce::File& folder)
 {
     const auto& layout = FaceLayout::product();
     const auto tunerRect = layout.rectAt (faceplace::tuner);
-    auto dial = tunerDial (layout);
+    auto dial = tunerDial (layout.geometry());
     dial.centre -= tunerRect.getPosition();
     dial.textBox -= tunerRect.getPosition();
     int written = 0;
