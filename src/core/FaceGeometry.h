@@ -122,6 +122,11 @@ struct FaceGeometry
     juce::Rectangle<float> inputMeter, inputFaderColumn, outputMeter, outputFaderColumn;
     float faderWidth = 0.0f;
     float faderCapLength = 0.0f;
+    /** The input's or the output's fader: faderWidth wide, centred across its column. */
+    juce::Rectangle<float> faderIn (juce::Rectangle<float> column) const noexcept
+    {
+        return { (column.getWidth() - faderWidth) / 2.0f + column.getX(), column.getY(), faderWidth, column.getHeight() };
+    }
     /** The meters' dots: how many, and their size. */
     int meterDotCount = 0;
     float meterDotSize = 0.0f;

@@ -60,7 +60,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
     const auto stillWritten = web::writePicture (folder.getChildFile ("still.webp"), still);
 
     // 3. "zurer.json", copied into the world.
-    auto dashboard = web::dashboardPlaces (table, gears);
+    auto dashboard = web::dashboardPlaces (table.geometry(), gears);
     dashboard.lever.collarSink = 4.0f;
     const auto zurer = web::zurer (dashboard);
 
@@ -76,7 +76,7 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
                                    .set ("down", spriteFile ("key-down"))
                                    .set ("toggleUp", spriteFile ("toggle-up"))
                                    .set ("toggleDown", spriteFile ("toggle-down")));
-    world.setProperty ("knobRing", web::knobRing (table, skin->ringColour));
+    world.setProperty ("knobRing", web::knobRing (table.geometry(), skin->ringColour));
     world.setProperty ("rows", web::Object()
                                    .set ("socket", spriteFile ("socket"))
                                    .set ("socketSize", (double) table.at (faceplace::socketSize))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 #include "face/KeyRows.h"
 
 #include <juce_graphics/juce_graphics.h>
