@@ -10,8 +10,8 @@ namespace tamsvik::face
 /** How the face of one channel is laid out: its tone knobs, its keys, the
     captions over groups of keys and the frame around the key row, in design
     units. The Console computes it for the active channel and the picture
-    keeps a copy to paint. (The product's table of fixed places is another
-    record, tamsvik::FaceLayout.) */
+    keeps a copy to paint. (The product's fixed places are another record,
+    tamsvik::FaceGeometry.) */
 struct ChannelLayout
 {
     struct Knob

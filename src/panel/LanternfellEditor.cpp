@@ -151,7 +151,7 @@ juce::Rectangle<int> LanternfellEditor::screenRectangleFor (int width, int heigh
 {
     const auto s = canvasScale (width, height);
     const auto origin = canvasOriginFor (width, height);
-    const auto band = FaceLayout::product().rectAt (faceplace::windscreen);
+    const auto band = FaceLayout::product().geometry().windscreen;
     return { juce::roundToInt (origin.x + band.getX() * s), juce::roundToInt (origin.y + band.getY() * s),
              juce::roundToInt (band.getWidth() * s), juce::roundToInt (band.getHeight() * s) };
 }
@@ -160,7 +160,7 @@ void LanternfellEditor::publishScreenRect()
 {
     const auto s = canvasScale (getWidth(), getHeight());
     const auto origin = canvasOrigin();
-    const auto band = skin->faceLayout().rectAt (faceplace::windscreen);
+    const auto band = skin->faceGeometry().windscreen;
     screenRect[0].exchange (juce::roundToInt (origin.x + band.getX() * s));
     screenRect[1].exchange (juce::roundToInt (origin.y + band.getY() * s));
     screenRect[2].exchange (juce::roundToInt (band.getWidth() * s));

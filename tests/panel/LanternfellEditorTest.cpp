@@ -157,7 +157,7 @@ TEST (ProductPlaces, EveryPlaceAsTheFaceTableSaysAndTheDialInsideTheTuner)
         { "limiter legend", p.limiterRect, { 1510.0f, 868.0f, 124.0f, 28.0f } },
         { "learning glass", p.learnGlassRect, { 123.0f, 555.0f, 154.0f, 67.0f } },
         { "tuner window", p.tunerDial.textBox, { 453.0f, 654.0f, 59.0f, 22.0f } },
-        { "windscreen", skin.layout->rectAt (faceplace::windscreen), { 0.0f, 0.0f, 1672.0f, 418.0f } },
+        { "windscreen", skin.faceGeometry().windscreen, { 0.0f, 0.0f, 1672.0f, 418.0f } },
     };
 
     for (const auto& c : rects)
@@ -724,7 +724,7 @@ TEST (ProductPlaces, NoCaptionCoversAControlOrAnotherCaption)
     auto* dashboard = dynamic_cast<lanternfell::Dashboard*> (&e.getPicture());
     ASSERT_NE (dashboard, nullptr);
 
-    std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+    std::vector<face::EngravedCaption> captions = face::engravedCaptions (panelSkin().faceGeometry());
     for (const auto& list : { dashboard->skinCaptions(), dashboard->toneCaptions() })
         captions.insert (captions.end(), list.begin(), list.end());
 
@@ -848,14 +848,14 @@ TEST (ProductPlaces, EveryTextFitsItsPlaceInEveryLanguage)
 
         // The captions squeeze themselves into their room, no further than is readable.
         auto& dashboard = dynamic_cast<lanternfell::Dashboard&> (e.getPicture());
-        std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+        std::vector<face::EngravedCaption> captions = face::engravedCaptions (panelSkin().faceGeometry());
 
         for (const auto& list : { dashboard.skinCaptions(), dashboard.toneCaptions() })
             captions.insert (captions.end(), list.begin(), list.end());
 
         for (const auto& key : dashboard.getFace().keys)
             captions.push_back ({ key.caption.toUpperCase(), key.captionBox.getCentre(), face::captionHeights::key,
-                                  panelSkin().layout->at (280), 0.04f });
+                                  panelSkin().faceGeometry().keyCaptionRoom, 0.04f });
 
         for (const auto& caption : captions)
             EXPECT_GE (face::captionSqueeze (caption.text, caption.height, caption.kerning, caption.maxWidth), 0.7f) << caption.text;

@@ -106,7 +106,7 @@ void ToggleKeyPainter::paintKey (juce::Graphics& g, const face::PushButton& key,
     if (key.isMouseOver())
     {
         juce::Path ring;
-        const auto radius = skin.faceLayout().at (112);
+        const auto radius = skin.faceGeometry().recallKeyHoverRadius;
         ring.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (r.getCentre()));
         face::drawGlowStroke (g, ring, face::warmVeil);
     }
@@ -137,18 +137,18 @@ void TurboKeyPainter::paintKey (juce::Graphics& g, const face::PushButton& key, 
 
 void SwitchKeyPainter::paintKey (juce::Graphics& g, const face::PushButton& key, juce::Rectangle<float> r, bool on, float)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto box = drawKeyArt (g, skin, r, on);
 
     if (index == 0 || index == 1)
     {
         face::drawSweepStrip (g, box, index == 0, on ? skin.inks.lit : idleInk (skin));
     }
-    else if (index == table.integerAt (288) || index == table.integerAt (292))
+    else if (index == geometry.searchlightSlots[0] || index == geometry.searchlightSlots[1])
     {
-        drawSearchlight (g, skin, box, on, index == table.integerAt (288));
+        drawSearchlight (g, skin, box, on, index == geometry.searchlightSlots[0]);
     }
-    else if (table.integerAt (284) != 0)
+    else if (geometry.captionsBelowKeys)
     {
         const auto q = box.getCentre();
         const auto squeeze = Dashboard::squeezeFor (key.getWord().toUpperCase(), 16.328125f, 0.04f, 0.62f * box.getWidth());

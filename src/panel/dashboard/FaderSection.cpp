@@ -15,23 +15,23 @@ FaderSection::FaderSection (const face::SectionContext& c, ProductParts p)
       gateFader (skinArt (skin)[Sprite::faderCapLight]),
       limiterFader (skinArt (skin)[Sprite::faderCapLight])
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     gateFader.tickCount = 6;
     gateFader.highlightedTick = 4;
-    bindFader (gateFader, table.rectAt (faceplace::gateFader), { ids::gateThreshold, ids::gateOn, -70.0f, -40.0f },
+    bindFader (gateFader, geometry.gateFader, { ids::gateThreshold, ids::gateOn, -70.0f, -40.0f },
                [this] { parts.face.showGateMenu(); }, "GATE");
     limiterFader.tickCount = 6;
     limiterFader.highlightedTick = -1;
-    bindFader (limiterFader, table.rectAt (faceplace::limiterFader), { ids::limiterCeiling, ids::limiterOn, -3.0f, -0.1f },
+    bindFader (limiterFader, geometry.limiterFader, { ids::limiterCeiling, ids::limiterOn, -3.0f, -0.1f },
                [this] { parts.face.showOutputMenu(); }, "LIMITER");
 }
 
 void FaderSection::bindFader (face::ColumnFader& fader, juce::Rectangle<float> area, Travel travel,
                               std::function<void()> menu, const juce::String& caption)
 {
-    const auto& table = skin.faceLayout();
-    fader.unit = table.at (792);
-    fader.capSize = table.at (792) * table.at (faceplace::faderWidth);
+    const auto& geometry = skin.faceGeometry();
+    fader.unit = geometry.faderUnit;
+    fader.capSize = geometry.faderUnit * geometry.faderWidth;
     fader.glowColour = context.look.accentColour;
 
     if (auto* p = context.parameter (travel.id))
@@ -68,14 +68,14 @@ void FaderSection::bindFader (face::ColumnFader& fader, juce::Rectangle<float> a
 
 void FaderSection::placeFader (face::ColumnFader& fader, juce::Rectangle<float> area)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     context.canvas.addAndMakeVisible (fader);
     const auto vertical = area.getWidth() <= area.getHeight();
     fader.horizontal = ! vertical;
     fader.setMouseCursor (vertical ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::LeftRightResizeCursor);
 
-    const auto v = table.at (792) * table.at (faceplace::faderWidth);
-    const auto q = table.at (796);
+    const auto v = geometry.faderUnit * geometry.faderWidth;
+    const auto q = geometry.faderEndInset;
     const auto bounds = vertical ? juce::Rectangle<float> (area.getX() + (area.getWidth() - v) / 2.0f, area.getY() + q, v,
                                                            juce::jmax (0.0f, area.getHeight() - 2.0f * q))
                                  : juce::Rectangle<float> (area.getX() + q, area.getY() + (area.getHeight() - v) / 2.0f,
@@ -93,15 +93,15 @@ void FaderSection::describe (face::WebDescription& d)
 LearnGateSection::LearnGateSection (const face::SectionContext& c, ProductParts p, ScreenSection& screenToStepAside)
     : ProductSection (c, p), screen (screenToStepAside)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
 
-    if (const auto side = table.at (faceplace::learnGateSize); side > 0.0f)
+    if (const auto side = geometry.learnGateSize; side > 0.0f)
     {
         learnGateKey.latching = false;
         learnGateKey.setPainter (std::make_unique<TurboKeyPainter> (skin, &parts.face));
         learnGateKey.onClick = [this] { parts.face.learnGate(); };
         context.canvas.addAndMakeVisible (learnGateKey);
-        learnGateKey.setBounds (face::centredRect (table.pointAt (faceplace::learnGateKey), side, side));
+        learnGateKey.setBounds (face::centredRect (geometry.learnGateKey, side, side));
     }
 
     if (parts.face.getLearnGlass() != nullptr)

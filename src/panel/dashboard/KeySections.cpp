@@ -46,37 +46,37 @@ void DashboardSection::writeSprites (face::WebDescription& d) const
 void DashboardSection::describeKeyRows (face::WebDescription& d) const
 {
     namespace web = face::web;
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     auto& face = parts.face;
     d.world.setProperty ("keys", web::Object()
                                      .set ("up", face.spriteFile ("key-up"))
                                      .set ("down", face.spriteFile ("key-down"))
                                      .set ("toggleUp", face.spriteFile ("toggle-up"))
                                      .set ("toggleDown", face.spriteFile ("toggle-down")));
-    d.world.setProperty ("knobRing", web::knobRing (table, skin.ringColour));
+    d.world.setProperty ("knobRing", web::knobRing (geometry, skin.ringColour));
     d.world.setProperty ("rows", web::Object()
                                      .set ("socket", face.spriteFile ("socket"))
-                                     .set ("socketSize", (double) table.at (faceplace::socketSize))
+                                     .set ("socketSize", (double) geometry.socketSize)
                                      .set ("frameLeft", face.spriteFile ("key-frame-left"))
                                      .set ("frameCell", face.spriteFile ("key-frame-cell"))
                                      .set ("frameRight", face.spriteFile ("key-frame-right"))
-                                     .set ("capLeft", (double) table.at (faceplace::keyFrameLeft))
-                                     .set ("cell", (double) ((table.at (252) - table.at (faceplace::switchKeys)) / 3.0f))
-                                     .set ("capRight", (double) table.at (faceplace::keyFrameRight))
-                                     .set ("frameHeight", (double) table.at (faceplace::keyFrameHeight)));
+                                     .set ("capLeft", (double) geometry.keyFrameLeft)
+                                     .set ("cell", (double) ((geometry.switchKeys[3].x - geometry.switchKeys[0].x) / 3.0f))
+                                     .set ("capRight", (double) geometry.keyFrameRight)
+                                     .set ("frameHeight", (double) geometry.keyFrameHeight));
     d.world.setProperty ("knobNames", web::Object()
                                           .set ("drive", juce::String (skin.gainLabel))
-                                          .set ("driveY", (double) (table.at (faceplace::driveKnob + 4)
-                                                                    + table.at (faceplace::driveKnobSize) / 2.0f))
-                                          .set ("tonesY", (double) table.at (200))
-                                          .set ("px", (double) table.at (204))
+                                          .set ("driveY", (double) (geometry.driveKnob.centre.y
+                                                                    + geometry.driveKnob.size / 2.0f))
+                                          .set ("tonesY", (double) geometry.toneCaptionTop)
+                                          .set ("px", (double) geometry.toneCaptionHeight)
                                           .set ("shadow", web::colour (skin.shadeColour)));
 }
 
 void DashboardSection::describeKeyNames (face::WebDescription& d) const
 {
     namespace web = face::web;
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto& facePlaces = parts.face.getPlaces();
     const auto onKeys = ! facePlaces.captionsBelowKeys;
     juce::Array<juce::var> over;
@@ -94,7 +94,7 @@ void DashboardSection::describeKeyNames (face::WebDescription& d) const
         .set ("capPx", 16.328125)
         .set ("filters", "signs");
 
-    const auto signSide = table.at (faceplace::keySize) / 2.0f;
+    const auto signSide = geometry.keySize / 2.0f;
     d.world.setProperty ("filterSigns", web::filterSigns (d.web.sprites, d.folder, { 0.0f, 0.0f, signSide, signSide },
                                                           skinArt (skin)[Sprite::faderCapLight], skin.accentColour,
                                                           skin.faceColours[1]));
@@ -105,11 +105,11 @@ void DashboardSection::describeKeyNames (face::WebDescription& d) const
 void DashboardSection::describe (face::WebDescription& d)
 {
     namespace web = face::web;
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     writeSprites (d);
 
     // "zurer.json", copied into the world.
-    auto dashboard = web::dashboardPlaces (table, GearLever::detentsFor (gearPositionsOf (skin), (int) table.gearValues().size()));
+    auto dashboard = web::dashboardPlaces (geometry, GearLever::detentsFor (gearPositionsOf (skin), (int) geometry.gearValues.size()));
     dashboard.lever.collarSink = 4.0f;
     const auto zurer = web::zurer (dashboard);
 
@@ -121,10 +121,10 @@ void DashboardSection::describe (face::WebDescription& d)
     describeKeyRows (d);
     describeKeyNames (d);
 
-    const auto claimedSlot = table.integerAt (288);
+    const auto claimedSlot = geometry.searchlightSlots[0];
     d.world.setProperty ("claimedKeys", web::claimedKeys (claimedSlot >= 0 ? 12 + claimedSlot : -1));
 
-    if (auto wiperEntry = web::wipers (table.at (faceplace::wiperKeySize)); ! wiperEntry.isVoid())
+    if (auto wiperEntry = web::wipers (geometry.wiperKeySize); ! wiperEntry.isVoid())
         d.world.setProperty ("wipers", wiperEntry);
 }
 
@@ -133,14 +133,14 @@ SearchlightSection::SearchlightSection (const face::SectionContext& c, ProductPa
     : ProductSection (c, p), windscreen (screen)
 {
     // The searchlights take two of the key row's slots as keys of their own.
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto bits = (int) readSetting ("searchlights", 0);
     const auto& switchRow = context.places.switchRow;
     const auto row = face::placeKeys (switchRow, 6);
 
     for (int j = 0; j < 2; ++j)
     {
-        const auto slot = table.integerAt (288 + 4 * j);
+        const auto slot = geometry.searchlightSlots[(size_t) j];
 
         if (slot < 2 || slot - 2 >= (int) row.centres.size())
             continue;
@@ -171,8 +171,8 @@ void SearchlightSection::storeLights()
 WiperSection::WiperSection (const face::SectionContext& c, ProductParts p, WindscreenSection& screen)
     : ProductSection (c, p), windscreen (screen)
 {
-    const auto& table = skin.faceLayout();
-    const auto side = table.at (faceplace::wiperKeySize);
+    const auto& geometry = skin.faceGeometry();
+    const auto side = geometry.wiperKeySize;
 
     if (side <= 0.0f)
         return;
@@ -187,7 +187,7 @@ WiperSection::WiperSection (const face::SectionContext& c, ProductParts p, Winds
         key->setPainter (std::make_unique<WiperKeyPainter> (skin, i, wipers));
         key->onClick = [this, i] { chooseWipers (i); };
         context.canvas.addAndMakeVisible (*key);
-        key->setBounds (face::centredRect (table.pointAt (faceplace::wiperKeys + 8 * i), side, side));
+        key->setBounds (face::centredRect (geometry.wiperKeys[(size_t) i], side, side));
         keys.push_back (std::move (key));
     }
 
@@ -218,15 +218,15 @@ void WiperSection::describe (face::WebDescription& d)
 //==============================================================================
 KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p) : ProductSection (c, p)
 {
-    const auto& table = skin.faceLayout();
-    auto ring = std::make_unique<face::KnobRing> (parts.face.getDriveKnob(), skin.ringColour, table.at (128), table.at (132));
-    ring->placeAround (table.pointAt (faceplace::driveKnob), table.at (128), table.at (132));
+    const auto& geometry = skin.faceGeometry();
+    auto ring = std::make_unique<face::KnobRing> (parts.face.getDriveKnob(), skin.ringColour, geometry.driveKnob.ringRadius, geometry.driveKnob.ringWidth);
+    ring->placeAround (geometry.driveKnob.centre, geometry.driveKnob.ringRadius, geometry.driveKnob.ringWidth);
     context.canvas.addAndMakeVisible (*ring);
     rings.push_back (std::move (ring));
 
     for (int i = 0; i < 6; ++i)
     {
-        auto tone = std::make_unique<face::KnobRing> (parts.face.getToneKnob (i), skin.ringColour, table.at (148), table.at (152));
+        auto tone = std::make_unique<face::KnobRing> (parts.face.getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
         context.canvas.addChildComponent (*tone);
         rings.push_back (std::move (tone));
     }
@@ -236,7 +236,7 @@ KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p)
 
 void KnobRingSection::layoutChanged (const face::ChannelLayout& layout)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
 
     for (size_t i = 1; i < rings.size(); ++i)
     {
@@ -245,7 +245,7 @@ void KnobRingSection::layoutChanged (const face::ChannelLayout& layout)
         if (i - 1 < layout.knobs.size())
         {
             const auto scale = layout.rowScale;
-            ring.placeAround (layout.knobs[i - 1].box.getCentre(), table.at (148) * scale, table.at (152) * scale);
+            ring.placeAround (layout.knobs[i - 1].box.getCentre(), geometry.toneKnobs[0].ringRadius * scale, geometry.toneKnobs[0].ringWidth * scale);
             ring.setVisible (true);
         }
         else

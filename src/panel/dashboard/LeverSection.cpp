@@ -12,9 +12,9 @@ namespace tamsvik::lanternfell
 LeverSection::LeverSection (const face::SectionContext& c, ProductParts p, WindscreenSection& screen)
     : ProductSection (c, p), windscreen (screen), gearLever (skin, gearPositionsOf (skin))
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     context.canvas.addAndMakeVisible (gearLever);
-    face::place (gearLever, table.rectAt (faceplace::leverBounds));
+    face::place (gearLever, geometry.leverBounds);
     gearLever.onDetent = [this] (int gear)
     {
         if (context.channels != nullptr)
@@ -32,8 +32,8 @@ LeverSection::LeverSection (const face::SectionContext& c, ProductParts p, Winds
         context.frame.showMenuAt (std::move (menu), &turboKey);
     };
     context.canvas.addAndMakeVisible (turboKey);
-    const auto side = table.at (faceplace::turboKeySize);
-    turboKey.setBounds (face::centredRect (table.pointAt (faceplace::turboKey), side, side));
+    const auto side = geometry.turboKeySize;
+    turboKey.setBounds (face::centredRect (geometry.turboKey, side, side));
 }
 
 void LeverSection::selectChannel (int channel)

@@ -30,7 +30,7 @@ const char* const modeNames[] = { "None", "Spectrum", "Wave", "Shape", "Envelope
 ScreenSection::ScreenSection (const face::SectionContext& c, ProductParts p, WindscreenSection& screen, LeverSection& gearLever)
     : ProductSection (c, p), windscreen (screen), lever (gearLever)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
 
     // The monitor's place is where the missing-file banner may sit; its clicks
     // go through to the canvas, which opens the SCREEN menu.
@@ -39,9 +39,9 @@ ScreenSection::ScreenSection (const face::SectionContext& c, ProductParts p, Win
 
     navHeader.speedSource = [this] { return speedKmh(); };
     context.canvas.addAndMakeVisible (navHeader);
-    face::place (navHeader, table.rectAt (faceplace::header));
+    face::place (navHeader, geometry.header);
 
-    if (const auto speedBox = table.rectAt (faceplace::speedReadout); speedBox.getWidth() > 0.0f && speedBox.getHeight() > 0.0f)
+    if (const auto speedBox = geometry.speedReadout; speedBox.getWidth() > 0.0f && speedBox.getHeight() > 0.0f)
     {
         speedHud.speedSource = navHeader.speedSource;
         navHeader.showSpeed = false;
@@ -50,26 +50,26 @@ ScreenSection::ScreenSection (const face::SectionContext& c, ProductParts p, Win
     }
 
     context.canvas.addAndMakeVisible (monitor);
-    face::place (monitor, table.rectAt (faceplace::screen));
+    face::place (monitor, geometry.screen);
     setMonitorMode (screenSettings::monitorModeFor ((int) readSetting ("screen", skin.number)));
 }
 
 void ScreenSection::layGlassOver()
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     context.canvas.addAndMakeVisible (glassFilm);
-    const auto header = table.rectAt (faceplace::header);
-    const auto combined = table.rectAt (faceplace::combinedScreen);
-    const auto other = combined.getWidth() > 0.0f ? table.rectAt (faceplace::screen) : table.rectAt (faceplace::tuner);
+    const auto header = geometry.header;
+    const auto combined = geometry.combinedScreen;
+    const auto other = combined.getWidth() > 0.0f ? geometry.screen : geometry.tuner;
     face::place (glassFilm, header.isEmpty() ? other : (other.isEmpty() ? header : header.getUnion (other)));
 }
 
 void ScreenSection::stepAside (bool glassShown)
 {
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     monitor.setAlpha (glassShown ? 0.0f : 1.0f);
 
-    if (table.rectAt (faceplace::header).intersects (table.rectAt (faceplace::learnGlass)))
+    if (geometry.header.intersects (geometry.learnGlass))
         navHeader.setAlpha (glassShown ? 0.0f : 1.0f);
 }
 
@@ -116,8 +116,8 @@ void ScreenSection::channelShown (int channel)
 
 bool ScreenSection::onScreen (juce::Point<int> canvasPoint) const
 {
-    const auto& table = skin.faceLayout();
-    const auto area = table.rectAt (faceplace::header).getUnion (table.rectAt (faceplace::screen));
+    const auto& geometry = skin.faceGeometry();
+    const auto area = geometry.header.getUnion (geometry.screen);
     return area.contains (canvasPoint.toFloat());
 }
 
@@ -164,13 +164,13 @@ juce::var ScreenSection::describeLines (const Drive* scene) const
 void ScreenSection::describe (face::WebDescription& d)
 {
     namespace web = face::web;
-    const auto& table = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     web::Object nav;
-    nav.set ("screen", web::rect (table.rectAt (faceplace::screen)))
-        .set ("header", web::rect (table.rectAt (faceplace::header)))
-        .set ("picture", web::rect (table.rectAt (faceplace::combinedScreen)));
+    nav.set ("screen", web::rect (geometry.screen))
+        .set ("header", web::rect (geometry.header))
+        .set ("picture", web::rect (geometry.combinedScreen));
 
-    const auto hud = table.rectAt (faceplace::speedReadout);
+    const auto hud = geometry.speedReadout;
     const auto hudShown = hud.getWidth() > 0.0f && hud.getHeight() > 0.0f;
     nav.set ("speedHud", hudShown ? web::rect (hud) : juce::var());
 
@@ -185,9 +185,9 @@ void ScreenSection::describe (face::WebDescription& d)
                           .set ("box", web::rect (glassFilm.getBounds().toFloat()))
                           .set ("ground", "nothing filled: the cabin picture's pixels in the screen, the glass over all it shows"));
 
-    const auto learnSide = table.at (faceplace::learnGateSize);
+    const auto learnSide = geometry.learnGateSize;
     const auto scene = windscreen.newDrive();
-    nav.set ("learn", web::rect (juce::Rectangle<float> (learnSide, learnSide).withCentre (table.pointAt (faceplace::learnGateKey))))
+    nav.set ("learn", web::rect (juce::Rectangle<float> (learnSide, learnSide).withCentre (geometry.learnGateKey)))
         .set ("packOnScreen", skin.extraPlaces)
         .set ("firstScreen", modeNames[juce::jlimit (0, 5, monitorMode)])
         .set ("shape", monitor.describeForWeb())

@@ -34,7 +34,7 @@ WindscreenSection::WindscreenSection (const face::SectionContext& c, ProductPart
     : ProductSection (c, p), windscreen (std::make_unique<Windscreen> (makeDrive (skin)))
 {
     context.canvas.addAndMakeVisible (*windscreen, 0);
-    face::place (*windscreen, skin.faceLayout().rectAt (faceplace::windscreen));
+    face::place (*windscreen, skin.faceGeometry().windscreen);
     glassClicks.onRightClick = [this] { showWindowMenu(); };
     windscreen->addMouseListener (&glassClicks, false);
 }
@@ -137,7 +137,7 @@ void WindscreenSection::describe (face::WebDescription& d)
     if (still.isValid())
         still = still.convertedToFormat (juce::Image::ARGB);
 
-    const auto window = skin.faceLayout().rectAt (faceplace::windscreen);
+    const auto window = skin.faceGeometry().windscreen;
     d.face.setProperty ("window", web::rect (window));
 
     juce::Array<juce::var> stills;
