@@ -105,7 +105,7 @@ void drawFittedWord (juce::Graphics& g, const juce::String& word, juce::Point<fl
 
 //==============================================================================
 LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
-    : face::Console (ampProcessor, std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
+    : face::Console (editorSurfaceOf (ampProcessor), std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
                      makeLook (skinOf (ampProcessor))),
       skin (&skinOf (ampProcessor)),
       windscreen (std::make_unique<Windscreen> (makeDrive (*skin))),

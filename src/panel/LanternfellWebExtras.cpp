@@ -3,7 +3,6 @@
 // poster plan that poses the face at each gear.
 #include "panel/LanternfellEditor.h"
 
-#include "core/AmpProcessor.h"
 #include "core/ChannelSet.h"
 #include "core/EditorSurface.h"
 #include "core/FaceLayout.h"
