@@ -69,7 +69,7 @@ class Console : public juce::AudioProcessorEditor,
                 private RemoteTarget
 {
 public:
-    Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
+    Console (EditorSurface& surface, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
     ~Console() override;
 
     static constexpr int canvasWidth = 1672;
@@ -476,6 +476,10 @@ private:
 /** Writes "sprites/<name>.webp" of a web export and records its opaque box;
     the relative path, or a void var when it could not be written. */
 juce::var writeFaceSprite (Console& console, const juce::File& folder, const juce::String& name, const juce::Image& image);
+
+/** Lays the missing-file banner over an editor: it shows the surface's banner
+    text while there is one, and is deleted with the editor. */
+void addMissingFileBanner (juce::Component& editor, EditorSurface& surface);
 
 /** Places a component at a design rectangle rounded to whole units. */
 inline void place (juce::Component& component, juce::Rectangle<float> r)

@@ -27,7 +27,7 @@ const Skin& skinOf (AmpProcessor& processor)
 
 //==============================================================================
 LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
-    : face::Console (ampProcessor, std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
+    : face::Console (editorSurfaceOf (ampProcessor), std::make_unique<Dashboard> (skinOf (ampProcessor)), makePlaces (skinOf (ampProcessor)),
                      makeLook (skinOf (ampProcessor))),
       skin (&skinOf (ampProcessor)),
       parts { *skin, *this },

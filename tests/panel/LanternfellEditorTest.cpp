@@ -232,18 +232,20 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_EQ (e.getWindscreen().getLabel(), rig.processor->editorCaption());
     EXPECT_TRUE (e.getWindscreen().isHosted());
 
-    // The plain parameter list is gone; the missing-file banner still sits over the face.
-    bool banner = false;
-    for (auto* child : e.getChildren())
-        banner = banner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_FALSE (banner) << "the banner is the processor's, added by createEditor";
+    // The plain parameter list is gone; the face lays the missing-file banner over itself, once,
+    // however it is made.
+    const auto bannersOn = [] (const juce::Component& editor)
+    {
+        int count = 0;
+        for (auto* child : editor.getChildren())
+            count += dynamic_cast<ui::MissingFileBanner*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ (bannersOn (e), 1);
 
     std::unique_ptr<juce::AudioProcessorEditor> hosted (rig.processor->createEditor());
     ASSERT_NE (hosted, nullptr);
-    bool hostedBanner = false;
-    for (auto* child : hosted->getChildren())
-        hostedBanner = hostedBanner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_TRUE (hostedBanner);
+    EXPECT_EQ (bannersOn (*hosted), 1);
     EXPECT_NE (dynamic_cast<LanternfellEditor*> (hosted.get()), nullptr);
     rig.processor->editorBeingDeleted (hosted.get());
 }
