@@ -60,8 +60,8 @@ public:
 /** The amp face: the 1672 x 941 design canvas scaled into the editor with
     every control created, placed and bound to its parameter, the tone knobs
     and rig keys following the active channel, the face's shortcuts and its
-    periodic legends. The product's editor derives from it and fills the
-    virtual operations. Message thread only. */
+    periodic legends. The product's editor derives from it, adds its own
+    sections and fills the few operations below. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
                 public juce::Timer,

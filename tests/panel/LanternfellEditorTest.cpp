@@ -505,6 +505,36 @@ TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
     }
 }
 
+TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& canvas = e.getCanvas();
+    const auto depth = [&canvas] (const juce::Component& c) { return canvas.getIndexOfChildComponent (&c); };
+
+    // The windscreen lies under the picture and every control; a ring over its
+    // knob, a searchlight over the rig key whose slot it takes, the monitor over
+    // the header, and the learner's glass over every control the product adds.
+    EXPECT_EQ (depth (e.getWindscreen()), 0);
+    EXPECT_EQ (depth (e.getPicture()), 1);
+
+    const std::pair<const juce::Component*, const juce::Component*> overs[] = {
+        { &e.getDriveKnob(), e.getKnobRings()[0].get() },
+        { &e.getToneKnob (0), e.getKnobRings()[1].get() },
+        { &e.getSwitchKey (7), &e.getSearchlightKey (0) },
+        { &e.getNavHeader(), &e.getMonitor() },
+        { &e.getMonitor(), e.getLearnGlass() },
+        { &e.getWiperKey (3), e.getLearnGlass() },
+        { &e.getLearnGateKey(), e.getLearnGlass() },
+    };
+
+    for (const auto& [under, over] : overs)
+    {
+        ASSERT_NE (over, nullptr);
+        EXPECT_LT (depth (*under), depth (*over)) << under->getName() << " / " << over->getName();
+    }
+}
+
 TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFollowsTheRun)
 {
     EditorRig rig;
