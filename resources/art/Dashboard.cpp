@@ -334,19 +334,9 @@ void displayWindow (juce::Graphics& g, juce::Rectangle<float> box)
     for (auto y = box.getY() + 1.0f; y < box.getBottom(); y += 2.0f)
         g.fillRect (juce::Rectangle<float> (box.getX(), y, box.getWidth(), 0.5f));
 }
-} // namespace
-
-juce::Image drawDashboard (const FaceGeometry& geometry)
+/** The left group: the screen, the gate learner, the wipers and the tuner. */
+void leftGroup (juce::Graphics& g, const FaceGeometry& geometry)
 {
-    Canvas canvas (canvasWidth, canvasHeight);
-    auto& g = canvas.g;
-    const auto top = geometry.windscreen.getBottom();
-
-    g.reduceClipRegion (juce::Rectangle<int> (0, (int) top, (int) canvasWidth, (int) (canvasHeight - top + 1.0f)));
-    body (g, top);
-    cowl (g, top);
-
-    // Left group: the screen, the gate learner, the wipers and the tuner.
     const auto& screenBox = geometry.combinedScreen;
     const auto& tuner = geometry.tuner;
     const auto wiper = geometry.wiperKeys.front();
@@ -362,8 +352,11 @@ juce::Image drawDashboard (const FaceGeometry& geometry)
         keySeat (g, key, wiperSize / 2.0f + 1.0f);
 
     tunerDialArt (g, tunerDial (geometry));
+}
 
-    // Centre: the drive knob, the gear lever, the TURBO key and the read-outs.
+/** The centre: the drive knob, the gear lever, the TURBO key and the read-outs. */
+void centreGroup (juce::Graphics& g, const FaceGeometry& geometry)
+{
     driveWell (g, geometry);
     leverGate (g, geometry);
     keySeat (g, geometry.turboKey, geometry.turboKeySize / 2.0f + 4.0f);
@@ -376,8 +369,11 @@ juce::Image drawDashboard (const FaceGeometry& geometry)
 
     for (auto box : { version, preset, load, spare })
         displayWindow (g, box);
+}
 
-    // Right group: the tone knobs and the key row.
+/** The right group: the tone knobs and the key row. */
+void rightGroup (juce::Graphics& g, const FaceGeometry& geometry)
+{
     const auto firstTone = geometry.toneKnobs.front().centre;
     const auto lastTone = geometry.toneKnobs.back().centre;
     const auto socket = geometry.socketSize;
@@ -391,15 +387,14 @@ juce::Image drawDashboard (const FaceGeometry& geometry)
 
     for (const auto& centre : geometry.filterKeys)
         groove (g, juce::Rectangle<float> (2.0f * keyHalf + 6.0f, 2.0f * keyHalf + 6.0f).withCentre (centre), 8.0f);
+}
 
-    // Side stacks: input and output faders with their meters and lamps.
-    const auto& lamps = geometry.lamps;
-    sideStack (g, geometry.inputMeter, geometry.faderIn (geometry.inputFaderColumn), lamps[0], 9u);
-    sideStack (g, geometry.outputMeter, geometry.faderIn (geometry.outputFaderColumn), lamps[1], 10u);
-
-    // The bottom row: slider grooves, the gate and limiter faders and their lamps,
-    // on two plates either side of the read-outs.
+/** The bottom row: slider grooves, the gate and limiter faders and their lamps,
+    on two plates either side of the read-outs. */
+void bottomRow (juce::Graphics& g, const FaceGeometry& geometry)
+{
     const auto& sliders = geometry.sliders;
+    const auto& lamps = geometry.lamps;
     const auto gateCaption = juce::Rectangle<float> (110.0f, 28.0f).withCentre (geometry.gateCaption);
     const auto limiterCaption = juce::Rectangle<float> (124.0f, 28.0f).withCentre (geometry.limiterCaption);
     const auto leftRow = sliders[0].getUnion (sliders[1]).getUnion (gateCaption).getUnion (lamps[2])
@@ -421,7 +416,28 @@ juce::Image drawDashboard (const FaceGeometry& geometry)
 
     lampLens (g, lamps[2], face::good);
     lampLens (g, lamps[3], face::accent);
+}
+} // namespace
 
+juce::Image drawDashboard (const FaceGeometry& geometry)
+{
+    Canvas canvas (canvasWidth, canvasHeight);
+    auto& g = canvas.g;
+    const auto top = geometry.windscreen.getBottom();
+
+    g.reduceClipRegion (juce::Rectangle<int> (0, (int) top, (int) canvasWidth, (int) (canvasHeight - top + 1.0f)));
+    body (g, top);
+    cowl (g, top);
+
+    leftGroup (g, geometry);
+    centreGroup (g, geometry);
+    rightGroup (g, geometry);
+
+    // Side stacks: input and output faders with their meters and lamps.
+    sideStack (g, geometry.inputMeter, geometry.faderIn (geometry.inputFaderColumn), geometry.lamps[0], 9u);
+    sideStack (g, geometry.outputMeter, geometry.faderIn (geometry.outputFaderColumn), geometry.lamps[1], 10u);
+
+    bottomRow (g, geometry);
     emblemSeat (g, geometry);
 
     // The captions of the controls the places leave unnamed, in the face's own inks.

@@ -349,12 +349,10 @@ private:
     int offset = 0;
 };
 
-// The byte offset each field starts at stands beside it.
-FaceGeometry readGeometry (const FaceLayout& table)
+// The readers below take the table in order; the byte offset each field
+// starts at stands beside it.
+void readKnobsAndKeys (TableReader& in, FaceGeometry& g)
 {
-    TableReader in (table);
-    FaceGeometry g;
-
     g.windscreenCorners = in.points<6>();           // 0
     g.windscreen = in.rect();                       // 48
     g.recallKeys = in.points<6>();                  // 64
@@ -376,6 +374,10 @@ FaceGeometry readGeometry (const FaceLayout& table)
     g.captionsBelowKeys = in.whole() != 0;          // 284
     g.searchlightSlots = { in.whole(), in.whole() }; // 288
     in.skip (4);                                    // 296
+}
+
+void readScreensAndLever (TableReader& in, FaceGeometry& g, const FaceLayout& table)
+{
     g.header = in.rect();                           // 312
     g.screen = in.rect();                           // 328
     g.speedReadout = in.rect();                     // 344
@@ -399,6 +401,10 @@ FaceGeometry readGeometry (const FaceLayout& table)
     g.turboKey = in.point();                        // 592
     g.turboKeySize = in.number();                   // 600
     g.turboCaption = in.point();                    // 604
+}
+
+void readLevels (TableReader& in, FaceGeometry& g)
+{
     g.sliders = in.rects<3>();                      // 612
     for (auto& y : g.sliderLegendY)
         y = in.number();                            // 660
@@ -418,6 +424,10 @@ FaceGeometry readGeometry (const FaceLayout& table)
     g.faderEndInset = in.number();                  // 796
     g.lamps = in.rects<4>();                        // 800
     g.lampGlow = in.number();                       // 864
+}
+
+void readLegendsAndRows (TableReader& in, FaceGeometry& g)
+{
     g.gaugeCaptions = in.points<2>();               // 868
     in.skip (1);                                    // 884
     g.gateCaption = in.point();                     // 888
@@ -441,7 +451,16 @@ FaceGeometry readGeometry (const FaceLayout& table)
     g.switchRowMinimumScale = in.number();          // 1200
     g.smallestToneKnob = in.number();               // 1204
     g.toneCurveHeight = in.number();                // 1208
+}
 
+FaceGeometry readGeometry (const FaceLayout& table)
+{
+    TableReader in (table);
+    FaceGeometry g;
+    readKnobsAndKeys (in, g);
+    readScreensAndLever (in, g, table);
+    readLevels (in, g);
+    readLegendsAndRows (in, g);
     jassert (in.position() == FaceLayout::byteSize);
     return g;
 }

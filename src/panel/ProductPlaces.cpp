@@ -7,12 +7,10 @@
 
 namespace tamsvik::lanternfell
 {
-face::Places makePlaces (const Skin& skin)
+namespace
 {
-    face::Places p;
-    p.geometry = skin.faceGeometry();
-    const auto& g = p.geometry;
-
+void placeKnobsAndKeys (face::Places& p, const FaceGeometry& g)
+{
     p.driveKnob = juce::Rectangle<float> (g.driveKnob.size, g.driveKnob.size).withCentre (g.driveKnob.centre);
 
     const auto& tones = g.toneKnobs;
@@ -41,7 +39,10 @@ face::Places makePlaces (const Skin& skin)
     p.reservedKeyCaptions = { "SEARCHLIGHT LEFT", "SEARCHLIGHT RIGHT" };
     p.recallKeyCentres = g.recallKeys;
     p.recallKeySize = 44.0f;
+}
 
+void placeLevels (face::Places& p, const FaceGeometry& g)
+{
     for (size_t k = 0; k < g.sliders.size(); ++k)
     {
         const auto& r = g.sliders[k];
@@ -59,15 +60,11 @@ face::Places makePlaces (const Skin& skin)
     p.meterRange = { (float) g.meterDotCount, g.meterDotSize };
 
     p.lampGlow = g.lampGlow;
-    p.tunerRect = g.tuner;
     p.lampRects = g.lamps;
+}
 
-    // The table's dial entry (the combined screen) lies outside the tuner: the
-    // dial takes the tuner rectangle's own geometry.
-    p.tunerDial = tunerDial (g);
-    p.tunerFramed = true;
-    p.tunerTextShown = true;
-
+void placeLegends (face::Places& p, const FaceGeometry& g, const Skin& skin)
+{
     if (skin.extraPlaces)
     {
         if (skin.alternativeExtraPlaces)
@@ -93,7 +90,26 @@ face::Places makePlaces (const Skin& skin)
     p.gateAngle = g.legendAngle;
     p.limiterAngle = -g.legendAngle;
     p.captionHeight = 21.2265625f;
+}
+} // namespace
 
+face::Places makePlaces (const Skin& skin)
+{
+    face::Places p;
+    p.geometry = skin.faceGeometry();
+    const auto& g = p.geometry;
+
+    placeKnobsAndKeys (p, g);
+    placeLevels (p, g);
+
+    // The table's dial entry (the combined screen) lies outside the tuner: the
+    // dial takes the tuner rectangle's own geometry.
+    p.tunerRect = g.tuner;
+    p.tunerDial = tunerDial (g);
+    p.tunerFramed = true;
+    p.tunerTextShown = true;
+
+    placeLegends (p, g, skin);
     p.learnGlassRect = g.learnGlass;
     return p;
 }
