@@ -141,7 +141,7 @@ int Console::activeChannel() const
 void Console::bindToneKnobs()
 {
     const auto channel = activeChannel();
-    showChannel (channel);
+    sectionList.channelShown (channel);
 
     for (size_t i = 0; i < toneKnobs.size(); ++i)
     {
@@ -269,7 +269,7 @@ void Console::applyLayout()
     if (picture != nullptr)
         picture->setChannelLayout (layout);
 
-    layoutChanged (layout);
+    sectionList.layoutChanged (layout);
 }
 
 ChannelLayout Console::computeLayout (int channel) const

@@ -184,7 +184,8 @@ void Console::exportForWeb (const juce::File& folder)
     web.addPatch ("memory", &spareLegend, canvas);
 
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
-    webExtras (folder, *description, *world);
+    WebDescription parts { folder, *description, *world, web, canvas };
+    sectionList.describe (parts);
     description->setProperty ("world", juce::var (world.get()));
 
     web.start (folder, description);

@@ -232,18 +232,20 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_EQ (e.getWindscreen().getLabel(), rig.processor->editorCaption());
     EXPECT_TRUE (e.getWindscreen().isHosted());
 
-    // The plain parameter list is gone; the missing-file banner still sits over the face.
-    bool banner = false;
-    for (auto* child : e.getChildren())
-        banner = banner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_FALSE (banner) << "the banner is the processor's, added by createEditor";
+    // The plain parameter list is gone; the face lays the missing-file banner over itself, once,
+    // however it is made.
+    const auto bannersOn = [] (const juce::Component& editor)
+    {
+        int count = 0;
+        for (auto* child : editor.getChildren())
+            count += dynamic_cast<ui::MissingFileBanner*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ (bannersOn (e), 1);
 
     std::unique_ptr<juce::AudioProcessorEditor> hosted (rig.processor->createEditor());
     ASSERT_NE (hosted, nullptr);
-    bool hostedBanner = false;
-    for (auto* child : hosted->getChildren())
-        hostedBanner = hostedBanner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_TRUE (hostedBanner);
+    EXPECT_EQ (bannersOn (*hosted), 1);
     EXPECT_NE (dynamic_cast<LanternfellEditor*> (hosted.get()), nullptr);
     rig.processor->editorBeingDeleted (hosted.get());
 }
@@ -500,6 +502,36 @@ TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
         EXPECT_FLOAT_EQ (e.speedKmh(), (float) e.getWindscreen().speedKmh()) << "view " << view;
         EXPECT_GE (e.speedKmh(), 0.0f) << "view " << view;
         EXPECT_LE (e.speedKmh(), drive->gearSpeed (3, true) * 3.6f + 1.0e-3f) << "view " << view;
+    }
+}
+
+TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& canvas = e.getCanvas();
+    const auto depth = [&canvas] (const juce::Component& c) { return canvas.getIndexOfChildComponent (&c); };
+
+    // The windscreen lies under the picture and every control; a ring over its
+    // knob, a searchlight over the rig key whose slot it takes, the monitor over
+    // the header, and the learner's glass over every control the product adds.
+    EXPECT_EQ (depth (e.getWindscreen()), 0);
+    EXPECT_EQ (depth (e.getPicture()), 1);
+
+    const std::pair<const juce::Component*, const juce::Component*> overs[] = {
+        { &e.getDriveKnob(), e.getKnobRings()[0].get() },
+        { &e.getToneKnob (0), e.getKnobRings()[1].get() },
+        { &e.getSwitchKey (7), &e.getSearchlightKey (0) },
+        { &e.getNavHeader(), &e.getMonitor() },
+        { &e.getMonitor(), e.getLearnGlass() },
+        { &e.getWiperKey (3), e.getLearnGlass() },
+        { &e.getLearnGateKey(), e.getLearnGlass() },
+    };
+
+    for (const auto& [under, over] : overs)
+    {
+        ASSERT_NE (over, nullptr);
+        EXPECT_LT (depth (*under), depth (*over)) << under->getName() << " / " << over->getName();
     }
 }
 

@@ -102,7 +102,7 @@ class DashboardPreview final : public juce::Component
 {
 public:
     DashboardPreview (const Skin& skin, const SkinArt& art, juce::Image screenPicture, int gear, double kmh, juce::String subtitle)
-        : screen (std::move (screenPicture)), dashboard (art.dashboard), lever (skin, 3, art, leverGeometry (FaceLayout::product()))
+        : screen (std::move (screenPicture)), dashboard (art.dashboard), lever (skin, 3, art, leverGeometry (FaceLayout::product().geometry()))
     {
         const auto& geometry = FaceLayout::product().geometry();
         setSize (1672, 941);
@@ -190,7 +190,7 @@ int shots (const juce::File& folder, const juce::File& factoryRoot)
     // The lever close up, between detents and seated, at twice the size.
     {
         const auto& layout = FaceLayout::product();
-        GearLever lever (skin, 3, art, leverGeometry (layout));
+        GearLever lever (skin, 3, art, leverGeometry (layout.geometry()));
         lever.setBounds (layout.geometry().leverBounds.expanded (20.0f, 0.0f).toNearestInt());
         writePng (lever.createComponentSnapshot (lever.getLocalBounds(), true, 2.0f), folder.getChildFile ("lever-gear1.png"));
     }

@@ -101,6 +101,21 @@ void paintSpriteKey (juce::Graphics& g, juce::Rectangle<float> bounds, const juc
     }
 }
 
+/** A key drawn with the art set's key sprites. */
+class SpriteKeyPainter final : public face::KeyPainter
+{
+public:
+    explicit SpriteKeyPainter (const lanternfell::SkinArt& artToUse) : art (artToUse) {}
+
+    void paintKey (juce::Graphics& g, const face::PushButton&, juce::Rectangle<float> b, bool down, float light) override
+    {
+        paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light);
+    }
+
+private:
+    const lanternfell::SkinArt& art;
+};
+
 /** Every control of the face, placed and set into its states. */
 class Gallery : public juce::Component
 {
@@ -192,8 +207,7 @@ private:
         for (size_t i = 0; i < geometry.filterKeys.size(); ++i)
         {
             auto& filter = key (geometry.filterKeys[i], keySide, i == 0 ? "HPF" : "LPF");
-            filter.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> b, bool down, float light)
-            { paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light); };
+            filter.setPainter (std::make_unique<SpriteKeyPainter> (art));
             filter.setOn (i == 1, false);
         }
 
@@ -372,8 +386,7 @@ private:
             auto& k = key (box.getCentre(), 62.0f, state.text);
 
             if (state.sprite)
-                k.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> b, bool down, float light)
-                { paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light); };
+                k.setPainter (std::make_unique<SpriteKeyPainter> (art));
 
             k.setOn (state.on, false);
             k.setEnabled (state.enabled);
