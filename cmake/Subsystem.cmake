@@ -16,3 +16,24 @@ function (sorrelwick_add_subsystem name)
         target_sources (tamsvik_${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
     endif()
 endfunction()
+
+# Checks on every build that no file of a subsystem's folder includes the
+# processor or the audio engine: again whenever a file of the folder changes,
+# and only then. STRICT also refuses every header of the audio side (dsp/).
+function (sorrelwick_check_editor_includes name)
+    cmake_parse_arguments (ARG "STRICT" "" "" ${ARGN})
+    file (GLOB_RECURSE files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set (stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}_include_check.stamp")
+    set (strict "")
+    if (ARG_STRICT)
+        set (strict "-DSTRICT=ON")
+    endif()
+    add_custom_command (OUTPUT "${stamp}"
+        COMMAND "${CMAKE_COMMAND}" "-DDIR=${CMAKE_CURRENT_SOURCE_DIR}" ${strict} -P "${PROJECT_SOURCE_DIR}/cmake/CheckFaceIncludes.cmake"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/CheckFaceIncludes.cmake"
+        COMMENT "Checking the includes of ${name}"
+        VERBATIM)
+    add_custom_target (${name}_include_check DEPENDS "${stamp}")
+    add_dependencies (tamsvik_${name} ${name}_include_check)
+endfunction()

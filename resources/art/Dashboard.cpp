@@ -12,8 +12,6 @@ namespace tamsvik::art
 {
 namespace
 {
-namespace fp = faceplace;
-
 constexpr float canvasWidth = 1672.0f, canvasHeight = 941.0f;
 
 const juce::Colour plateLight { 0xff4d4b58 };
@@ -74,13 +72,13 @@ void cowl (juce::Graphics& g, float top)
                 face::accent.withAlpha (0.35f), 5.0f, {});
 }
 
-void emblemSeat (juce::Graphics& g, const FaceLayout& layout)
+void emblemSeat (juce::Graphics& g, const FaceGeometry& geometry)
 {
     juce::Path hex;
 
-    for (int i = 0; i < 6; ++i)
+    for (size_t i = 0; i < geometry.emblemOutline.size(); ++i)
     {
-        const auto p = layout.pointAt (fp::emblemOutline + 8 * i);
+        const auto p = geometry.emblemOutline[i];
 
         if (i == 0)
             hex.startNewSubPath (p);
@@ -230,10 +228,10 @@ void tunerDialArt (juce::Graphics& g, const TunerDial& dial)
     g.fillEllipse (juce::Rectangle<float> (1.5f * r, 0.9f * r).withCentre (c.translated (-0.1f * r, -0.52f * r)));
 }
 
-void driveWell (juce::Graphics& g, const FaceLayout& layout)
+void driveWell (juce::Graphics& g, const FaceGeometry& geometry)
 {
-    const auto c = layout.pointAt (fp::driveKnob);
-    const auto ring = layout.at (fp::driveKnob + 8);
+    const auto c = geometry.driveKnob.centre;
+    const auto ring = geometry.driveKnob.ringRadius;
     const auto well = ring + 6.0f;
 
     castShadow (g, disc (c, well + 6.0f), juce::Colours::black.withAlpha (0.8f), 10.0f, { 0.0f, 5.0f });
@@ -269,11 +267,10 @@ void driveWell (juce::Graphics& g, const FaceLayout& layout)
     }
 }
 
-void leverGate (juce::Graphics& g, const FaceLayout& layout)
+void leverGate (juce::Graphics& g, const FaceGeometry& geometry)
 {
-    const auto bounds = layout.rectAt (fp::leverBounds);
-    const auto x = layout.at (fp::leverDetentX);
-    const auto gears = layout.gearValues();
+    const auto x = geometry.leverDetentX;
+    const auto& gears = geometry.gearValues;
     const auto first = gears.front(), last = gears[juce::jmin ((size_t) 2, gears.size() - 1)];
 
     const juce::Rectangle<float> gate { x - 28.0f, first - 40.0f, 56.0f, last - first + 80.0f };
@@ -302,17 +299,11 @@ void leverGate (juce::Graphics& g, const FaceLayout& layout)
         g.setColour (face::accent.withAlpha (0.7f));
         g.fillEllipse (juce::Rectangle<float> (2.4f, 2.4f).withCentre ({ x + 18.0f, gears[i] }));
     }
-
-    juce::ignoreUnused (bounds);
 }
 
-void sideStack (juce::Graphics& g, const FaceLayout& layout, int meter, int column, int lamp, uint32_t seed)
+void sideStack (juce::Graphics& g, juce::Rectangle<float> meterBox, juce::Rectangle<float> faderBox, juce::Rectangle<float> lampBox,
+                uint32_t seed)
 {
-    const auto meterBox = layout.rectAt (meter);
-    const auto fader = layout.rectAt (column);
-    const auto lampBox = layout.rectAt (lamp);
-    const auto width = layout.at (fp::faderWidth);
-    const auto faderBox = juce::Rectangle<float> ((fader.getWidth() - width) / 2.0f + fader.getX(), fader.getY(), width, fader.getHeight());
 
     auto box = meterBox.getUnion (faderBox).getUnion (lampBox).expanded (7.0f, 8.0f);
     plate (g, box, 10.0f, seed, false);
@@ -329,7 +320,7 @@ void sideStack (juce::Graphics& g, const FaceLayout& layout, int meter, int colu
         g.fillRoundedRectangle (juce::Rectangle<float> (segment.getX(), y + 1.0f, segment.getWidth(), h - 2.0f), 1.0f);
     }
 
-    lampLens (g, lampBox, lamp == fp::lamps ? face::warm : face::warm);
+    lampLens (g, lampBox, face::warm);
 }
 
 void displayWindow (juce::Graphics& g, juce::Rectangle<float> box)
@@ -343,108 +334,116 @@ void displayWindow (juce::Graphics& g, juce::Rectangle<float> box)
     for (auto y = box.getY() + 1.0f; y < box.getBottom(); y += 2.0f)
         g.fillRect (juce::Rectangle<float> (box.getX(), y, box.getWidth(), 0.5f));
 }
+/** The left group: the screen, the gate learner, the wipers and the tuner. */
+void leftGroup (juce::Graphics& g, const FaceGeometry& geometry)
+{
+    const auto& screenBox = geometry.combinedScreen;
+    const auto& tuner = geometry.tuner;
+    const auto wiper = geometry.wiperKeys.front();
+    const auto wiperSize = geometry.wiperKeySize;
+    plate (g, { 100.0f, tuner.getY() - 14.0f, tuner.getRight() + 16.0f - 100.0f, wiper.y + wiperSize / 2.0f + 18.0f - tuner.getY() + 14.0f }, 16.0f, 3u);
+    glassWindow (g, screenBox.expanded (2.0f), 5.0f, juce::Colour (0xff0f0c1a));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillRect (geometry.header.withTop (geometry.header.getBottom() - 0.8f));
+
+    keySeat (g, geometry.learnGateKey, geometry.learnGateSize / 2.0f + 3.0f);
+
+    for (const auto& key : geometry.wiperKeys)
+        keySeat (g, key, wiperSize / 2.0f + 1.0f);
+
+    tunerDialArt (g, tunerDial (geometry));
+}
+
+/** The centre: the drive knob, the gear lever, the TURBO key and the read-outs. */
+void centreGroup (juce::Graphics& g, const FaceGeometry& geometry)
+{
+    driveWell (g, geometry);
+    leverGate (g, geometry);
+    keySeat (g, geometry.turboKey, geometry.turboKeySize / 2.0f + 4.0f);
+
+    const auto& version = geometry.versionRect;
+    const auto& preset = geometry.presetRect;
+    const auto& load = geometry.loadRect;
+    const auto& spare = geometry.spareRect;
+    plate (g, version.getUnion (preset).getUnion (load).getUnion (spare).expanded (12.0f, 10.0f), 12.0f, 5u);
+
+    for (auto box : { version, preset, load, spare })
+        displayWindow (g, box);
+}
+
+/** The right group: the tone knobs and the key row. */
+void rightGroup (juce::Graphics& g, const FaceGeometry& geometry)
+{
+    const auto firstTone = geometry.toneKnobs.front().centre;
+    const auto lastTone = geometry.toneKnobs.back().centre;
+    const auto socket = geometry.socketSize;
+    const auto filter = geometry.filterKeys.front();
+    const auto keyHalf = geometry.keySize / 2.0f;
+    const auto rowRight = geometry.switchKeys.back().x + 57.5f / 2.0f + geometry.keyFrameRight;
+    plate (g, { filter.x - keyHalf - 16.0f, firstTone.y - socket / 2.0f - 10.0f,
+                juce::jmax (rowRight, lastTone.x + socket / 2.0f) + 16.0f - (filter.x - keyHalf - 16.0f),
+                filter.y + geometry.keyFrameHeight / 2.0f + 14.0f - (firstTone.y - socket / 2.0f - 10.0f) },
+           16.0f, 7u);
+
+    for (const auto& centre : geometry.filterKeys)
+        groove (g, juce::Rectangle<float> (2.0f * keyHalf + 6.0f, 2.0f * keyHalf + 6.0f).withCentre (centre), 8.0f);
+}
+
+/** The bottom row: slider grooves, the gate and limiter faders and their lamps,
+    on two plates either side of the read-outs. */
+void bottomRow (juce::Graphics& g, const FaceGeometry& geometry)
+{
+    const auto& sliders = geometry.sliders;
+    const auto& lamps = geometry.lamps;
+    const auto gateCaption = juce::Rectangle<float> (110.0f, 28.0f).withCentre (geometry.gateCaption);
+    const auto limiterCaption = juce::Rectangle<float> (124.0f, 28.0f).withCentre (geometry.limiterCaption);
+    const auto leftRow = sliders[0].getUnion (sliders[1]).getUnion (gateCaption).getUnion (lamps[2])
+                             .getUnion (sliders[0].withY (geometry.sliderLegendY[0] - 15.0f));
+    const auto rightRow = sliders[2].getUnion (limiterCaption).getUnion (lamps[3])
+                              .getUnion (sliders[2].withY (geometry.sliderLegendY[2] - 15.0f));
+    plate (g, leftRow.expanded (14.0f, 10.0f), 14.0f, 11u);
+    plate (g, rightRow.expanded (14.0f, 10.0f), 14.0f, 12u);
+
+    for (const auto& r : sliders)
+    {
+        const auto h = geometry.sliderHeight;
+        const auto box = juce::Rectangle<float> (r.getX(), r.getY() + r.getHeight() / 2.0f - h / 2.0f, r.getWidth(), h);
+        groove (g, box.expanded (4.0f, -6.0f), 6.0f);
+    }
+
+    for (const auto& box : { geometry.gateFader, geometry.limiterFader })
+        groove (g, box.expanded (6.0f, 2.0f), 5.0f);
+
+    lampLens (g, lamps[2], face::good);
+    lampLens (g, lamps[3], face::accent);
+}
 } // namespace
 
-juce::Image drawDashboard (const FaceLayout& layout)
+juce::Image drawDashboard (const FaceGeometry& geometry)
 {
     Canvas canvas (canvasWidth, canvasHeight);
     auto& g = canvas.g;
-    const auto windscreen = layout.rectAt (fp::windscreen);
-    const auto top = windscreen.getBottom();
+    const auto top = geometry.windscreen.getBottom();
 
     g.reduceClipRegion (juce::Rectangle<int> (0, (int) top, (int) canvasWidth, (int) (canvasHeight - top + 1.0f)));
     body (g, top);
     cowl (g, top);
 
-    // Left group: the screen, the gate learner, the wipers and the tuner.
-    const auto screenBox = layout.rectAt (fp::combinedScreen);
-    const auto tuner = layout.rectAt (fp::tuner);
-    const auto wiper = layout.pointAt (fp::wiperKeys);
-    const auto wiperSize = layout.at (fp::wiperKeySize);
-    plate (g, { 100.0f, tuner.getY() - 14.0f, tuner.getRight() + 16.0f - 100.0f, wiper.y + wiperSize / 2.0f + 18.0f - tuner.getY() + 14.0f }, 16.0f, 3u);
-    glassWindow (g, screenBox.expanded (2.0f), 5.0f, juce::Colour (0xff0f0c1a));
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillRect (layout.rectAt (fp::header).withTop (layout.rectAt (fp::header).getBottom() - 0.8f));
-
-    const auto learn = layout.pointAt (fp::learnGateKey);
-    keySeat (g, learn, layout.at (fp::learnGateSize) / 2.0f + 3.0f);
-
-    for (int i = 0; i < 4; ++i)
-        keySeat (g, layout.pointAt (fp::wiperKeys + 8 * i), wiperSize / 2.0f + 1.0f);
-
-    tunerDialArt (g, tunerDial (layout));
-
-    // Centre: the drive knob, the gear lever, the TURBO key and the read-outs.
-    driveWell (g, layout);
-    leverGate (g, layout);
-    const auto turbo = layout.pointAt (fp::turboKey);
-    keySeat (g, turbo, layout.at (fp::turboKeySize) / 2.0f + 4.0f);
-
-    const auto version = layout.rectAt (fp::versionRect);
-    const auto preset = layout.rectAt (fp::presetRect);
-    const auto load = layout.rectAt (fp::loadRect);
-    const auto spare = layout.rectAt (fp::spareRect);
-    plate (g, version.getUnion (preset).getUnion (load).getUnion (spare).expanded (12.0f, 10.0f), 12.0f, 5u);
-
-    for (auto box : { version, preset, load, spare })
-        displayWindow (g, box);
-
-    // Right group: the tone knobs and the key row.
-    const auto firstTone = layout.pointAt (fp::toneKnobs);
-    const auto lastTone = layout.pointAt (fp::toneKnobs + 2 * fp::toneKnobStride);
-    const auto socket = layout.at (fp::socketSize);
-    const auto filter = layout.pointAt (fp::filterKeys);
-    const auto keyHalf = layout.at (fp::keySize) / 2.0f;
-    const auto rowRight = layout.at (fp::switchKeys + 24) + 57.5f / 2.0f + layout.at (fp::keyFrameRight);
-    plate (g, { filter.x - keyHalf - 16.0f, firstTone.y - socket / 2.0f - 10.0f,
-                juce::jmax (rowRight, lastTone.x + socket / 2.0f) + 16.0f - (filter.x - keyHalf - 16.0f),
-                filter.y + layout.at (fp::keyFrameHeight) / 2.0f + 14.0f - (firstTone.y - socket / 2.0f - 10.0f) },
-           16.0f, 7u);
-
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto centre = layout.pointAt (fp::filterKeys + 8 * i);
-        groove (g, juce::Rectangle<float> (2.0f * keyHalf + 6.0f, 2.0f * keyHalf + 6.0f).withCentre (centre), 8.0f);
-    }
+    leftGroup (g, geometry);
+    centreGroup (g, geometry);
+    rightGroup (g, geometry);
 
     // Side stacks: input and output faders with their meters and lamps.
-    sideStack (g, layout, fp::inputMeter, fp::inputFaderColumn, fp::lamps, 9u);
-    sideStack (g, layout, fp::outputMeter, fp::outputFaderColumn, fp::lamps + 16, 10u);
+    sideStack (g, geometry.inputMeter, geometry.faderIn (geometry.inputFaderColumn), geometry.lamps[0], 9u);
+    sideStack (g, geometry.outputMeter, geometry.faderIn (geometry.outputFaderColumn), geometry.lamps[1], 10u);
 
-    // The bottom row: slider grooves, the gate and limiter faders and their lamps,
-    // on two plates either side of the read-outs.
-    const auto gateCaption = juce::Rectangle<float> (110.0f, 28.0f).withCentre (layout.pointAt (fp::gatePoint));
-    const auto limiterCaption = juce::Rectangle<float> (124.0f, 28.0f).withCentre (layout.pointAt (fp::limiterPoint));
-    const auto leftRow = layout.rectAt (fp::sliders).getUnion (layout.rectAt (fp::sliders + 16)).getUnion (gateCaption)
-                             .getUnion (layout.rectAt (fp::lamps + 32)).getUnion (layout.rectAt (fp::sliders).withY (layout.at (fp::sliderLegendY) - 15.0f));
-    const auto rightRow = layout.rectAt (fp::sliders + 32).getUnion (limiterCaption).getUnion (layout.rectAt (fp::lamps + 48))
-                              .getUnion (layout.rectAt (fp::sliders + 32).withY (layout.at (fp::sliderLegendY + 8) - 15.0f));
-    plate (g, leftRow.expanded (14.0f, 10.0f), 14.0f, 11u);
-    plate (g, rightRow.expanded (14.0f, 10.0f), 14.0f, 12u);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto r = layout.rectAt (fp::sliders + 16 * i);
-        const auto h = layout.at (fp::sliderHeight);
-        const auto box = juce::Rectangle<float> (r.getX(), r.getY() + r.getHeight() / 2.0f - h / 2.0f, r.getWidth(), h);
-        groove (g, box.expanded (4.0f, -6.0f), 6.0f);
-    }
-
-    for (auto fader : { fp::gateFader, fp::limiterFader })
-    {
-        const auto box = layout.rectAt (fader);
-        groove (g, box.expanded (6.0f, 2.0f), 5.0f);
-    }
-
-    lampLens (g, layout.rectAt (fp::lamps + 32), face::good);
-    lampLens (g, layout.rectAt (fp::lamps + 48), face::accent);
-
-    emblemSeat (g, layout);
+    bottomRow (g, geometry);
+    emblemSeat (g, geometry);
 
     // The captions of the controls the places leave unnamed, in the face's own inks.
     const auto inks = sorrelwick::makeSkin (channels::sorrelwickChannels()).inks;
 
-    for (const auto& caption : face::engravedCaptions (layout))
+    for (const auto& caption : face::engravedCaptions (geometry))
         face::engraveCaption (g, caption, inks.ink, inks.shadow);
 
     return canvas.image;

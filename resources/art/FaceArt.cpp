@@ -9,6 +9,7 @@
 #include "Sprites.h"
 
 #include "core/ChannelSet.h"
+#include "core/FaceLayout.h"
 #include "face/Logo.h"
 #include "face/WebpWriter.h"
 
@@ -84,7 +85,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    bool ok = face::writeWebp (folder.getChildFile ("dashboard.webp"), art::drawDashboard (FaceLayout::product()), dashboardQuality);
+    bool ok = face::writeWebp (folder.getChildFile ("dashboard.webp"), art::drawDashboard (FaceLayout::product().geometry()), dashboardQuality);
 
     for (int i = 0; i < lanternfell::spriteCount; ++i)
     {

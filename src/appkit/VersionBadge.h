@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appkit/ProductRowView.h"
+#include "appkit/BadgeConfig.h"
 #include "appkit/UpdateChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,55 +17,17 @@ namespace chrome
 class BrandMark;
 }
 
-/** What the badge and the about panel take from the face: the label
-    typeface and the maker's logo. Plain JUCE defaults until a face hands in
-    its own. */
-struct KitStyle
-{
-    std::function<juce::Font (float height)> labelFont = [] (float height) { return juce::Font (height); };
-    /** The bold texts: the badge's lines and the support link. */
-    std::function<juce::Font (float height)> boldFont = [] (float height) { return juce::Font (height, juce::Font::bold); };
-    /** Draws the maker's logo inside an area; empty for none. */
-    std::function<void (juce::Graphics&, juce::Rectangle<float>)> drawLogo;
-};
-
 /** The running version, the format and a dot for a newer release, two
     lines on the amp face; a click opens the about panel. */
 class VersionBadge : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    using EmblemPainter = std::function<void (juce::Graphics&, float centreX, float centreY, float size)>;
+    using EmblemPainter = appkit::EmblemPainter;
+    using Library = BadgeLibrary;
+    using Config = BadgeConfig;
 
-    struct Library
-    {
-        juce::String name, version, repository, commit, state;
-    };
-
-    struct Config
-    {
-        juce::String productName, makerLine, productPageLink, siteLink;
-        juce::String buildCommit;
-        int64_t buildTime = 0;
-        int reserved = -1;
-        bool dirty = false;
-        juce::String os, arch, builder, terms;
-        std::vector<Library> libraries;
-        juce::String coreName, coreVersion, coreRepository;
-        EmblemPainter productEmblem, makerEmblem;
-        std::optional<ProductRowView> productRow;
-        juce::Colour markColour1 { 0xffd6d3e4 }, markColour2 { 0xffd6d3e4 };
-        std::optional<juce::Colour> markColour3;
-        juce::Colour lineColour { 0xff6f6b86 }, accentColour { 0xff9778ff }, highlightColour { 0xffff8a3d },
-            titleColour { 0xffd6d3e4 }, cardColour { 0xff111119 };
-        juce::String feedPrivacyShort { defaultFeedPrivacyShort }, feedPrivacyLong { defaultFeedPrivacyLong };
-        juce::String disclaimer, supportPrompt, supportLabel, supportLink;
-        KitStyle style;
-    };
-
-    static constexpr const char* defaultFeedPrivacyShort = "Asks GitHub for the latest release. Nothing is sent to us.";
-    static constexpr const char* defaultFeedPrivacyLong
-        = "The request goes to github.com, which sees your IP address and this product's name and version. "
-          "Nothing reaches us, and the versions are compared here on your machine.";
+    static constexpr const char* defaultFeedPrivacyShort = BadgeConfig::defaultFeedPrivacyShort;
+    static constexpr const char* defaultFeedPrivacyLong = BadgeConfig::defaultFeedPrivacyLong;
     static constexpr const char* codeHostingBase = "https://github.com";
 
     enum class Page { about = 0 };

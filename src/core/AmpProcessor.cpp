@@ -7,7 +7,6 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/devices/DeviceScan.h"
 #include "core/folders/ProductFolders.h"
-#include "core/ui/MissingFileBanner.h"
 
 namespace tamsvik
 {
@@ -305,16 +304,7 @@ core::CaptureExport AmpProcessor::exportCapture()
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
-    auto* editor = product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;
-
-    if (editor != nullptr && product->makeEngine != nullptr)
-    {
-        // The banner belongs to the editor; it may outlive neither it nor this processor.
-        new ui::MissingFileBanner (*editor, [weak = juce::WeakReference<AmpProcessor> (this)]
-                                   { return weak != nullptr ? weak->bannerText() : juce::String(); });
-    }
-
-    return editor;
+    return product->makeEditor != nullptr ? product->makeEditor (*this) : nullptr;
 }
 
 juce::String AmpProcessor::bannerText() const

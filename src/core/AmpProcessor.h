@@ -180,7 +180,8 @@ public:
     juce::ThreadPool& getCabinetPool() noexcept { return cabinets.getPool(); }
 
     /** The missing-file note for the editor; empty when nothing is missing. */
-    juce::String bannerText() const;
+    juce::String bannerText() const override;
+    juce::AudioProcessor& audioProcessor() noexcept override { return *this; }
 
     //==============================================================================
     // Models and devices: the model synchronisation's

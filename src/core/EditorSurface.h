@@ -46,6 +46,9 @@ class EditorSurface
 public:
     virtual ~EditorSurface() = default;
 
+    /** The processor as JUCE's processor, for the editor base an editor is built on. */
+    virtual juce::AudioProcessor& audioProcessor() noexcept = 0;
+
     //==============================================================================
     // What the product is.
     virtual const Product& getProduct() const noexcept = 0;
@@ -128,6 +131,9 @@ public:
         bytes (a .trov container converted) and the gain knob's clock position;
         empty when no capture plays. */
     virtual core::CaptureExport exportCapture() = 0;
+    /** The missing-file note the editor lays over itself: the channel or cabinet
+        the project names that this computer lacks; empty when nothing is missing. */
+    virtual juce::String bannerText() const = 0;
     /** The titles of the product kind's demo clips whose files exist, in order. */
     virtual juce::StringArray demoNames() const = 0;
     virtual bool isDemoPlaying() const = 0;

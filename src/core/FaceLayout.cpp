@@ -304,6 +304,166 @@ constexpr std::pair<int, float> productValues[] = {
 
 const juce::Rectangle<float> productHeader { 123.0f, 531.0f, 154.0f, 22.0f };
 const juce::Rectangle<float> productScreen { 123.0f, 555.0f, 154.0f, 67.0f };
+
+/** Reads the table from its first value to its last, each call taking the
+    next values, so that every field's place is written once, below. */
+class TableReader
+{
+public:
+    explicit TableReader (const FaceLayout& t) : table (t) {}
+
+    float number() { const auto v = table.at (offset); offset += 4; return v; }
+    int whole() { return (int) number(); }
+    juce::Point<float> point() { return { number(), number() }; }
+    juce::Rectangle<float> rect() { return { number(), number(), number(), number() }; }
+    FaceGeometry::Knob knob() { return { point(), number(), number(), number() }; }
+
+    template <size_t n>
+    std::array<juce::Point<float>, n> points()
+    {
+        std::array<juce::Point<float>, n> result;
+
+        for (auto& p : result)
+            p = point();
+
+        return result;
+    }
+
+    template <size_t n>
+    std::array<juce::Rectangle<float>, n> rects()
+    {
+        std::array<juce::Rectangle<float>, n> result;
+
+        for (auto& r : result)
+            r = rect();
+
+        return result;
+    }
+
+    /** Passes over values nothing reads. */
+    void skip (int count) { offset += 4 * count; }
+    int position() const noexcept { return offset; }
+
+private:
+    const FaceLayout& table;
+    int offset = 0;
+};
+
+// The readers below take the table in order; the byte offset each field
+// starts at stands beside it.
+void readKnobsAndKeys (TableReader& in, FaceGeometry& g)
+{
+    g.windscreenCorners = in.points<6>();           // 0
+    g.windscreen = in.rect();                       // 48
+    g.recallKeys = in.points<6>();                  // 64
+    g.recallKeyHoverRadius = in.number();           // 112
+    g.recallMarkOffset = in.number();               // 116
+    g.driveKnob = in.knob();                        // 120
+    for (auto& knob : g.toneKnobs)
+        knob = in.knob();                           // 140, 160, 180
+    g.toneCaptionTop = in.number();                 // 200
+    g.toneCaptionHeight = in.number();              // 204
+    g.driveCaptionY = in.number();                  // 208
+    g.filterKeys = in.points<2>();                  // 212
+    g.switchKeys = in.points<4>();                  // 228
+    g.keySize = in.number();                        // 260
+    g.keyCaptionOverY = in.number();                // 264
+    g.keyCaptionUnderY = in.number();               // 268
+    in.skip (2);                                    // 272
+    g.keyCaptionRoom = in.number();                 // 280
+    g.captionsBelowKeys = in.whole() != 0;          // 284
+    g.searchlightSlots = { in.whole(), in.whole() }; // 288
+    in.skip (4);                                    // 296
+}
+
+void readScreensAndLever (TableReader& in, FaceGeometry& g, const FaceLayout& table)
+{
+    g.header = in.rect();                           // 312
+    g.screen = in.rect();                           // 328
+    g.speedReadout = in.rect();                     // 344
+    g.tuner = in.rect();                            // 360
+    g.combinedScreen = in.rect();                   // 376
+    g.tunerTextBox = in.rect();                     // 392
+    g.learnGlass = in.rect();                       // 408
+    g.learnGateKey = in.point();                    // 424
+    g.learnGateSize = in.number();                  // 432
+    g.learnGateCaption = in.point();                // 436
+    g.learnGateCaptionGap = in.number();            // 444
+    in.skip (7);                                    // 448
+    g.wiperKeys = in.points<4>();                   // 476
+    g.wiperKeySize = in.number();                   // 508
+    g.leverBounds = in.rect();                      // 512
+    g.leverRestX = in.number();                     // 528
+    g.leverDetentX = in.number();                   // 532
+    in.skip (6);                                    // 536: the lever list, kept beside the table
+    g.gearValues = table.gearValues();
+    in.skip (8);                                    // 560
+    g.turboKey = in.point();                        // 592
+    g.turboKeySize = in.number();                   // 600
+    g.turboCaption = in.point();                    // 604
+}
+
+void readLevels (TableReader& in, FaceGeometry& g)
+{
+    g.sliders = in.rects<3>();                      // 612
+    for (auto& y : g.sliderLegendY)
+        y = in.number();                            // 660
+    g.sliderTravel = in.number();                   // 672
+    g.sliderHeight = in.number();                   // 676
+    g.inputMeter = in.rect();                       // 680
+    g.inputFaderColumn = in.rect();                 // 696
+    g.outputMeter = in.rect();                      // 712
+    g.outputFaderColumn = in.rect();                // 728
+    g.faderWidth = in.number();                     // 744
+    g.faderCapLength = in.number();                 // 748
+    g.meterDotCount = in.whole();                   // 752
+    g.meterDotSize = in.number();                   // 756
+    g.gateFader = in.rect();                        // 760
+    g.limiterFader = in.rect();                     // 776
+    g.faderUnit = in.number();                      // 792
+    g.faderEndInset = in.number();                  // 796
+    g.lamps = in.rects<4>();                        // 800
+    g.lampGlow = in.number();                       // 864
+}
+
+void readLegendsAndRows (TableReader& in, FaceGeometry& g)
+{
+    g.gaugeCaptions = in.points<2>();               // 868
+    in.skip (1);                                    // 884
+    g.gateCaption = in.point();                     // 888
+    g.limiterCaption = in.point();                  // 896
+    g.legendAngle = in.number();                    // 904
+    g.presetRect = in.rect();                       // 908
+    g.spareRect = in.rect();                        // 924
+    g.loadRect = in.rect();                         // 940
+    g.versionRect = in.rect();                      // 956
+    g.emblemOutline = in.points<6>();               // 972
+    g.emblemRect = in.rect();                       // 1020
+    g.alternativeEmblemOutline = in.points<7>();    // 1036
+    in.skip (13);                                   // 1092
+    g.alternativeEmblemRect = in.rect();            // 1144
+    in.skip (5);                                    // 1160
+    g.socketSize = in.number();                     // 1180
+    g.toneRowMinimumScale = in.number();            // 1184
+    g.keyFrameLeft = in.number();                   // 1188
+    g.keyFrameRight = in.number();                  // 1192
+    g.keyFrameHeight = in.number();                 // 1196
+    g.switchRowMinimumScale = in.number();          // 1200
+    g.smallestToneKnob = in.number();               // 1204
+    g.toneCurveHeight = in.number();                // 1208
+}
+
+FaceGeometry readGeometry (const FaceLayout& table)
+{
+    TableReader in (table);
+    FaceGeometry g;
+    readKnobsAndKeys (in, g);
+    readScreensAndLever (in, g, table);
+    readLevels (in, g);
+    readLegendsAndRows (in, g);
+    jassert (in.position() == FaceLayout::byteSize);
+    return g;
+}
 } // namespace
 
 float FaceLayout::at (int offset) const noexcept
@@ -348,6 +508,7 @@ FaceLayout FaceLayout::make (juce::Rectangle<float> header, juce::Rectangle<floa
     put (faceplace::combinedScreen, combined);
 
     layout.leverPoints = { { 587.5f, 627.0f }, { 666.3f, 704.7f } };
+    layout.named = readGeometry (layout);
     return layout;
 }
 
@@ -362,15 +523,20 @@ const FaceLayout& lanternfell::Skin::faceLayout() const
     return layout != nullptr ? *layout : FaceLayout::product();
 }
 
-TunerDial tunerDial (const FaceLayout& layout)
+const FaceGeometry& lanternfell::Skin::faceGeometry() const
+{
+    return faceLayout().geometry();
+}
+
+TunerDial tunerDial (const FaceGeometry& geometry)
 {
     // The table's own dial entry names the combined screen rectangle, which
     // lies outside the tuner; the dial takes the tuner rectangle's geometry.
-    const auto tuner = layout.rectAt (faceplace::tuner);
+    const auto& tuner = geometry.tuner;
     TunerDial dial;
     dial.centre = tuner.getCentre();
     dial.radius = 0.5f * juce::jmin (tuner.getWidth(), tuner.getHeight()) - 8.0f;
-    dial.textBox = layout.rectAt (faceplace::tunerTextBox);
+    dial.textBox = geometry.tunerTextBox;
     dial.halfAngle = juce::degreesToRadians (120.0f);
     return dial;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FaceGeometry.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -36,6 +38,9 @@ public:
     /** The lever list read as a row of floats, top to bottom in gear order. */
     std::vector<float> gearValues() const;
 
+    /** The table's places under their names, read from it once when it is made. */
+    const FaceGeometry& geometry() const noexcept { return named; }
+
     /** The product's table, filled once at first use. */
     static const FaceLayout& product();
 
@@ -48,6 +53,7 @@ private:
 
     std::array<float, byteSize / 4> values {};
     std::vector<juce::Point<float>> leverPoints;
+    FaceGeometry named;
 };
 
 /** Well-known offsets of the table. */
@@ -106,20 +112,5 @@ constexpr int keyFrameLeft = 1188;
 constexpr int keyFrameRight = 1192;
 constexpr int keyFrameHeight = 1196;
 } // namespace faceplace
-
-/** The printed tuner dial: its centre, radius, the box of its note text and
-    the half angle of its arc (radians either side of straight up).
-
-    The dial lies inside the tuner's rectangle: the centre is the rectangle's
-    centre and the radius half its smaller side, less a margin for the bezel. */
-struct TunerDial
-{
-    juce::Point<float> centre;
-    float radius = 0.0f;
-    juce::Rectangle<float> textBox;
-    float halfAngle = 0.0f;
-};
-
-TunerDial tunerDial (const FaceLayout& layout);
 
 } // namespace tamsvik

@@ -8,6 +8,7 @@
 namespace tamsvik
 {
 class FaceLayout;
+struct FaceGeometry;
 }
 
 namespace tamsvik::channels
@@ -41,6 +42,8 @@ struct Skin
     const FaceLayout* layout = nullptr;
     /** The face's own table, or the product's when the skin names none. */
     const FaceLayout& faceLayout() const;
+    /** That table's places under their names. */
+    const FaceGeometry& faceGeometry() const;
     const char* artEnvironmentVariable = "";
     RoundPatch roundPatch;
 

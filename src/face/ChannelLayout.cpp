@@ -6,19 +6,19 @@ namespace tamsvik::face
 {
 namespace
 {
-bool same (const FaceLayout::Knob& a, const FaceLayout::Knob& b)
+bool same (const ChannelLayout::Knob& a, const ChannelLayout::Knob& b)
 {
     return a.box == b.box && a.captionBox == b.captionBox && a.name == b.name && a.toneIndex == b.toneIndex
            && a.parameterId == b.parameterId && a.curve == b.curve;
 }
 
-bool same (const FaceLayout::Key& a, const FaceLayout::Key& b)
+bool same (const ChannelLayout::Key& a, const ChannelLayout::Key& b)
 {
     return a.box == b.box && a.captionBox == b.captionBox && a.caption == b.caption
            && a.litWhenOff == b.litWhenOff && a.compact == b.compact;
 }
 
-bool same (const FaceLayout::GroupCaption& a, const FaceLayout::GroupCaption& b)
+bool same (const ChannelLayout::GroupCaption& a, const ChannelLayout::GroupCaption& b)
 {
     return a.box == b.box && a.text == b.text;
 }
@@ -31,7 +31,7 @@ bool sameList (const std::vector<Entry>& a, const std::vector<Entry>& b)
 }
 } // namespace
 
-bool sameLayout (const FaceLayout& a, const FaceLayout& b)
+bool sameLayout (const ChannelLayout& a, const ChannelLayout& b)
 {
     return sameList (a.knobs, b.knobs) && a.rowScale == b.rowScale && a.knobSize == b.knobSize
            && sameList (a.keys, b.keys) && a.firstRigKey == b.firstRigKey && sameList (a.groups, b.groups)

@@ -10,9 +10,9 @@ namespace tamsvik::face
 /** How the face of one channel is laid out: its tone knobs, its keys, the
     captions over groups of keys and the frame around the key row, in design
     units. The Console computes it for the active channel and the picture
-    keeps a copy to paint. (The product's table of fixed places is another
-    record, tamsvik::FaceLayout.) */
-struct FaceLayout
+    keeps a copy to paint. (The product's fixed places are another record,
+    tamsvik::FaceGeometry.) */
+struct ChannelLayout
 {
     struct Knob
     {
@@ -53,6 +53,6 @@ struct FaceLayout
 
 /** Exact equality, field by field: floats compare with ==, so a NaN anywhere
     makes two layouts differ. */
-bool sameLayout (const FaceLayout& a, const FaceLayout& b);
+bool sameLayout (const ChannelLayout& a, const ChannelLayout& b);
 
 } // namespace tamsvik::face

@@ -22,23 +22,23 @@ juce::AffineTransform squeezeAbout (juce::Point<float> point, float squeeze)
 }
 } // namespace
 
-std::vector<EngravedCaption> engravedCaptions (const tamsvik::FaceLayout& layout)
+std::vector<EngravedCaption> engravedCaptions (const tamsvik::FaceGeometry& geometry)
 {
     std::vector<EngravedCaption> captions;
-    captions.push_back ({ "GATE", layout.pointAt (faceplace::gatePoint), captionHeights::small, 90.0f });
-    captions.push_back ({ "LIMITER", layout.pointAt (faceplace::limiterPoint), captionHeights::small, 110.0f });
+    captions.push_back ({ "GATE", geometry.gateCaption, captionHeights::small, 90.0f });
+    captions.push_back ({ "LIMITER", geometry.limiterCaption, captionHeights::small, 110.0f });
 
-    if (const auto lever = layout.rectAt (faceplace::leverBounds); ! lever.isEmpty())
+    if (const auto& lever = geometry.leverBounds; ! lever.isEmpty())
         captions.push_back ({ "CHANNEL", { lever.getCentreX(), lever.getY() - 10.0f }, captionHeights::small, 90.0f });
 
-    if (const auto size = layout.at (faceplace::wiperKeySize); size > 0.0f)
+    if (const auto size = geometry.wiperKeySize; size > 0.0f)
     {
-        const auto first = layout.pointAt (faceplace::wiperKeys), last = layout.pointAt (faceplace::wiperKeys + 24);
+        const auto first = geometry.wiperKeys.front(), last = geometry.wiperKeys.back();
         captions.push_back ({ "WIPERS", { last.x + size / 2.0f + 40.0f, (first.y + last.y) / 2.0f }, captionHeights::small, 76.0f });
     }
 
     // The two searchlight keys share one caption under them, as the key row's captions stand.
-    if (const auto lights = searchlightKeysArea (layout); ! lights.isEmpty())
+    if (const auto lights = searchlightKeysArea (geometry); ! lights.isEmpty())
         captions.push_back ({ "LIGHTS", { lights.getCentreX(), lights.getBottom() + 14.0f }, captionHeights::key, lights.getWidth() + 20.0f });
 
     return captions;

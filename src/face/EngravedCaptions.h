@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -34,7 +34,7 @@ struct EngravedCaption
     no caption of their own: the gate and limiter faders, the channel lever,
     the wiper keys and the searchlight keys. All of them sit at fixed places
     of the face table, so the art tool draws them once. */
-std::vector<EngravedCaption> engravedCaptions (const tamsvik::FaceLayout& layout);
+std::vector<EngravedCaption> engravedCaptions (const tamsvik::FaceGeometry& geometry);
 
 /** The horizontal squeeze of a text in the label font that keeps it within maxWidth; 1 when it fits (or maxWidth is 0). */
 float captionSqueeze (const juce::String& text, float height, float kerning, float maxWidth);

@@ -70,27 +70,26 @@ juce::Rectangle<int> centredRect (juce::Point<float> centre, float width, float 
              juce::roundToInt (width), juce::roundToInt (height) };
 }
 
-KeyRow switchKeyRow (const tamsvik::FaceLayout& layout) noexcept
+KeyRow switchKeyRow (const tamsvik::FaceGeometry& geometry) noexcept
 {
-    const auto L = [&layout] (int offset) { return layout.at (offset); };
-    const auto pitch = (L (252) - L (faceplace::switchKeys)) / 3.0f;
-    const auto frameHeight = L (faceplace::keyFrameHeight), right = L (faceplace::keyFrameRight),
-               left = L (faceplace::keyFrameLeft);
-    const auto x = L (faceplace::switchKeys) - pitch / 2.0f - left;
-    return { x, L (232) - frameHeight / 2.0f, L (252) + pitch / 2.0f + right - x, frameHeight, pitch,
-             pitch + left + right, L (1200), false, false };
+    const auto first = geometry.switchKeys.front(), last = geometry.switchKeys.back();
+    const auto pitch = (last.x - first.x) / 3.0f;
+    const auto frameHeight = geometry.keyFrameHeight, right = geometry.keyFrameRight, left = geometry.keyFrameLeft;
+    const auto x = first.x - pitch / 2.0f - left;
+    return { x, first.y - frameHeight / 2.0f, last.x + pitch / 2.0f + right - x, frameHeight, pitch,
+             pitch + left + right, geometry.switchRowMinimumScale, false, false };
 }
 
-juce::Rectangle<float> searchlightKeysArea (const tamsvik::FaceLayout& layout)
+juce::Rectangle<float> searchlightKeysArea (const tamsvik::FaceGeometry& geometry)
 {
-    // The row is laid out for six slots; the table names the two the searchlights take (2 .. 7).
-    const auto row = switchKeyRow (layout);
+    // The row is laid out for six slots; the geometry names the two the searchlights take (2 .. 7).
+    const auto row = switchKeyRow (geometry);
     const auto placed = placeKeys (row, 6);
     const auto side = row.keySize * placed.scale;
     juce::Rectangle<float> area;
 
-    for (const auto offset : { 288, 292 })
-        if (const auto slot = layout.integerAt (offset); slot >= 2 && slot - 2 < (int) placed.centres.size())
+    for (const auto slot : geometry.searchlightSlots)
+        if (slot >= 2 && slot - 2 < (int) placed.centres.size())
         {
             const auto key = centredRect (placed.centres[(size_t) (slot - 2)], side, side).toFloat();
             area = area.isEmpty() ? key : area.getUnion (key);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,12 +46,12 @@ juce::Rectangle<int> centredRect (juce::Point<float> centre, float width, float 
 /** A rectangle is present when both its width and its height are above 0. */
 inline bool isPresent (juce::Rectangle<float> r) noexcept { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
 
-/** The product's row of rig keys as its face table gives it: the keys' pitch
-    and size, and the frame's caps and height around them. */
-KeyRow switchKeyRow (const tamsvik::FaceLayout& layout) noexcept;
+/** The product's row of rig keys as its face geometry gives it: the keys'
+    pitch and size, and the frame's caps and height around them. */
+KeyRow switchKeyRow (const tamsvik::FaceGeometry& geometry) noexcept;
 
 /** The squares of the two searchlight keys, which take their slots of the
-    switch row; empty when the table gives them none. */
-juce::Rectangle<float> searchlightKeysArea (const tamsvik::FaceLayout& layout);
+    switch row; empty when the geometry gives them none. */
+juce::Rectangle<float> searchlightKeysArea (const tamsvik::FaceGeometry& geometry);
 
 } // namespace tamsvik::face

@@ -45,7 +45,7 @@ bool Picture::setHistoryMarks (const HistoryMarks& marks)
     return true;
 }
 
-bool Picture::setChannelLayout (const FaceLayout& newLayout)
+bool Picture::setChannelLayout (const ChannelLayout& newLayout)
 {
     if (sameLayout (newLayout, channelLayout))
         return false;

@@ -63,8 +63,8 @@ public:
 
     /** The active channel's layout that the picture paints under the controls;
         a different one is stored and repainted, the same one changes nothing. */
-    bool setChannelLayout (const FaceLayout& newLayout);
-    const FaceLayout& getChannelLayout() const noexcept { return channelLayout; }
+    bool setChannelLayout (const ChannelLayout& newLayout);
+    const ChannelLayout& getChannelLayout() const noexcept { return channelLayout; }
 
     /** The maker's and the product's caption printed on the face. */
     void setCaptions (const juce::String& maker, const juce::String& product);
@@ -84,7 +84,7 @@ private:
     int cachedGeneration = 0;
     juce::Image cacheWithLive; // the cache with the live layer over it; null when out of date
     HistoryMarks historyMarks;
-    FaceLayout channelLayout;
+    ChannelLayout channelLayout;
     juce::String makerCaption, productCaption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Picture)

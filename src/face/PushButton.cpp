@@ -123,6 +123,12 @@ void PushButton::animate()
     repaint();
 }
 
+void PushButton::setPainter (std::unique_ptr<KeyPainter> newPainter)
+{
+    painter = std::move (newPainter);
+    repaint();
+}
+
 void PushButton::paint (juce::Graphics& g)
 {
     const auto disabled = ! isEnabled();
@@ -133,8 +139,8 @@ void PushButton::paint (juce::Graphics& g)
     const auto lit = juce::jlimit (0.0f, 1.0f, light.position);
     const auto bounds = getLocalBounds().toFloat();
 
-    if (paintFace)
-        paintFace (g, bounds, pressed || on, lit);
+    if (painter != nullptr)
+        painter->paintKey (g, *this, bounds, pressed || on, lit);
     else
         drawButtonCap (g, bounds, juce::jlimit (0.0f, 1.2f, press.position), lit);
 

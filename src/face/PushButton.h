@@ -5,14 +5,25 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tamsvik::face
 {
+class PushButton;
+
+/** Draws a key's face in place of the built-in cap; the key owns its painter. */
+class KeyPainter
+{
+public:
+    virtual ~KeyPainter() = default;
+    /** The face for the key's bounds, down while pressed or on, lit from 0 to 1. */
+    virtual void paintKey (juce::Graphics&, const PushButton& key, juce::Rectangle<float> bounds, bool down, float light) = 0;
+};
 
 /** The round foot-switch key of the face. A latching key toggles on a release
     inside it, a momentary one calls onClick. Its cap sinks under the press and
     its ring lights when on, both eased by springs at 60 Hz that stop when they
-    settle; paintFace replaces the built-in cap. */
+    settle; a painter replaces the built-in cap. */
 class PushButton : public juce::Component, private juce::Timer
 {
 public:
@@ -35,8 +46,11 @@ public:
     /** Whether the springs are still moving. */
     bool isAnimating() const noexcept { return isTimerRunning(); }
 
+    /** Draws the key with a painter of its own in place of the built-in cap; null restores the cap. */
+    void setPainter (std::unique_ptr<KeyPainter> newPainter);
+    KeyPainter* getPainter() const noexcept { return painter.get(); }
+
     bool latching = true;
-    std::function<void (juce::Graphics&, juce::Rectangle<float> bounds, bool down, float light)> paintFace;
     std::function<void (bool)> onChange;
     std::function<void()> onClick;
     std::function<void (const juce::MouseEvent&)> onPopup;
@@ -57,6 +71,7 @@ private:
     void aim (float pressTo, float lightTo);
 
     juce::String word;
+    std::unique_ptr<KeyPainter> painter;
     bool on = false;
     bool pressed = false;
     Spring press;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

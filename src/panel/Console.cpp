@@ -47,10 +47,10 @@ namespace
     constexpr float delayLegendHeight = 21.2265625f;
 } // namespace
 
-Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> pictureToUse, const Places& placesToUse,
+Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureToUse, const Places& placesToUse,
                   const Look& lookToUse)
-    : juce::AudioProcessorEditor (audioProcessorOf (processorToUse)),
-      surface (editorSurfaceOf (processorToUse)),
+    : juce::AudioProcessorEditor (surfaceToUse.audioProcessor()),
+      surface (surfaceToUse),
       engine (surface.getChannelEngine()),
       channels (engine != nullptr ? &engine->channels : nullptr),
       presets (presetsOf (engine)),
@@ -162,6 +162,10 @@ Console::Console (AmpProcessor& processorToUse, std::unique_ptr<Picture> picture
     webLook.value = look.textColour;
 
     postWebExport();
+
+    // A project that names a channel or cabinet this computer lacks says so over the face.
+    if (engine != nullptr)
+        addMissingFileBanner (*this, surface);
 }
 
 Console::~Console()

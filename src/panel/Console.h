@@ -25,6 +25,7 @@
 #include "panel/PendingEditBatch.h"
 #include "panel/Places.h"
 #include "panel/PresetMenu.h"
+#include "panel/Section.h"
 #include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,15 +60,16 @@ public:
 /** The amp face: the 1672 x 941 design canvas scaled into the editor with
     every control created, placed and bound to its parameter, the tone knobs
     and rig keys following the active channel, the face's shortcuts and its
-    periodic legends. The product's editor derives from it and fills the
-    virtual operations. Message thread only. */
+    periodic legends. The product's editor derives from it, adds its own
+    sections and fills the few operations below. Message thread only. */
 class Console : public juce::AudioProcessorEditor,
                 public juce::FileDragAndDropTarget,
                 public juce::Timer,
+                private SectionFrame,
                 private RemoteTarget
 {
 public:
-    Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
+    Console (EditorSurface& surface, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
     ~Console() override;
 
     static constexpr int canvasWidth = 1672;
@@ -96,11 +98,11 @@ public:
     bool isFullScreen() const noexcept { return fullScreen; }
 
     /** Shows a component modally over the face, replacing any sheet shown. */
-    void showSheet (std::unique_ptr<juce::Component> content);
+    void showSheet (std::unique_ptr<juce::Component> content) override;
     Sheet* getSheet() const noexcept { return sheet.get(); }
 
     /** The hint bubble at a point of the canvas for 1500 ms; a newer bubble is never cut short. */
-    void sayForAMoment (juce::Point<float> at, const juce::String& text);
+    void sayForAMoment (juce::Point<float> at, const juce::String& text) override;
 
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
     void learnGate();
@@ -140,8 +142,8 @@ public:
     std::vector<KeyAssignment> assignKeys (int channel) const;
     void refreshKeys();
     void applyLayout();
-    FaceLayout computeLayout (int channel) const;
-    const FaceLayout& currentLayout() const noexcept { return layout; }
+    ChannelLayout computeLayout (int channel) const;
+    const ChannelLayout& currentLayout() const noexcept { return layout; }
 
     /** The input lines of the settings menu; false when there are none to show. */
     bool addInputLines (juce::PopupMenu& menu, bool withHeader);
@@ -156,16 +158,16 @@ public:
 
     //==============================================================================
     // Seams the menus fill.
-    virtual void showRegisterMenu (int from);
-    virtual void showReverbMenu();
-    virtual void showDelayMenu();
-    virtual void showGateMenu();
-    virtual void showOutputMenu();
-    virtual void showPresetMenu();
-    virtual void showSettingsMenu();
-    virtual void showTunerMenu();
-    virtual void showCabinetMenu();
-    virtual void showDriveMenu();
+    void showRegisterMenu (int from);
+    void showReverbMenu();
+    void showDelayMenu();
+    void showGateMenu();
+    void showOutputMenu();
+    void showPresetMenu();
+    void showSettingsMenu();
+    void showTunerMenu();
+    void showCabinetMenu();
+    void showDriveMenu();
     void addBoostLevels (juce::PopupMenu& menu);
     /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
     void cabinetsChanged();
@@ -212,27 +214,12 @@ public:
 
     //==============================================================================
     // The own operations a product's editor overrides.
-    /** Told the channel the face now shows (by bindToneKnobs). */
-    virtual void showChannel (int channel);
-    /** A key before the letter shortcuts; true when taken. */
-    virtual bool handleKey (const juce::KeyPress& key);
     /** A MIDI program change. */
-    virtual void selectProgram (int program);
+    void selectProgram (int program) override;
     /** MIDI controller 20: the TURBO twin of the active channel. */
-    virtual void setTurbo (bool on);
+    void setTurbo (bool on) override;
     /** The WINDOW section of the settings menu. */
     virtual void addWindowSections (juce::PopupMenu& menu);
-    /** A plain click on the canvas outside the tuner; true when taken. */
-    virtual bool clickElsewhere (juce::Point<int> canvasPoint);
-    /** A right click on the canvas, before the face's own menus; true when taken
-        (the product opens its SCREEN menu here). */
-    virtual bool popupClick (juce::Point<int> canvasPoint);
-    /** After the canvas is scaled into a new size. */
-    virtual void layoutExtras();
-    /** Adds the product's own parts to the web export. */
-    virtual void webExtras (const juce::File& folder, juce::DynamicObject& face, juce::DynamicObject& extras);
-    /** Told each new face layout of the channel. */
-    virtual void layoutChanged (const FaceLayout& newLayout);
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -302,6 +289,18 @@ public:
     static StandaloneHooks& standaloneHooks();
 
     //==============================================================================
+    // The face's sections.
+    /** Builds a section from the face's context (and any further arguments) and
+        appends it to the list: its widgets go on the canvas above those added before. */
+    template <typename Kind, typename... Args>
+    Kind& addSection (Args&&... args)
+    {
+        return sectionList.add (std::make_unique<Kind> (sectionContext(), std::forward<Args> (args)...));
+    }
+    /** What every section is built from. */
+    const SectionContext& sectionContext();
+
+    //==============================================================================
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
@@ -338,18 +337,18 @@ protected:
     bool isStandalone() const noexcept;
     /** Opens a menu of the face in the face's look: at its control, or at the
         pointer without one. A control that is not on screen has no menu. */
-    void showMenuAt (juce::PopupMenu menu, juce::Component* control);
+    void showMenuAt (juce::PopupMenu menu, juce::Component* control) override;
     int activeChannel() const;
     /** The channel node exists, no user cabinet waits to be loaded and the smoothing is in step. */
     bool channelIsSettled();
     /** The hint bubble at a point of the canvas; an empty text hides it. */
-    void showTag (juce::Point<float> canvasPoint, const juce::String& text);
+    void showTag (juce::Point<float> canvasPoint, const juce::String& text) override;
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     /** Sets a parameter's normalised value and tells the host. */
     void setParameter (const juce::String& id, float normalised);
     float parameterValue (const juce::String& id) const;
     /** Closes the face's pending edit batch. */
-    void closePendingBatch();
+    void closePendingBatch() override;
     void undoOrRedo (bool redo);
     void selectRegisterKey (int register_);
     /** One poster set of the web export, and the next place of its series. */
@@ -415,7 +414,7 @@ protected:
     std::array<juce::String, 8> keyHints;
     std::array<juce::String, 8> keyCaptions;
     std::vector<KeyAssignment> assignments;
-    FaceLayout layout;
+    ChannelLayout layout;
 
     /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
     PendingEditBatch editBatch;
@@ -465,6 +464,9 @@ private:
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;
+    std::unique_ptr<SectionContext> contextOfSections;
+    /** Made last, so that the sections go before the widgets and services they were lent. */
+    SectionList sectionList;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Console)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)
@@ -474,6 +476,10 @@ private:
 /** Writes "sprites/<name>.webp" of a web export and records its opaque box;
     the relative path, or a void var when it could not be written. */
 juce::var writeFaceSprite (Console& console, const juce::File& folder, const juce::String& name, const juce::Image& image);
+
+/** Lays the missing-file banner over an editor: it shows the surface's banner
+    text while there is one, and is deleted with the editor. */
+void addMissingFileBanner (juce::Component& editor, EditorSurface& surface);
 
 /** Places a component at a design rectangle rounded to whole units. */
 inline void place (juce::Component& component, juce::Rectangle<float> r)

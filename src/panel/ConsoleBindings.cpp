@@ -141,7 +141,7 @@ int Console::activeChannel() const
 void Console::bindToneKnobs()
 {
     const auto channel = activeChannel();
-    showChannel (channel);
+    sectionList.channelShown (channel);
 
     for (size_t i = 0; i < toneKnobs.size(); ++i)
     {
@@ -269,12 +269,12 @@ void Console::applyLayout()
     if (picture != nullptr)
         picture->setChannelLayout (layout);
 
-    layoutChanged (layout);
+    sectionList.layoutChanged (layout);
 }
 
-FaceLayout Console::computeLayout (int channel) const
+ChannelLayout Console::computeLayout (int channel) const
 {
-    FaceLayout result;
+    ChannelLayout result;
 
     // The tone knobs, spread over the knob row with their captions under them.
     const auto names = channels != nullptr ? channels->toneStackNames (channel) : juce::StringArray();
@@ -286,7 +286,7 @@ FaceLayout Console::computeLayout (int channel) const
 
     for (size_t i = 0; i < knobs.centres.size(); ++i)
     {
-        FaceLayout::Knob knob;
+        ChannelLayout::Knob knob;
         const auto c = knobs.centres[i];
         const auto side = knobSide * knobs.scale;
         knob.box = { c.x - side / 2.0f, c.y - side / 2.0f, side, side };
@@ -310,7 +310,7 @@ FaceLayout Console::computeLayout (int channel) const
 
         for (int j = 0; j < 2; ++j)
         {
-            FaceLayout::Key key;
+            ChannelLayout::Key key;
             key.box = switchKeys[(size_t) j]->getBounds().toFloat();
             key.captionBox = captionUnder (key.box, key.box.getWidth() + 16.0f);
             key.caption = captions[j];
@@ -334,7 +334,7 @@ FaceLayout Console::computeLayout (int channel) const
 
     for (size_t k = 0; k < placed.centres.size(); ++k)
     {
-        FaceLayout::Key key;
+        ChannelLayout::Key key;
         const auto c = placed.centres[k];
         key.box = { c.x - keySide / 2.0f, c.y - keySide / 2.0f, keySide, keySide };
         key.captionBox = captionUnder (key.box, juce::jmax (0.0f, pitch - 8.0f));

@@ -1,10 +1,17 @@
 // What the face's emblem, version and load captions open.
 #include "panel/Console.h"
 
+#include "core/ui/MissingFileBanner.h"
 #include "face/LoadBreakdown.h"
 
 namespace tamsvik::face
 {
+
+void addMissingFileBanner (juce::Component& editor, EditorSurface& surface)
+{
+    // The banner is a child of the editor and goes with it; the surface outlives every editor.
+    new ui::MissingFileBanner (editor, [&surface] { return surface.bannerText(); });
+}
 
 void Console::showLoadBreakdown()
 {

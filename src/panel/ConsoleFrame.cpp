@@ -64,7 +64,7 @@ void Console::resized()
     for (auto& lamp : lamps)
         lamp->setVisible (! lamp->getBounds().isEmpty());
 
-    layoutExtras();
+    sectionList.canvasResized();
 
     if (sheet != nullptr)
         sheet->setBounds (getLocalBounds());
@@ -136,7 +136,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
 
-    if (handleKey (key))
+    if (sectionList.keyPressed (key))
         return true;
 
     const auto c = upperKey (key);
@@ -333,6 +333,8 @@ void Console::timerCallback()
 
     if (hostTempoShown == hostTempo)
         refreshDelayLegends();
+
+    sectionList.tick();
 }
 
 void Console::refreshVersionLegend()

@@ -6,13 +6,6 @@
 namespace tamsvik::face
 {
 
-void Console::showChannel (int) {}
-
-bool Console::handleKey (const juce::KeyPress&)
-{
-    return false;
-}
-
 void Console::selectProgram (int program)
 {
     if (channels != nullptr && juce::isPositiveAndBelow (program, (int) channels->getChannelSet().channels.size()))
@@ -29,18 +22,14 @@ void Console::addWindowSections (juce::PopupMenu& menu)
     addChoice (menu, "Full screen", fullScreen, [] (Console& console) { console.setFullScreen (! console.isFullScreen()); });
 }
 
-bool Console::clickElsewhere (juce::Point<int>)
-{
-    return false;
-}
 
-bool Console::popupClick (juce::Point<int>)
+const SectionContext& Console::sectionContext()
 {
-    return false;
-}
+    if (contextOfSections == nullptr)
+        contextOfSections.reset (new SectionContext { surface, surface.getParameterState(), surface.getSnapshots(),
+                                                      menuHost(), channels, canvas, places, look, *this });
 
-void Console::layoutExtras() {}
-void Console::webExtras (const juce::File&, juce::DynamicObject&, juce::DynamicObject&) {}
-void Console::layoutChanged (const FaceLayout&) {}
+    return *contextOfSections;
+}
 
 } // namespace tamsvik::face

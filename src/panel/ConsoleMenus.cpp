@@ -291,7 +291,7 @@ void Console::mouseDown (const juce::MouseEvent& e)
     ClickFacts facts;
     facts.rightButton = e.mods.isPopupMenu();
     facts.onCanvas = onCanvas;
-    facts.hookTookIt = facts.rightButton && onCanvas && popupClick (at);
+    facts.hookTookIt = facts.rightButton && onCanvas && sectionList.canvasClicked (at, true);
     facts.hasInputLines = standaloneHooks().addInputLines != nullptr;
     facts.drawnCabinets = channels != nullptr && channels->getChannelSet().drawnCabinets;
 
@@ -310,7 +310,9 @@ void Console::mouseDown (const juce::MouseEvent& e)
             juce::PopupMenu::dismissAllActiveMenus();
             setParameter (ids::tunerOn, parameterValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
             break;
-        case FaceClick::canvasHook: clickElsewhere (at); break;
+        case FaceClick::canvasHook:
+            sectionList.canvasClicked (at, false);
+            break;
         case FaceClick::none: break;
     }
 }

@@ -101,7 +101,7 @@ juce::var Console::describeChannelFace (int channel, const juce::File& folder)
         roles.push_back (role);
     }
 
-    return web::channelFace (channel, layoutOfChannel, roles, [this, &folder, curveColour] (int c, const FaceLayout::Knob& knob)
+    return web::channelFace (channel, layoutOfChannel, roles, [this, &folder, curveColour] (int c, const ChannelLayout::Knob& knob)
     {
         const auto label = knob.captionBox;
         const auto width = juce::jmax (1, juce::roundToInt (label.getWidth() * 2.0f));
@@ -184,7 +184,8 @@ void Console::exportForWeb (const juce::File& folder)
     web.addPatch ("memory", &spareLegend, canvas);
 
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
-    webExtras (folder, *description, *world);
+    WebDescription parts { folder, *description, *world, web, canvas };
+    sectionList.describe (parts);
     description->setProperty ("world", juce::var (world.get()));
 
     web.start (folder, description);

@@ -48,7 +48,7 @@ Dashboard::Dashboard (const Skin& s) : skin (s)
 
 Dashboard::~Dashboard() = default;
 
-void Dashboard::setFace (face::FaceLayout newFace)
+void Dashboard::setFace (face::ChannelLayout newFace)
 {
     laidOut = std::move (newFace);
     ++faceGeneration;
@@ -78,7 +78,7 @@ void Dashboard::drawCaption (juce::Graphics& g, const juce::String& text, juce::
 
 void Dashboard::drawArtwork (juce::Graphics& g, float)
 {
-    const auto& layout = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto& art = skinArt (skin);
 
     if (art.dashboard.isValid())
@@ -87,7 +87,7 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
     if (skin.extraPlaces && ! skin.alternativeExtraPlaces)
     {
         const auto& emblem = art[Sprite::emblem];
-        const auto box = layout.rectAt (faceplace::emblemRect);
+        const auto box = geometry.emblemRect;
 
         if (emblem.isValid())
             g.drawImage (emblem, box, juce::RectanglePlacement::stretchToFit);
@@ -99,29 +99,29 @@ void Dashboard::drawArtwork (juce::Graphics& g, float)
 
 std::vector<face::EngravedCaption> Dashboard::skinCaptions() const
 {
-    const auto& layout = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     std::vector<face::EngravedCaption> captions {
-        { skin.gainLabel, { layout.at (faceplace::driveKnob), layout.at (208) }, heights::control, 200.0f },
-        { "TURBO", layout.pointAt (604), heights::control, 140.0f, 0.08f, true },
+        { skin.gainLabel, { geometry.driveKnob.centre.x, geometry.driveCaptionY }, heights::control, 200.0f },
+        { "TURBO", geometry.turboCaption, heights::control, 140.0f, 0.08f, true },
     };
 
-    if (layout.at (faceplace::learnGateSize) > 0.0f)
+    if (geometry.learnGateSize > 0.0f)
     {
-        const auto centre = layout.pointAt (faceplace::learnGateCaption);
-        const auto half = layout.at (444) / 2.0f;
+        const auto centre = geometry.learnGateCaption;
+        const auto half = geometry.learnGateCaptionGap / 2.0f;
         captions.push_back ({ "LEARN", centre.translated (0.0f, -half), heights::small, 90.0f });
         captions.push_back ({ "GATE", centre.translated (0.0f, half), heights::small, 90.0f });
     }
 
-    captions.push_back ({ skin.inLabel, layout.pointAt (faceplace::gaugeTexts), heights::control, 170.0f });
-    captions.push_back ({ skin.outLabel, layout.pointAt (faceplace::gaugeTexts + 8), heights::control, 170.0f });
+    captions.push_back ({ skin.inLabel, geometry.gaugeCaptions[0], heights::control, 170.0f });
+    captions.push_back ({ skin.outLabel, geometry.gaugeCaptions[1], heights::control, 170.0f });
     return captions;
 }
 
 std::vector<face::EngravedCaption> Dashboard::toneCaptions() const
 {
     // Under the socket's chrome rim, clear of it and of the key row below.
-    const auto socketHalf = skin.faceLayout().at (faceplace::socketSize) * laidOut.rowScale / 2.0f;
+    const auto socketHalf = skin.faceGeometry().socketSize * laidOut.rowScale / 2.0f;
     std::vector<face::EngravedCaption> captions;
 
     for (const auto& tone : laidOut.knobs)
@@ -133,12 +133,12 @@ std::vector<face::EngravedCaption> Dashboard::toneCaptions() const
 
 void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
 {
-    const auto& layout = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto& art = skinArt (skin);
 
     if (const auto& socket = art[Sprite::socket]; socket.isValid())
     {
-        const auto side = layout.at (faceplace::socketSize) * laidOut.rowScale;
+        const auto side = geometry.socketSize * laidOut.rowScale;
 
         for (const auto& tone : laidOut.knobs)
             g.drawImage (socket, juce::Rectangle<float> (side, side).withCentre (tone.box.getCentre()),
@@ -151,8 +151,8 @@ void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
     {
         const auto k = laidOut.keyRowScale;
         const auto y = frame.getY(), h = frame.getHeight();
-        const auto left = k * layout.at (faceplace::keyFrameLeft);
-        const auto c = (layout.at (252) - layout.at (faceplace::switchKeys)) / 3.0f * k;
+        const auto left = k * geometry.keyFrameLeft;
+        const auto c = (geometry.switchKeys[3].x - geometry.switchKeys[0].x) / 3.0f * k;
         auto x = frame.getX();
         const auto stretch = juce::RectanglePlacement::stretchToFit;
 
@@ -162,7 +162,7 @@ void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
         for (int i = laidOut.firstRigKey; i < (int) laidOut.keys.size(); ++i, x += c)
             g.drawImage (cell, { x, y, c + 0.5f, h }, stretch);
 
-        g.drawImage (art[Sprite::keyFrameRight], { x, y, k * layout.at (faceplace::keyFrameRight) + 0.5f, h }, stretch);
+        g.drawImage (art[Sprite::keyFrameRight], { x, y, k * geometry.keyFrameRight + 0.5f, h }, stretch);
     }
 
     for (const auto& tone : laidOut.knobs)
@@ -180,9 +180,9 @@ void Dashboard::drawAfterArtwork (juce::Graphics& g, float)
 
 void Dashboard::drawArrow (juce::Graphics& g, int which) const
 {
-    const auto& layout = skin.faceLayout();
-    const juce::Point<float> p { layout.at (faceplace::recallKeys + 8 * which) - layout.at (faceplace::keyCentreOffset),
-                                 layout.at (faceplace::recallKeys + 4 + 8 * which) };
+    const auto& geometry = skin.faceGeometry();
+    const juce::Point<float> p { geometry.recallKeys[(size_t) which].x - geometry.recallMarkOffset,
+                                 geometry.recallKeys[(size_t) which].y };
 
     // Angles clockwise from straight up, as addCentredArc measures them.
     juce::Path arrow;
@@ -214,7 +214,7 @@ void Dashboard::drawArrow (juce::Graphics& g, int which) const
 
 void Dashboard::paintLive (juce::Graphics& g)
 {
-    const auto& layout = skin.faceLayout();
+    const auto& geometry = skin.faceGeometry();
     const auto style = embossOf (skin);
 
     for (int i = 0; i < 2; ++i)
@@ -222,7 +222,7 @@ void Dashboard::paintLive (juce::Graphics& g)
 
     for (int i = 0; i < 4; ++i)
     {
-        const juce::Point<float> p { layout.at (80 + 8 * i) - layout.at (faceplace::keyCentreOffset), layout.at (84 + 8 * i) };
+        const juce::Point<float> p { geometry.recallKeys[(size_t) (2 + i)].x - geometry.recallMarkOffset, geometry.recallKeys[(size_t) (2 + i)].y };
         // The letters stand on the windscreen's sky: full ink on a dark halo.
         const auto colour = i == getHistoryMarks().activeRegister ? skin.inks.lit : idleInk (1.0f);
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + i));
@@ -240,7 +240,7 @@ void Dashboard::paintLive (juce::Graphics& g)
             continue;
 
         const auto q = key.captionBox.getCentre();
-        const auto squeeze = squeezeFor (key.caption.toUpperCase(), heights::key, 0.04f, layout.at (280));
+        const auto squeeze = squeezeFor (key.caption.toUpperCase(), heights::key, 0.04f, geometry.keyCaptionRoom);
         squeezedAbout (g, q, squeeze, [&]
         { style.drawIn (g, key.caption, { q.x - 60.0f, q.y - 10.0f, 120.0f, 20.0f }, heights::key,
                         idleInk (key.litWhenOff ? 1.0f : 0.3f), 0.04f); });
@@ -260,8 +260,8 @@ void Dashboard::paintLive (juce::Graphics& g)
 
 juce::Rectangle<int> Dashboard::historyArea() const
 {
-    const auto& layout = skin.faceLayout();
-    const auto left = layout.at (faceplace::recallKeys);
-    return { juce::roundToInt (left - 40.0f), 0, juce::roundToInt (layout.at (104) - left + 60.0f), 47 };
+    const auto& geometry = skin.faceGeometry();
+    const auto left = geometry.recallKeys[0].x;
+    return { juce::roundToInt (left - 40.0f), 0, juce::roundToInt (geometry.recallKeys[5].x - left + 60.0f), 47 };
 }
 } // namespace tamsvik::lanternfell

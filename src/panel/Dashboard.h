@@ -23,8 +23,8 @@ public:
         key frame and the key captions are printed where it puts them (a key's
         first flag lights its caption, its second hides it). The cached art is
         drawn again when it changes. */
-    void setFace (face::FaceLayout newFace);
-    const face::FaceLayout& getFace() const noexcept { return laidOut; }
+    void setFace (face::ChannelLayout newFace);
+    const face::ChannelLayout& getFace() const noexcept { return laidOut; }
 
     juce::Colour accentColour() const override;
     void drawArtwork (juce::Graphics&, float scale) override;
@@ -55,7 +55,7 @@ private:
     void drawArrow (juce::Graphics& g, int which) const;
 
     const Skin& skin;
-    face::FaceLayout laidOut;
+    face::ChannelLayout laidOut;
     int faceGeneration = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dashboard)

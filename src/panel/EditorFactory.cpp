@@ -33,7 +33,12 @@ juce::AudioProcessorEditor* editorFactory (AmpProcessor& processor)
     if (dashboardArtFile (product).existsAsFile())
         return makeFullEditor (processor);
 
-    return new ui::FactoryMissingEditor (audioProcessorOf (processor), product,
-                                         artFoldersOf (product).factoryFolderCandidates());
+    auto* editor = new ui::FactoryMissingEditor (audioProcessorOf (processor), product,
+                                                 artFoldersOf (product).factoryFolderCandidates());
+
+    if (editorSurfaceOf (processor).getChannelEngine() != nullptr)
+        face::addMissingFileBanner (*editor, editorSurfaceOf (processor));
+
+    return editor;
 }
 } // namespace tamsvik::lanternfell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 #include "face/KeyRows.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,6 +16,11 @@ namespace tamsvik::face
     Places leaves every rectangle absent. */
 struct Places
 {
+    /** The named geometry the places were made from: the product's own
+        controls (windscreen, lever, TURBO, wipers, faders, rings) take their
+        places from it. */
+    FaceGeometry geometry;
+
     juce::Rectangle<float> driveKnob;
 
     /** The tone knobs' row. */

@@ -9,109 +9,108 @@ namespace tamsvik::lanternfell
 {
 namespace
 {
-std::vector<juce::Point<float>> pointsAt (const FaceLayout& layout, int offset, int count)
+void placeKnobsAndKeys (face::Places& p, const FaceGeometry& g)
 {
-    std::vector<juce::Point<float>> points;
+    p.driveKnob = juce::Rectangle<float> (g.driveKnob.size, g.driveKnob.size).withCentre (g.driveKnob.centre);
 
-    for (int i = 0; i < count; ++i)
-        points.push_back (layout.pointAt (offset + 8 * i));
+    const auto& tones = g.toneKnobs;
+    const auto h = g.socketSize / 2.0f;
+    const auto left = tones.front().centre.x - h;
+    p.toneRow = { left, tones[1].centre.y - h, tones.back().centre.x + h - left, g.socketSize,
+                  (tones.back().centre.x - tones.front().centre.x) / 2.0f, g.socketSize, g.toneRowMinimumScale, false, false };
+    p.toneRowValues = { tones.front().size, g.toneCaptionTop, g.toneCaptionHeight, g.smallestToneKnob, g.toneCurveHeight };
 
-    return points;
+    p.filterKeyCentres = g.filterKeys;
+    p.keySize = g.keySize;
+
+    p.switchRow = face::switchKeyRow (g);
+    p.keyFrameLeft = g.keyFrameLeft;
+    p.keyFrameRight = g.keyFrameRight;
+    p.keyFrameHeight = g.keyFrameHeight;
+    p.keyCaptionValues = { g.keyCaptionOverY, g.keyCaptionUnderY, g.keyCaptionRoom };
+    p.keyFrameShown = true;
+    p.captionsBelowKeys = g.captionsBelowKeys;
+
+    // The two searchlight keys are the product's own.
+    for (const auto slot : g.searchlightSlots)
+        if (slot >= 0)
+            p.reservedKeySlots.push_back (slot);
+
+    p.reservedKeyCaptions = { "SEARCHLIGHT LEFT", "SEARCHLIGHT RIGHT" };
+    p.recallKeyCentres = g.recallKeys;
+    p.recallKeySize = 44.0f;
+}
+
+void placeLevels (face::Places& p, const FaceGeometry& g)
+{
+    for (size_t k = 0; k < g.sliders.size(); ++k)
+    {
+        const auto& r = g.sliders[k];
+        p.sliderRects[k] = { r.getX(), r.getY() + r.getHeight() / 2.0f - g.sliderHeight / 2.0f, r.getWidth(), g.sliderHeight };
+        p.sliderLegendRects[k] = { r.getX(), g.sliderLegendY[k] - 15.0f, r.getWidth(), 30.0f };
+    }
+
+    p.sliderAngle = 0.0f;
+    p.sliderTravel = g.sliderTravel;
+    p.faderWidth = g.faderCapLength;
+    p.inputMeterRect = g.inputMeter;
+    p.inputFaderRect = g.faderIn (g.inputFaderColumn);
+    p.outputMeterRect = g.outputMeter;
+    p.outputFaderRect = g.faderIn (g.outputFaderColumn);
+    p.meterRange = { (float) g.meterDotCount, g.meterDotSize };
+
+    p.lampGlow = g.lampGlow;
+    p.lampRects = g.lamps;
+}
+
+void placeLegends (face::Places& p, const FaceGeometry& g, const Skin& skin)
+{
+    if (skin.extraPlaces)
+    {
+        if (skin.alternativeExtraPlaces)
+        {
+            p.emblemOutline.assign (g.alternativeEmblemOutline.begin(), g.alternativeEmblemOutline.end());
+            p.emblemRect = g.alternativeEmblemRect;
+        }
+        else
+        {
+            p.emblemOutline.assign (g.emblemOutline.begin(), g.emblemOutline.end());
+            p.emblemRect = g.emblemRect;
+        }
+    }
+
+    p.versionRect = g.versionRect;
+    p.loadRect = g.loadRect;
+    p.spareRect = g.spareRect;
+    p.presetRect = g.presetRect;
+    p.captionsFramed = true;
+
+    p.gateRect = juce::Rectangle<float> (110.0f, 28.0f).withCentre (g.gateCaption);
+    p.limiterRect = juce::Rectangle<float> (124.0f, 28.0f).withCentre (g.limiterCaption);
+    p.gateAngle = g.legendAngle;
+    p.limiterAngle = -g.legendAngle;
+    p.captionHeight = 21.2265625f;
 }
 } // namespace
 
 face::Places makePlaces (const Skin& skin)
 {
-    const auto& layout = skin.faceLayout();
-    const auto L = [&layout] (int offset) { return layout.at (offset); };
     face::Places p;
+    p.geometry = skin.faceGeometry();
+    const auto& g = p.geometry;
 
-    p.driveKnob = juce::Rectangle<float> (L (136), L (136)).withCentre (layout.pointAt (faceplace::driveKnob));
-
-    const auto h = L (faceplace::socketSize) / 2.0f;
-    p.toneRow = { L (140) - h, L (164) - h, L (180) + h - (L (140) - h), L (1180), (L (180) - L (140)) / 2.0f,
-                  L (1180), L (1184), false, false };
-    p.toneRowValues = { L (156), L (200), L (204), L (1204), L (1208) };
-
-    p.filterKeyCentres = { layout.pointAt (faceplace::filterKeys), layout.pointAt (faceplace::filterKeys + 8) };
-    p.keySize = L (faceplace::keySize);
-
-    p.switchRow = face::switchKeyRow (layout);
-    p.keyFrameLeft = L (faceplace::keyFrameLeft);
-    p.keyFrameRight = L (faceplace::keyFrameRight);
-    p.keyFrameHeight = L (faceplace::keyFrameHeight);
-    p.keyCaptionValues = { L (264), L (268), L (280) };
-    p.keyFrameShown = true;
-    p.captionsBelowKeys = layout.integerAt (284) != 0;
-
-    // The two searchlight keys are the product's own.
-    for (const auto offset : { 288, 292 })
-        if (layout.integerAt (offset) >= 0)
-            p.reservedKeySlots.push_back (layout.integerAt (offset));
-
-    p.reservedKeyCaptions = { "SEARCHLIGHT LEFT", "SEARCHLIGHT RIGHT" };
-
-    for (size_t i = 0; i < p.recallKeyCentres.size(); ++i)
-        p.recallKeyCentres[i] = layout.pointAt (faceplace::recallKeys + 8 * (int) i);
-
-    p.recallKeySize = 44.0f;
-
-    for (int k = 0; k < 3; ++k)
-    {
-        const auto r = layout.rectAt (faceplace::sliders + 16 * k);
-        p.sliderRects[(size_t) k] = { r.getX(), r.getY() + r.getHeight() / 2.0f - L (faceplace::sliderHeight) / 2.0f,
-                                      r.getWidth(), L (faceplace::sliderHeight) };
-        p.sliderLegendRects[(size_t) k] = { r.getX(), L (faceplace::sliderLegendY + 4 * k) - 15.0f, r.getWidth(), 30.0f };
-    }
-
-    p.sliderAngle = 0.0f;
-    p.sliderTravel = L (672);
-    p.faderWidth = L (748);
-    p.inputMeterRect = layout.rectAt (faceplace::inputMeter);
-    p.inputFaderRect = { (L (704) - L (faceplace::faderWidth)) / 2.0f + L (696), L (700), L (faceplace::faderWidth), L (708) };
-    p.outputMeterRect = layout.rectAt (faceplace::outputMeter);
-    p.outputFaderRect = { (L (736) - L (faceplace::faderWidth)) / 2.0f + L (728), L (732), L (faceplace::faderWidth), L (740) };
-    p.meterRange = { (float) layout.integerAt (752), L (756) };
-
-    p.lampGlow = L (faceplace::lampGlow);
-    p.tunerRect = layout.rectAt (faceplace::tuner);
-
-    for (int i = 0; i < 4; ++i)
-        p.lampRects[(size_t) i] = layout.rectAt (faceplace::lamps + 16 * i);
+    placeKnobsAndKeys (p, g);
+    placeLevels (p, g);
 
     // The table's dial entry (the combined screen) lies outside the tuner: the
     // dial takes the tuner rectangle's own geometry.
-    p.tunerDial = tunerDial (layout);
+    p.tunerRect = g.tuner;
+    p.tunerDial = tunerDial (g);
     p.tunerFramed = true;
     p.tunerTextShown = true;
 
-    if (skin.extraPlaces)
-    {
-        if (skin.alternativeExtraPlaces)
-        {
-            p.emblemOutline = pointsAt (layout, 1036, 7);
-            p.emblemRect = layout.rectAt (1144);
-        }
-        else
-        {
-            p.emblemOutline = pointsAt (layout, faceplace::emblemOutline, 6);
-            p.emblemRect = layout.rectAt (faceplace::emblemRect);
-        }
-    }
-
-    p.versionRect = layout.rectAt (faceplace::versionRect);
-    p.loadRect = layout.rectAt (faceplace::loadRect);
-    p.spareRect = layout.rectAt (faceplace::spareRect);
-    p.presetRect = layout.rectAt (faceplace::presetRect);
-    p.captionsFramed = true;
-
-    p.gateRect = { L (faceplace::gatePoint) - 55.0f, L (faceplace::gatePoint + 4) - 14.0f, 110.0f, 28.0f };
-    p.limiterRect = { L (faceplace::limiterPoint) - 62.0f, L (faceplace::limiterPoint + 4) - 14.0f, 124.0f, 28.0f };
-    p.gateAngle = L (904);
-    p.limiterAngle = -L (904);
-    p.captionHeight = 21.2265625f;
-
-    p.learnGlassRect = layout.rectAt (faceplace::learnGlass);
+    placeLegends (p, g, skin);
+    p.learnGlassRect = g.learnGlass;
     return p;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/FaceLayout.h"
 #include "core/Skin.h"
 #include "panel/Places.h"
 

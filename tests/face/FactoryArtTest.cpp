@@ -53,7 +53,7 @@ TEST (FactoryArt, WindscreenBandIsClearAndTheDashIsSolid)
 {
     const auto art = builtArt();
     ASSERT_TRUE (art.dashboard.isValid());
-    const auto band = juce::roundToInt (FaceLayout::product().rectAt (faceplace::windscreen).getBottom() * 2.0f);
+    const auto band = juce::roundToInt (FaceLayout::product().geometry().windscreen.getBottom() * 2.0f);
     const juce::Image::BitmapData pixels (art.dashboard, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < band; ++y)
@@ -68,11 +68,11 @@ TEST (FactoryArt, WindscreenBandIsClearAndTheDashIsSolid)
 TEST (FactoryArt, SpritesAreDrawnAtTwiceTheirPlaces)
 {
     const auto art = builtArt();
-    const auto& layout = FaceLayout::product();
+    const auto& geometry = FaceLayout::product().geometry();
     // The knobs' opaque discs fill their boxes at two pixels a unit.
-    EXPECT_NEAR (opaqueBounds (art[Sprite::knobDrive]).getWidth(), 2.0f * layout.at (faceplace::driveKnobSize), 3.0f);
-    EXPECT_NEAR (opaqueBounds (art[Sprite::knobTone]).getWidth(), 2.0f * layout.at (faceplace::toneKnobs + 16), 3.0f);
-    EXPECT_NEAR (art[Sprite::keyFrameCell].getHeight(), 2.0f * layout.at (faceplace::keyFrameHeight), 1.0f);
+    EXPECT_NEAR (opaqueBounds (art[Sprite::knobDrive]).getWidth(), 2.0f * geometry.driveKnob.size, 3.0f);
+    EXPECT_NEAR (opaqueBounds (art[Sprite::knobTone]).getWidth(), 2.0f * geometry.toneKnobs[0].size, 3.0f);
+    EXPECT_NEAR (art[Sprite::keyFrameCell].getHeight(), 2.0f * geometry.keyFrameHeight, 1.0f);
     // The glow has 26 pixels of room around the lever on each side.
     EXPECT_EQ (art[Sprite::leverGlow].getWidth(), art[Sprite::lever].getWidth() + 52);
     EXPECT_EQ (art[Sprite::leverGlow].getHeight(), art[Sprite::lever].getHeight() + 52);

@@ -137,9 +137,9 @@ TEST (Sheet, DismissRules)
     EXPECT_EQ (dismissed, beforeClose + 1);
 }
 
-TEST (FaceLayout, SameLayoutComparesEveryField)
+TEST (ChannelLayout, SameLayoutComparesEveryField)
 {
-    face::FaceLayout a;
+    face::ChannelLayout a;
     a.knobs.push_back ({ { 10, 20, 30, 30 }, { 6, 52, 38, 28 }, "Bass", 0, "eq_bass", { 0.5f, 0.6f } });
     a.knobs.push_back ({ { 50, 20, 30, 30 }, { 46, 52, 38, 28 }, "Treble", 1, "eq_treble", {} });
     a.keys.push_back ({ { 5, 300, 40, 40 }, { 5, 345, 40, 20 }, "HPF", false, true });
@@ -151,7 +151,7 @@ TEST (FaceLayout, SameLayoutComparesEveryField)
     struct Case
     {
         const char* name;
-        std::function<void (face::FaceLayout&)> change;
+        std::function<void (face::ChannelLayout&)> change;
     };
     const Case cases[] = {
         { "a knob box", [] (auto& l) { l.knobs[1].box.setX (51.0f); } },
@@ -171,7 +171,7 @@ TEST (FaceLayout, SameLayoutComparesEveryField)
     };
 
     EXPECT_TRUE (face::sameLayout (a, a));
-    EXPECT_TRUE (face::sameLayout (a, face::FaceLayout (a)));
+    EXPECT_TRUE (face::sameLayout (a, face::ChannelLayout (a)));
 
     for (const auto& c : cases)
     {

@@ -151,16 +151,33 @@ TEST (PushButton, SetOnRules)
     EXPECT_FALSE (counted.changes.back());
 }
 
-TEST (PushButton, PaintFaceReplacesTheCap)
+TEST (PushButton, APainterReplacesTheCap)
 {
+    struct CountingPainter : face::KeyPainter
+    {
+        int& painted;
+        bool& wasDown;
+        CountingPainter (int& p, bool& d) : painted (p), wasDown (d) {}
+        void paintKey (juce::Graphics&, const face::PushButton&, juce::Rectangle<float>, bool down, float) override
+        {
+            ++painted;
+            wasDown = down;
+        }
+    };
+
     CountedKey counted;
     int painted = 0;
     bool wasDown = false;
-    counted.key.paintFace = [&] (juce::Graphics&, juce::Rectangle<float>, bool down, float) { ++painted; wasDown = down; };
+    counted.key.setPainter (std::make_unique<CountingPainter> (painted, wasDown));
     counted.key.setOn (true, false);
     (void) test::paintOf (counted.key);
     EXPECT_EQ (painted, 1);
     EXPECT_TRUE (wasDown);
+
+    // Without its painter the key draws the built-in cap again.
+    counted.key.setPainter (nullptr);
+    (void) test::paintOf (counted.key);
+    EXPECT_EQ (painted, 1);
 }
 
 TEST (WordKey, ClicksOnlyWhenEnabledAndInside)

@@ -181,11 +181,11 @@ TEST (ConsoleFrame, LetterKeysSwitchRegistersOnBothLayouts)
     EXPECT_FALSE (console.keyPressed (plain ('q')));
 }
 
-/** A product's face that takes the Q key. */
-struct KeyedConsole : Console
+/** A product's section that takes the Q and A keys. */
+struct KeyedSection : face::Section
 {
-    using Console::Console;
-    bool handleKey (const juce::KeyPress& key) override
+    using Section::Section;
+    bool keyPressed (const juce::KeyPress& key) override
     {
         keys.add (key);
         return key.getTextCharacter() == 'q' || key.getTextCharacter() == 'a';
@@ -196,7 +196,8 @@ struct KeyedConsole : Console
 TEST (ConsoleFrame, TheProductHearsKeysBeforeTheLetters)
 {
     auto processor = test::makeProcessor();
-    KeyedConsole console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
+    Console console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
+    auto& product = console.addSection<KeyedSection>();
 
     EXPECT_TRUE (console.keyPressed (plain ('q')));
     EXPECT_TRUE (console.keyPressed (plain ('a')));
@@ -207,7 +208,7 @@ TEST (ConsoleFrame, TheProductHearsKeysBeforeTheLetters)
     // Shortcuts with modifiers never reach it.
     console.keyPressed (ctrl ('z'));
     console.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::altModifier, 'x'));
-    EXPECT_EQ (console.keys.size(), 3);
+    EXPECT_EQ (product.keys.size(), 3);
 }
 
 TEST (ConsoleFrame, GTogglesTheGateAndSaysSoForAMoment)

@@ -49,11 +49,12 @@ TEST (Dashboard, PrintsTheArtAndTheRecallStateLive)
     dashboard.setHistoryMarks ({ true, false, 2 });
     const auto undo = shoot (dashboard);
 
-    const auto& layout = *skin.layout;
+    const auto& keys = skin.faceGeometry().recallKeys;
+    const auto markOffset = skin.faceGeometry().recallMarkOffset;
     const auto undoArrow = juce::Rectangle<float> (20.0f, 20.0f)
-                               .withCentre ({ layout.at (64) - layout.at (116), layout.at (68) })
+                               .withCentre ({ keys[0].x - markOffset, keys[0].y })
                                .getSmallestIntegerContainer();
-    const auto redoArrow = undoArrow.withX (juce::roundToInt (layout.at (72) - layout.at (116)) - 10);
+    const auto redoArrow = undoArrow.withX (juce::roundToInt (keys[1].x - markOffset) - 10);
     EXPECT_GT (differenceIn (nothing, undo, undoArrow), 0.0) << "the undo arrow brightens";
     EXPECT_EQ (differenceIn (nothing, undo, redoArrow), 0.0) << "the redo arrow stays dim";
 }
@@ -70,7 +71,7 @@ TEST (Dashboard, ALongCaptionIsSqueezedAndAHiddenKeyGetsNone)
     lanternfell::Dashboard dashboard (panelSkin());
     const juce::Rectangle<float> label { 600.0f, 860.0f, 100.0f, 20.0f };
 
-    face::FaceLayout face;
+    face::ChannelLayout face;
     face.keys.push_back ({ label, label, "HIDDEN", true, true });
     dashboard.setFace (face);
     const auto hidden = shoot (dashboard);

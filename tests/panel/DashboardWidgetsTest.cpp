@@ -50,7 +50,7 @@ TEST (GearLever, DetentCountFollowsTheRequestAndTheList)
         EXPECT_EQ (LeverRig (c.requested).lever.getCount(), c.count) << c.requested;
 
     // The product's layout gives the three gears of six channels.
-    const auto geometry = leverGeometry (tamsvik::FaceLayout::product());
+    const auto geometry = leverGeometry (tamsvik::FaceLayout::product().geometry());
     EXPECT_GE (geometry.gearValues.size(), 3u);
     EXPECT_GT (geometry.width, 0.0f);
 }

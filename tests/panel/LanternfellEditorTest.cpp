@@ -157,7 +157,7 @@ TEST (ProductPlaces, EveryPlaceAsTheFaceTableSaysAndTheDialInsideTheTuner)
         { "limiter legend", p.limiterRect, { 1510.0f, 868.0f, 124.0f, 28.0f } },
         { "learning glass", p.learnGlassRect, { 123.0f, 555.0f, 154.0f, 67.0f } },
         { "tuner window", p.tunerDial.textBox, { 453.0f, 654.0f, 59.0f, 22.0f } },
-        { "windscreen", skin.layout->rectAt (faceplace::windscreen), { 0.0f, 0.0f, 1672.0f, 418.0f } },
+        { "windscreen", skin.faceGeometry().windscreen, { 0.0f, 0.0f, 1672.0f, 418.0f } },
     };
 
     for (const auto& c : rects)
@@ -232,18 +232,20 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_EQ (e.getWindscreen().getLabel(), rig.processor->editorCaption());
     EXPECT_TRUE (e.getWindscreen().isHosted());
 
-    // The plain parameter list is gone; the missing-file banner still sits over the face.
-    bool banner = false;
-    for (auto* child : e.getChildren())
-        banner = banner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_FALSE (banner) << "the banner is the processor's, added by createEditor";
+    // The plain parameter list is gone; the face lays the missing-file banner over itself, once,
+    // however it is made.
+    const auto bannersOn = [] (const juce::Component& editor)
+    {
+        int count = 0;
+        for (auto* child : editor.getChildren())
+            count += dynamic_cast<ui::MissingFileBanner*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ (bannersOn (e), 1);
 
     std::unique_ptr<juce::AudioProcessorEditor> hosted (rig.processor->createEditor());
     ASSERT_NE (hosted, nullptr);
-    bool hostedBanner = false;
-    for (auto* child : hosted->getChildren())
-        hostedBanner = hostedBanner || dynamic_cast<ui::MissingFileBanner*> (child) != nullptr;
-    EXPECT_TRUE (hostedBanner);
+    EXPECT_EQ (bannersOn (*hosted), 1);
     EXPECT_NE (dynamic_cast<LanternfellEditor*> (hosted.get()), nullptr);
     rig.processor->editorBeingDeleted (hosted.get());
 }
@@ -503,6 +505,36 @@ TEST (LanternfellEditor, TheSpeedFollowsTheViewAndTheGear)
     }
 }
 
+TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& canvas = e.getCanvas();
+    const auto depth = [&canvas] (const juce::Component& c) { return canvas.getIndexOfChildComponent (&c); };
+
+    // The windscreen lies under the picture and every control; a ring over its
+    // knob, a searchlight over the rig key whose slot it takes, the monitor over
+    // the header, and the learner's glass over every control the product adds.
+    EXPECT_EQ (depth (e.getWindscreen()), 0);
+    EXPECT_EQ (depth (e.getPicture()), 1);
+
+    const std::pair<const juce::Component*, const juce::Component*> overs[] = {
+        { &e.getDriveKnob(), e.getKnobRings()[0].get() },
+        { &e.getToneKnob (0), e.getKnobRings()[1].get() },
+        { &e.getSwitchKey (7), &e.getSearchlightKey (0) },
+        { &e.getNavHeader(), &e.getMonitor() },
+        { &e.getMonitor(), e.getLearnGlass() },
+        { &e.getWiperKey (3), e.getLearnGlass() },
+        { &e.getLearnGateKey(), e.getLearnGlass() },
+    };
+
+    for (const auto& [under, over] : overs)
+    {
+        ASSERT_NE (over, nullptr);
+        EXPECT_LT (depth (*under), depth (*over)) << under->getName() << " / " << over->getName();
+    }
+}
+
 TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFollowsTheRun)
 {
     EditorRig rig;
@@ -724,7 +756,7 @@ TEST (ProductPlaces, NoCaptionCoversAControlOrAnotherCaption)
     auto* dashboard = dynamic_cast<lanternfell::Dashboard*> (&e.getPicture());
     ASSERT_NE (dashboard, nullptr);
 
-    std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+    std::vector<face::EngravedCaption> captions = face::engravedCaptions (panelSkin().faceGeometry());
     for (const auto& list : { dashboard->skinCaptions(), dashboard->toneCaptions() })
         captions.insert (captions.end(), list.begin(), list.end());
 
@@ -848,14 +880,14 @@ TEST (ProductPlaces, EveryTextFitsItsPlaceInEveryLanguage)
 
         // The captions squeeze themselves into their room, no further than is readable.
         auto& dashboard = dynamic_cast<lanternfell::Dashboard&> (e.getPicture());
-        std::vector<face::EngravedCaption> captions = face::engravedCaptions (*panelSkin().layout);
+        std::vector<face::EngravedCaption> captions = face::engravedCaptions (panelSkin().faceGeometry());
 
         for (const auto& list : { dashboard.skinCaptions(), dashboard.toneCaptions() })
             captions.insert (captions.end(), list.begin(), list.end());
 
         for (const auto& key : dashboard.getFace().keys)
             captions.push_back ({ key.caption.toUpperCase(), key.captionBox.getCentre(), face::captionHeights::key,
-                                  panelSkin().layout->at (280), 0.04f });
+                                  panelSkin().faceGeometry().keyCaptionRoom, 0.04f });
 
         for (const auto& caption : captions)
             EXPECT_GE (face::captionSqueeze (caption.text, caption.height, caption.kerning, caption.maxWidth), 0.7f) << caption.text;

@@ -31,8 +31,9 @@ const Product& shotProduct()
     return product;
 }
 
-void drawPlaces (juce::Graphics& g, const face::Places& p, const FaceLayout& layout)
+void drawPlaces (juce::Graphics& g, const face::Places& p)
 {
+    const auto& geometry = p.geometry;
     auto box = [&g] (juce::Rectangle<float> r, juce::Colour c)
     {
         g.setColour (c);
@@ -40,7 +41,7 @@ void drawPlaces (juce::Graphics& g, const face::Places& p, const FaceLayout& lay
     };
 
     const auto cyan = juce::Colours::cyan, yellow = juce::Colours::yellow, magenta = juce::Colours::magenta;
-    box (layout.rectAt (faceplace::windscreen).reduced (2.0f), magenta);
+    box (geometry.windscreen.reduced (2.0f), magenta);
     box (p.driveKnob, cyan);
     box (p.toneRow.area(), cyan);
     box (p.switchRow.area(), cyan);
@@ -53,26 +54,22 @@ void drawPlaces (juce::Graphics& g, const face::Places& p, const FaceLayout& lay
 
     for (const auto& r : { p.inputMeterRect, p.inputFaderRect, p.outputMeterRect, p.outputFaderRect, p.tunerRect, p.emblemRect,
                            p.versionRect, p.loadRect, p.spareRect, p.presetRect, p.gateRect, p.limiterRect, p.learnGlassRect,
-                           p.tunerDial.textBox, layout.rectAt (faceplace::header), layout.rectAt (faceplace::screen),
-                           layout.rectAt (faceplace::speedReadout), layout.rectAt (faceplace::leverBounds),
-                           layout.rectAt (faceplace::gateFader), layout.rectAt (faceplace::limiterFader) })
+                           p.tunerDial.textBox, geometry.header, geometry.screen, geometry.speedReadout, geometry.leverBounds,
+                           geometry.gateFader, geometry.limiterFader })
         box (r, magenta);
 
     const auto& dial = p.tunerDial;
     g.setColour (juce::Colours::orange);
     g.drawEllipse (juce::Rectangle<float> (2.0f * dial.radius, 2.0f * dial.radius).withCentre (dial.centre), 2.0f);
 
-    for (const auto offset : { faceplace::turboKey, faceplace::learnGateKey })
-    {
-        const auto side = layout.at (offset == faceplace::turboKey ? faceplace::turboKeySize : faceplace::learnGateSize);
-        box (juce::Rectangle<float> (side, side).withCentre (layout.pointAt (offset)), juce::Colours::orange);
-    }
+    const auto key = [&box] (juce::Point<float> centre, float side)
+    { box (juce::Rectangle<float> (side, side).withCentre (centre), juce::Colours::orange); };
 
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto side = layout.at (faceplace::wiperKeySize);
-        box (juce::Rectangle<float> (side, side).withCentre (layout.pointAt (faceplace::wiperKeys + 8 * i)), juce::Colours::orange);
-    }
+    key (geometry.turboKey, geometry.turboKeySize);
+    key (geometry.learnGateKey, geometry.learnGateSize);
+
+    for (const auto& centre : geometry.wiperKeys)
+        key (centre, geometry.wiperKeySize);
 }
 } // namespace
 
@@ -108,7 +105,7 @@ int main (int argc, char** argv)
             juce::Graphics g (shot);
             const auto s = juce::jmin ((float) width / 1672.0f, (float) height / 941.0f);
             g.addTransform (juce::AffineTransform::scale (s));
-            drawPlaces (g, lanternfell::makePlaces (*shotProduct().skin), *shotProduct().skin->layout);
+            drawPlaces (g, lanternfell::makePlaces (*shotProduct().skin));
         }
 
         const juce::File target { juce::String (argv[4]) };

@@ -109,9 +109,9 @@ struct TunerRecords
 
 int tunerShots (const juce::Image& art, const juce::File& folder)
 {
-    const auto& layout = FaceLayout::product();
-    const auto tunerRect = layout.rectAt (faceplace::tuner);
-    auto dial = tunerDial (layout);
+    const auto& geometry = FaceLayout::product().geometry();
+    const auto tunerRect = geometry.tuner;
+    auto dial = tunerDial (geometry);
     dial.centre -= tunerRect.getPosition();
     dial.textBox -= tunerRect.getPosition();
     int written = 0;
@@ -222,7 +222,7 @@ private:
 
 int monitorShots (const juce::Image& art, const juce::File& folder)
 {
-    const auto screen = FaceLayout::product().rectAt (faceplace::combinedScreen);
+    const auto screen = FaceLayout::product().geometry().combinedScreen;
     const char* names[] { "", "spectrum", "wave", "shape", "envelope", "transfer" };
     int written = 0;
 
@@ -265,7 +265,7 @@ struct GateParameters : test::MinimalProcessor
 
 int learnShots (const juce::Image& art, const juce::File& folder)
 {
-    const auto glassRect = FaceLayout::product().rectAt (faceplace::learnGlass);
+    const auto glassRect = FaceLayout::product().geometry().learnGlass;
     int written = 0;
 
     for (const int ticks : { 50, 90 })

@@ -28,7 +28,6 @@ namespace
 {
 using namespace tamsvik;
 using namespace tamsvik::lanternfell;
-namespace fp = tamsvik::faceplace;
 
 void writePng (const juce::Image& image, const juce::File& file)
 {
@@ -98,36 +97,36 @@ public:
     juce::Image image;
 };
 
-/** The dashboard at design size with its widgets placed from the face layout. */
+/** The dashboard at design size with its widgets placed from the face geometry. */
 class DashboardPreview final : public juce::Component
 {
 public:
     DashboardPreview (const Skin& skin, const SkinArt& art, juce::Image screenPicture, int gear, double kmh, juce::String subtitle)
-        : screen (std::move (screenPicture)), dashboard (art.dashboard), lever (skin, 3, art, leverGeometry (FaceLayout::product()))
+        : screen (std::move (screenPicture)), dashboard (art.dashboard), lever (skin, 3, art, leverGeometry (FaceLayout::product().geometry()))
     {
-        const auto& layout = FaceLayout::product();
+        const auto& geometry = FaceLayout::product().geometry();
         setSize (1672, 941);
 
         addAndMakeVisible (screen);
-        screen.setBounds (layout.rectAt (fp::windscreen).toNearestInt());
+        screen.setBounds (geometry.windscreen.toNearestInt());
         addAndMakeVisible (dashboard);
         dashboard.setBounds (getLocalBounds());
 
         addAndMakeVisible (film);
-        film.setBounds (layout.rectAt (fp::header).getUnion (layout.rectAt (fp::screen)).toNearestInt());
+        film.setBounds (geometry.header.getUnion (geometry.screen).toNearestInt());
 
         addAndMakeVisible (header);
-        header.setBounds (layout.rectAt (fp::header).toNearestInt());
+        header.setBounds (geometry.header.toNearestInt());
         header.setTexts (juce::String ("GEAR ") + juce::String (gear + 1), subtitle);
         header.showSpeed = false;
 
         addAndMakeVisible (hud);
-        hud.setBounds (layout.rectAt (fp::speedReadout).toNearestInt());
+        hud.setBounds (geometry.speedReadout.toNearestInt());
         hud.speedSource = [kmh] { return kmh; };
         hud.poll();
 
         addAndMakeVisible (lever);
-        lever.setBounds (layout.rectAt (fp::leverBounds).toNearestInt());
+        lever.setBounds (geometry.leverBounds.toNearestInt());
         lever.setGear (gear);
         for (int i = 0; i < 600 && lever.isTimerRunning(); ++i)
             lever.timerCallback();
@@ -191,8 +190,8 @@ int shots (const juce::File& folder, const juce::File& factoryRoot)
     // The lever close up, between detents and seated, at twice the size.
     {
         const auto& layout = FaceLayout::product();
-        GearLever lever (skin, 3, art, leverGeometry (layout));
-        lever.setBounds (layout.rectAt (fp::leverBounds).expanded (20.0f, 0.0f).toNearestInt());
+        GearLever lever (skin, 3, art, leverGeometry (layout.geometry()));
+        lever.setBounds (layout.geometry().leverBounds.expanded (20.0f, 0.0f).toNearestInt());
         writePng (lever.createComponentSnapshot (lever.getLocalBounds(), true, 2.0f), folder.getChildFile ("lever-gear1.png"));
     }
     return 0;

@@ -23,7 +23,6 @@ namespace
 {
 using namespace tamsvik;
 using lanternfell::Sprite;
-namespace fp = faceplace;
 
 constexpr int canvasWidth = 1672;
 constexpr int canvasHeight = 941;
@@ -102,6 +101,21 @@ void paintSpriteKey (juce::Graphics& g, juce::Rectangle<float> bounds, const juc
     }
 }
 
+/** A key drawn with the art set's key sprites. */
+class SpriteKeyPainter final : public face::KeyPainter
+{
+public:
+    explicit SpriteKeyPainter (const lanternfell::SkinArt& artToUse) : art (artToUse) {}
+
+    void paintKey (juce::Graphics& g, const face::PushButton&, juce::Rectangle<float> b, bool down, float light) override
+    {
+        paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light);
+    }
+
+private:
+    const lanternfell::SkinArt& art;
+};
+
 /** Every control of the face, placed and set into its states. */
 class Gallery : public juce::Component
 {
@@ -175,76 +189,74 @@ private:
     /** The controls where the product's face puts them. */
     void placeOnTheFace()
     {
-        const auto& layout = FaceLayout::product();
+        const auto& geometry = FaceLayout::product().geometry();
 
-        auto& drive = knob (Sprite::knobDrive, drivePointer, layout.pointAt (fp::driveKnob), layout.at (fp::driveKnobSize),
-                            0.62f, layout.at (fp::driveKnob + 8), layout.at (fp::driveKnob + 12));
+        const auto& driveKnob = geometry.driveKnob;
+        auto& drive = knob (Sprite::knobDrive, drivePointer, driveKnob.centre, driveKnob.size, 0.62f, driveKnob.ringRadius,
+                            driveKnob.ringWidth);
         hoverTargets["drive-knob"] = &drive;
 
         const float toneValues[] = { 0.35f, 0.5f, 0.8f };
-        for (int i = 0; i < 3; ++i)
+        for (size_t i = 0; i < geometry.toneKnobs.size(); ++i)
         {
-            const auto at = fp::toneKnobs + fp::toneKnobStride * i;
-            knob (Sprite::knobTone, tonePointer, layout.pointAt (at), layout.at (at + 16), toneValues[i],
-                  layout.at (at + 8), layout.at (at + 12));
+            const auto& tone = geometry.toneKnobs[i];
+            knob (Sprite::knobTone, tonePointer, tone.centre, tone.size, toneValues[i], tone.ringRadius, tone.ringWidth);
         }
 
-        const auto keySide = layout.at (fp::keySize);
-        for (int i = 0; i < 2; ++i)
+        const auto keySide = geometry.keySize;
+        for (size_t i = 0; i < geometry.filterKeys.size(); ++i)
         {
-            auto& filter = key (layout.pointAt (fp::filterKeys + 8 * i), keySide, i == 0 ? "HPF" : "LPF");
-            filter.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> b, bool down, float light)
-            { paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light); };
+            auto& filter = key (geometry.filterKeys[i], keySide, i == 0 ? "HPF" : "LPF");
+            filter.setPainter (std::make_unique<SpriteKeyPainter> (art));
             filter.setOn (i == 1, false);
         }
 
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < geometry.switchKeys.size(); ++i)
         {
-            auto& rig = key (layout.pointAt (fp::switchKeys + 8 * i), keySide * 0.92f, "Rig");
+            auto& rig = key (geometry.switchKeys[i], keySide * 0.92f, "Rig");
             rig.setOn (i == 0 || i == 2, false);
         }
 
-        const auto wiperSide = layout.at (fp::wiperKeySize);
-        for (int i = 0; i < 4; ++i)
-            key (layout.pointAt (fp::wiperKeys + 8 * i), wiperSide, "Wiper").setOn (i == 1, false);
+        for (size_t i = 0; i < geometry.wiperKeys.size(); ++i)
+            key (geometry.wiperKeys[i], geometry.wiperKeySize, "Wiper").setOn (i == 1, false);
 
-        key (layout.pointAt (fp::learnGateKey), layout.at (fp::learnGateSize), "Learn");
+        key (geometry.learnGateKey, geometry.learnGateSize, "Learn");
 
-        meterAt (layout.rectAt (fp::inputMeter), -24.0f);
-        meterAt (layout.rectAt (fp::outputMeter), 3.0f);
+        meterAt (geometry.inputMeter, -24.0f);
+        meterAt (geometry.outputMeter, 3.0f);
 
-        for (const auto column : { fp::inputFaderColumn, fp::outputFaderColumn })
+        for (const auto input : { true, false })
         {
             auto& fader = make<face::ColumnFader> (art[Sprite::faderCap]);
-            const auto box = layout.rectAt (column);
-            fader.setBounds (box.withSizeKeepingCentre (layout.at (fp::faderWidth), box.getHeight()).toNearestInt());
+            const auto box = input ? geometry.inputFaderColumn : geometry.outputFaderColumn;
+            fader.setBounds (box.withSizeKeepingCentre (geometry.faderWidth, box.getHeight()).toNearestInt());
             fader.capSize = 30.0f;
             fader.capAspect = 0.62f;
             fader.unit = 0.6f;
             fader.glowColour = face::accent;
-            fader.setValue (column == fp::inputFaderColumn ? 0.5f : 0.72f);
+            fader.setValue (input ? 0.5f : 0.72f);
         }
 
-        for (const auto place : { fp::gateFader, fp::limiterFader })
+        for (const auto gate : { true, false })
         {
             auto& fader = make<face::ColumnFader> (art[Sprite::faderCap]);
             fader.horizontal = true;
-            fader.setBounds (layout.rectAt (place).toNearestInt());
+            fader.setBounds ((gate ? geometry.gateFader : geometry.limiterFader).toNearestInt());
             fader.capSize = 15.0f;
             fader.capAspect = 0.8f;
             fader.unit = 0.5f;
             fader.tickCount = 0;
-            fader.setValue (place == fp::gateFader ? 0.3f : 0.85f);
+            fader.setValue (gate ? 0.3f : 0.85f);
         }
 
         const char* sliderTitles[] = { "Reverb", "Delay", "Cab" };
         const char* sliderValues[] = { "Plate", "1/8", "4x12 Closed" };
         const float sliderAt[] = { 0.45f, 0.3f, 0.0f };
-        for (int i = 0; i < 3; ++i)
+        for (size_t i = 0; i < geometry.sliders.size(); ++i)
         {
             auto& slider = make<face::PlateSlider>();
-            const auto track = layout.rectAt (fp::sliders + 16 * i);
-            slider.setBounds (track.withSizeKeepingCentre (track.getWidth() + 52.0f, layout.at (fp::sliderHeight))
+            const auto track = geometry.sliders[i];
+            slider.setBounds (track.withSizeKeepingCentre (track.getWidth() + 52.0f, geometry.sliderHeight)
                                   .toNearestInt());
             slider.thumb = art[Sprite::sliderCap];
             slider.thumbSize = 22.0f;
@@ -265,7 +277,7 @@ private:
             if (i == 0)
                 hoverTargets["plate-slider"] = &slider;
 
-            const auto legendY = layout.at (fp::sliderLegendY + 4 * i);
+            const auto legendY = geometry.sliderLegendY[i];
             auto& l = legend (juce::Rectangle<float> (track.getX(), legendY - 14.0f, track.getWidth(), 28.0f).toNearestInt(),
                               sliderTitles[i], sliderValues[i]);
             l.setMarked (i == 1);
@@ -273,25 +285,25 @@ private:
                 hoverTargets["legend"] = &l;
         }
 
-        auto& preset = legend (layout.rectAt (fp::presetRect).toNearestInt().withSizeKeepingCentre (120, 28), "Preset",
+        auto& preset = legend (geometry.presetRect.toNearestInt().withSizeKeepingCentre (120, 28), "Preset",
                                "Crunch");
         preset.titleColour = face::accentSoft;
-        legend (layout.rectAt (fp::spareRect).toNearestInt(), "Cab", "IR").scaleToFit = true;
-        legend (layout.rectAt (fp::loadRect).toNearestInt(), "DSP", "12 %");
+        legend (geometry.spareRect.toNearestInt(), "Cab", "IR").scaleToFit = true;
+        legend (geometry.loadRect.toNearestInt(), "DSP", "12 %");
 
         const float lampLevels[] = { 1.0f, 0.35f, 0.0f, 0.8f };
         for (int i = 0; i < lanternfell::lampCount; ++i)
         {
             const auto level = lampLevels[i];
             auto& lamp = make<face::Lamp> (art.lamps[(size_t) i], [level] { return level; }, 1000.0, 500.0);
-            lamp.setBounds (layout.rectAt (fp::lamps + 16 * i).toNearestInt());
+            lamp.setBounds (geometry.lamps[(size_t) i].toNearestInt());
         }
 
         auto& emblem = make<face::Emblem>();
         juce::Path outline;
-        for (int i = 0; i < 6; ++i)
+        for (size_t i = 0; i < geometry.emblemOutline.size(); ++i)
         {
-            const auto p = layout.pointAt (fp::emblemOutline + 8 * i);
+            const auto p = geometry.emblemOutline[i];
             if (i == 0)
                 outline.startNewSubPath (p);
             else
@@ -299,7 +311,7 @@ private:
         }
         outline.closeSubPath();
         emblem.hitShape = outline;
-        emblem.badgeRect = layout.rectAt (fp::emblemRect).reduced (14.0f);
+        emblem.badgeRect = geometry.emblemRect.reduced (14.0f);
         emblem.light = juce::Colour (0xffa58bff);
         emblem.setBounds (outline.getBounds().getSmallestIntegerContainer());
         emblem.glow.position = 0.0f;
@@ -374,8 +386,7 @@ private:
             auto& k = key (box.getCentre(), 62.0f, state.text);
 
             if (state.sprite)
-                k.paintFace = [this] (juce::Graphics& g, juce::Rectangle<float> b, bool down, float light)
-                { paintSpriteKey (g, b, art[Sprite::keyUp], art[Sprite::keyDown], down, light); };
+                k.setPainter (std::make_unique<SpriteKeyPainter> (art));
 
             k.setOn (state.on, false);
             k.setEnabled (state.enabled);

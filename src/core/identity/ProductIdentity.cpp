@@ -4,6 +4,8 @@
 #include "cabinet/EmbeddedResources.h"
 #include "core/AmpProcessor.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <curl/curl.h>
 #include <fftw3.h>
 #include <sys/utsname.h>
@@ -32,7 +34,7 @@ juce::String dottedVersion (int major, int minor, int patch)
 }
 
 /** What this build links, with the versions it was built against or runs with. */
-std::vector<quorvane::appkit::VersionBadge::Library> linkedLibraries()
+std::vector<quorvane::appkit::BadgeLibrary> linkedLibraries()
 {
     const juce::String own = build::version;
     const juce::String commit = *build::commit != 0 ? "g" + juce::String (build::commit) : juce::String();
@@ -121,7 +123,7 @@ juce::String productPageLink (const Product& product, bool standalone)
     return utf8 (row->pageUrl) + "?utm_source=" + utf8 (row->slug) + "&utm_medium=" + (standalone ? "app" : "plugin");
 }
 
-quorvane::appkit::VersionBadge::EmblemPainter emblemPainter (std::shared_ptr<juce::Drawable> drawable)
+quorvane::appkit::EmblemPainter emblemPainter (std::shared_ptr<juce::Drawable> drawable)
 {
     return [drawable] (juce::Graphics& g, float x, float y, float s)
     {
@@ -130,10 +132,10 @@ quorvane::appkit::VersionBadge::EmblemPainter emblemPainter (std::shared_ptr<juc
     };
 }
 
-quorvane::appkit::VersionBadge::Config aboutConfig (const juce::String& productName, const juce::String& pageLink,
+quorvane::appkit::BadgeConfig aboutConfig (const juce::String& productName, const juce::String& pageLink,
                                                     const juce::String& query)
 {
-    quorvane::appkit::VersionBadge::Config config;
+    quorvane::appkit::BadgeConfig config;
     config.productName = productName;
     config.makerLine = "by Velmora";
     config.productPageLink = pageLink;
@@ -171,7 +173,7 @@ quorvane::appkit::VersionBadge::Config aboutConfig (const juce::String& productN
 
 namespace face
 {
-    quorvane::appkit::VersionBadge::Config aboutTheProduct (const Product& product, const juce::MemoryBlock& emblemImage,
+    quorvane::appkit::BadgeConfig aboutTheProduct (const Product& product, const juce::MemoryBlock& emblemImage,
                                                             bool standalone)
     {
         const auto* row = findProductRow (product.name);

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "appkit/VersionBadge.h"
+#include "appkit/BadgeConfig.h"
 #include "core/Product.h"
 
 #include <juce_core/juce_core.h>
+
+namespace juce
+{
+class Drawable;
+}
 
 namespace tamsvik
 {
@@ -44,17 +49,17 @@ struct MakerSite
 juce::String productPageLink (const Product& product, bool standalone);
 
 /** The about panel's content for a product name, page link and campaign query. */
-quorvane::appkit::VersionBadge::Config aboutConfig (const juce::String& productName, const juce::String& pageLink,
+quorvane::appkit::BadgeConfig aboutConfig (const juce::String& productName, const juce::String& pageLink,
                                                     const juce::String& query);
 
 /** Paints a drawable centred in the square of a given size around a point, at full opacity. */
-quorvane::appkit::VersionBadge::EmblemPainter emblemPainter (std::shared_ptr<juce::Drawable> drawable);
+quorvane::appkit::EmblemPainter emblemPainter (std::shared_ptr<juce::Drawable> drawable);
 
 namespace face
 {
     /** The about content of a product, with its emblem made from image data
         (SVG or a picture) and its table row. */
-    quorvane::appkit::VersionBadge::Config aboutTheProduct (const Product& product, const juce::MemoryBlock& emblemImage,
+    quorvane::appkit::BadgeConfig aboutTheProduct (const Product& product, const juce::MemoryBlock& emblemImage,
                                                             bool standalone);
 }
 } // namespace tamsvik

@@ -17,22 +17,22 @@ constexpr float tick = 1.0f / 60.0f;
 
 } // namespace
 
-LeverGeometry leverGeometry (const FaceLayout& layout)
+LeverGeometry leverGeometry (const FaceGeometry& face)
 {
-    const auto box = layout.rectAt (faceplace::leverBounds);
+    const auto box = face.leverBounds;
     LeverGeometry geometry;
     geometry.originX = box.getX();
     geometry.originY = box.getY();
-    geometry.restX = layout.at (faceplace::leverRestX);
-    geometry.detentX = layout.at (faceplace::leverDetentX);
+    geometry.restX = face.leverRestX;
+    geometry.detentX = face.leverDetentX;
     geometry.width = box.getWidth();
     geometry.drop = leverDropOfArt;
-    geometry.gearValues = layout.gearValues();
+    geometry.gearValues = face.gearValues;
     return geometry;
 }
 
 GearLever::GearLever (const Skin& skinToUse, int requested)
-    : GearLever (skinToUse, requested, skinArt (skinToUse), leverGeometry (skinToUse.faceLayout()))
+    : GearLever (skinToUse, requested, skinArt (skinToUse), leverGeometry (skinToUse.faceGeometry()))
 {
 }
 
@@ -40,7 +40,7 @@ GearLever::GearLever (const Skin& skinToUse, int requested, const SkinArt& artTo
     : skin (skinToUse), art (artToUse), geometry (std::move (geometryToUse))
 {
     const auto available = (int) geometry.gearValues.size();
-    detents = requested > 0 ? juce::jmax (1, juce::jmin (requested, available)) : 1;
+    detents = detentsFor (requested, available);
     values.assign (geometry.gearValues.begin(), geometry.gearValues.begin() + juce::jmin (detents, available));
     values.resize ((size_t) detents, values.empty() ? 0.0f : values.back());
 

@@ -9,7 +9,7 @@
 
 namespace tamsvik
 {
-class FaceLayout;
+struct FaceGeometry;
 }
 
 namespace tamsvik::lanternfell
@@ -25,8 +25,8 @@ struct LeverGeometry
     std::vector<float> gearValues;        ///< y of each detent, top to bottom
 };
 
-/** The lever geometry of a face layout. */
-LeverGeometry leverGeometry (const FaceLayout& layout);
+/** The lever geometry of a face's geometry. */
+LeverGeometry leverGeometry (const FaceGeometry& face);
 
 /** The dashboard's gear lever: one detent per gear. Dragging it near a detent
     snaps it there and reports the gear at once; a click moves it to the
@@ -51,6 +51,11 @@ public:
     void setGear (int gear);
 
     int getCount() const noexcept { return detents; }
+    /** The detents of a lever asked for requested gears where the layout has available. */
+    static int detentsFor (int requested, int available) noexcept
+    {
+        return requested > 0 ? juce::jmax (1, juce::jmin (requested, available)) : 1;
+    }
     int getDetent() const noexcept { return index; }
     bool isDragging() const noexcept { return dragging; }
     float getPosition() const noexcept { return follower.position; }

@@ -75,7 +75,7 @@ juce::var channelRow (const channels::Channels& store, const juce::AudioProcesso
 }
 } // namespace
 
-juce::var channelFace (int channel, const FaceLayout& layout, const std::vector<KeyRole>& roles, const ToneIcon& icon)
+juce::var channelFace (int channel, const ChannelLayout& layout, const std::vector<KeyRole>& roles, const ToneIcon& icon)
 {
     Object face;
     juce::Array<juce::var> tones;

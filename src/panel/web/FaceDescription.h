@@ -33,11 +33,11 @@ struct KeyRole
 };
 
 /** Writes a tone knob's curve icon and gives its sprite path (or a void var). */
-using ToneIcon = std::function<juce::var (int channel, const FaceLayout::Knob& knob)>;
+using ToneIcon = std::function<juce::var (int channel, const ChannelLayout::Knob& knob)>;
 
 /** The "face" of one channel: its tone knobs and the keys from the layout's
     first rig key on, with the role of each (roles[i] is that of keys[firstRigKey + i]). */
-juce::var channelFace (int channel, const FaceLayout& layout, const std::vector<KeyRole>& roles, const ToneIcon& icon);
+juce::var channelFace (int channel, const ChannelLayout& layout, const std::vector<KeyRole>& roles, const ToneIcon& icon);
 
 /** The "lineup": channels, cabinets and the delay, from the channel store;
     faceOf gives the "face" of a channel. */

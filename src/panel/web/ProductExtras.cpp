@@ -1,6 +1,6 @@
 #include "panel/web/ProductExtras.h"
 
-#include "core/FaceLayout.h"
+#include "core/FaceGeometry.h"
 #include "drive/Drive.h"
 #include "drive/Windscreen.h"
 #include "face/Drawing.h"
@@ -34,13 +34,13 @@ juce::Array<juce::var> numbers (const std::vector<float>& values)
     return list;
 }
 
-juce::var ring (juce::Point<float> centre, float radius, float width, float knob)
+juce::var ring (const tamsvik::FaceGeometry::Knob& knob)
 {
     return Object()
-        .set ("centre", point (centre))
-        .set ("radius", (double) radius)
-        .set ("width", (double) width)
-        .set ("knob", (double) knob);
+        .set ("centre", point (knob.centre))
+        .set ("radius", (double) knob.ringRadius)
+        .set ("width", (double) knob.ringWidth)
+        .set ("knob", (double) knob.size);
 }
 
 juce::var sign (FaceSprites& sprites, const juce::File& folder, const juce::String& name, bool rising,
@@ -54,36 +54,32 @@ juce::var sign (FaceSprites& sprites, const juce::File& folder, const juce::Stri
 }
 } // namespace
 
-DashboardPlaces dashboardPlaces (const tamsvik::FaceLayout& layout, int gears)
+DashboardPlaces dashboardPlaces (const tamsvik::FaceGeometry& geometry, int gears)
 {
-    namespace fp = faceplace;
     DashboardPlaces places;
-    places.windscreen = layout.rectAt (fp::windscreen);
+    places.windscreen = geometry.windscreen;
+    places.windscreenCorners.assign (geometry.windscreenCorners.begin(), geometry.windscreenCorners.end());
 
-    for (int i = 0; i < 6; ++i)
-        places.windscreenCorners.push_back (layout.pointAt (8 * i));
-
-    const auto box = layout.rectAt (fp::leverBounds);
+    const auto box = geometry.leverBounds;
     auto& lever = places.lever;
     lever.slot = box;
-    lever.slotX = layout.at (fp::leverRestX);
-    lever.notchX = layout.at (fp::leverDetentX);
+    lever.slotX = geometry.leverRestX;
+    lever.notchX = geometry.leverDetentX;
 
-    const auto values = layout.gearValues();
+    const auto& values = geometry.gearValues;
     lever.notches.assign (values.begin(), values.begin() + juce::jlimit (0, (int) values.size(), gears));
     lever.leverWidth = box.getWidth();
     lever.leverBox = box.getPosition();
     lever.plate = box;
 
-    places.turboCentre = layout.pointAt (fp::turboKey);
-    places.turboSize = layout.at (fp::turboKeySize);
-    places.turboName = layout.pointAt (fp::turboKeySize + 4);
+    places.turboCentre = geometry.turboKey;
+    places.turboSize = geometry.turboKeySize;
+    places.turboName = geometry.turboCaption;
 
-    if (layout.at (fp::wiperKeySize) > 0.0f)
-        for (int i = 0; i < 4; ++i)
-            places.wiperKeys.push_back (layout.pointAt (fp::wiperKeys + 8 * i));
+    if (geometry.wiperKeySize > 0.0f)
+        places.wiperKeys.assign (geometry.wiperKeys.begin(), geometry.wiperKeys.end());
 
-    places.wiperKeySize = layout.at (fp::wiperKeySize);
+    places.wiperKeySize = geometry.wiperKeySize;
     places.gears = gears;
     return places;
 }
@@ -121,14 +117,11 @@ juce::var zurer (const DashboardPlaces& places)
         .set ("gears", places.gears);
 }
 
-juce::var knobRing (const tamsvik::FaceLayout& layout, juce::Colour light)
+juce::var knobRing (const tamsvik::FaceGeometry& geometry, juce::Colour light)
 {
-    namespace fp = faceplace;
     return Object()
-        .set ("drive", ring (layout.pointAt (fp::driveKnob), layout.at (fp::driveKnob + 8), layout.at (fp::driveKnob + 12),
-                             layout.at (fp::driveKnobSize)))
-        .set ("tone", ring (layout.pointAt (fp::toneKnobs), layout.at (fp::toneKnobs + 8), layout.at (fp::toneKnobs + 12),
-                            layout.at (fp::toneKnobs + 16)))
+        .set ("drive", ring (geometry.driveKnob))
+        .set ("tone", ring (geometry.toneKnobs.front()))
         .set ("from", -135)
         .set ("sweep", 270)
         .set ("light", colour (light))

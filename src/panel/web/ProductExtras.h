@@ -7,7 +7,7 @@
 
 namespace tamsvik
 {
-class FaceLayout;
+struct FaceGeometry;
 }
 
 namespace tamsvik::face
@@ -47,14 +47,14 @@ struct DashboardPlaces
     int gears = 0;
 };
 
-/** The dashboard's places from the product's face table, for n gears. */
-DashboardPlaces dashboardPlaces (const tamsvik::FaceLayout& layout, int gears);
+/** The dashboard's places from the product's face geometry, for n gears. */
+DashboardPlaces dashboardPlaces (const tamsvik::FaceGeometry& geometry, int gears);
 
 /** The "zurer.json" record. */
 juce::var zurer (const DashboardPlaces& places);
 
 /** "knobRing": the drive and tone rings' geometry and light. */
-juce::var knobRing (const tamsvik::FaceLayout& layout, juce::Colour light);
+juce::var knobRing (const tamsvik::FaceGeometry& geometry, juce::Colour light);
 
 /** "claimedKeys": the two searchlight keys when the first index is 0 or more, else empty. */
 juce::var claimedKeys (int firstKey);

@@ -78,7 +78,7 @@ TEST (WebLineup, UnpairedChannelsOneCabinetAndAbsentEffects)
 
 TEST (WebChannelFace, WritesTonesAndTheRigKeysByTheirRoles)
 {
-    face::FaceLayout layout;
+    face::ChannelLayout layout;
     layout.knobs.push_back ({ { 10, 20, 30, 30 }, { 10, 52, 30, 8 }, "BASS", 2, "preamp_meas2", {} });
     layout.rowScale = 0.75f;
     layout.firstRigKey = 1;
@@ -92,7 +92,7 @@ TEST (WebChannelFace, WritesTonesAndTheRigKeysByTheirRoles)
     roles[1] = { Role::Kind::control, {}, "Bright", 1, 0, -1 };
     roles[2] = { Role::Kind::dark, "NO RIG  SPARE KEY", {}, -1, 0, -1 };
 
-    const auto face = face::web::channelFace (2, layout, roles, [] (int c, const face::FaceLayout::Knob& knob)
+    const auto face = face::web::channelFace (2, layout, roles, [] (int c, const face::ChannelLayout::Knob& knob)
     {
         return juce::var ("sprites/tone-" + juce::String (c) + "-" + juce::String (knob.toneIndex) + ".webp");
     });

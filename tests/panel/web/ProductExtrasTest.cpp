@@ -59,7 +59,7 @@ public:
 
 TEST (WebProductExtras, ZurerHoldsTheDashboardPlacesInOrder)
 {
-    const auto places = face::web::dashboardPlaces (FaceLayout::product(), 3);
+    const auto places = face::web::dashboardPlaces (FaceLayout::product().geometry(), 3);
     const auto record = face::web::zurer (places);
 
     EXPECT_EQ (keysOf (record), juce::StringArray ({ "windscreen", "windscreenCorners", "lever", "turbo", "wiperKeys",
@@ -84,7 +84,7 @@ TEST (WebProductExtras, ZurerHoldsTheDashboardPlacesInOrder)
 
 TEST (WebProductExtras, RingsClaimedKeysAndSpeeds)
 {
-    const auto rings = face::web::knobRing (FaceLayout::product(), juce::Colour (0xffff8a3d));
+    const auto rings = face::web::knobRing (FaceLayout::product().geometry(), juce::Colour (0xffff8a3d));
     const auto text = face::jsonText (rings);
 
     for (const auto* expected : { "\"litAlpha\": 0.699999988079071", "\"litAlphaHand\": 0.30000001192092896",
