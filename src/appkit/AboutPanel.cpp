@@ -1,4 +1,5 @@
 #include "appkit/BrandMark.h"
+#include "appkit/KitPalette.h"
 #include "appkit/LinkLauncher.h"
 #include "appkit/Translations.h"
 #include "appkit/VersionBadge.h"
@@ -7,8 +8,11 @@ namespace quorvane::appkit
 {
 namespace
 {
-const juce::Colour dimText { 0xff9a9aa4 }, faintText { 0xff6f6f79 }, noteText { 0xff60606a }, offlineText { 0xffb0b0b8 },
-    upToDateText { 0xff7be29a };
+using palette::dimText;
+using palette::faintText;
+using palette::noteText;
+using palette::offlineText;
+using palette::upToDateText;
 
 constexpr int margin = 14, headerTop = 12, headerHeight = 72, emblemSquare = 66, rowHeight = 18, footerHeight = 18,
               supportHeight = 72, glyphSize = 34, baseHeight = 346, narrowestWidth = 560;
@@ -725,11 +729,11 @@ void VersionBadge::Panel::paintDefaultEmblem (juce::Graphics& g, juce::Point<flo
     const auto u = size / 40.0f;
     auto circle = [&] (float diameter) { return juce::Rectangle<float> (diameter * u, diameter * u).withCentre (centre); };
 
-    g.setColour (juce::Colour (0xff0b0b11));
+    g.setColour (palette::cardWell);
     g.fillEllipse (circle (40.0f));
-    g.setColour (juce::Colour (0xff9778ff));
+    g.setColour (palette::accent);
     g.drawEllipse (circle (37.0f), 2.0f * u);
-    g.setColour (juce::Colour (0xffb9a6ff));
+    g.setColour (palette::accentSoft);
     g.drawEllipse (circle (24.0f), 1.6f * u);
 
     for (int i = 0; i < 4; ++i)
@@ -742,7 +746,7 @@ void VersionBadge::Panel::paintDefaultEmblem (juce::Graphics& g, juce::Point<flo
             g.drawLine ({ centre + axis * (14.0f * u) + side * (4.0f * u * sign), tip }, 2.0f * u);
     }
 
-    g.setColour (juce::Colour (0xffff8a3d));
+    g.setColour (palette::highlight);
     g.fillEllipse (circle (7.0f));
 }
 
@@ -816,7 +820,7 @@ void VersionBadge::Panel::paint (juce::Graphics& g)
     }
 
     const auto table = tableArea.toFloat();
-    g.setColour (juce::Colours::black.withAlpha (0.22f));
+    g.setColour (palette::black.withAlpha (0.22f));
     g.fillRoundedRectangle (table, 5.0f);
     g.setColour (config.lineColour.withAlpha (0.16f));
 

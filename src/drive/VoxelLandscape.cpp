@@ -1,4 +1,5 @@
 #include "drive/VoxelLandscape.h"
+#include "core/Palette.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -98,15 +99,15 @@ struct ModeLook
 
 constexpr ModeLook modeLooks[VoxelLandscape::modeCount] = {
     // 0: green hills under a clear day.
-    { false, { 1.0f, 1.0f, 1.0f }, 0xffb4bedd, 0xff1a3a84, 0xffb4bedd, 0xff8794b8, 0xff5d6a86, true },
+    { false, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::dayHaze, tamsvik::palette::scene::dayZenith, tamsvik::palette::scene::dayHorizon, tamsvik::palette::scene::dayFarRidge, tamsvik::palette::scene::dayNearRidge, true },
     // 1: the raw palette, no haze: hard colour bands like an old VGA game.
-    { false, { 1.0f, 1.0f, 1.0f }, 0xff303c9c, 0xff000a52, 0xff5a4cc8, 0xff000000, 0xff000000, false },
+    { false, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::rawHaze, tamsvik::palette::scene::rawZenith, tamsvik::palette::scene::rawHorizon, tamsvik::palette::scene::rawFarRidge, tamsvik::palette::scene::rawNearRidge, false },
     // 2: the dusk desert: sand ramp, violet zenith, an orange horizon glow.
-    { true, { 1.0f, 1.0f, 1.0f }, 0xffe0806a, 0xff140a3a, 0xfff09a50, 0xff000000, 0xff000000, true },
+    { true, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::duskHaze, tamsvik::palette::scene::duskZenith, tamsvik::palette::scene::duskHorizon, tamsvik::palette::scene::duskFarRidge, tamsvik::palette::scene::duskNearRidge, true },
     // 3: moonlit night.
-    { false, { 0.32f, 0.38f, 0.62f }, 0xff141a34, 0xff020308, 0xff1e2648, 0xff10162c, 0xff0a0e1e, true },
+    { false, { 0.32f, 0.38f, 0.62f }, tamsvik::palette::scene::nightHaze, tamsvik::palette::scene::nightZenith, tamsvik::palette::scene::nightHorizon, tamsvik::palette::scene::nightFarRidge, tamsvik::palette::scene::nightNearRidge, true },
     // 4: snowfields under a pale sky.
-    { false, { 1.55f, 1.5f, 1.7f }, 0xffd8dce6, 0xff5476a8, 0xffdce0ea, 0xffaab4cc, 0xff8a94ae, true },
+    { false, { 1.55f, 1.5f, 1.7f }, tamsvik::palette::scene::snowHaze, tamsvik::palette::scene::snowZenith, tamsvik::palette::scene::snowHorizon, tamsvik::palette::scene::snowFarRidge, tamsvik::palette::scene::snowNearRidge, true },
 };
 
 int wrapIndex (int index) noexcept { return index & (VoxelLandscape::mapCells - 1); }

@@ -366,7 +366,7 @@ protected:
     /** The colours and knob art the web export writes. */
     struct WebLook
     {
-        juce::Colour title { 0xffc9b8f5 }, value { 0xffece9f6 }, base;
+        juce::Colour title = palette::lilac, value = palette::paperInk, base;
         std::array<float, 3> driveKnobArt {}, toneKnobArt {};
         juce::Colour accent;
     } webLook;
