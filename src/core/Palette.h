@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 
 /** Every colour the product draws with: the face, the editor around it, the
@@ -96,6 +97,8 @@ inline const juce::Colour hudGreen { hudGreenArgb };
     0xAARRGGBB words for its constant tables. */
 namespace scene
 {
+/** The colour table's entries before a mode fills them. */
+constexpr std::uint32_t unlit = 0xff000000;
 constexpr std::uint32_t dayHaze = 0xffb4bedd, dayZenith = 0xff1a3a84, dayHorizon = 0xffb4bedd,
                         dayFarRidge = 0xff8794b8, dayNearRidge = 0xff5d6a86;
 constexpr std::uint32_t rawHaze = 0xff303c9c, rawZenith = 0xff000a52, rawHorizon = 0xff5a4cc8,
@@ -106,5 +109,21 @@ constexpr std::uint32_t nightHaze = 0xff141a34, nightZenith = 0xff020308, nightH
                         nightFarRidge = 0xff10162c, nightNearRidge = 0xff0a0e1e;
 constexpr std::uint32_t snowHaze = 0xffd8dce6, snowZenith = 0xff5476a8, snowHorizon = 0xffdce0ea,
                         snowFarRidge = 0xffaab4cc, snowNearRidge = 0xff8a94ae;
+
+/** An anchor of the landscape's colour table, in 6-bit components; the table
+    runs linearly between anchors. */
+struct GroundAnchor
+{
+    int index;
+    std::array<int, 3> colour;
+};
+
+// 0 .. 63: the ground by slope, shadow to sunlit; 64 .. 95: the dusk desert
+// by sand colour, dark to pale; 96: the daylight haze.
+constexpr GroundAnchor groundAnchors[] = {
+    { 0, { 3, 5, 10 } },   { 14, { 8, 16, 9 } },  { 32, { 18, 31, 12 } }, { 48, { 36, 43, 17 } }, { 63, { 57, 55, 35 } },
+    { 64, { 9, 4, 11 } },  { 74, { 27, 10, 14 } }, { 84, { 48, 22, 15 } }, { 95, { 62, 47, 29 } },
+    { 96, { 44, 47, 55 } },
+};
 } // namespace scene
 } // namespace tamsvik::palette

@@ -10,21 +10,10 @@ namespace tamsvik::lanternfell
 namespace
 {
 using Rgb6 = std::array<int, 3>;
+namespace scene = palette::scene;
 
-/** Anchors of the colour table in 6-bit components; the table runs linearly between them. */
-struct Anchor
-{
-    int index;
-    Rgb6 colour;
-};
-
-// 0 .. 63: the ground by slope, shadow to sunlit; 64 .. 95: the dusk desert
-// by sand colour, dark to pale; 96: the daylight haze.
-constexpr Anchor tableAnchors[] = {
-    { 0, { 3, 5, 10 } },   { 14, { 8, 16, 9 } },  { 32, { 18, 31, 12 } }, { 48, { 36, 43, 17 } }, { 63, { 57, 55, 35 } },
-    { 64, { 9, 4, 11 } },  { 74, { 27, 10, 14 } }, { 84, { 48, 22, 15 } }, { 95, { 62, 47, 29 } },
-    { 96, { 44, 47, 55 } },
-};
+using Anchor = scene::GroundAnchor;
+constexpr const auto& tableAnchors = scene::groundAnchors;
 
 using ColourTable = std::array<Rgb6, VoxelLandscape::tableColours>;
 
@@ -99,15 +88,15 @@ struct ModeLook
 
 constexpr ModeLook modeLooks[VoxelLandscape::modeCount] = {
     // 0: green hills under a clear day.
-    { false, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::dayHaze, tamsvik::palette::scene::dayZenith, tamsvik::palette::scene::dayHorizon, tamsvik::palette::scene::dayFarRidge, tamsvik::palette::scene::dayNearRidge, true },
+    { false, { 1.0f, 1.0f, 1.0f }, scene::dayHaze, scene::dayZenith, scene::dayHorizon, scene::dayFarRidge, scene::dayNearRidge, true },
     // 1: the raw palette, no haze: hard colour bands like an old VGA game.
-    { false, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::rawHaze, tamsvik::palette::scene::rawZenith, tamsvik::palette::scene::rawHorizon, tamsvik::palette::scene::rawFarRidge, tamsvik::palette::scene::rawNearRidge, false },
+    { false, { 1.0f, 1.0f, 1.0f }, scene::rawHaze, scene::rawZenith, scene::rawHorizon, scene::rawFarRidge, scene::rawNearRidge, false },
     // 2: the dusk desert: sand ramp, violet zenith, an orange horizon glow.
-    { true, { 1.0f, 1.0f, 1.0f }, tamsvik::palette::scene::duskHaze, tamsvik::palette::scene::duskZenith, tamsvik::palette::scene::duskHorizon, tamsvik::palette::scene::duskFarRidge, tamsvik::palette::scene::duskNearRidge, true },
+    { true, { 1.0f, 1.0f, 1.0f }, scene::duskHaze, scene::duskZenith, scene::duskHorizon, scene::duskFarRidge, scene::duskNearRidge, true },
     // 3: moonlit night.
-    { false, { 0.32f, 0.38f, 0.62f }, tamsvik::palette::scene::nightHaze, tamsvik::palette::scene::nightZenith, tamsvik::palette::scene::nightHorizon, tamsvik::palette::scene::nightFarRidge, tamsvik::palette::scene::nightNearRidge, true },
+    { false, { 0.32f, 0.38f, 0.62f }, scene::nightHaze, scene::nightZenith, scene::nightHorizon, scene::nightFarRidge, scene::nightNearRidge, true },
     // 4: snowfields under a pale sky.
-    { false, { 1.55f, 1.5f, 1.7f }, tamsvik::palette::scene::snowHaze, tamsvik::palette::scene::snowZenith, tamsvik::palette::scene::snowHorizon, tamsvik::palette::scene::snowFarRidge, tamsvik::palette::scene::snowNearRidge, true },
+    { false, { 1.55f, 1.5f, 1.7f }, scene::snowHaze, scene::snowZenith, scene::snowHorizon, scene::snowFarRidge, scene::snowNearRidge, true },
 };
 
 int wrapIndex (int index) noexcept { return index & (VoxelLandscape::mapCells - 1); }
@@ -231,7 +220,7 @@ void VoxelLandscape::init (std::uint32_t seedToUse, int modeToUse)
 void VoxelLandscape::buildPalette()
 {
     const auto& table = colourTable();
-    palette.fill (0xff000000u);
+    palette.fill (scene::unlit);
     for (int i = 0; i < tableColours; ++i)
         palette[(size_t) i] = widen (table[(size_t) i]);
 
