@@ -2,6 +2,7 @@
 
 #include "appkit/VersionBadge.h"
 #include "core/EditorSurface.h"
+#include "core/Palette.h"
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/Emblem.h"
