@@ -1,4 +1,5 @@
 #include "appkit/BrandMark.h"
+#include "appkit/KitPalette.h"
 #include "appkit/LinkLauncher.h"
 #include "appkit/Translations.h"
 #include "appkit/VersionBadge.h"
@@ -7,8 +8,11 @@ namespace quorvane::appkit
 {
 namespace
 {
-const juce::Colour dimText { 0xff9a9aa4 }, faintText { 0xff6f6f79 }, noteText { 0xff60606a }, offlineText { 0xffb0b0b8 },
-    upToDateText { 0xff7be29a };
+using palette::dimText;
+using palette::faintText;
+using palette::noteText;
+using palette::offlineText;
+using palette::upToDateText;
 
 constexpr int margin = 14, headerTop = 12, headerHeight = 72, emblemSquare = 66, rowHeight = 18, footerHeight = 18,
               supportHeight = 72, glyphSize = 34, baseHeight = 346, narrowestWidth = 560;
@@ -87,12 +91,32 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 {
     openLink = openLinkThroughOpener;
     auto& checker = owner.getChecker();
-    const auto& checkerConfig = checker.getConfig();
     releasesPage = checker.releasesPageUrl();
-    const auto tableFont = font (tableFontHeight);
-    digitWidth = std::max (1.0f, tableFont.getStringWidthFloat ("0"));
+    digitWidth = std::max (1.0f, font (tableFontHeight).getStringWidthFloat ("0"));
 
-    // Rows: the product, the core when it has a version, then the libraries.
+    // The children are added in this order, which is also the order they overlap in.
+    const auto& checkerConfig = checker.getConfig();
+    const auto table = tableRows (checkerConfig);
+    versionIsRelease = table.front().version == versionLabel (checkerConfig.runningVersion);
+    auto stampLines = addLibraryRows (table);
+    addFooterLines (stampLines);
+    buildStamp = stampLines.joinIntoString ("\n");
+    addTitle();
+    addUpdateControls (checker);
+    addSupport();
+    addCloseAndDisclaimer();
+    addPrivacyNote (checker);
+
+    if (newerReleaseSeen (checker))
+        showUpdateStatus (checker.settingsFile()->getValue (checkerConfig.seenLatestKey), juce::URL (releasesPage));
+
+    startTimerHz (24);
+    sizeToContent();
+}
+
+std::vector<VersionBadge::Panel::Row> VersionBadge::Panel::tableRows (const UpdateChecker::Config& checkerConfig) const
+{
+    // The product, the core when it has a version, then the libraries.
     std::vector<Row> table;
     table.push_back ({ config.productName, checkerConfig.runningVersion,
                        checkerConfig.serviceId.isNotEmpty() ? juce::String() : checkerConfig.repository, {}, {}, {} });
@@ -103,25 +127,26 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     for (const auto& library : config.libraries)
         table.push_back ({ library.name, library.version, library.repository, library.commit, library.state, {} });
 
-    for (size_t i = 0; i < table.size(); ++i)
+    for (auto& row : table)
     {
-        auto& row = table[i];
         const auto parsed = parseDescribe (row.version);
         const auto givenCommit = row.commit, givenState = row.state;
         row.version = parsed.version;
         row.commit = givenCommit.isNotEmpty() ? givenCommit : parsed.commit;
         row.state = givenState.isNotEmpty() ? givenState : parsed.state;
-
-        if (i == 0)
-        {
-            row.version = coreVersionLabel (checkerConfig.runningVersion);
-            versionIsRelease = row.version == versionLabel (checkerConfig.runningVersion);
-            row.state = config.dirty ? "dirty" : "";
-            row.commit = config.buildCommit.isNotEmpty() ? "g" + config.buildCommit : juce::String();
-            row.time = buildTimeText (config.buildTime);
-        }
     }
 
+    // The product's row tells this build.
+    auto& product = table.front();
+    product.version = coreVersionLabel (checkerConfig.runningVersion);
+    product.state = config.dirty ? "dirty" : "";
+    product.commit = config.buildCommit.isNotEmpty() ? "g" + config.buildCommit : juce::String();
+    product.time = buildTimeText (config.buildTime);
+    return table;
+}
+
+juce::StringArray VersionBadge::Panel::addLibraryRows (const std::vector<Row>& table)
+{
     // Character widths of the stamp's columns.
     int stampWidths[4] {};
 
@@ -139,42 +164,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     for (size_t i = 0; i < table.size(); ++i)
     {
         const auto& row = table[i];
-        auto* libraryRow = rows.add (new LibraryRow());
-        addAndMakeVisible (*libraryRow);
-
-        auto showCell = [this] (juce::Label& label, const juce::String& text, juce::Colour colour)
-        {
-            styleLabel (label, font (text, tableFontHeight), colour);
-            label.setText (text, juce::dontSendNotification);
-            label.setVisible (true);
-        };
-        auto showLink = [this] (SafeLink& link, const juce::String& text, const juce::String& url, juce::Colour colour)
-        {
-            link.setButtonText (text);
-            link.setURL (juce::URL (url));
-            link.setFont (font (text, tableFontHeight), false, juce::Justification::centredLeft);
-            link.setColour (juce::HyperlinkButton::textColourId, colour);
-            link.setVisible (true);
-            watch (link);
-        };
-        const auto repositoryPage = juce::String (codeHostingBase) + "/" + row.repository;
-
-        showCell (libraryRow->name, row.name, i == 0 ? config.titleColour : dimText);
-
-        if (row.repository.isNotEmpty() && row.version.isNotEmpty())
-            showLink (libraryRow->versionLink, row.version, repositoryPage + "/releases/tag/" + row.version, config.accentColour);
-        else
-            showCell (libraryRow->version, row.version, dimText);
-
-        showCell (libraryRow->state, row.state, faintText);
-
-        if (row.repository.isNotEmpty() && row.commit.isNotEmpty())
-            showLink (libraryRow->commitLink, row.commit, repositoryPage + "/commit/" + withoutLeadingG (row.commit),
-                      faintText.interpolatedWith (config.accentColour, 0.35f));
-        else
-            showCell (libraryRow->commit, row.commit, faintText);
-
-        showCell (libraryRow->time, row.time, faintText);
+        addLibraryRow (row, i == 0);
 
         const juce::String columns[] = { row.name, row.version, row.state, row.commit, row.time };
         juce::String line;
@@ -188,6 +178,52 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
             widest[column] = std::max (widest[column], font (columns[column], tableFontHeight).getStringWidthFloat (columns[column]));
     }
 
+    placeColumns (widest);
+    return stampLines;
+}
+
+void VersionBadge::Panel::addLibraryRow (const Row& row, bool isProduct)
+{
+    auto* libraryRow = rows.add (new LibraryRow());
+    addAndMakeVisible (*libraryRow);
+
+    auto showCell = [this] (juce::Label& label, const juce::String& text, juce::Colour colour)
+    {
+        styleLabel (label, font (text, tableFontHeight), colour);
+        label.setText (text, juce::dontSendNotification);
+        label.setVisible (true);
+    };
+    auto showLink = [this] (SafeLink& link, const juce::String& text, const juce::String& url, juce::Colour colour)
+    {
+        link.setButtonText (text);
+        link.setURL (juce::URL (url));
+        link.setFont (font (text, tableFontHeight), false, juce::Justification::centredLeft);
+        link.setColour (juce::HyperlinkButton::textColourId, colour);
+        link.setVisible (true);
+        watch (link);
+    };
+    const auto repositoryPage = juce::String (codeHostingBase) + "/" + row.repository;
+
+    showCell (libraryRow->name, row.name, isProduct ? config.titleColour : dimText);
+
+    if (row.repository.isNotEmpty() && row.version.isNotEmpty())
+        showLink (libraryRow->versionLink, row.version, repositoryPage + "/releases/tag/" + row.version, config.accentColour);
+    else
+        showCell (libraryRow->version, row.version, dimText);
+
+    showCell (libraryRow->state, row.state, faintText);
+
+    if (row.repository.isNotEmpty() && row.commit.isNotEmpty())
+        showLink (libraryRow->commitLink, row.commit, repositoryPage + "/commit/" + withoutLeadingG (row.commit),
+                  faintText.interpolatedWith (config.accentColour, 0.35f));
+    else
+        showCell (libraryRow->commit, row.commit, faintText);
+
+    showCell (libraryRow->time, row.time, faintText);
+}
+
+void VersionBadge::Panel::placeColumns (const float (&widest)[5])
+{
     int x = 0;
 
     for (int column = 0; column < 5; ++column)
@@ -200,7 +236,10 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     }
 
     tableWidth = x >= 15 ? x - 14 : 0;
+}
 
+void VersionBadge::Panel::addFooterLines (juce::StringArray& stampLines)
+{
     // Terms, product page and platform.
     styleLabel (termsLabel, font (config.terms, tableFontHeight), dimText);
     termsLabel.setText (config.terms, juce::dontSendNotification);
@@ -237,10 +276,10 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
     if (pageText.isNotEmpty())
         stampLines.add (pageText);
+}
 
-    buildStamp = stampLines.joinIntoString ("\n");
-
-    // Title.
+void VersionBadge::Panel::addTitle()
+{
     if (config.productRow)
     {
         brandMark = std::make_unique<chrome::BrandMark> (*config.productRow, config.style.labelFont,
@@ -257,26 +296,27 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         brandMark->openUrl = [this] (const juce::URL& url) { return openLink ? openLink (url) : false; };
         addAndMakeVisible (*brandMark);
         watch (*brandMark);
+        return;
     }
-    else
+
+    titleLink.setButtonText (config.productName);
+    titleLink.setURL (juce::URL (config.siteLink.isNotEmpty() ? config.siteLink : config.productPageLink));
+    titleLink.setFont (font (19.0f), false, juce::Justification::centredLeft);
+    titleLink.setColour (juce::HyperlinkButton::textColourId, config.accentColour);
+
+    titleHit = std::make_unique<TitleHit>();
+    titleHit->url = juce::URL (config.productPageLink);
+    titleHit->onHover = [this] (bool over)
     {
-        titleLink.setButtonText (config.productName);
-        titleLink.setURL (juce::URL (config.siteLink.isNotEmpty() ? config.siteLink : config.productPageLink));
-        titleLink.setFont (font (19.0f), false, juce::Justification::centredLeft);
-        titleLink.setColour (juce::HyperlinkButton::textColourId, config.accentColour);
+        titleHovered = over;
+        repaint (headerArea);
+    };
+    addAndMakeVisible (*titleHit);
+    watch (*titleHit);
+}
 
-        titleHit = std::make_unique<TitleHit>();
-        titleHit->url = juce::URL (config.productPageLink);
-        titleHit->onHover = [this] (bool over)
-        {
-            titleHovered = over;
-            repaint (headerArea);
-        };
-        addAndMakeVisible (*titleHit);
-        watch (*titleHit);
-    }
-
-    // Update section.
+void VersionBadge::Panel::addUpdateControls (UpdateChecker& checker)
+{
     checkButton.setLookAndFeel (&buttonLook);
     autoToggle.setLookAndFeel (&buttonLook);
     checkButton.setButtonText (tr ("Check for updates"));
@@ -285,49 +325,55 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
 
     auto* settings = checker.settingsFile();
     autoToggle.setButtonText (tr ("Automatically, once a day"));
-    autoToggle.setToggleState (settings != nullptr && settings->getBoolValue (checkerConfig.autoCheckKey, true), juce::dontSendNotification);
+    autoToggle.setToggleState (settings != nullptr && settings->getBoolValue (checker.getConfig().autoCheckKey, true),
+                               juce::dontSendNotification);
     autoToggle.setColour (juce::ToggleButton::textColourId, dimText);
     autoToggle.setColour (juce::ToggleButton::tickColourId, config.accentColour);
     autoToggle.setColour (juce::ToggleButton::tickDisabledColourId, dimText.withAlpha (0.5f));
     autoToggle.onClick = [this] { toggleAutoCheck(); };
     addAndMakeVisible (autoToggle);
 
-    styleLabel (statusLabel, tableFont, dimText);
+    styleLabel (statusLabel, font (tableFontHeight), dimText);
     addAndMakeVisible (statusLabel);
 
     statusLink.setButtonText (tr ("Download"));
     statusLink.setColour (juce::HyperlinkButton::textColourId, config.highlightColour);
     addChildComponent (statusLink);
     watch (statusLink);
+}
 
-    // Support.
+void VersionBadge::Panel::addSupport()
+{
     hasSupport = config.supportLink.isNotEmpty();
 
-    if (hasSupport)
-    {
-        const auto prompt = config.supportPrompt == "Like the app?" ? tr ("Like the app?") : config.supportPrompt;
-        styleLabel (supportPrompt, font (prompt, 18.0f), config.titleColour);
-        supportPrompt.setText (prompt, juce::dontSendNotification);
+    if (! hasSupport)
+        return;
 
-        if (prompt.isNotEmpty())
-            addAndMakeVisible (supportPrompt);
+    const auto prompt = config.supportPrompt == "Like the app?" ? tr ("Like the app?") : config.supportPrompt;
+    styleLabel (supportPrompt, font (prompt, 18.0f), config.titleColour);
+    supportPrompt.setText (prompt, juce::dontSendNotification);
 
-        const auto fromName = config.productRow ? config.productRow->userAgentName : config.productName;
-        const juce::URL target (withAboutQuery (config.supportLink, fromName, formatName));
-        supportLinkButton.setButtonText (config.supportLabel);
-        supportLinkButton.setURL (target);
-        supportLinkButton.setFont (config.style.boldFont (18.0f), false, juce::Justification::centredLeft);
-        supportLinkButton.setColour (juce::HyperlinkButton::textColourId, config.highlightColour);
-        addAndMakeVisible (supportLinkButton);
-        watch (supportLinkButton);
+    if (prompt.isNotEmpty())
+        addAndMakeVisible (supportPrompt);
 
-        supportGlyph.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        supportGlyph.onClick = [target] { openLinkThroughOpener (target); };
-        supportGlyph.onStateChange = [this] { repaint (supportGlyph.getBounds().expanded (glyphSize / 2)); };
-        addAndMakeVisible (supportGlyph);
-        watch (supportGlyph);
-    }
+    const auto fromName = config.productRow ? config.productRow->userAgentName : config.productName;
+    const juce::URL target (withAboutQuery (config.supportLink, fromName, formatName));
+    supportLinkButton.setButtonText (config.supportLabel);
+    supportLinkButton.setURL (target);
+    supportLinkButton.setFont (config.style.boldFont (18.0f), false, juce::Justification::centredLeft);
+    supportLinkButton.setColour (juce::HyperlinkButton::textColourId, config.highlightColour);
+    addAndMakeVisible (supportLinkButton);
+    watch (supportLinkButton);
 
+    supportGlyph.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    supportGlyph.onClick = [target] { openLinkThroughOpener (target); };
+    supportGlyph.onStateChange = [this] { repaint (supportGlyph.getBounds().expanded (glyphSize / 2)); };
+    addAndMakeVisible (supportGlyph);
+    watch (supportGlyph);
+}
+
+void VersionBadge::Panel::addCloseAndDisclaimer()
+{
     closeButton.setTooltip (tr ("Close"));
     closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     closeButton.onClick = [this] { if (onClose) onClose(); };
@@ -342,12 +388,15 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         disclaimerLabel.setText (config.disclaimer, juce::dontSendNotification);
         addAndMakeVisible (disclaimerLabel);
     }
+}
 
+void VersionBadge::Panel::addPrivacyNote (const UpdateChecker& checker)
+{
     // What a check sends, in the note and in its tooltip.
     const auto note = privacyLine (config.feedPrivacyShort, serviceShortKey);
     const auto noteTip = [&]
     {
-        if (checkerConfig.serviceId.isNotEmpty() && config.feedPrivacyLong == defaultFeedPrivacyLong)
+        if (checker.getConfig().serviceId.isNotEmpty() && config.feedPrivacyLong == defaultFeedPrivacyLong)
             return substitute (tr (serviceLongKey), { { "site", checker.queriedHost() } });
 
         return config.feedPrivacyLong == defaultFeedPrivacyLong ? tr (config.feedPrivacyLong) : config.feedPrivacyLong;
@@ -358,13 +407,10 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
     privacyNote.setInterceptsMouseClicks (true, false);
     autoToggle.setTooltip (noteTip);
     addAndMakeVisible (privacyNote);
+}
 
-    if (newerReleaseSeen (checker))
-        showUpdateStatus (checker.settingsFile()->getValue (checkerConfig.seenLatestKey), juce::URL (releasesPage));
-
-    startTimerHz (24);
-
-    // Size.
+void VersionBadge::Panel::sizeToContent()
+{
     const auto width = std::max (tableWidth + 48, narrowestWidth);
 
     if (config.disclaimer.isNotEmpty())
@@ -374,7 +420,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config c, juce::String format, 
         text.append (config.disclaimer, disclaimerLabel.getFont(), faintText);
         juce::TextLayout layout;
         layout.createLayout (text, (float) wrapWidth);
-        disclaimerHeight = (int) std::ceil (layout.getHeight() + tableFont.getHeight()) + 18;
+        disclaimerHeight = (int) std::ceil (layout.getHeight() + font (tableFontHeight).getHeight()) + 18;
     }
 
     setSize (width, disclaimerHeight + rowHeight * rows.size() + baseHeight - (hasSupport ? 0 : supportHeight));
@@ -725,11 +771,11 @@ void VersionBadge::Panel::paintDefaultEmblem (juce::Graphics& g, juce::Point<flo
     const auto u = size / 40.0f;
     auto circle = [&] (float diameter) { return juce::Rectangle<float> (diameter * u, diameter * u).withCentre (centre); };
 
-    g.setColour (juce::Colour (0xff0b0b11));
+    g.setColour (palette::cardWell);
     g.fillEllipse (circle (40.0f));
-    g.setColour (juce::Colour (0xff9778ff));
+    g.setColour (palette::accent);
     g.drawEllipse (circle (37.0f), 2.0f * u);
-    g.setColour (juce::Colour (0xffb9a6ff));
+    g.setColour (palette::accentSoft);
     g.drawEllipse (circle (24.0f), 1.6f * u);
 
     for (int i = 0; i < 4; ++i)
@@ -742,7 +788,7 @@ void VersionBadge::Panel::paintDefaultEmblem (juce::Graphics& g, juce::Point<flo
             g.drawLine ({ centre + axis * (14.0f * u) + side * (4.0f * u * sign), tip }, 2.0f * u);
     }
 
-    g.setColour (juce::Colour (0xffff8a3d));
+    g.setColour (palette::highlight);
     g.fillEllipse (circle (7.0f));
 }
 
@@ -816,7 +862,7 @@ void VersionBadge::Panel::paint (juce::Graphics& g)
     }
 
     const auto table = tableArea.toFloat();
-    g.setColour (juce::Colours::black.withAlpha (0.22f));
+    g.setColour (palette::black.withAlpha (0.22f));
     g.fillRoundedRectangle (table, 5.0f);
     g.setColour (config.lineColour.withAlpha (0.16f));
 
@@ -851,6 +897,19 @@ void VersionBadge::Panel::resized()
 {
     const auto width = getWidth();
     const auto inner = getLocalBounds().reduced (margin, 0);
+    placeHeader();
+    tableArea = { margin, headerTop + headerHeight + 8, width - 2 * margin, rowHeight * rows.size() + 8 };
+    placeTableRows();
+    placeControls (inner);
+    footerArea = { inner.getX(), getHeight() - footerHeight - 2, inner.getWidth(), footerHeight };
+
+    if (disclaimerLabel.isVisible())
+        disclaimerLabel.setBounds (inner.getX(), footerArea.getY() - disclaimerHeight + 4, inner.getWidth(), disclaimerHeight - 8);
+}
+
+void VersionBadge::Panel::placeHeader()
+{
+    const auto width = getWidth();
     const auto closeSide = std::min (26, width - 16);
     closeButton.setBounds (width - 8 - closeSide, 8, closeSide, closeSide);
 
@@ -879,9 +938,10 @@ void VersionBadge::Panel::resized()
         titleHit->setBounds (productEmblemArea.getUnion (headerArea.withLeft (productEmblemArea.getRight()).withWidth ((int) room + 10)
                                                                    .withSizeKeepingCentre ((int) room + 10, (int) titleHeight)));
     }
+}
 
-    tableArea = { margin, headerTop + headerHeight + 8, width - 2 * margin, rowHeight * rows.size() + 8 };
-
+void VersionBadge::Panel::placeTableRows()
+{
     for (int i = 0; i < rows.size(); ++i)
     {
         auto* row = rows[i];
@@ -899,7 +959,10 @@ void VersionBadge::Panel::resized()
         if (row->commitLink.isVisible())
             row->commitLink.changeWidthToFitText();
     }
+}
 
+void VersionBadge::Panel::placeControls (juce::Rectangle<int> inner)
+{
     auto y = tableArea.getBottom() + 6;
     const auto pageWidth = pageLink.isVisible() ? textWidth (font (pageLink.getButtonText(), tableFontHeight), pageLink.getButtonText()) + 4 : 0;
     termsLabel.setBounds (inner.getX(), y, inner.getWidth() - pageWidth - 8, rowHeight);
@@ -931,10 +994,5 @@ void VersionBadge::Panel::resized()
         supportLinkButton.changeWidthToFitText();
         y += supportHeight;
     }
-
-    footerArea = { inner.getX(), getHeight() - footerHeight - 2, inner.getWidth(), footerHeight };
-
-    if (disclaimerLabel.isVisible())
-        disclaimerLabel.setBounds (inner.getX(), footerArea.getY() - disclaimerHeight + 4, inner.getWidth(), disclaimerHeight - 8);
 }
 } // namespace quorvane::appkit

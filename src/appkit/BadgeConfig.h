@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/KitPalette.h"
 #include "appkit/ProductRowView.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -51,10 +52,10 @@ struct BadgeConfig
     juce::String coreName, coreVersion, coreRepository;
     EmblemPainter productEmblem, makerEmblem;
     std::optional<ProductRowView> productRow;
-    juce::Colour markColour1 { 0xffd6d3e4 }, markColour2 { 0xffd6d3e4 };
+    juce::Colour markColour1 = palette::markInk, markColour2 = palette::markInk;
     std::optional<juce::Colour> markColour3;
-    juce::Colour lineColour { 0xff6f6b86 }, accentColour { 0xff9778ff }, highlightColour { 0xffff8a3d },
-        titleColour { 0xffd6d3e4 }, cardColour { 0xff111119 };
+    juce::Colour lineColour = palette::line, accentColour = palette::accent, highlightColour = palette::highlight,
+                 titleColour = palette::markInk, cardColour = palette::card;
     juce::String feedPrivacyShort { defaultFeedPrivacyShort }, feedPrivacyLong { defaultFeedPrivacyLong };
     juce::String disclaimer, supportPrompt, supportLabel, supportLink;
     KitStyle style;

@@ -1,4 +1,5 @@
 #include "appkit/BrandMark.h"
+#include "appkit/KitPalette.h"
 
 #include "appkit/LinkLauncher.h"
 
@@ -25,7 +26,7 @@ BrandMark::BrandMark (const ProductRowView& row, FontMaker font, EmblemPainter e
 {
     openUrl = openLinkThroughOpener;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    colours[0] = colours[1] = colours[2] = juce::Colour (0xffd6d3e4);
+    colours[0] = colours[1] = colours[2] = palette::markInk;
 
     makerMetrics = measure (makerWord);
     productMetrics = measure (productWord);

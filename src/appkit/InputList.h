@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/KitPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,8 +10,9 @@ namespace quorvane::appkit
 /** Colours, sizes and text helpers of an `InputList`. */
 struct InputListStyle
 {
-    juce::Colour background { 0xff111119 }, title { 0xff6f6b86 }, text { 0xffa6a2bd }, picked { 0xffff8a3d },
-        pickedFill { 0xff15151f }, meterTrack { 0xff050509 }, meter { 0xff9778ff }, hotMeter { 0xffff8a3d };
+    juce::Colour background = palette::card, title = palette::line, text = palette::text, picked = palette::highlight,
+                 pickedFill = palette::pickedFill, meterTrack = palette::meterTrack, meter = palette::accent,
+                 hotMeter = palette::highlight;
     float meterFloorDb = -60.0f;
     float hotDb = -3.0f;
     float fontHeight = 13.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/KitPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,10 +12,10 @@ namespace quorvane::appkit
 /** The colours of the prompt's text field; the face hands in its own. */
 struct TextPromptStyle
 {
-    juce::Colour background { 0xff2b2f36 };
-    juce::Colour outline { 0xff5a5f68 };
-    juce::Colour focusedOutline { 0xffe0a040 };
-    juce::Colour text { 0xffe8e4dc };
+    juce::Colour background = palette::promptField;
+    juce::Colour outline = palette::promptOutline;
+    juce::Colour focusedOutline = palette::promptFocus;
+    juce::Colour text = palette::promptText;
     /** The window's look; null for the default one. The caller keeps it alive. */
     juce::LookAndFeel* lookAndFeel = nullptr;
 };

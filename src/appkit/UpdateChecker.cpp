@@ -283,13 +283,11 @@ UpdateChecker::Result UpdateChecker::fetch()
     return fetchWith (*work);
 }
 
-UpdateChecker::Result UpdateChecker::fetchWith (Work& w)
+std::unique_ptr<UpdateChecker::Request> UpdateChecker::requestFor (const Config& config)
 {
-    const auto& config = w.config;
-    const bool service = config.serviceId.isNotEmpty();
     juce::String address, headers;
 
-    if (service)
+    if (config.serviceId.isNotEmpty())
     {
         const auto host = hostOfSiteBase (config.siteBase);
 
@@ -306,7 +304,33 @@ UpdateChecker::Result UpdateChecker::fetchWith (Work& w)
         headers = userAgentHeader (config.productName) + "Accept: application/vnd.github+json\r\nX-GitHub-Api-Version: 2022-11-28";
     }
 
-    auto request = makeRequest (config, juce::URL (address), headers);
+    return makeRequest (config, juce::URL (address), headers);
+}
+
+bool UpdateChecker::readBody (Work& w, Request& request, std::string& body)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (2 * w.config.timeoutMs);
+    auto beforeDeadline = [deadline] { return (int) (deadline - juce::Time::getMillisecondCounter()) > 0; };
+    char slice[readSlice];
+
+    while (body.size() < (size_t) bodyCap && ! w.exitSignalled.load() && beforeDeadline())
+    {
+        const auto want = (int) std::min ((size_t) readSlice, (size_t) bodyCap - body.size());
+        const auto got = request.read (slice, want);
+
+        if (got <= 0)
+            return request.isComplete() && beforeDeadline();
+
+        body.append (slice, (size_t) std::min (got, want));
+    }
+
+    return false;
+}
+
+UpdateChecker::Result UpdateChecker::fetchWith (Work& w)
+{
+    const auto& config = w.config;
+    auto request = requestFor (config);
 
     if (request == nullptr)
         return {};
@@ -330,25 +354,7 @@ UpdateChecker::Result UpdateChecker::fetchWith (Work& w)
         reached = false;
 
     if (status == 200)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (2 * config.timeoutMs);
-        auto beforeDeadline = [deadline] { return (int) (deadline - juce::Time::getMillisecondCounter()) > 0; };
-        char slice[readSlice];
-
-        while (body.size() < (size_t) bodyCap && ! w.exitSignalled.load() && beforeDeadline())
-        {
-            const auto want = (int) std::min ((size_t) readSlice, (size_t) bodyCap - body.size());
-            const auto got = request->read (slice, want);
-
-            if (got <= 0)
-            {
-                complete = request->isComplete() && beforeDeadline();
-                break;
-            }
-
-            body.append (slice, (size_t) std::min (got, want));
-        }
-    }
+        complete = readBody (w, *request, body);
 
     {
         const juce::ScopedLock held (w.lock);
@@ -365,7 +371,7 @@ UpdateChecker::Result UpdateChecker::fetchWith (Work& w)
         return result;
     }
 
-    if (service)
+    if (config.serviceId.isNotEmpty())
     {
         if (complete)
             result = resultFromService (config, body);

@@ -74,6 +74,17 @@ public:
         bool readString (std::string& out);
         bool readNumber (Member& out);
         void skipSpace() noexcept;
+
+        // The readers' steps.
+        bool readEscape (std::string& out);
+        bool readUnicodeEscape (std::string& out);
+        bool readHex4 (uint32_t& value);
+        bool digitAt (size_t) const noexcept;
+        size_t skipDigits() noexcept;
+        bool skipFractionAndExponent (bool& real) noexcept;
+        bool integerValue (size_t start, size_t end, int64_t& value) const noexcept;
+        bool word (std::string_view) noexcept;
+        bool readValue (Member&);
     };
 
     struct ServiceReply
@@ -207,6 +218,10 @@ private:
     void joinOrLeave();
 
     static Result fetchWith (Work&);
+    /** The request for the feed or the service the config names; null when it names none that may be asked. */
+    static std::unique_ptr<Request> requestFor (const Config&);
+    /** Reads an answer's body, up to the cap, until the end, the exit signal or twice the time-out; true when it ended. */
+    static bool readBody (Work&, Request&, std::string& body);
     static std::unique_ptr<Request> makeRequest (const Config&, const juce::URL&, const juce::String& headers);
     static Result resultFromService (const Config&, std::string_view body);
     static Result resultFromReleaseFeed (const Config&, const juce::String& text, bool list);

@@ -221,26 +221,6 @@ bool UpdateChecker::JsonReader::readString (std::string& out)
     ++at;
     out.clear();
 
-    auto readHex4 = [this] (uint32_t& value)
-    {
-        if (at + 4 > text.size())
-            return false;
-
-        value = 0;
-
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto h = hexValue (text[at++]);
-
-            if (h < 0)
-                return false;
-
-            value = value * 16 + (uint32_t) h;
-        }
-
-        return true;
-    };
-
     while (at < text.size())
     {
         const auto c = (uint8_t) text[at];
@@ -254,80 +234,110 @@ bool UpdateChecker::JsonReader::readString (std::string& out)
         if (c < 0x20)
             return false;
 
-        if (c != '\\')
+        if (c == '\\')
         {
-            const auto start = at;
-            juce::juce_wchar ignored;
-
-            if (! decodeUtf8 (text, at, ignored))
+            if (! readEscape (out))
                 return false;
 
-            out.append (text.substr (start, at - start));
             continue;
         }
 
-        if (++at >= text.size())
+        const auto start = at;
+        juce::juce_wchar ignored;
+
+        if (! decodeUtf8 (text, at, ignored))
             return false;
 
-        const auto e = text[at++];
-
-        switch (e)
-        {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u':
-            {
-                uint32_t unit = 0;
-
-                if (! readHex4 (unit) || unit == 0 || (unit >= 0xdc00 && unit <= 0xdfff))
-                    return false;
-
-                if (unit >= 0xd800 && unit <= 0xdbff)
-                {
-                    uint32_t low = 0;
-
-                    if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
-                        return false;
-
-                    at += 2;
-
-                    if (! readHex4 (low) || low < 0xdc00 || low > 0xdfff)
-                        return false;
-
-                    unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
-                }
-
-                appendUtf8 ((juce::juce_wchar) unit, out);
-                break;
-            }
-            default:
-                return false;
-        }
+        out.append (text.substr (start, at - start));
     }
 
     return false;
 }
 
+bool UpdateChecker::JsonReader::readEscape (std::string& out)
+{
+    if (++at >= text.size())
+        return false;
+
+    switch (text[at++])
+    {
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case '/': out += '/'; return true;
+        case 'b': out += '\b'; return true;
+        case 'f': out += '\f'; return true;
+        case 'n': out += '\n'; return true;
+        case 'r': out += '\r'; return true;
+        case 't': out += '\t'; return true;
+        case 'u': return readUnicodeEscape (out);
+        default: return false;
+    }
+}
+
+bool UpdateChecker::JsonReader::readUnicodeEscape (std::string& out)
+{
+    uint32_t unit = 0;
+
+    if (! readHex4 (unit) || unit == 0 || (unit >= 0xdc00 && unit <= 0xdfff))
+        return false;
+
+    if (unit >= 0xd800 && unit <= 0xdbff)
+    {
+        uint32_t low = 0;
+
+        if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+            return false;
+
+        at += 2;
+
+        if (! readHex4 (low) || low < 0xdc00 || low > 0xdfff)
+            return false;
+
+        unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+    }
+
+    appendUtf8 ((juce::juce_wchar) unit, out);
+    return true;
+}
+
+bool UpdateChecker::JsonReader::readHex4 (uint32_t& value)
+{
+    if (at + 4 > text.size())
+        return false;
+
+    value = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto h = hexValue (text[at++]);
+
+        if (h < 0)
+            return false;
+
+        value = value * 16 + (uint32_t) h;
+    }
+
+    return true;
+}
+
+bool UpdateChecker::JsonReader::digitAt (size_t i) const noexcept
+{
+    return i < text.size() && isDigit ((juce::juce_wchar) text[i]);
+}
+
+size_t UpdateChecker::JsonReader::skipDigits() noexcept
+{
+    const auto from = at;
+
+    while (digitAt (at))
+        ++at;
+
+    return at - from;
+}
+
 bool UpdateChecker::JsonReader::readNumber (Member& out)
 {
     const auto start = at;
-    auto digitAt = [this] (size_t i) { return i < text.size() && isDigit ((juce::juce_wchar) text[i]); };
-
-    auto skipDigits = [this, &digitAt]
-    {
-        const auto from = at;
-
-        while (digitAt (at))
-            ++at;
-
-        return at - from;
-    };
 
     if (at < text.size() && text[at] == '-')
         ++at;
@@ -348,6 +358,27 @@ bool UpdateChecker::JsonReader::readNumber (Member& out)
     const auto integerEnd = at;
     bool real = false;
 
+    if (! skipFractionAndExponent (real))
+        return false;
+
+    if (real)
+    {
+        out.kind = Kind::real;
+        return true;
+    }
+
+    int64_t value = 0;
+
+    if (! integerValue (start, integerEnd, value))
+        return false;
+
+    out.kind = Kind::integer;
+    out.integer = value;
+    return true;
+}
+
+bool UpdateChecker::JsonReader::skipFractionAndExponent (bool& real) noexcept
+{
     if (at < text.size() && text[at] == '.')
     {
         ++at;
@@ -371,17 +402,16 @@ bool UpdateChecker::JsonReader::readNumber (Member& out)
         real = true;
     }
 
-    if (real)
-    {
-        out.kind = Kind::real;
-        return true;
-    }
+    return true;
+}
 
+bool UpdateChecker::JsonReader::integerValue (size_t start, size_t end, int64_t& value) const noexcept
+{
     // Summed digit by digit with a check before each step, so nothing overflows.
     const bool negative = text[start] == '-';
     int64_t magnitude = 0;
 
-    for (auto i = start + (negative ? 1 : 0); i < integerEnd; ++i)
+    for (auto i = start + (negative ? 1 : 0); i < end; ++i)
     {
         const auto digit = (int64_t) (text[i] - '0');
 
@@ -391,9 +421,55 @@ bool UpdateChecker::JsonReader::readNumber (Member& out)
         magnitude = magnitude * 10 + digit;
     }
 
-    out.kind = Kind::integer;
-    out.integer = negative ? -magnitude : magnitude;
+    value = negative ? -magnitude : magnitude;
     return true;
+}
+
+bool UpdateChecker::JsonReader::word (std::string_view w) noexcept
+{
+    if (text.substr (at, w.size()) != w)
+        return false;
+
+    at += w.size();
+    return true;
+}
+
+bool UpdateChecker::JsonReader::readValue (Member& member)
+{
+    if (at >= text.size())
+        return false;
+
+    const auto c = text[at];
+
+    if (c == '"')
+    {
+        member.kind = Kind::string;
+        return readString (member.text);
+    }
+
+    if (c == '-' || isDigit ((juce::juce_wchar) c))
+        return readNumber (member);
+
+    if (word ("true"))
+    {
+        member.kind = Kind::boolean;
+        member.boolean = true;
+        return true;
+    }
+
+    if (word ("false"))
+    {
+        member.kind = Kind::boolean;
+        return true;
+    }
+
+    if (word ("null"))
+    {
+        member.kind = Kind::null;
+        return true;
+    }
+
+    return false;
 }
 
 std::optional<std::vector<UpdateChecker::JsonReader::Member>> UpdateChecker::JsonReader::readObject (std::string_view body)
@@ -401,23 +477,14 @@ std::optional<std::vector<UpdateChecker::JsonReader::Member>> UpdateChecker::Jso
     JsonReader reader { body };
     std::vector<Member> members;
 
-    auto word = [&reader] (std::string_view w)
-    {
-        if (reader.text.substr (reader.at, w.size()) != w)
-            return false;
-
-        reader.at += w.size();
-        return true;
-    };
-
     reader.skipSpace();
 
-    if (! word ("{"))
+    if (! reader.word ("{"))
         return std::nullopt;
 
     reader.skipSpace();
 
-    if (! word ("}"))
+    if (! reader.word ("}"))
     {
         for (;;)
         {
@@ -429,50 +496,21 @@ std::optional<std::vector<UpdateChecker::JsonReader::Member>> UpdateChecker::Jso
 
             reader.skipSpace();
 
-            if (! word (":"))
+            if (! reader.word (":"))
                 return std::nullopt;
 
             reader.skipSpace();
 
-            if (reader.at >= body.size())
-                return std::nullopt;
-
-            const auto c = body[reader.at];
-            bool valueRead = false;
-
-            if (c == '"')
-            {
-                member.kind = Kind::string;
-                valueRead = reader.readString (member.text);
-            }
-            else if (c == '-' || isDigit ((juce::juce_wchar) c))
-                valueRead = reader.readNumber (member);
-            else if (word ("true"))
-            {
-                member.kind = Kind::boolean;
-                member.boolean = valueRead = true;
-            }
-            else if (word ("false"))
-            {
-                member.kind = Kind::boolean;
-                valueRead = true;
-            }
-            else if (word ("null"))
-            {
-                member.kind = Kind::null;
-                valueRead = true;
-            }
-
-            if (! valueRead || findMember (members, member.key) != nullptr || members.size() >= maxMembers)
+            if (! reader.readValue (member) || findMember (members, member.key) != nullptr || members.size() >= maxMembers)
                 return std::nullopt;
 
             members.push_back (std::move (member));
             reader.skipSpace();
 
-            if (word ("}"))
+            if (reader.word ("}"))
                 break;
 
-            if (! word (","))
+            if (! reader.word (","))
                 return std::nullopt;
         }
     }

@@ -1,4 +1,5 @@
 #include "appkit/VersionBadge.h"
+#include "appkit/KitPalette.h"
 
 #include "appkit/Translations.h"
 
@@ -10,7 +11,7 @@ namespace
 {
 constexpr float topShare = 0.56f;
 constexpr float dotSize = 6.0f;
-const juce::Colour greyVersion { 0xff8a8a92 };
+using palette::greyVersion;
 
 bool isLeapYear (int year) noexcept
 {
@@ -273,7 +274,7 @@ VersionBadge::AboutOverlay::~AboutOverlay()
 
 void VersionBadge::AboutOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.22f));
+    g.fillAll (palette::black.withAlpha (0.22f));
 }
 
 void VersionBadge::AboutOverlay::resized()

@@ -173,6 +173,23 @@ private:
         std::function<juce::Font (float)> makeFont;
     };
 
+    // The constructor's steps, in the order the children are added.
+    std::vector<Row> tableRows (const UpdateChecker::Config&) const;
+    juce::StringArray addLibraryRows (const std::vector<Row>&);
+    void addLibraryRow (const Row&, bool isProduct);
+    void placeColumns (const float (&widest)[5]);
+    void addFooterLines (juce::StringArray& stampLines);
+    void addTitle();
+    void addUpdateControls (UpdateChecker&);
+    void addSupport();
+    void addCloseAndDisclaimer();
+    void addPrivacyNote (const UpdateChecker&);
+    void sizeToContent();
+    // The steps of resized().
+    void placeHeader();
+    void placeTableRows();
+    void placeControls (juce::Rectangle<int> inner);
+
     void timerCallback() override;
     void handleResult (const UpdateChecker::Result&);
     void copyBuildStamp();

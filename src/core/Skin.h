@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Palette.h"
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -80,23 +81,23 @@ struct Skin
     /** The inks of the engraved captions, keys and curves of the product's face. */
     struct Inks
     {
-        juce::Colour ink { 0xffd8d2ee };
+        juce::Colour ink = palette::engravingInk;
         /** TURBO's caption. */
-        juce::Colour secondInk { 0xffff8a3d };
+        juce::Colour secondInk = palette::warm;
         /** A key or register that is on. */
-        juce::Colour lit { 0xffffb35c };
+        juce::Colour lit = palette::litInk;
         /** Drawn 1 unit under an engraving; transparent for none. */
-        juce::Colour highlight { 0x26ffffff };
+        juce::Colour highlight = palette::engravingHighlight;
         /** Idle texts are drawn at no less than this alpha over their own. */
         float inkAlpha = 0.75f;
         /** Drawn 1.5 units under a caption; transparent for none. */
-        juce::Colour shadow { 0xcc000000 };
+        juce::Colour shadow = palette::captionShadow;
         /** Under the tone curves; transparent for none. */
-        juce::Colour curveShadow { 0x99000000 };
+        juce::Colour curveShadow = palette::curveShadow;
     };
 
     /** The halo rings round the drive and tone knobs. */
-    juce::Colour ringColour { 0xffff8a3d };
+    juce::Colour ringColour = palette::warm;
     Inks inks;
 };
 } // namespace tamsvik::lanternfell

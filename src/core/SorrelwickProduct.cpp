@@ -1,4 +1,5 @@
 #include "core/SorrelwickProduct.h"
+#include "core/Palette.h"
 
 #include "core/AmpProcessor.h"
 #include "core/FaceLayout.h"
@@ -79,11 +80,11 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet, const juce::
     skin.channelSet = &channelSet;
     skin.layout = &FaceLayout::product();
     skin.artEnvironmentVariable = "SORRELWICK_ART_DIR";
-    skin.faceColours[0] = juce::Colour (0xfff2f6ff);
-    skin.faceColours[1] = juce::Colour (0xffc9b8f5);
-    skin.faceColours[2] = juce::Colour (0xffece9f6);
-    skin.accentColour = juce::Colour (0xffff8a3d);
-    skin.shadeColour = juce::Colours::black.withAlpha (0.7f);
+    skin.faceColours[0] = palette::faceWhite;
+    skin.faceColours[1] = palette::lilac;
+    skin.faceColours[2] = palette::paperInk;
+    skin.accentColour = palette::warm;
+    skin.shadeColour = palette::black.withAlpha (0.7f);
     skin.midiText = readMidiText (skin, factoryRoot);
 
     skin.views = { "Titan (GPU)", "1993 (CPU)", "Still" };
@@ -94,22 +95,22 @@ lanternfell::Skin makeSkin (const channels::ChannelSet& channelSet, const juce::
     skin.flagAfterLabels = false;
     skin.number = 3;
     skin.alternativeExtraPlaces = false;
-    skin.trimColours[0] = juce::Colour (0xffd48a45);
-    skin.trimColours[1] = juce::Colour (0xffa29fb0);
-    skin.trimColours[2] = juce::Colour (0xff5e5b6c);
+    skin.trimColours[0] = palette::trimCopper;
+    skin.trimColours[1] = palette::trimSilver;
+    skin.trimColours[2] = palette::trimSlate;
     skin.proportions[0] = 0.8f;
     skin.proportions[1] = 0.28f;
-    skin.lastColour = juce::Colour (0xffd8d2ee);
+    skin.lastColour = palette::engravingInk;
     skin.lastFlag = true;
 
-    skin.ringColour = juce::Colour (0xffff8a3d);
-    skin.inks.ink = juce::Colour (0xffd8d2ee);
-    skin.inks.secondInk = juce::Colour (0xffff8a3d);
-    skin.inks.lit = juce::Colour (0xffffb35c);
-    skin.inks.highlight = juce::Colour (0x26ffffff);
+    skin.ringColour = palette::warm;
+    skin.inks.ink = palette::engravingInk;
+    skin.inks.secondInk = palette::warm;
+    skin.inks.lit = palette::litInk;
+    skin.inks.highlight = palette::engravingHighlight;
     skin.inks.inkAlpha = 0.75f;
-    skin.inks.shadow = juce::Colour (0xcc000000);
-    skin.inks.curveShadow = juce::Colour (0x99000000);
+    skin.inks.shadow = palette::captionShadow;
+    skin.inks.curveShadow = palette::curveShadow;
     return skin;
 }
 

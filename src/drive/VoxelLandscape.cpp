@@ -1,4 +1,5 @@
 #include "drive/VoxelLandscape.h"
+#include "core/Palette.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,21 +10,10 @@ namespace tamsvik::lanternfell
 namespace
 {
 using Rgb6 = std::array<int, 3>;
+namespace scene = palette::scene;
 
-/** Anchors of the colour table in 6-bit components; the table runs linearly between them. */
-struct Anchor
-{
-    int index;
-    Rgb6 colour;
-};
-
-// 0 .. 63: the ground by slope, shadow to sunlit; 64 .. 95: the dusk desert
-// by sand colour, dark to pale; 96: the daylight haze.
-constexpr Anchor tableAnchors[] = {
-    { 0, { 3, 5, 10 } },   { 14, { 8, 16, 9 } },  { 32, { 18, 31, 12 } }, { 48, { 36, 43, 17 } }, { 63, { 57, 55, 35 } },
-    { 64, { 9, 4, 11 } },  { 74, { 27, 10, 14 } }, { 84, { 48, 22, 15 } }, { 95, { 62, 47, 29 } },
-    { 96, { 44, 47, 55 } },
-};
+using Anchor = scene::GroundAnchor;
+constexpr const auto& tableAnchors = scene::groundAnchors;
 
 using ColourTable = std::array<Rgb6, VoxelLandscape::tableColours>;
 
@@ -98,15 +88,15 @@ struct ModeLook
 
 constexpr ModeLook modeLooks[VoxelLandscape::modeCount] = {
     // 0: green hills under a clear day.
-    { false, { 1.0f, 1.0f, 1.0f }, 0xffb4bedd, 0xff1a3a84, 0xffb4bedd, 0xff8794b8, 0xff5d6a86, true },
+    { false, { 1.0f, 1.0f, 1.0f }, scene::dayHaze, scene::dayZenith, scene::dayHorizon, scene::dayFarRidge, scene::dayNearRidge, true },
     // 1: the raw palette, no haze: hard colour bands like an old VGA game.
-    { false, { 1.0f, 1.0f, 1.0f }, 0xff303c9c, 0xff000a52, 0xff5a4cc8, 0xff000000, 0xff000000, false },
+    { false, { 1.0f, 1.0f, 1.0f }, scene::rawHaze, scene::rawZenith, scene::rawHorizon, scene::rawFarRidge, scene::rawNearRidge, false },
     // 2: the dusk desert: sand ramp, violet zenith, an orange horizon glow.
-    { true, { 1.0f, 1.0f, 1.0f }, 0xffe0806a, 0xff140a3a, 0xfff09a50, 0xff000000, 0xff000000, true },
+    { true, { 1.0f, 1.0f, 1.0f }, scene::duskHaze, scene::duskZenith, scene::duskHorizon, scene::duskFarRidge, scene::duskNearRidge, true },
     // 3: moonlit night.
-    { false, { 0.32f, 0.38f, 0.62f }, 0xff141a34, 0xff020308, 0xff1e2648, 0xff10162c, 0xff0a0e1e, true },
+    { false, { 0.32f, 0.38f, 0.62f }, scene::nightHaze, scene::nightZenith, scene::nightHorizon, scene::nightFarRidge, scene::nightNearRidge, true },
     // 4: snowfields under a pale sky.
-    { false, { 1.55f, 1.5f, 1.7f }, 0xffd8dce6, 0xff5476a8, 0xffdce0ea, 0xffaab4cc, 0xff8a94ae, true },
+    { false, { 1.55f, 1.5f, 1.7f }, scene::snowHaze, scene::snowZenith, scene::snowHorizon, scene::snowFarRidge, scene::snowNearRidge, true },
 };
 
 int wrapIndex (int index) noexcept { return index & (VoxelLandscape::mapCells - 1); }
@@ -230,7 +220,7 @@ void VoxelLandscape::init (std::uint32_t seedToUse, int modeToUse)
 void VoxelLandscape::buildPalette()
 {
     const auto& table = colourTable();
-    palette.fill (0xff000000u);
+    palette.fill (scene::unlit);
     for (int i = 0; i < tableColours; ++i)
         palette[(size_t) i] = widen (table[(size_t) i]);
 

@@ -1,4 +1,5 @@
 #include "drive/Windscreen.h"
+#include "core/Palette.h"
 
 #include "drive/GpuLog.h"
 
@@ -873,7 +874,7 @@ void Windscreen::paint (juce::Graphics& g)
         && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
         return;
 
-    g.fillAll (juce::Colours::black);
+    g.fillAll (palette::black);
     const auto area = getLocalBounds().toFloat();
 
     if (view == softwareView && landscapeImage.isValid())

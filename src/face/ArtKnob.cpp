@@ -10,9 +10,9 @@ namespace tamsvik::face
 {
 namespace
 {
-const juce::Colour bareKnob { 0xff1a1822 };
-const juce::Colour pointerInk { 0xffd9c8ff };
-const juce::Colour trackShade { 0xff05090b };
+using palette::bareKnob;
+using palette::pointerInk;
+using palette::trackShade;
 
 constexpr float sweepStart = -135.0f;
 constexpr float sweepDegrees = 270.0f;

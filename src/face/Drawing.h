@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Palette.h"
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -36,7 +37,7 @@ void drawGlowStroke (juce::Graphics& g, const juce::Path& path, juce::Colour col
 
 /** The darkness a text drawn over the scene stands on: a soft halo about the
     glyphs, so that it reads against a bright sky as well as a dark one. */
-void drawHalo (juce::Graphics& g, const juce::Path& glyphs, float radius, juce::Colour colour = juce::Colour (0xff04030a));
+void drawHalo (juce::Graphics& g, const juce::Path& glyphs, float radius, juce::Colour colour = palette::haloInk);
 
 /** The glyphs of a label as drawLabel places them (centred in the box, no stroke). */
 juce::Path labelOutline (const juce::String& text, juce::Rectangle<float> box, float height, float kerning);

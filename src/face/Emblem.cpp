@@ -1,4 +1,5 @@
 #include "face/Emblem.h"
+#include "core/Palette.h"
 
 #include "face/Logo.h"
 
@@ -6,7 +7,7 @@ namespace tamsvik::face
 {
 namespace
 {
-const juce::Colour plainLight { 0xff4a36a2 };
+const juce::Colour& plainLight = palette::plainEmblemLight;
 
 bool visible (juce::Colour c) noexcept
 {
@@ -18,7 +19,7 @@ juce::Image silhouette (const juce::Image& mask, int width, int height, juce::Po
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    g.setColour (juce::Colours::white);
+    g.setColour (palette::white);
     g.drawImageAt (mask, at.x, at.y, true);
     return image;
 }
@@ -93,7 +94,7 @@ juce::Image Emblem::renderPlainBadge (const juce::Image& mask, float scale) cons
 
     const auto cx = (float) e + (float) mask.getWidth() * 0.5f;
     const auto cy = (float) e + (float) mask.getHeight() * 0.5f;
-    g.setGradientFill ({ light.interpolatedWith (juce::Colours::white, 0.45f).withAlpha (0.92f), cx, cy,
+    g.setGradientFill ({ light.interpolatedWith (palette::white, 0.45f).withAlpha (0.92f), cx, cy,
                          light.withAlpha (0.55f), cx, (float) e - 0.1f * (float) mask.getHeight(), true });
     g.drawImageAt (mask, e, e, true);
     return image;

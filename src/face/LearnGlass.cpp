@@ -9,8 +9,8 @@ namespace tamsvik::face
 {
 namespace
 {
-const juce::Colour titleInk { 0xffc9b8f5 };
-const juce::Colour brightInk { 0xffece9f6 };
+const juce::Colour& titleInk = palette::lilac;
+const juce::Colour& brightInk = palette::paperInk;
 constexpr float titleHeight = 21.2265625f;
 constexpr float titleStrip = 28.655859f;
 constexpr float messageHeight = 39.1875f;

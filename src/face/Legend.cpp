@@ -1,4 +1,5 @@
 #include "face/Legend.h"
+#include "core/Palette.h"
 
 #include "face/Drawing.h"
 #include "face/Hover.h"
@@ -89,7 +90,7 @@ void Legend::paint (juce::Graphics& g)
     const auto tint = [&] (juce::Colour c)
     {
         if (lit)
-            return c.interpolatedWith (juce::Colours::white, 0.85f);
+            return c.interpolatedWith (palette::white, 0.85f);
         if (hovered)
             return highlightColour.isTransparent() ? c.brighter (0.5f) : c.darker (0.6f);
         return c;

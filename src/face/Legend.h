@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -32,8 +33,8 @@ public:
     void setMarked (bool shouldBeMarked);
     bool isMarked() const noexcept { return marked; }
 
-    juce::Colour titleColour { 0xffc9b8f5 };
-    juce::Colour valueColour { 0xffece9f6 };
+    juce::Colour titleColour = palette::lilac;
+    juce::Colour valueColour = palette::paperInk;
     /** The engraving's copies below and above the ink; transparent draws none. */
     juce::Colour highlightColour;
     juce::Colour shadowColour;

@@ -10,8 +10,8 @@ namespace tamsvik::face
 namespace
 {
 constexpr float silenceDb = -90.0f;
-const juce::Colour hotRed { 0xffff4646 };
-const juce::Colour lampWell { 0xff070709 };
+using palette::hotRed;
+using palette::lampWell;
 
 /** Which colour a lit part has at a height of the column (0 .. 1): 0 cool, 1 warm, 2 hot. */
 int levelBand (float at) noexcept
@@ -218,7 +218,7 @@ void Lamp::paint (juce::Graphics& g)
     const auto disc = juce::Rectangle<float> (diameter, diameter).withCentre (bounds.getCentre());
     g.setColour (lampWell);
     g.fillEllipse (disc);
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.setColour (palette::white.withAlpha (0.16f));
     g.drawEllipse (disc.reduced (0.6f), 0.9f);
 
     if (shown > 0.0f)

@@ -10,8 +10,10 @@ namespace tamsvik::face
 {
 namespace
 {
-const juce::Colour dryCurve { 0xff9fb0cc };
-const juce::Colour gridInk = accent.withAlpha (0.14f);
+using palette::dryCurve;
+// The grid has always been drawn black at 14 %: it was made from the accent
+// before that was made (another file, another order), so it got the empty colour.
+const juce::Colour gridInk = palette::black.withAlpha (0.14f);
 constexpr double quietDb = -50.0, quietMs = 100.0, fadeOutMs = 200.0, fadeInMs = 30.0;
 constexpr int shapeSamples = 600;
 constexpr float shapeFill = 0.92f, shapePeakFloor = 0.02f;

@@ -1,31 +1,31 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "core/Palette.h"
 
 namespace tamsvik::face
 {
 
-/** The face's colours. The derived ones are made from their base colours,
-    which are defined before them. */
-extern const juce::Colour accent;
-extern const juce::Colour accentSoft;
-extern const juce::Colour warm;
-extern const juce::Colour warmVeil;
-extern const juce::Colour good;
-extern const juce::Colour tunerInk;
-extern const juce::Colour keyInkHover;
-extern const juce::Colour keyInk;
-extern const juce::Colour keyInkDim;
-extern const juce::Colour lilac;
-extern const juce::Colour aboutAccent;
-extern const juce::Colour paperInk;
-extern const juce::Colour mutedInk;
-extern const juce::Colour faintInk;
-extern const juce::Colour backdrop;
-extern const juce::Colour bannerPanel;
-extern const juce::Colour loadPanel;
-extern const juce::Colour loadWell;
-extern const juce::Colour accentWash;
-extern const juce::Colour accentTint;
+/** The face's colours, by the names its widgets use; their values are the
+    product palette's. */
+using palette::accent;
+using palette::accentSoft;
+using palette::warm;
+using palette::warmVeil;
+using palette::good;
+using palette::tunerInk;
+using palette::keyInkHover;
+using palette::keyInk;
+using palette::keyInkDim;
+using palette::lilac;
+using palette::aboutAccent;
+using palette::paperInk;
+using palette::mutedInk;
+using palette::faintInk;
+using palette::backdrop;
+using palette::bannerPanel;
+using palette::loadPanel;
+using palette::loadWell;
+using palette::accentWash;
+using palette::accentTint;
 
 } // namespace tamsvik::face

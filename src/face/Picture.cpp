@@ -12,7 +12,7 @@ Picture::~Picture() = default;
 
 juce::Colour Picture::accentColour() const
 {
-    return juce::Colour (0xffc9b8f5);
+    return palette::lilac;
 }
 
 void Picture::drawAfterArtwork (juce::Graphics&, float) {}
@@ -145,11 +145,11 @@ void NameTag::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto r = bounds.reduced (juce::jmin (2.0f, bounds.getWidth() * 0.5f), juce::jmin (2.0f, bounds.getHeight() * 0.5f));
-    g.setColour (juce::Colour (0xe8050509));
+    g.setColour (palette::nameTagFill);
     g.fillRoundedRectangle (r, 6.0f);
     g.setColour (accent.withAlpha (0.7f));
     g.drawRoundedRectangle (r, 6.0f, 1.2f);
-    drawLabel (g, text.toUpperCase(), r, textHeight, juce::Colour (0xffece9f6), 0.06f, 0.0f);
+    drawLabel (g, text.toUpperCase(), r, textHeight, paperInk, 0.06f, 0.0f);
 }
 
 //==============================================================================
@@ -164,13 +164,13 @@ SheetCloseKey::SheetCloseKey() : juce::Button ("Close")
 void SheetCloseKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto disc = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (juce::Colour (down ? 0xff1d1a2c : 0xff0b0a12));
+    g.setColour (down ? palette::sheetKeyDown : palette::sheetPanel);
     g.fillEllipse (disc);
     g.setColour (accent.withAlpha (highlighted ? 1.0f : 0.7f));
     g.drawEllipse (disc.reduced (0.6f), 1.2f);
 
     const auto cross = disc.reduced (disc.getWidth() * 0.32f);
-    g.setColour (highlighted ? juce::Colours::white : accent);
+    g.setColour (highlighted ? palette::white : accent);
     g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, 1.6f);
     g.drawLine ({ cross.getTopRight(), cross.getBottomLeft() }, 1.6f);
 }
@@ -200,9 +200,9 @@ juce::Rectangle<int> Sheet::panelBounds() const
 
 void Sheet::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.22f));
+    g.fillAll (palette::black.withAlpha (0.22f));
     const auto panel = panelBounds().toFloat();
-    g.setColour (juce::Colour (0xff0b0a12));
+    g.setColour (palette::sheetPanel);
     g.fillRoundedRectangle (panel, 8.0f);
     g.setColour (accent.withAlpha (0.7f));
     g.drawRoundedRectangle (panel.reduced (juce::jmin (0.6f, panel.getWidth() * 0.5f), juce::jmin (0.6f, panel.getHeight() * 0.5f)),

@@ -155,11 +155,11 @@ void drawButtonCap (juce::Graphics& g, juce::Rectangle<float> bounds, float pres
     const auto cy = bounds.getCentreY();
     const auto bezel = juce::Rectangle<float> (34.0f * u, 34.0f * u).withCentre ({ cx, cy });
 
-    g.setGradientFill ({ juce::Colour (0xff8f8c9c), cx - 6.0f * u, cy - 9.0f * u,
-                         juce::Colour (0xff1e1d25), cx + 8.0f * u, cy + 12.0f * u, true });
+    g.setGradientFill ({ palette::bezelLight, cx - 6.0f * u, cy - 9.0f * u,
+                         palette::bezelDark, cx + 8.0f * u, cy + 12.0f * u, true });
     g.fillEllipse (bezel);
 
-    g.setColour (juce::Colour (0xff07060a));
+    g.setColour (palette::bezelWell);
     g.fillEllipse (bezel.reduced (3.0f * u));
 
     const auto ring = bezel.reduced (juce::jmin (4.5f * u, bezel.getWidth() * 0.5f));
@@ -170,15 +170,15 @@ void drawButtonCap (juce::Graphics& g, juce::Rectangle<float> bounds, float pres
         juce::DropShadow (accent.withAlpha (0.9f * lightLevel), juce::jmax (1, juce::roundToInt (7.0f * u)), {})
             .drawForPath (g, ringPath);
 
-    g.setColour (accent.interpolatedWith (juce::Colour (0xff2a2140), 1.0f - lightLevel));
+    g.setColour (accent.interpolatedWith (palette::ringUnlit, 1.0f - lightLevel));
     g.strokePath (ringPath, juce::PathStrokeType (1.8f * u));
 
     const auto diameter = (1.0f - 0.1f * pressDepth) * 20.0f * u;
     const auto capY = cy + 0.8f * u * pressDepth;
     const auto cap = juce::Rectangle<float> (diameter, diameter).withCentre ({ cx, capY });
 
-    g.setGradientFill ({ juce::Colour (0xffb9b5c6).interpolatedWith (juce::Colour (0xff6c6878), pressDepth * 0.5f),
-                         cx - 3.0f * u, capY - 4.0f * u, juce::Colour (0xff24222c), cx + 5.0f * u, capY + 6.0f * u,
+    g.setGradientFill ({ palette::capLight.interpolatedWith (palette::capPressed, pressDepth * 0.5f),
+                         cx - 3.0f * u, capY - 4.0f * u, palette::capDark, cx + 5.0f * u, capY + 6.0f * u,
                          true });
     g.fillEllipse (cap);
 
@@ -189,7 +189,7 @@ void drawButtonCap (juce::Graphics& g, juce::Rectangle<float> bounds, float pres
         g.fillEllipse (cap);
     }
 
-    g.setColour (juce::Colour (0xff0b0a10));
+    g.setColour (palette::capEdge);
     g.drawEllipse (cap, 1.0f);
 }
 

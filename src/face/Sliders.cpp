@@ -10,8 +10,8 @@ namespace tamsvik::face
 {
 namespace
 {
-const juce::Colour slotInk { 0xff020205 };
-const juce::Colour bareCap { 0xff808080 };
+using palette::slotInk;
+using palette::bareCap;
 
 /** A press this close to the thumb or cap drags it from where it is. */
 constexpr float grabDistance = 16.0f;

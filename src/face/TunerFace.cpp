@@ -241,72 +241,87 @@ void TunerFace::paintStateWord (juce::Graphics& g, juce::Rectangle<float> box, j
     drawText (g, stateWord(), box, on ? warm : accent, justification);
 }
 
+template <typename Fill>
+std::optional<TunerFace::Band> TunerFace::paintBandUnderMarks (juce::Graphics& g, int k, bool lit, Fill&& fill) const
+{
+    g.setColour (accent.withAlpha (0.16f));
+    fill();
+
+    if (! lit)
+        return std::nullopt;
+
+    const auto band = strobeBand (k);
+
+    if (band.wash() > 0.0f)
+    {
+        g.setColour (accentSoft.withAlpha (0.5f * band.wash()));
+        fill();
+    }
+
+    return band;
+}
+
 void TunerFace::paintDial (juce::Graphics& g)
 {
-    const float R = dial.radius;
-    const auto centre = dial.centre;
-    const float half = finiteOr (dial.halfAngle, 0.0f);
     const bool moving = on && detected();
     const bool hum = humNumber() != 0;
 
     if (strobeRuns())
-    {
-        const float gap = 2.0f;
-        const float inner = 0.28f * R, outer = 0.86f * R;
-        const float ringWidth = (outer - inner - 2.0f * gap) / 3.0f;
-        const auto marks = hum ? accentSoft.withMultipliedAlpha (0.4f) : tuneColour();
-
-        for (int k = 0; k < 3 && ringWidth > 0.0f; ++k)
-        {
-            const float ringInner = inner + (float) k * (ringWidth + gap);
-            const float ringOuter = ringInner + ringWidth;
-            const auto square = juce::Rectangle<float> (2.0f * ringOuter, 2.0f * ringOuter).withCentre (centre);
-            juce::Path ring;
-            ring.addPieSegment (square, -half, half, ringInner / ringOuter);
-            g.setColour (accent.withAlpha (0.16f));
-            g.fillPath (ring);
-
-            if (! moving)
-                continue;
-
-            const auto band = strobeBand (k);
-
-            if (band.wash() > 0.0f)
-            {
-                g.setColour (accentSoft.withAlpha (0.5f * band.wash()));
-                g.fillPath (ring);
-            }
-
-            const float E = band.exposure();
-
-            if (E <= 0.0f)
-                continue;
-
-            const int multiplier = bandMultipliers[(size_t) k];
-            const int periods = 12 * multiplier;
-            const float G = twoPi / (float) periods;
-            const float offset = std::fmod (band.phaseTwelfths * twoPi / 12.0f, G);
-            const float t = std::min (std::max (G * E, 4.0f / (ringOuter + ringInner)), G / 2.0f);
-
-            juce::Path lit;
-            for (int p = 0; p < periods; ++p)
-            {
-                const float middle = offset + ((float) p + 0.5f) * G;
-                lit.addPieSegment (square, middle - t / 2.0f, middle + t / 2.0f, ringInner / ringOuter);
-            }
-
-            juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (ring);
-            g.setColour (marks);
-            g.fillPath (lit);
-        }
-    }
-
+        paintStrobeRings (g, moving, hum);
     else
-    {
         paintNeedle (g, moving && ! hum);
-    }
 
+    paintDialReading (g, moving, hum);
+}
+
+void TunerFace::paintStrobeRings (juce::Graphics& g, bool moving, bool hum)
+{
+    const float R = dial.radius;
+    const auto centre = dial.centre;
+    const float half = finiteOr (dial.halfAngle, 0.0f);
+    const float gap = 2.0f;
+    const float inner = 0.28f * R, outer = 0.86f * R;
+    const float ringWidth = (outer - inner - 2.0f * gap) / 3.0f;
+    const auto marks = hum ? accentSoft.withMultipliedAlpha (0.4f) : tuneColour();
+
+    for (int k = 0; k < 3 && ringWidth > 0.0f; ++k)
+    {
+        const float ringInner = inner + (float) k * (ringWidth + gap);
+        const float ringOuter = ringInner + ringWidth;
+        const auto square = juce::Rectangle<float> (2.0f * ringOuter, 2.0f * ringOuter).withCentre (centre);
+        juce::Path ring;
+        ring.addPieSegment (square, -half, half, ringInner / ringOuter);
+        const auto band = paintBandUnderMarks (g, k, moving, [&] { g.fillPath (ring); });
+
+        if (! band.has_value() || band->exposure() <= 0.0f)
+            continue;
+
+        const float E = band->exposure();
+
+        const int multiplier = bandMultipliers[(size_t) k];
+        const int periods = 12 * multiplier;
+        const float G = twoPi / (float) periods;
+        const float offset = std::fmod (band->phaseTwelfths * twoPi / 12.0f, G);
+        const float t = std::min (std::max (G * E, 4.0f / (ringOuter + ringInner)), G / 2.0f);
+
+        juce::Path lit;
+        for (int p = 0; p < periods; ++p)
+        {
+            const float middle = offset + ((float) p + 0.5f) * G;
+            lit.addPieSegment (square, middle - t / 2.0f, middle + t / 2.0f, ringInner / ringOuter);
+        }
+
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (ring);
+        g.setColour (marks);
+        g.fillPath (lit);
+    }
+}
+
+void TunerFace::paintDialReading (juce::Graphics& g, bool moving, bool hum)
+{
+    const float R = dial.radius;
+    const auto centre = dial.centre;
     auto textBox = dial.textBox;
 
     if (moving && hum)
@@ -425,15 +440,19 @@ void TunerFace::paintBar (juce::Graphics& g)
     paintCentsScale (g, scale.reduced (0.0f, scale.getHeight() * 0.15f), reading.cents);
 }
 
-void TunerFace::paintStrip (juce::Graphics& g)
+juce::Rectangle<float> TunerFace::paintStripStateWord (juce::Graphics& g) const
 {
     const auto b = getLocalBounds().toFloat();
     const float wordWidth = std::min (std::max (b.getWidth() - 20.0f, 0.0f), 64.0f);
     const juce::Rectangle<float> row { b.getX() + 10.0f, b.getY() + 1.0f, std::max (b.getWidth() - 20.0f, 0.0f),
                                        std::max (b.getHeight() - 2.0f, 0.0f) };
     paintStateWord (g, row.withWidth (wordWidth), juce::Justification::centredLeft);
+    return row.withTrimmedLeft (wordWidth + 8.0f);
+}
 
-    auto rest = row.withTrimmedLeft (wordWidth + 8.0f);
+void TunerFace::paintStrip (juce::Graphics& g)
+{
+    auto rest = paintStripStateWord (g);
     const bool moving = on && detected();
     const auto reading = noteAndCents();
 
@@ -465,8 +484,12 @@ void TunerFace::paintStrip (juce::Graphics& g)
         drawText (g, reference, rest.removeFromRight (width), accentSoft.withAlpha (0.8f), juce::Justification::centredRight);
     }
 
+    paintStripStrobe (g, rest.reduced (4.0f, 3.0f), moving);
+}
+
+void TunerFace::paintStripStrobe (juce::Graphics& g, juce::Rectangle<float> box, bool moving)
+{
     // The linear strobe: three bands stacked bottom-up, the bars sliding with the phase.
-    const auto box = rest.reduced (4.0f, 3.0f);
     const float gap = 2.0f;
     const float bandHeight = (box.getHeight() - 2.0f * gap) / 3.0f;
 
@@ -479,27 +502,15 @@ void TunerFace::paintStrip (juce::Graphics& g)
     {
         const juce::Rectangle<float> bandBox { box.getX(), box.getBottom() - (float) (k + 1) * bandHeight - (float) k * gap,
                                                box.getWidth(), bandHeight };
-        g.setColour (accent.withAlpha (0.16f));
-        g.fillRect (bandBox);
+        const auto band = paintBandUnderMarks (g, k, moving && strobeRuns(), [&] { g.fillRect (bandBox); });
 
-        if (! moving || ! strobeRuns())
+        if (! band.has_value() || band->exposure() <= 0.0f)
             continue;
 
-        const auto band = strobeBand (k);
-
-        if (band.wash() > 0.0f)
-        {
-            g.setColour (accentSoft.withAlpha (0.5f * band.wash()));
-            g.fillRect (bandBox);
-        }
-
-        const float E = band.exposure();
-
-        if (E <= 0.0f)
-            continue;
+        const float E = band->exposure();
 
         const float period = stripPeriod / (float) bandMultipliers[(size_t) k];
-        const float offset = std::fmod (band.phaseTwelfths * stripPeriod, period);
+        const float offset = std::fmod (band->phaseTwelfths * stripPeriod, period);
         const float width = std::min (std::max (period * E, 2.0f), period / 2.0f);
 
         juce::Graphics::ScopedSaveState clip (g);
@@ -590,65 +601,72 @@ void TunerFace::paintPolyphonic (juce::Graphics& g)
         widestName = std::max (widestName, textWidth (font, noteText (display->tuning.notes[(size_t) s])));
 
     const float noteWidth = std::ceil (widestName + fontHeight / 4.0f);
-    const auto b = getLocalBounds().toFloat();
 
     if (dial.radius > 0.0f)
+        paintPolyphonicDial (g, strings, noteWidth);
+    else if (stripView)
+        paintPolyphonicStrip (g, strings, noteWidth);
+    else
+        paintPolyphonicBar (g, strings, noteWidth);
+}
+
+void TunerFace::paintPolyphonicDial (juce::Graphics& g, int strings, float noteWidth)
+{
+    const auto font = g.getCurrentFont();
+    const float fontHeight = font.getHeight();
+    const float R = dial.radius;
+    const float lineHeight = fontHeight * 1.2f;
+    paintStateWord (g, { dial.centre.x - R, dial.centre.y + 0.07f * R, 2.0f * R, lineHeight }, juce::Justification::centred);
+
+    const float cellWidth = (1.16f * R - 0.16f * R) / 2.0f;
+    const float left = dial.centre.x - 0.58f * R;
+    const float top = dial.centre.y + 0.07f * R + lineHeight;
+    const int rows = (strings + 1) / 2;
+    // The rows share what is left of the dial below the state word.
+    const float rowHeight = rows > 0 ? std::min (lineHeight, (dial.centre.y + 0.92f * R - top) / (float) rows) : 0.0f;
+
+    if (rowHeight > 0.0f)
     {
-        const float R = dial.radius;
-        const float lineHeight = fontHeight * 1.2f;
-        paintStateWord (g, { dial.centre.x - R, dial.centre.y + 0.07f * R, 2.0f * R, lineHeight }, juce::Justification::centred);
+        g.setFont (labelFont (std::min (fontHeight, rowHeight / 1.1f)));
+        const float cellNoteWidth = noteWidth * g.getCurrentFont().getHeight() / fontHeight;
 
-        const float cellWidth = (1.16f * R - 0.16f * R) / 2.0f;
-        const float left = dial.centre.x - 0.58f * R;
-        const float top = dial.centre.y + 0.07f * R + lineHeight;
-        const int rows = (strings + 1) / 2;
-        // The rows share what is left of the dial below the state word.
-        const float rowHeight = rows > 0 ? std::min (lineHeight, (dial.centre.y + 0.92f * R - top) / (float) rows) : 0.0f;
-
-        if (rowHeight > 0.0f)
+        for (int s = 0; s < strings; ++s)
         {
-            g.setFont (labelFont (std::min (fontHeight, rowHeight / 1.1f)));
-            const float cellNoteWidth = noteWidth * g.getCurrentFont().getHeight() / fontHeight;
-
-            for (int s = 0; s < strings; ++s)
-            {
-                const int columnIndex = s % 2, rowIndex = s / 2;
-                paintStringCell (g, s, { left + (float) columnIndex * (cellWidth + 0.16f * R), top + (float) rowIndex * rowHeight,
-                                         cellWidth, rowHeight },
-                                 cellNoteWidth, false);
-            }
-
-            g.setFont (font);
+            const int columnIndex = s % 2, rowIndex = s / 2;
+            paintStringCell (g, s, { left + (float) columnIndex * (cellWidth + 0.16f * R), top + (float) rowIndex * rowHeight,
+                                     cellWidth, rowHeight },
+                             cellNoteWidth, false);
         }
 
-        // The strobe's arc is empty in this view: the reference stands in it.
-        if (const auto reference = referenceText(); reference.isNotEmpty())
-            drawText (g, reference, { dial.centre.x - R, dial.centre.y - 0.62f * R, 2.0f * R, lineHeight },
-                      accentSoft.withAlpha (0.8f), juce::Justification::centred);
-
-        return;
+        g.setFont (font);
     }
 
-    if (stripView)
-    {
-        const float wordWidth = std::min (std::max (b.getWidth() - 20.0f, 0.0f), 64.0f);
-        const juce::Rectangle<float> row { b.getX() + 10.0f, b.getY() + 1.0f, std::max (b.getWidth() - 20.0f, 0.0f),
-                                           std::max (b.getHeight() - 2.0f, 0.0f) };
-        paintStateWord (g, row.withWidth (wordWidth), juce::Justification::centredLeft);
-        auto rest = row.withTrimmedLeft (wordWidth + 8.0f);
+    // The strobe's arc is empty in this view: the reference stands in it.
+    if (const auto reference = referenceText(); reference.isNotEmpty())
+        drawText (g, reference, { dial.centre.x - R, dial.centre.y - 0.62f * R, 2.0f * R, lineHeight },
+                  accentSoft.withAlpha (0.8f), juce::Justification::centred);
+}
 
-        if (const auto reference = referenceText(); reference.isNotEmpty())
-            drawText (g, reference, rest.removeFromRight (textWidth (font, reference) + 10.0f), accentSoft.withAlpha (0.8f),
-                      juce::Justification::centredRight);
+void TunerFace::paintPolyphonicStrip (juce::Graphics& g, int strings, float noteWidth)
+{
+    const auto font = g.getCurrentFont();
+    auto rest = paintStripStateWord (g);
 
-        const float cellWidth = strings > 0 ? (rest.getWidth() - 8.0f * (float) (strings - 1)) / (float) strings : 0.0f;
+    if (const auto reference = referenceText(); reference.isNotEmpty())
+        drawText (g, reference, rest.removeFromRight (textWidth (font, reference) + 10.0f), accentSoft.withAlpha (0.8f),
+                  juce::Justification::centredRight);
 
-        for (int s = 0; s < strings && cellWidth > 0.0f; ++s)
-            paintStringCell (g, s, { rest.getX() + (float) s * (cellWidth + 8.0f), rest.getY(), cellWidth, rest.getHeight() },
-                             noteWidth, true);
+    const float cellWidth = strings > 0 ? (rest.getWidth() - 8.0f * (float) (strings - 1)) / (float) strings : 0.0f;
 
-        return;
-    }
+    for (int s = 0; s < strings && cellWidth > 0.0f; ++s)
+        paintStringCell (g, s, { rest.getX() + (float) s * (cellWidth + 8.0f), rest.getY(), cellWidth, rest.getHeight() },
+                         noteWidth, true);
+}
+
+void TunerFace::paintPolyphonicBar (juce::Graphics& g, int strings, float noteWidth)
+{
+    const float fontHeight = g.getCurrentFont().getHeight();
+    const auto b = getLocalBounds().toFloat();
 
     // The bar layout's text column and the scale area beside it hold one row per string.
     const float e = b.getX() + 18.0f;

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tamsvik
 {
 class TunerHistory;
@@ -95,12 +97,24 @@ private:
         float exposure() const noexcept { return (0.7f * presence + 0.3f) * 0.5f * visibility; }
     };
     Band strobeBand (int k) const noexcept;
+    /** Fills band k's track, and its wash while it moves too fast to follow; the band
+        whose marks go over it, none when it is not lit. */
+    template <typename Fill>
+    std::optional<Band> paintBandUnderMarks (juce::Graphics&, int k, bool lit, Fill&& fill) const;
 
     void paintDial (juce::Graphics&);
     void paintNeedle (juce::Graphics&, bool moving) const;
     void paintStrip (juce::Graphics&);
     void paintBar (juce::Graphics&);
     void paintPolyphonic (juce::Graphics&);
+    void paintStrobeRings (juce::Graphics&, bool moving, bool hum);
+    void paintDialReading (juce::Graphics&, bool moving, bool hum);
+    /** Paints the state word at the strip's left; the row beside it. */
+    juce::Rectangle<float> paintStripStateWord (juce::Graphics&) const;
+    void paintStripStrobe (juce::Graphics&, juce::Rectangle<float> box, bool moving);
+    void paintPolyphonicDial (juce::Graphics&, int strings, float noteWidth);
+    void paintPolyphonicStrip (juce::Graphics&, int strings, float noteWidth);
+    void paintPolyphonicBar (juce::Graphics&, int strings, float noteWidth);
     void paintStateWord (juce::Graphics&, juce::Rectangle<float> box, juce::Justification) const;
     void paintStringCell (juce::Graphics&, int string, juce::Rectangle<float> cell, float textWidth, bool noteOnly) const;
     void paintCentsScale (juce::Graphics&, juce::Rectangle<float> box, float cents) const;

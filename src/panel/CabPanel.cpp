@@ -13,7 +13,7 @@ const juce::StringArray keyWords { "Add", "Bypass", "Save", "Rename", "Remove", 
 enum KeyIndex { addKey, bypassKey, saveKey, renameKey, removeKey, okKey };
 
 constexpr int listsTop = 34, sectionGap = 24, minimumWidth = 620;
-const juce::Colour idleMark { 0xff3a2a22 };
+const juce::Colour& idleMark = palette::idleLamp;
 
 // The palette's colours are other statics: read them when drawing, never copy them at start-up.
 juce::Colour textColour() { return paperInk; }

@@ -441,7 +441,7 @@ void Console::placeWidgets()
         canvas.addChildComponent (lamp);
         place (lamp, places.lampRects[n]);
         lamp.diameter = places.lampGlow > 0.0f ? places.lampGlow : places.lampRects[n].getWidth() * 0.5f;
-        lamp.colour = n < 2 ? juce::Colour (0xffff4646) : look.accentColour;
+        lamp.colour = n < 2 ? palette::hotRed : look.accentColour;
     }
 
     if (learnGlass != nullptr)

@@ -2,6 +2,7 @@
 
 #include "appkit/VersionBadge.h"
 #include "core/EditorSurface.h"
+#include "core/Palette.h"
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/Emblem.h"
@@ -365,7 +366,7 @@ protected:
     /** The colours and knob art the web export writes. */
     struct WebLook
     {
-        juce::Colour title { 0xffc9b8f5 }, value { 0xffece9f6 }, base;
+        juce::Colour title = palette::lilac, value = palette::paperInk, base;
         std::array<float, 3> driveKnobArt {}, toneKnobArt {};
         juce::Colour accent;
     } webLook;

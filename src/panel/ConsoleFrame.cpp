@@ -47,7 +47,7 @@ void Console::paint (juce::Graphics& g)
                                                  juce::jmax (0.0f, (float) canvasWidth * s - 2.0f),
                                                  juce::jmax (0.0f, (float) canvasHeight * s - 2.0f))
                              .toNearestInt());
-    g.fillAll (juce::Colour (0xff000000));
+    g.fillAll (palette::black);
     g.restoreState();
 }
 

@@ -1,4 +1,5 @@
 #include "panel/FactoryMissingEditor.h"
+#include "core/Palette.h"
 
 #include "core/folders/ProductFolders.h"
 
@@ -25,7 +26,7 @@ juce::String FactoryMissingEditor::messageFor (const juce::String& name, const j
 
 void FactoryMissingEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff08080d));
+    g.fillAll (palette::backdrop);
 
     juce::Rectangle<int> box { 48, 40, juce::jmax (0, getWidth() - 96), juce::jmax (0, getHeight() - 80) };
 
@@ -34,12 +35,12 @@ void FactoryMissingEditor::paint (juce::Graphics& g)
     const auto rest = lineEnd < 0 ? juce::String() : message.substring (lineEnd + 1).trim();
 
     const auto titleHeight = juce::jmin (box.getHeight(), 34);
-    g.setColour (juce::Colour (0xffece9f6));
+    g.setColour (palette::paperInk);
     g.setFont (juce::Font (22.0f, juce::Font::bold));
     g.drawText (firstLine, box.removeFromTop (titleHeight), juce::Justification::centredLeft, true);
 
     box.removeFromTop (juce::jmin (box.getHeight(), 14));
-    g.setColour (juce::Colour (0xffa6a2bd));
+    g.setColour (palette::mutedInk);
     g.setFont (juce::Font (16.0f));
     g.drawFittedText (rest, box, juce::Justification::topLeft, 20, 1.0f);
 }

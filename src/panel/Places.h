@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FaceGeometry.h"
+#include "core/Palette.h"
 #include "face/KeyRows.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -105,11 +106,11 @@ struct Look
     std::array<juce::Image, 4> lampSprites;
     juce::String logoText;
     juce::String faceName;
-    juce::Colour accentColour { 0xffe8a24a };
+    juce::Colour accentColour = palette::amber;
 
-    juce::Colour textColour { 0xffece9f6 };
-    juce::Colour secondColour { 0xffc9b8f5 };
-    juce::Colour delayTitleColour { 0xffe8a24a };
+    juce::Colour textColour = palette::paperInk;
+    juce::Colour secondColour = palette::lilac;
+    juce::Colour delayTitleColour = palette::amber;
     juce::Colour fourthColour;
     float textAlpha = 0.85f;
     juce::Colour sixthColour;
@@ -117,7 +118,7 @@ struct Look
 
     /** The CPU legend's colours above 50 % (transparent: halfway to the alarm colour) and above 80 %. */
     juce::Colour loadWarningColour;
-    juce::Colour loadAlarmColour { 0xffff5a4a };
+    juce::Colour loadAlarmColour = palette::loadAlarm;
 
     /** The emblem's light and its two halos. */
     juce::Colour emblemLight;

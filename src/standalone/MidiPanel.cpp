@@ -18,8 +18,8 @@ constexpr int listTop = 34;
 constexpr int noticeMilliseconds = 1400;
 constexpr float kerning = 0.08f;
 
-const juce::Colour textColour { 0xffece9f6 };
-const juce::Colour lampOff { 0xff3a2a22 };
+const juce::Colour& textColour = palette::paperInk;
+const juce::Colour& lampOff = palette::idleLamp;
 
 juce::Font panelText (float height)
 {

@@ -364,6 +364,23 @@ TEST (EngravedText, DrawsShadowAndHighlightAroundTheInk)
     EXPECT_GT (countPainted (1.5f), countPainted (0.0f));
 }
 
+namespace
+{
+// Made while the program starts, in another file than the palette's, as a
+// widget's file-level colours are: whatever order the files are linked in,
+// they must see the palette's colours already made.
+const juce::Colour gridFromAccent = accent.withAlpha (0.14f);
+const juce::Colour veilFromWarm = warm.withAlpha (0.8f);
+const juce::Colour inkFromPaper = paperInk;
+} // namespace
+
+TEST (Palette, ColoursMadeFromItAtStartUpCarryItsValues)
+{
+    EXPECT_EQ (gridFromAccent, accent.withAlpha (0.14f));
+    EXPECT_EQ (veilFromWarm, warmVeil);
+    EXPECT_EQ (inkFromPaper, paperInk);
+}
+
 TEST (Palette, DerivedColoursComeFromTheirBases)
 {
     EXPECT_EQ (accent.getARGB(), 0xff9778ffu);

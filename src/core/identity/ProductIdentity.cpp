@@ -1,4 +1,5 @@
 #include "core/identity/ProductIdentity.h"
+#include "core/Palette.h"
 
 #include "BuildStamp.h"
 #include "cabinet/EmbeddedResources.h"
@@ -158,7 +159,7 @@ quorvane::appkit::BadgeConfig aboutConfig (const juce::String& productName, cons
     config.libraries = linkedLibraries();
     config.coreName = "core ";
     config.makerEmblem = emblemPainter (makerLogo());
-    config.cardColour = juce::Colour (0xff111119);
+    config.cardColour = palette::loadPanel;
     config.disclaimer = disclaimerText();
     config.supportPrompt = "Like the app?";
     config.supportLabel = MakerSite::supportLabel;

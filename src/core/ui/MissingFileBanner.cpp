@@ -1,4 +1,5 @@
 #include "core/ui/MissingFileBanner.h"
+#include "core/Palette.h"
 
 #include <cstdint>
 
@@ -252,13 +253,13 @@ juce::Rectangle<int> MissingFileBanner::bestFreeRectangle (juce::Rectangle<int> 
 void MissingFileBanner::paint (juce::Graphics& g)
 {
     const auto frame = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (0xff15151f).withAlpha (0.94f));
+    g.setColour (palette::bannerPanel.withAlpha (0.94f));
     g.fillRoundedRectangle (frame, 6.0f);
-    g.setColour (juce::Colour (0xffe06a6a));
+    g.setColour (palette::bannerAlarm);
     g.drawRoundedRectangle (frame, 6.0f, 2.0f);
 
     const auto inner = getLocalBounds().reduced (10, 6);
-    g.setColour (juce::Colour (0xffece9f6));
+    g.setColour (palette::paperInk);
     g.setFont (juce::Font (14.0f));
     g.drawFittedText (currentText, inner, juce::Justification::centred, std::max (1, inner.getHeight() / 16), 1.0f);
 }

@@ -120,7 +120,7 @@ void GearLever::paint (juce::Graphics& g)
     const struct { float spread, alpha; } shadows[] = { { 3.0f, 0.12f }, { 1.5f, 0.18f }, { 0.0f, 0.25f } };
     for (const auto& s : shadows)
     {
-        g.setColour (juce::Colours::black.withAlpha (s.alpha));
+        g.setColour (palette::black.withAlpha (s.alpha));
         g.fillRoundedRectangle (grip.translated (3.0f, 5.0f).expanded (s.spread), 0.85f * l / 2.0f + s.spread);
     }
 
@@ -144,7 +144,7 @@ void GearLever::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (juce::Colour (0xff2a2a30));
+        g.setColour (palette::leverSlot);
         const auto plain = drawn.withHeight (0.85f * l);
         g.fillRoundedRectangle (plain, plain.getHeight() / 2.0f);
     }

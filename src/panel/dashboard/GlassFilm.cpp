@@ -7,9 +7,9 @@ namespace tamsvik::lanternfell
 namespace
 {
 // The roles the film draws with.
-const juce::Colour lightColour = juce::Colours::white;
-const juce::Colour clearColour = juce::Colours::transparentBlack;
-const juce::Colour shadowColour = juce::Colours::black;
+const juce::Colour& lightColour = palette::white;
+const juce::Colour& clearColour = palette::clearBlack;
+const juce::Colour& shadowColour = palette::black;
 } // namespace
 
 GlassFilm::GlassFilm()
@@ -31,14 +31,14 @@ juce::Image GlassFilm::renderFilm (float scale) const
     const auto draw = [&random] { return random.nextFloat(); };
     const juce::Rectangle<float> all { 0.0f, 0.0f, w, h };
 
-    g.setGradientFill ({ lightColour.withAlpha (0.045f), 0.18f * w, 0.15f * h, juce::Colours::transparentWhite, 0.75f * w, 0.9f * h, true });
+    g.setGradientFill ({ lightColour.withAlpha (0.045f), 0.18f * w, 0.15f * h, palette::clearWhite, 0.75f * w, 0.9f * h, true });
     g.fillRect (all);
 
     g.setGradientFill ({ clearColour, w / 2.0f, h / 2.0f, shadowColour.withAlpha (0.22f), 0.0f, 0.0f, true });
     g.fillRect (all);
 
     {
-        juce::ColourGradient sheen (juce::Colours::transparentWhite, 0.3f * w, 0.0f, juce::Colours::transparentWhite, 0.58f * w, h, false);
+        juce::ColourGradient sheen (palette::clearWhite, 0.3f * w, 0.0f, palette::clearWhite, 0.58f * w, h, false);
         sheen.addColour (0.5, lightColour.withAlpha (0.03f));
         g.setGradientFill (sheen);
         g.fillRect (all);
@@ -48,7 +48,7 @@ juce::Image GlassFilm::renderFilm (float scale) const
     {
         const auto a = draw(), b = draw();
         const auto diameter = a * b * 1.6f + 0.5f;
-        g.setColour (juce::Colour (0xffe8dccf).withAlpha (0.05f + 0.11f * draw()));
+        g.setColour (palette::glassDust.withAlpha (0.05f + 0.11f * draw()));
         const auto y = draw() * h;
         const auto x = draw() * w;
         g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre ({ x, y }));
@@ -59,7 +59,7 @@ juce::Image GlassFilm::renderFilm (float scale) const
         const auto radius = 3.0f + 5.0f * draw();
         const auto cx = draw() * w;
         const auto cy = draw() * h;
-        g.setGradientFill ({ juce::Colour (0xffd8c8b8).withAlpha (0.05f), cx, cy, juce::Colour (0x00d8c8b8), cx + radius, cy, true });
+        g.setGradientFill ({ palette::glassGlow.withAlpha (0.05f), cx, cy, palette::glassGlowClear, cx + radius, cy, true });
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({ cx, cy }));
     }
 
@@ -76,7 +76,7 @@ juce::Image GlassFilm::renderFilm (float scale) const
         scratch.startNewSubPath (start);
         scratch.quadraticTo (middle, end);
         const auto alpha = i > 5 ? 0.08f + 0.06f * draw() : 0.06f + 0.05f * draw();
-        g.setColour (juce::Colour (0xffece6f0).withAlpha (alpha));
+        g.setColour (palette::glassStreak.withAlpha (alpha));
         g.strokePath (scratch, juce::PathStrokeType (0.45f + 0.3f * draw()));
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -62,7 +63,7 @@ private:
 class SpeedHud final : public juce::Component, public SpeedPoll, private juce::Timer
 {
 public:
-    static constexpr juce::uint32 ink = 0xff9dffc8;
+    static constexpr juce::uint32 ink = palette::hudGreenArgb;
 
     SpeedHud();
     ~SpeedHud() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Palette.h"
 #include "face/ChannelLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,7 +53,7 @@ struct LookInks
 {
     std::array<float, 3> driveKnobArt {}, toneKnobArt {};
     juce::Colour accent;
-    juce::Colour words { 0xffc9b8f5 }, values { 0xffece9f6 }, state;
+    juce::Colour words = palette::lilac, values = palette::paperInk, state;
     juce::Colour edge, shade;
     float weight = 0.0f, leastAlpha = 0.0f;
 };

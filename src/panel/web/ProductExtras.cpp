@@ -1,4 +1,5 @@
 #include "panel/web/ProductExtras.h"
+#include "core/Palette.h"
 
 #include "core/FaceGeometry.h"
 #include "drive/Drive.h"
@@ -17,7 +18,7 @@ namespace tamsvik::face::web
 namespace
 {
 constexpr int pictureQuality = 70;
-const juce::Colour hudGreen (0xff9dffc8);
+using palette::hudGreen;
 
 double kmhOf (const lanternfell::Drive* drive, int gear, bool turbo)
 {
@@ -125,7 +126,7 @@ juce::var knobRing (const tamsvik::FaceGeometry& geometry, juce::Colour light)
         .set ("from", -135)
         .set ("sweep", 270)
         .set ("light", colour (light))
-        .set ("rest", colour (light.interpolatedWith (juce::Colour (0xff05090b), 0.62f)))
+        .set ("rest", colour (light.interpolatedWith (palette::trackShade, 0.62f)))
         .set ("litAlpha", (double) 0.7f)
         .set ("litAlphaHand", (double) 0.3f)
         .set ("glowAlpha", (double) 0.35f)
@@ -279,9 +280,9 @@ juce::var navigationType()
         .set ("beforeSpeed", 8)
         .set ("beforeUnit", 6)
         .set ("widthPad", 2)
-        .set ("gearColour", colour (juce::Colour (0xffff8a3d)))
-        .set ("wordsColour", colour (juce::Colour (0xffece9f6)))
-        .set ("unitColour", colour (withAlphaShare (juce::Colour (0xffc9b8f5), 0.8f)));
+        .set ("gearColour", colour (palette::warm))
+        .set ("wordsColour", colour (palette::paperInk))
+        .set ("unitColour", colour (withAlphaShare (palette::lilac, 0.8f)));
 }
 
 juce::var filterSigns (FaceSprites& sprites, const juce::File& folder, juce::Rectangle<float> signBox,

@@ -1,4 +1,5 @@
 #include "panel/web/WebExport.h"
+#include "core/Palette.h"
 
 #include "face/WebpWriter.h"
 #include "panel/web/JsonText.h"
@@ -204,7 +205,7 @@ juce::Image WebExport::compose (const juce::Image& source, const juce::Image& fa
 {
     juce::Image poster (juce::Image::ARGB, canvasWidth * scale, canvasHeight * scale, true);
     juce::Graphics g (poster);
-    g.fillAll (juce::Colour (0xff000000));
+    g.fillAll (palette::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     if (source.isValid())
