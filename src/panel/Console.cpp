@@ -6,7 +6,7 @@
 #include "core/presets/Presets.h"
 #include "core/settings/SettingsStore.h"
 #include "drive/GpuLog.h"
-#include "face/LabelFont.h"
+#include "panel/sections/StatusSection.h"
 #include "face/UnitValue.h"
 
 namespace tamsvik::face
@@ -71,10 +71,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
       gateLegend (1.6f * lookToUse.legendHeight),
       limiterLegend (1.6f * lookToUse.legendHeight),
       tunerFace (&surface.getTuner().history(), &surface.getTuner().strobe(), &surface.getTuner().analyser()),
-      versionLegend (lookToUse.legendHeight),
-      loadLegend (lookToUse.legendHeight),
-      spareLegend (lookToUse.legendHeight),
-      presetLegend (lookToUse.legendHeight),
       editBatch (surface.getSnapshots()),
       channelRefresh ({ [this] { return channelIsSettled(); },
                         [this]
@@ -245,19 +241,6 @@ void Console::buildWidgets()
     }, 300.0, 400.0);
 
     buildGateLearner();
-
-    emblem.glow.stiffness = 220.0f;
-    emblem.glow.damping = 30.0f;
-    emblem.innerHaloRadius = 1.5f;
-    emblem.outerHaloRadius = 4.0f;
-    emblem.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-
-    const auto standalone = isStandalone();
-    badge = std::make_unique<quorvane::appkit::VersionBadge> (
-        surface.getUpdateChecker(),
-        aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
-                         standalone),
-        surface.formatName());
 }
 
 void Console::buildGateLearner()
@@ -454,7 +437,7 @@ void Console::placeWidgets()
 void Console::bindWidgets()
 {
     for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend, &gateLegend,
-                          &limiterLegend, &versionLegend, &loadLegend, &spareLegend, &presetLegend })
+                          &limiterLegend })
     {
         legend->valueColour = look.textColour;
         legend->titleColour = look.secondColour;
@@ -553,69 +536,12 @@ void Console::bindWidgets()
 
 void Console::placeLegends()
 {
-    canvas.addAndMakeVisible (emblem);
-
-    if (! places.emblemOutline.empty())
-    {
-        juce::Path outline;
-        outline.startNewSubPath (places.emblemOutline.front());
-
-        for (size_t i = 1; i < places.emblemOutline.size(); ++i)
-            outline.lineTo (places.emblemOutline[i]);
-
-        outline.closeSubPath();
-        const auto b = outline.getBounds();
-        const juce::Rectangle<float> grown (b.getX() - 6.0f, b.getY() - 6.0f, juce::jmax (0.0f, b.getWidth() + 12.0f),
-                                            juce::jmax (0.0f, b.getHeight() + 12.0f));
-        emblem.setBounds (grown.getSmallestIntegerContainer());
-        emblem.hitShape = outline;
-        emblem.badgeRect = isPresent (places.emblemRect) ? places.emblemRect : b;
-    }
-
-    if (! look.emblemLight.isTransparent())
-    {
-        emblem.light = look.emblemLight;
-        emblem.innerHalo = look.emblemInnerHalo;
-        emblem.outerHalo = look.emblemOuterHalo;
-    }
-
-    emblem.styleChanged();
-    emblem.onClick = [this] { openProductPage(); };
-
-    badge->setTitleTypeface (labelTypeface());
-    addChildComponent (*badge);
-
-    const auto ink = captionInk();
-
-    for (auto* legend : { &versionLegend, &loadLegend, &spareLegend, &presetLegend })
-        legend->valueColour = ink;
-
-    // A figure wider than its plate ("MEM 1023 MB") is squeezed into it, never cut.
-    for (auto* legend : { &loadLegend, &spareLegend })
-        legend->scaleToFit = true;
-
-    canvas.addAndMakeVisible (versionLegend);
-    versionLegend.upperCase = false;
-    versionLegend.setTexts ({}, "v" + surface.versionText());
-    versionLegend.onClick = [this] (const juce::MouseEvent&) { showAbout(); };
-    place (versionLegend, places.versionRect);
-
-    canvas.addAndMakeVisible (loadLegend);
-    loadLegend.onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
-    place (loadLegend, places.loadRect);
-
-    canvas.addChildComponent (spareLegend);
-    place (spareLegend, places.spareRect);
-
-    canvas.addAndMakeVisible (presetLegend);
-
-    if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", presets != nullptr ? presets->currentName() : juce::String());
-    else
-        presetLegend.setTexts ({}, "PRESET");
-
-    presetLegend.onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
-    place (presetLegend, places.presetRect);
+    status = &addSection<StatusSection> (presets.get());
+    status->getEmblem().onClick = [this] { openProductPage(); };
+    addChildComponent (status->getBadge());
+    status->getVersionLegend().onClick = [this] (const juce::MouseEvent&) { showAbout(); };
+    status->getLoadLegend().onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
+    status->getPresetLegend().onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
 
     const auto legendInk = look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
 
@@ -650,16 +576,6 @@ void Console::startTimers()
     startTimerHz (4);
     pulse.callback = [this] { applyMidiRemote(); };
     pulse.startTimerHz (100);
-}
-
-juce::Colour Console::captionInk() const
-{
-    if (! places.valueInk.isTransparent())
-        return places.valueInk;
-    if (! places.titleInk.isTransparent())
-        return places.titleInk;
-
-    return look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
 }
 
 //==============================================================================

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "appkit/VersionBadge.h"
 #include "core/EditorSurface.h"
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
-#include "face/Emblem.h"
 #include "face/MinimisedWatch.h"
 #include "face/GateLearner.h"
 #include "face/LearnGlass.h"
@@ -49,6 +47,7 @@ class Presets;
 
 namespace tamsvik::face
 {
+class StatusSection;
 
 /** A picture without artwork, for a face whose art is missing and for tests. */
 class BlankPicture : public Picture
@@ -331,10 +330,10 @@ public:
     PlateSlider& getPlateSlider (int i) noexcept { return *plateSliders[(size_t) i]; }
     ColumnFader& getInputFader() noexcept { return inputFader; }
     ColumnFader& getOutputFader() noexcept { return outputFader; }
-    Legend& getVersionLegend() noexcept { return versionLegend; }
-    Legend& getPresetLegend() noexcept { return presetLegend; }
-    Legend& getLoadLegend() noexcept { return loadLegend; }
-    Legend& getMemLegend() noexcept { return spareLegend; }
+    Legend& getVersionLegend() noexcept;
+    Legend& getPresetLegend() noexcept;
+    Legend& getLoadLegend() noexcept;
+    Legend& getMemLegend() noexcept;
     Legend& getGateLegend() noexcept { return gateLegend; }
     /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
     std::array<Legend*, 3> getDelayLegends() noexcept { return { &tapLegend, &divisionLegend, &bpmLegend }; }
@@ -417,11 +416,7 @@ protected:
     TunerFace tunerFace;
     std::unique_ptr<GateLearner> gateLearner;
     std::unique_ptr<LearnGlass> learnGlass;
-    Emblem emblem;
-    Legend versionLegend;
-    std::unique_ptr<quorvane::appkit::VersionBadge> badge;
-    Legend loadLegend, spareLegend;
-    Legend presetLegend;
+    StatusSection* status = nullptr;
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     std::array<std::unique_ptr<juce::ParameterAttachment>, 6> toneBindings;
@@ -441,10 +436,7 @@ protected:
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
-    int timerTicks = 0;
     bool hostTempoShown = false;
-    juce::Colour shownLoadColour;
-    bool versionLit = false;
 
     // The menus, the cabinet sheet and the file actions, made last.
     FaceMenuLook menuLook;
@@ -471,11 +463,6 @@ private:
     void postWebExport();
     void placeLegends();
     void startTimers();
-    juce::Colour captionInk() const;
-    juce::Colour loadColour (double percent) const;
-    void refreshVersionLegend();
-    void refreshPresetLegend();
-    void refreshLoadLegends();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;
@@ -495,12 +482,6 @@ juce::var writeFaceSprite (Console& console, const juce::File& folder, const juc
 /** Lays the missing-file banner over an editor: it shows the surface's banner
     text while there is one, and is deleted with the editor. */
 void addMissingFileBanner (juce::Component& editor, EditorSurface& surface);
-
-/** Places a component at a design rectangle rounded to whole units. */
-inline void place (juce::Component& component, juce::Rectangle<float> r)
-{
-    component.setBounds (r.toNearestInt());
-}
 
 /** A lever's read-out: one decimal, "+" above 0 and " dB"; under 0.05 away from 0 it reads "0.0 dB". */
 juce::String leverDecibels (float value);

@@ -2,14 +2,13 @@
 // shortcuts, full screen, the sheet, the hint bubble and the 4 Hz legends.
 #include "panel/Console.h"
 
-#include "appkit/UpdateChecker.h"
+#include "panel/sections/StatusSection.h"
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/identity/ProductIdentity.h"
 #include "core/presets/Presets.h"
 
 #include <cmath>
-#include <unistd.h>
 
 namespace tamsvik::face
 {
@@ -325,10 +324,10 @@ void Console::timerCallback()
     if (minimisedWatch.poll())
         return;
 
-    refreshVersionLegend();
-    refreshPresetLegend();
+    status->refreshVersion();
+    status->refreshPreset();
     driveKnob.refreshFromSource();
-    refreshLoadLegends();
+    status->refreshLoad();
 
     const bool hostTempo = ! isStandalone() && surface.readHostBpm() > 0.0;
 
@@ -338,82 +337,14 @@ void Console::timerCallback()
     sectionList.tick();
 }
 
-void Console::refreshVersionLegend()
-{
-    const auto latest = surface.recordedLatestVersion();
-    const bool newer = latest.isNotEmpty() && quorvane::appkit::UpdateChecker::isNewer (surface.versionText(), latest);
-
-    if (newer != versionLit)
-    {
-        versionLit = newer;
-        versionLegend.setMarked (newer);
-        versionLegend.repaint();
-    }
-}
-
-void Console::refreshPresetLegend()
-{
-    if (presets == nullptr)
-        return;
-
-    presetLegend.setMarked (presets->isChanged());
-
-    if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", presets->currentName());
-}
-
-juce::Colour Console::loadColour (double percent) const
-{
-    if (percent > 80.0)
-        return look.loadAlarmColour;
-
-    if (percent > 50.0)
-        return look.loadWarningColour.isTransparent() ? captionInk().interpolatedWith (look.loadAlarmColour, 0.5f)
-                                                      : look.loadWarningColour;
-
-    const auto normal = captionInk();
-    return normal.withAlpha (juce::jmax (normal.getFloatAlpha(), 0.85f));
-}
-
-void Console::refreshLoadLegends()
-{
-    const auto load = (double) surface.meters().loadPercent.load (std::memory_order_relaxed);
-    const auto percent = std::isfinite (load) ? load : 0.0;
-    const auto colour = loadColour (percent);
-
-    if (colour != loadLegend.valueColour)
-    {
-        loadLegend.valueColour = colour;
-        loadLegend.repaint();
-    }
-
-    loadLegend.setTexts ("CPU", juce::String (juce::roundToInt (percent)) + "%");
-
-    if (timerTicks++ % 4 != 0)
-        return;
-
-    const auto mem = memoryFigure();
-    spareLegend.setVisible (mem > 0.0);
-
-    if (mem > 0.0)
-        spareLegend.setTexts ("MEM", mem < 1000.0 ? juce::String (juce::roundToInt (mem)) + " MB"
-                                                  : juce::String (mem / 1024.0, 1) + " GB");
-}
-
 double Console::memoryFigure() const
 {
-    if (! isStandalone())
-        return 0.0;
-
-    // The resident set: the second field of /proc/self/statm, in pages.
-    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " \n", {});
-
-    if (fields.size() < 2)
-        return 0.0;
-
-    const auto pages = fields[1].getLargeIntValue();
-    const auto pageSize = (juce::int64) sysconf (_SC_PAGESIZE);
-    return (double) (pages * pageSize) / (1024.0 * 1024.0);
+    return status->memoryFigure();
 }
+
+Legend& Console::getVersionLegend() noexcept { return status->getVersionLegend(); }
+Legend& Console::getPresetLegend() noexcept { return status->getPresetLegend(); }
+Legend& Console::getLoadLegend() noexcept { return status->getLoadLegend(); }
+Legend& Console::getMemLegend() noexcept { return status->getMemLegend(); }
 
 } // namespace tamsvik::face

@@ -1,6 +1,7 @@
 // The face's read-outs and the callbacks its widgets are handed, and the
 // MIDI remote control.
 #include "panel/Console.h"
+#include "panel/sections/StatusSection.h"
 
 #include "appkit/LinkLauncher.h"
 #include "core/ParameterIds.h"
@@ -252,8 +253,7 @@ void Console::showAbout()
 {
     endTapSequence();
 
-    if (badge != nullptr)
-        badge->showAbout (this, quorvane::appkit::VersionBadge::Page::about);
+    status->getBadge().showAbout (this, quorvane::appkit::VersionBadge::Page::about);
 }
 
 void Console::openProductPage()
