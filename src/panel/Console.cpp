@@ -6,16 +6,15 @@
 #include "core/presets/Presets.h"
 #include "core/settings/SettingsStore.h"
 #include "drive/GpuLog.h"
+#include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 #include "face/UnitValue.h"
 
 namespace tamsvik::face
 {
 namespace
 {
-    /** The history label of a learned gate. */
-    constexpr const char* learnStepLabel = "Learn gate";
-
     std::unique_ptr<channels::Presets> presetsOf (channels::Engine* engine)
     {
         if (engine == nullptr)
@@ -64,13 +63,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
       tapLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
       divisionLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
       bpmLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      inputFader (lookToUse.faderCapSprite),
-      outputFader (lookToUse.faderCapSprite),
-      inputMeter ([this] { return surface.meters().inputDb.load (std::memory_order_relaxed); }),
-      outputMeter ([this] { return surface.meters().outputDb.load (std::memory_order_relaxed); }),
-      gateLegend (1.6f * lookToUse.legendHeight),
-      limiterLegend (1.6f * lookToUse.legendHeight),
-      tunerFace (&surface.getTuner().history(), &surface.getTuner().strobe(), &surface.getTuner().analyser()),
       editBatch (surface.getSnapshots()),
       channelRefresh ({ [this] { return channelIsSettled(); },
                         [this]
@@ -223,70 +215,6 @@ void Console::buildWidgets()
 
     for (auto& slider : plateSliders)
         slider = std::make_unique<PlateSlider>();
-
-    const auto meters = surface.meters();
-    juce::ignoreUnused (meters);
-
-    lamps[0] = std::make_unique<Lamp> (look.lampSprites[0], [this] { return surface.takeInputClip() ? 1.0f : 0.0f; },
-                                       1000.0, 500.0);
-    lamps[1] = std::make_unique<Lamp> (look.lampSprites[1], [this] { return surface.takeOutputClip() ? 1.0f : 0.0f; },
-                                       1000.0, 500.0);
-    lamps[2] = std::make_unique<Lamp> (look.lampSprites[2], [this]
-    {
-        return -surface.meters().gateGainDb.load (std::memory_order_relaxed) / 20.0f;
-    }, 150.0, 350.0);
-    lamps[3] = std::make_unique<Lamp> (look.lampSprites[3], [this]
-    {
-        return -surface.meters().limiterGainDb.load (std::memory_order_relaxed) / 3.0f;
-    }, 300.0, 400.0);
-
-    buildGateLearner();
-}
-
-void Console::buildGateLearner()
-{
-    auto* gateOn = parameter (ids::gateOn);
-    auto* gateThreshold = parameter (ids::gateThreshold);
-
-    if (gateOn == nullptr || gateThreshold == nullptr)
-        return;
-
-    gateLearner = std::make_unique<GateLearner> (*gateOn, *gateThreshold, surface.gateInputLevel());
-    learnGlass = std::make_unique<LearnGlass> (*gateLearner);
-
-    const auto told = [this]
-    {
-        if (onGateLearningChange)
-            onGateLearningChange();
-    };
-
-    // The glass is on the face only while it shows a run or its result.
-    learnGlass->onShownChange = [this, told] (bool shown)
-    {
-        learnGlass->setVisible (shown);
-        told();
-    };
-
-    // The glass has taken the learner's callbacks: a start shows it (and so is told above);
-    // the face hears a result after the glass has taken it.
-    auto glassResult = gateLearner->onResult;
-    gateLearner->onResult = [glassResult, told] (GateLearner::Take take)
-    {
-        if (glassResult)
-            glassResult (take);
-
-        told();
-    };
-
-    // The learned switch and threshold are one step of the history, apart from any edit pending.
-    gateLearner->writeLearned = [this] (const std::function<void()>& write)
-    {
-        closePendingBatch();
-        auto& snapshots = surface.getSnapshots();
-        snapshots.beginGesture (learnStepLabel);
-        write();
-        snapshots.endGesture();
-    };
 }
 
 void Console::placeWidgets()
@@ -384,60 +312,18 @@ void Console::placeWidgets()
         place (slider, places.sliderRects[j]);
     }
 
-    canvas.addChildComponent (inputFader);
-    canvas.addChildComponent (outputFader);
-    canvas.addChildComponent (inputMeter);
-    canvas.addChildComponent (outputMeter);
-    canvas.addChildComponent (tunerFace);
-    place (tunerFace, places.tunerRect);
-
-    // A face whose art prints the tuner's dial gives its geometry in the places;
-    // the tuner face draws its needle and strobe into that dial.
-    if (places.tunerDial.radius > 0.0f)
+    tuner = &addSection<TunerSection>();
+    levels = &addSection<LevelsSection>();
+    levels->onLearningChange = [this]
     {
-        const auto origin = places.tunerRect.getPosition();
-        auto dial = places.tunerDial;
-        dial.centre -= origin;
-        dial.textBox -= origin;
-        tunerFace.setDial (dial);
-    }
-    tunerFace.on = true;
-    tunerFace.mute = false;
-
-    for (auto* fader : { &inputFader, &outputFader })
-        fader->glowColour = look.accentColour;
-
-    place (inputFader, places.inputFaderRect);
-    place (outputFader, places.outputFaderRect);
-    place (inputMeter, places.inputMeterRect);
-    place (outputMeter, places.outputMeterRect);
-
-    for (auto* meter : { &inputMeter, &outputMeter })
-    {
-        meter->dotCount = juce::roundToInt (places.meterRange[0]);
-        meter->dotSize = places.meterRange[1];
-    }
-
-    for (size_t n = 0; n < lamps.size(); ++n)
-    {
-        auto& lamp = *lamps[n];
-        canvas.addChildComponent (lamp);
-        place (lamp, places.lampRects[n]);
-        lamp.diameter = places.lampGlow > 0.0f ? places.lampGlow : places.lampRects[n].getWidth() * 0.5f;
-        lamp.colour = n < 2 ? juce::Colour (0xffff4646) : look.accentColour;
-    }
-
-    if (learnGlass != nullptr)
-    {
-        canvas.addChildComponent (*learnGlass);
-        place (*learnGlass, places.learnGlassRect);
-    }
+        if (onGateLearningChange)
+            onGateLearningChange();
+    };
 }
 
 void Console::bindWidgets()
 {
-    for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend, &gateLegend,
-                          &limiterLegend })
+    for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend })
     {
         legend->valueColour = look.textColour;
         legend->titleColour = look.secondColour;
@@ -504,20 +390,12 @@ void Console::bindWidgets()
             attachments.push_back (std::move (binding));
     }
 
-    if (auto binding = attach (outputFader, ids::outTrim))
-        attachments.push_back (std::move (binding));
-    if (auto binding = attach (inputFader, ids::inTrim))
-        attachments.push_back (std::move (binding));
-
-    inputFader.onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
-    outputFader.onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };
+    levels->getInputFader().onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
+    levels->getOutputFader().onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };
 
     watchParameter (ids::cabOn, [this] (float) { cabinetSwitched(); });
-    watchParameter (ids::tunerOn, [this] (float) { refreshTunerFace(); });
-    watchParameter (ids::tunerMute, [this] (float) { refreshTunerFace(); });
-    refreshTunerFace();
-    sayLever (inputFader, "INPUT", [this] { return parameterValue (ids::inTrim); });
-    sayLever (outputFader, "OUTPUT", [this] { return parameterValue (ids::outTrim); });
+    sayLever (levels->getInputFader(), "INPUT", [this] { return parameterValue (ids::inTrim); });
+    sayLever (levels->getOutputFader(), "OUTPUT", [this] { return parameterValue (ids::outTrim); });
     refreshToneNames();
 
     if (places.filterKeysShown)
@@ -543,31 +421,10 @@ void Console::placeLegends()
     status->getLoadLegend().onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
     status->getPresetLegend().onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
 
-    const auto legendInk = look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
-
-    for (auto* legend : { &gateLegend, &limiterLegend })
-    {
-        canvas.addChildComponent (*legend);
-        legend->valueColour = legendInk;
-    }
-
-    gateLegend.setTexts ({}, "GATE");
+    auto& gateLegend = levels->getGateLegend();
     gateLegend.onClick = [this] (const juce::MouseEvent&) { showGateMenu(); };
     gateLegend.onDoubleClick = [this] (const juce::MouseEvent&) { learnGate(); };
-    place (gateLegend, places.gateRect);
-    limiterLegend.setTexts ({}, places.limiterTitle);
-    limiterLegend.onClick = [this] (const juce::MouseEvent&) { showOutputMenu(); };
-    place (limiterLegend, places.limiterRect);
-
-    const auto rotate = [] (juce::Component& legend, float angle)
-    {
-        if (angle != 0.0f)
-            legend.setTransform (juce::AffineTransform::rotation (angle, legend.getBounds().toFloat().getCentreX(),
-                                                                  legend.getBounds().toFloat().getCentreY()));
-    };
-
-    rotate (gateLegend, places.gateAngle);
-    rotate (limiterLegend, places.limiterAngle);
+    levels->getLimiterLegend().onClick = [this] (const juce::MouseEvent&) { showOutputMenu(); };
 }
 
 void Console::startTimers()

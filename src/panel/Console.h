@@ -47,7 +47,9 @@ class Presets;
 
 namespace tamsvik::face
 {
+class LevelsSection;
 class StatusSection;
+class TunerSection;
 
 /** A picture without artwork, for a face whose art is missing and for tests. */
 class BlankPicture : public Picture
@@ -328,24 +330,24 @@ public:
     PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
     PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
     PlateSlider& getPlateSlider (int i) noexcept { return *plateSliders[(size_t) i]; }
-    ColumnFader& getInputFader() noexcept { return inputFader; }
-    ColumnFader& getOutputFader() noexcept { return outputFader; }
+    ColumnFader& getInputFader() noexcept;
+    ColumnFader& getOutputFader() noexcept;
     Legend& getVersionLegend() noexcept;
     Legend& getPresetLegend() noexcept;
     Legend& getLoadLegend() noexcept;
     Legend& getMemLegend() noexcept;
-    Legend& getGateLegend() noexcept { return gateLegend; }
+    Legend& getGateLegend() noexcept;
     /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
     std::array<Legend*, 3> getDelayLegends() noexcept { return { &tapLegend, &divisionLegend, &bpmLegend }; }
-    TunerFace& getTunerFace() noexcept { return tunerFace; }
+    TunerFace& getTunerFace() noexcept;
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
     /** Whether the gate learner runs. */
-    bool isLearningGate() const noexcept { return gateLearner != nullptr && gateLearner->isLearning(); }
+    bool isLearningGate() const noexcept;
     /** The gate learner and its glass; null when the product has no gate. */
-    GateLearner* getGateLearner() noexcept { return gateLearner.get(); }
-    LearnGlass* getLearnGlass() noexcept { return learnGlass.get(); }
+    GateLearner* getGateLearner() noexcept;
+    LearnGlass* getLearnGlass() noexcept;
 
 protected:
     bool isStandalone() const noexcept;
@@ -408,14 +410,9 @@ protected:
     /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
         so that neither outlives the Console. */
     After startupStep, bubbleHide;
-    ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
-    SegmentMeter inputMeter, outputMeter;
-    std::array<std::unique_ptr<Lamp>, 4> lamps;
-    Legend gateLegend, limiterLegend;
-    TunerFace tunerFace;
-    std::unique_ptr<GateLearner> gateLearner;
-    std::unique_ptr<LearnGlass> learnGlass;
+    TunerSection* tuner = nullptr;
+    LevelsSection* levels = nullptr;
     StatusSection* status = nullptr;
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
@@ -457,7 +454,6 @@ protected:
 private:
     void buildMenus();
     void buildWidgets();
-    void buildGateLearner();
     void placeWidgets();
     void bindWidgets();
     void postWebExport();

@@ -2,7 +2,9 @@
 // shortcuts, full screen, the sheet, the hint bubble and the 4 Hz legends.
 #include "panel/Console.h"
 
+#include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/identity/ProductIdentity.h"
@@ -56,15 +58,8 @@ void Console::resized()
     const auto origin = canvasOrigin();
     canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
 
-    // The meters, faders, lamps and the tuner show once they have a place on the face.
-    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter, &tunerFace })
-        part->setVisible (! part->getBounds().isEmpty());
-
-    for (auto& lamp : lamps)
-        lamp->setVisible (! lamp->getBounds().isEmpty());
-
-    layoutExtras();
     sectionList.canvasResized();
+    layoutExtras();
 
     if (sheet != nullptr)
         sheet->setBounds (getLocalBounds());
@@ -156,7 +151,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
     {
         const bool wasOn = parameterValue (ids::gateOn) > 0.5f;
         setParameter (ids::gateOn, wasOn ? 0.0f : 1.0f);
-        const auto gate = gateLegend.getBounds().toFloat();
+        const auto gate = levels->getGateLegend().getBounds().toFloat();
         sayForAMoment ({ gate.getCentreX(), gate.getY() - 22.0f },
                        parameterValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
         return true;
@@ -303,19 +298,21 @@ void Console::showSheet (std::unique_ptr<juce::Component> content)
 
 void Console::learnGate()
 {
-    if (gateLearner == nullptr)
-        return;
-
-    closePendingBatch();
-    gateLearner->start();
+    levels->learnGate();
 }
 
 void Console::stopLearningGate()
 {
-    // The learner writes nothing before its run ends, so a cancel leaves the gate as it was.
-    if (gateLearner != nullptr)
-        gateLearner->cancel();
+    levels->stopLearningGate();
 }
+
+bool Console::isLearningGate() const noexcept { return levels->isLearningGate(); }
+GateLearner* Console::getGateLearner() noexcept { return levels->getGateLearner(); }
+LearnGlass* Console::getLearnGlass() noexcept { return levels->getLearnGlass(); }
+ColumnFader& Console::getInputFader() noexcept { return levels->getInputFader(); }
+ColumnFader& Console::getOutputFader() noexcept { return levels->getOutputFader(); }
+Legend& Console::getGateLegend() noexcept { return levels->getGateLegend(); }
+TunerFace& Console::getTunerFace() noexcept { return tuner->getTunerFace(); }
 
 //==============================================================================
 void Console::timerCallback()

@@ -2,6 +2,7 @@
 // MIDI remote control.
 #include "panel/Console.h"
 #include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 
 #include "appkit/LinkLauncher.h"
 #include "core/ParameterIds.h"
@@ -68,14 +69,7 @@ void Console::applyMidiRemote()
 
 void Console::refreshTunerFace()
 {
-    TunerShown shown { tunerFace.on, tunerFace.mute };
-
-    if (takeTunerSwitches (shown, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
-    {
-        tunerFace.on = shown.on;
-        tunerFace.mute = shown.muted;
-        tunerFace.repaint();
-    }
+    tuner->refresh();
 }
 
 void Console::refreshToneNames()

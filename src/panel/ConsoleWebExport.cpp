@@ -176,9 +176,6 @@ void Console::exportForWeb (const juce::File& folder)
             history = history.isEmpty() ? key->getBounds().toFloat() : history.getUnion (key->getBounds().toFloat());
 
     web.addPatch ("history", history);
-    web.addPatch ("tuner", &tunerFace, canvas);
-    web.addPatch ("gate", &gateLegend, canvas);
-    web.addPatch ("limiter", &limiterLegend, canvas);
 
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
     WebDescription parts { folder, *description, *world, web, canvas };
