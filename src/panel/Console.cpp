@@ -6,6 +6,7 @@
 #include "core/presets/Presets.h"
 #include "core/settings/SettingsStore.h"
 #include "drive/GpuLog.h"
+#include "panel/sections/DriveSection.h"
 #include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
@@ -57,7 +58,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
       picture (std::move (pictureToUse)),
       faceName (lookToUse.faceName),
       look (lookToUse),
-      driveKnob (lookToUse.driveKnobSprite, pointerOf (lookToUse.driveKnobArt)),
       reverbLegend (lookToUse.legendHeight),
       cabinetLegend (lookToUse.legendHeight),
       tapLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
@@ -228,8 +228,8 @@ void Console::placeWidgets()
     canvas.addAndMakeVisible (*picture);
     picture->setBounds (canvas.getLocalBounds());
 
-    canvas.addAndMakeVisible (driveKnob);
-    place (driveKnob, places.driveKnob);
+    drive = &addSection<DriveSection> (driveStepsOn);
+    drive->getKnob().onPopup = [this] { showDriveMenu(); };
 
     for (size_t i = 0; i < toneKnobs.size(); ++i)
     {
@@ -375,12 +375,6 @@ void Console::bindWidgets()
     plateSliders[2]->onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
     cabinetsChanged();
 
-    if (auto binding = attach (driveKnob, ids::preampGain))
-        attachments.push_back (std::move (binding));
-
-    driveKnob.onPopup = [this] { showDriveMenu(); };
-    sayDriveValue();
-    driveKnob.snap = [this] (float value) { return mapDriveValue (value); };
 
     if (places.sectionsShown)
     {

@@ -47,6 +47,7 @@ class Presets;
 
 namespace tamsvik::face
 {
+class DriveSection;
 class LevelsSection;
 class StatusSection;
 class TunerSection;
@@ -194,8 +195,6 @@ public:
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
-    /** Shows the drive knob's value in the name tag while it turns. */
-    void sayDriveValue();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
@@ -324,7 +323,7 @@ public:
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
-    ArtKnob& getDriveKnob() noexcept { return driveKnob; }
+    ArtKnob& getDriveKnob() noexcept;
     ArtKnob& getToneKnob (int i) noexcept { return *toneKnobs[(size_t) i]; }
     const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
     PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
@@ -393,7 +392,7 @@ protected:
     juce::String faceName;
     Look look;
 
-    ArtKnob driveKnob;
+    DriveSection* drive = nullptr;
     std::array<std::unique_ptr<ArtKnob>, 6> toneKnobs;
     std::array<std::unique_ptr<HoverSpot>, 6> toneSpots;
     std::array<std::unique_ptr<PushButton>, 8> switchKeys;

@@ -2,6 +2,7 @@
 // shortcuts, full screen, the sheet, the hint bubble and the 4 Hz legends.
 #include "panel/Console.h"
 
+#include "panel/sections/DriveSection.h"
 #include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
@@ -313,6 +314,7 @@ ColumnFader& Console::getInputFader() noexcept { return levels->getInputFader();
 ColumnFader& Console::getOutputFader() noexcept { return levels->getOutputFader(); }
 Legend& Console::getGateLegend() noexcept { return levels->getGateLegend(); }
 TunerFace& Console::getTunerFace() noexcept { return tuner->getTunerFace(); }
+ArtKnob& Console::getDriveKnob() noexcept { return drive->getKnob(); }
 
 //==============================================================================
 void Console::timerCallback()
@@ -323,7 +325,7 @@ void Console::timerCallback()
 
     status->refreshVersion();
     status->refreshPreset();
-    driveKnob.refreshFromSource();
+    drive->refresh();
     status->refreshLoad();
 
     const bool hostTempo = ! isStandalone() && surface.readHostBpm() > 0.0;

@@ -1,6 +1,7 @@
 // The face's read-outs and the callbacks its widgets are handed, and the
 // MIDI remote control.
 #include "panel/Console.h"
+#include "panel/sections/DriveSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
 
@@ -199,7 +200,7 @@ void Console::pressPreampKey (int slot)
 
 float Console::mapDriveValue (float value) const
 {
-    return driveValue (value, driveStepsOn, captureStepsOf (surface));
+    return drive->mapValue (value);
 }
 
 void Console::checkCabFolder()
@@ -232,7 +233,7 @@ void Console::showDriveMenu()
                                if (auto* console = weak.get())
                                    console->saveCapture();
                            });
-    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&driveKnob), {} });
+    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&drive->getKnob()), {} });
 }
 
 void Console::setDriveSteps (bool stepped)
