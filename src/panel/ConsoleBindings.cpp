@@ -6,6 +6,7 @@
 #include "core/channels/ChannelEngine.h"
 #include "face/Attachments.h"
 #include "face/UnitValue.h"
+#include "panel/DragReadout.h"
 
 #include <cmath>
 
@@ -63,33 +64,6 @@ juce::ParameterAttachment* Console::watchParameter (const juce::String& paramete
     return attachments.back().get();
 }
 
-namespace
-{
-/** Chains a read-out onto a widget's drag: `say` runs as the drag starts and on
-    every change, `hide` as it ends, each after what the widget did before. */
-template <typename Widget, typename Say, typename Hide>
-void sayWhileDragged (Widget& widget, Say say, Hide hide)
-{
-    widget.onDragStart = [previous = widget.onDragStart, say]
-    {
-        if (previous)
-            previous();
-        say();
-    };
-    widget.onValueChange = [previous = widget.onValueChange, say] (float value)
-    {
-        if (previous)
-            previous (value);
-        say();
-    };
-    widget.onDragEnd = [previous = widget.onDragEnd, hide] (const auto&... event)
-    {
-        if (previous)
-            previous (event...);
-        hide();
-    };
-}
-} // namespace
 
 void Console::sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text)
 {
@@ -110,21 +84,6 @@ juce::String leverDecibels (float value)
         value = 0.0f;
 
     return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
-}
-
-void Console::sayDriveValue()
-{
-    // As the faders do, the drive knob shows its setting while it turns.
-    sayWhileDragged (
-        driveKnob,
-        [this]
-        {
-            const auto* gain = parameter (ids::preampGain);
-            const auto b = driveKnob.getBounds().toFloat();
-            showTag ({ b.getCentreX(), b.getY() - 24.0f },
-                     gain != nullptr ? "GAIN  " + juce::String (gain->convertFrom0to1 (gain->getValue()), 1) : juce::String());
-        },
-        [this] { nameTag.showAt ({}, {}); });
 }
 
 void Console::sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value)

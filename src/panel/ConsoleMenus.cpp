@@ -1,6 +1,7 @@
 // The face's popup menus, the cabinet sheet, the file actions and the clicks
 // and drops that reach them.
 #include "panel/Console.h"
+#include "panel/sections/StatusSection.h"
 
 #include "core/ChannelSet.h"
 #include "core/ParameterIds.h"
@@ -156,7 +157,7 @@ void Console::showPresetMenu()
     closePendingBatch();
 
     if (presetMenu != nullptr)
-        presetMenu->show (&presetLegend);
+        presetMenu->show (&status->getPresetLegend());
 }
 
 void Console::showCabinetMenu()

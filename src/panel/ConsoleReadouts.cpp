@@ -1,6 +1,9 @@
 // The face's read-outs and the callbacks its widgets are handed, and the
 // MIDI remote control.
 #include "panel/Console.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 
 #include "appkit/LinkLauncher.h"
 #include "core/ParameterIds.h"
@@ -67,14 +70,7 @@ void Console::applyMidiRemote()
 
 void Console::refreshTunerFace()
 {
-    TunerShown shown { tunerFace.on, tunerFace.mute };
-
-    if (takeTunerSwitches (shown, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
-    {
-        tunerFace.on = shown.on;
-        tunerFace.mute = shown.muted;
-        tunerFace.repaint();
-    }
+    tuner->refresh();
 }
 
 void Console::refreshToneNames()
@@ -204,7 +200,7 @@ void Console::pressPreampKey (int slot)
 
 float Console::mapDriveValue (float value) const
 {
-    return driveValue (value, driveStepsOn, captureStepsOf (surface));
+    return drive->mapValue (value);
 }
 
 void Console::checkCabFolder()
@@ -237,7 +233,7 @@ void Console::showDriveMenu()
                                if (auto* console = weak.get())
                                    console->saveCapture();
                            });
-    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&driveKnob), {} });
+    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&drive->getKnob()), {} });
 }
 
 void Console::setDriveSteps (bool stepped)
@@ -252,8 +248,7 @@ void Console::showAbout()
 {
     endTapSequence();
 
-    if (badge != nullptr)
-        badge->showAbout (this, quorvane::appkit::VersionBadge::Page::about);
+    status->getBadge().showAbout (this, quorvane::appkit::VersionBadge::Page::about);
 }
 
 void Console::openProductPage()

@@ -14,6 +14,7 @@
 #include "face/SkinArt.h"
 #include "panel/Console.h"
 #include "panel/FaceLook.h"
+#include "panel/sections/LevelsSection.h"
 
 #include "../panel/TestPlaces.h"
 
@@ -71,8 +72,8 @@ struct ShotConsole : face::Console
         divisionLegend.setTexts ("DELAY", "1/8");
         bpmLegend.setTexts ({}, "120 BPM");
         cabinetLegend.setTexts ("CAB", "4X12 CLOSED");
-        gateLegend.setVisible (true);
-        limiterLegend.setVisible (true);
+        levels->getGateLegend().setVisible (true);
+        levels->getLimiterLegend().setVisible (true);
     }
 };
 
