@@ -184,13 +184,6 @@ public:
     void refreshDelayLegends();
     void showReverbChoice (float value);
     void cabinetSwitched();
-    void tapTempo();
-    void tapTempoTip (bool entered);
-    void endTapSequence();
-    void beginTempoDrag();
-    void endTempoDrag();
-    void dragTempo (float delta);
-    void resetTempo();
     void toneKnobTip (int index, bool entered);
     void switchKeyTip (int index, bool entered);
     void pressPreampKey (int slot);
@@ -443,6 +436,8 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    /** Ends a running tap sequence before another action. */
+    void endTapSequence();
     void buildMenus();
     void buildWidgets();
     void placeWidgets();

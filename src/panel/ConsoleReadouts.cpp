@@ -84,13 +84,10 @@ void Console::cabinetSwitched()
 }
 
 //==============================================================================
-void Console::tapTempo() { effects->tapTempo(); }
-void Console::tapTempoTip (bool entered) { effects->tapTempoTip (entered); }
-void Console::endTapSequence() { effects->endTapSequence(); }
-void Console::beginTempoDrag() { effects->beginTempoDrag(); }
-void Console::endTempoDrag() { effects->endTempoDrag(); }
-void Console::dragTempo (float delta) { effects->dragTempo (delta); }
-void Console::resetTempo() { effects->resetTempo(); }
+void Console::endTapSequence()
+{
+    effects->endTapSequence();
+}
 
 //==============================================================================
 void Console::toneKnobTip (int index, bool entered)
