@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 #include "drive/GpuLog.h"
 #include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
 #include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
@@ -43,8 +44,6 @@ namespace
 
         return { "VELMORA", spacedCapitals (product.name).toUpperCase() };
     }
-
-    constexpr float delayLegendHeight = 21.2265625f;
 } // namespace
 
 Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureToUse, const Places& placesToUse,
@@ -58,11 +57,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
       picture (std::move (pictureToUse)),
       faceName (lookToUse.faceName),
       look (lookToUse),
-      reverbLegend (lookToUse.legendHeight),
-      cabinetLegend (lookToUse.legendHeight),
-      tapLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      divisionLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      bpmLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
       editBatch (surface.getSnapshots()),
       channelRefresh ({ [this] { return channelIsSettled(); },
                         [this]
@@ -212,9 +206,6 @@ void Console::buildWidgets()
 
     for (size_t k = 0; k < recallKeys.size(); ++k)
         recallKeys[k] = std::make_unique<PushButton> (recallWords[k]);
-
-    for (auto& slider : plateSliders)
-        slider = std::make_unique<PlateSlider>();
 }
 
 void Console::placeWidgets()
@@ -280,6 +271,24 @@ void Console::placeWidgets()
         key.onPopup = [this, r] (const juce::MouseEvent&) { showRegisterMenu (r); };
     }
 
+    effects = &addSection<EffectsSection>();
+    effects->getSlider (2).onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
+    effects->getReverbLegend().onClick = [this] (const juce::MouseEvent&) { showReverbMenu(); };
+    effects->getDivisionLegend().onClick = [this] (const juce::MouseEvent&) { showDelayMenu(); };
+
+    tuner = &addSection<TunerSection>();
+    levels = &addSection<LevelsSection>();
+    levels->onLearningChange = [this]
+    {
+        if (onGateLearningChange)
+            onGateLearningChange();
+    };
+
+    followHistory();
+}
+
+void Console::followHistory()
+{
     surface.registerChangeSlot() = [this] { refreshHistory(); };
     refreshHistory();
 
@@ -294,95 +303,12 @@ void Console::placeWidgets()
 
             bindToneKnobs();
         };
-
-    const auto cabinetSteps = channels != nullptr ? juce::jmax (2, channels->cabFiles().size()) : 2;
-
-    for (size_t j = 0; j < plateSliders.size(); ++j)
-    {
-        auto& slider = *plateSliders[j];
-        slider.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        slider.stepCount = j == 2 ? cabinetSteps : 0;
-        slider.fillStart = j == 1 ? look.secondColour : look.accentColour.withMultipliedAlpha (0.3f);
-        slider.fillEnd = look.accentColour;
-        slider.glowColour = look.accentColour;
-        slider.thumb = look.sliderCapSprite;
-        slider.thumbAngle = places.sliderAngle;
-        canvas.addChildComponent (slider);
-        slider.setVisible (places.sectionsShown);
-        place (slider, places.sliderRects[j]);
-    }
-
-    tuner = &addSection<TunerSection>();
-    levels = &addSection<LevelsSection>();
-    levels->onLearningChange = [this]
-    {
-        if (onGateLearningChange)
-            onGateLearningChange();
-    };
 }
 
 void Console::bindWidgets()
 {
-    for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend })
-    {
-        legend->valueColour = look.textColour;
-        legend->titleColour = look.secondColour;
-        legend->highlightColour = look.fourthColour;
-        legend->shadowColour = look.sixthColour;
-    }
-
-    canvas.addChildComponent (reverbLegend);
-    reverbLegend.setVisible (places.sectionsShown);
-    place (reverbLegend, places.sliderLegendRects[0]);
-    reverbLegend.onClick = [this] (const juce::MouseEvent&) { showReverbMenu(); };
-    reverbTypeWatch = watchParameter (ids::reverbType, [this] (float value) { showReverbChoice (value); });
-
-    // The delay's legend row: tap, division and tempo side by side.
-    const auto delayRow = places.sliderLegendRects[1];
-    auto rest = delayRow;
-    const auto tapArea = rest.removeFromLeft (delayRow.getWidth() * 0.3f);
-    const auto bpmArea = rest.removeFromRight (delayRow.getWidth() * 0.3f);
-
-    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
-    {
-        canvas.addChildComponent (*legend);
-        legend->setVisible (places.sectionsShown);
-    }
-
-    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
-        legend->scaleToFit = true;
-
-    place (tapLegend, tapArea.reduced (4.0f, 0.0f));
-    place (divisionLegend, rest.reduced (4.0f, 0.0f));
-    place (bpmLegend, bpmArea.reduced (4.0f, 0.0f));
-    tapLegend.titleColour = look.delayTitleColour;
-    tapLegend.onClick = [this] (const juce::MouseEvent&) { tapTempo(); };
-    tapLegend.onHover = [this] (bool entered) { tapTempoTip (entered); };
-    divisionLegend.onClick = [this] (const juce::MouseEvent&) { showDelayMenu(); };
     after.callback = [this] { endTapSequence(); };
-    bpmLegend.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    bpmLegend.onDragStart = [this] { beginTempoDrag(); };
-    bpmLegend.onDragEnd = [this] (const juce::MouseEvent&) { endTempoDrag(); };
-    bpmLegend.onDelta = [this] (float delta) { dragTempo (delta); };
-    bpmLegend.onDoubleClick = [this] (const juce::MouseEvent&) { resetTempo(); };
-    delayDivisionWatch = watchParameter (ids::delayDiv, [this] (float) { refreshDelayLegends(); });
-    delayBpmWatch = watchParameter (ids::delayBpm, [this] (float) { refreshDelayLegends(); });
-    refreshDelayLegends();
-
-    canvas.addChildComponent (cabinetLegend);
-    cabinetLegend.setVisible (places.sectionsShown);
-    place (cabinetLegend, places.sliderLegendRects[2]);
-    plateSliders[2]->onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
     cabinetsChanged();
-
-
-    if (places.sectionsShown)
-    {
-        if (auto binding = attach (*plateSliders[0], ids::reverbMix))
-            attachments.push_back (std::move (binding));
-        if (auto binding = attach (*plateSliders[1], ids::delayMix))
-            attachments.push_back (std::move (binding));
-    }
 
     levels->getInputFader().onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
     levels->getOutputFader().onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };

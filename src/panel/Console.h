@@ -48,6 +48,7 @@ class Presets;
 namespace tamsvik::face
 {
 class DriveSection;
+class EffectsSection;
 class LevelsSection;
 class StatusSection;
 class TunerSection;
@@ -183,13 +184,6 @@ public:
     void refreshDelayLegends();
     void showReverbChoice (float value);
     void cabinetSwitched();
-    void tapTempo();
-    void tapTempoTip (bool entered);
-    void endTapSequence();
-    void beginTempoDrag();
-    void endTempoDrag();
-    void dragTempo (float delta);
-    void resetTempo();
     void toneKnobTip (int index, bool entered);
     void switchKeyTip (int index, bool entered);
     void pressPreampKey (int slot);
@@ -304,7 +298,7 @@ public:
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
-    const juce::Component& getDelayDivisionLegend() const noexcept { return divisionLegend; }
+    const juce::Component& getDelayDivisionLegend() const noexcept;
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
@@ -313,7 +307,7 @@ public:
     const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
     PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
     PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
-    PlateSlider& getPlateSlider (int i) noexcept { return *plateSliders[(size_t) i]; }
+    PlateSlider& getPlateSlider (int i) noexcept;
     ColumnFader& getInputFader() noexcept;
     ColumnFader& getOutputFader() noexcept;
     Legend& getVersionLegend() noexcept;
@@ -322,7 +316,7 @@ public:
     Legend& getMemLegend() noexcept;
     Legend& getGateLegend() noexcept;
     /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
-    std::array<Legend*, 3> getDelayLegends() noexcept { return { &tapLegend, &divisionLegend, &bpmLegend }; }
+    std::array<Legend*, 3> getDelayLegends() noexcept;
     TunerFace& getTunerFace() noexcept;
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
@@ -382,12 +376,7 @@ protected:
     std::array<std::unique_ptr<HoverSpot>, 6> toneSpots;
     std::array<std::unique_ptr<PushButton>, 8> switchKeys;
     std::array<std::unique_ptr<PushButton>, 6> recallKeys;
-    std::array<std::unique_ptr<PlateSlider>, 3> plateSliders;
-    Legend reverbLegend, cabinetLegend;
-    juce::ParameterAttachment* reverbTypeWatch = nullptr;
-    Legend tapLegend, divisionLegend, bpmLegend;
-    juce::ParameterAttachment* delayDivisionWatch = nullptr;
-    juce::ParameterAttachment* delayBpmWatch = nullptr;
+    EffectsSection* effects = nullptr;
     After after;
     Pulse pulse;
     std::unique_ptr<MidiRemote> midiRemote;
@@ -417,7 +406,6 @@ protected:
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
-    bool hostTempoShown = false;
 
     // The menus, the cabinet sheet and the file actions, made last.
     FaceMenuLook menuLook;
@@ -429,16 +417,17 @@ protected:
     Dialogs* dialogs = &faceDialogs;
     class MenuSeam;
     std::unique_ptr<FaceMenuHost> menuSeam;
-    /** The read-outs' own state, made at the first use. */
-    ConsoleReadouts& readOuts();
-    std::unique_ptr<ConsoleReadouts> readouts;
     std::unique_ptr<CabinetActions> cabinetActions;
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    /** Ends a running tap sequence before another action. */
+    void endTapSequence();
     void buildMenus();
     void buildWidgets();
     void placeWidgets();
+    /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */
+    void followHistory();
     void bindWidgets();
     void postWebExport();
     void placeLegends();

@@ -7,6 +7,7 @@
 #include "face/Attachments.h"
 #include "face/UnitValue.h"
 #include "panel/DragReadout.h"
+#include "panel/sections/EffectsSection.h"
 
 #include <cmath>
 
@@ -130,7 +131,7 @@ void Console::bindToneKnobs()
 
     if (channels != nullptr)
     {
-        auto& slider = *plateSliders[2];
+        auto& slider = effects->getSlider (2);
         auto index = channels->cabinetIndex();
 
         if (index < 0)

@@ -3,6 +3,7 @@
 #include "panel/Console.h"
 
 #include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
 #include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
@@ -314,6 +315,9 @@ ColumnFader& Console::getOutputFader() noexcept { return levels->getOutputFader(
 Legend& Console::getGateLegend() noexcept { return levels->getGateLegend(); }
 TunerFace& Console::getTunerFace() noexcept { return tuner->getTunerFace(); }
 ArtKnob& Console::getDriveKnob() noexcept { return drive->getKnob(); }
+PlateSlider& Console::getPlateSlider (int i) noexcept { return effects->getSlider (i); }
+const juce::Component& Console::getDelayDivisionLegend() const noexcept { return effects->getDivisionLegend(); }
+std::array<Legend*, 3> Console::getDelayLegends() noexcept { return effects->getDelayLegends(); }
 
 //==============================================================================
 void Console::timerCallback()
@@ -326,12 +330,6 @@ void Console::timerCallback()
     status->refreshPreset();
     drive->refresh();
     status->refreshLoad();
-
-    const bool hostTempo = ! isStandalone() && surface.readHostBpm() > 0.0;
-
-    if (hostTempoShown == hostTempo)
-        refreshDelayLegends();
-
     sectionList.tick();
 }
 
