@@ -3,6 +3,7 @@
 #include "core/Skin.h"
 
 #include <utility>
+#include <vector>
 
 namespace tamsvik
 {
@@ -305,6 +306,23 @@ constexpr std::pair<int, float> productValues[] = {
 const juce::Rectangle<float> productHeader { 123.0f, 531.0f, 154.0f, 22.0f };
 const juce::Rectangle<float> productScreen { 123.0f, 555.0f, 154.0f, 67.0f };
 
+// The list the table keeps beside its offsets 536 .. 559: the gear lever's
+// detent values, read as one row, top to bottom in gear order.
+const juce::Point<float> productLeverList[] = { { 587.5f, 627.0f }, { 666.3f, 704.7f } };
+
+std::vector<float> leverRow()
+{
+    std::vector<float> row;
+
+    for (const auto& point : productLeverList)
+    {
+        row.push_back (point.x);
+        row.push_back (point.y);
+    }
+
+    return row;
+}
+
 /** Reads the table from its first value to its last, each call taking the
     next values, so that every field's place is written once, below. */
 class TableReader
@@ -376,7 +394,7 @@ void readKnobsAndKeys (TableReader& in, FaceGeometry& g)
     in.skip (4);                                    // 296
 }
 
-void readScreensAndLever (TableReader& in, FaceGeometry& g, const FaceLayout& table)
+void readScreensAndLever (TableReader& in, FaceGeometry& g)
 {
     g.header = in.rect();                           // 312
     g.screen = in.rect();                           // 328
@@ -396,7 +414,7 @@ void readScreensAndLever (TableReader& in, FaceGeometry& g, const FaceLayout& ta
     g.leverRestX = in.number();                     // 528
     g.leverDetentX = in.number();                   // 532
     in.skip (6);                                    // 536: the lever list, kept beside the table
-    g.gearValues = table.gearValues();
+    g.gearValues = leverRow();
     in.skip (8);                                    // 560
     g.turboKey = in.point();                        // 592
     g.turboKeySize = in.number();                   // 600
@@ -458,7 +476,7 @@ FaceGeometry readGeometry (const FaceLayout& table)
     TableReader in (table);
     FaceGeometry g;
     readKnobsAndKeys (in, g);
-    readScreensAndLever (in, g, table);
+    readScreensAndLever (in, g);
     readLevels (in, g);
     readLegendsAndRows (in, g);
     jassert (in.position() == FaceLayout::byteSize);
@@ -472,19 +490,6 @@ float FaceLayout::at (int offset) const noexcept
         return 0.0f;
 
     return values[(size_t) offset / 4];
-}
-
-std::vector<float> FaceLayout::gearValues() const
-{
-    std::vector<float> row;
-
-    for (const auto& point : leverPoints)
-    {
-        row.push_back (point.x);
-        row.push_back (point.y);
-    }
-
-    return row;
 }
 
 FaceLayout FaceLayout::make (juce::Rectangle<float> header, juce::Rectangle<float> screen)
@@ -503,11 +508,9 @@ FaceLayout FaceLayout::make (juce::Rectangle<float> header, juce::Rectangle<floa
     };
 
     const auto combined = header.getWidth() > 0.0f && header.getHeight() > 0.0f ? header.getUnion (screen) : screen;
-    put (faceplace::header, header);
-    put (faceplace::screen, screen);
-    put (faceplace::combinedScreen, combined);
-
-    layout.leverPoints = { { 587.5f, 627.0f }, { 666.3f, 704.7f } };
+    put (312, header);
+    put (328, screen);
+    put (376, combined);
     layout.named = readGeometry (layout);
     return layout;
 }

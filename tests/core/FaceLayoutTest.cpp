@@ -9,32 +9,32 @@ using namespace tamsvik;
 TEST (FaceLayout, HoldsTheProductsPlaces)
 {
     const auto& layout = FaceLayout::product();
+    const auto& g = layout.geometry();
     EXPECT_EQ (sorrelwick::makeSkin (channels::sorrelwickChannels()).layout, &layout);
-    EXPECT_EQ (layout.rectAt (faceplace::windscreen), juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
-    EXPECT_EQ (layout.pointAt (faceplace::driveKnob), juce::Point<float> (732.7f, 624.5f));
-    EXPECT_EQ (layout.at (faceplace::driveKnobSize), 160.0f);
-    EXPECT_EQ (layout.rectAt (faceplace::tuner), juce::Rectangle<float> (390.0f, 507.0f, 186.0f, 186.0f));
-    EXPECT_EQ (layout.rectAt (faceplace::gateFader), juce::Rectangle<float> (57.0f, 839.0f, 93.0f, 21.0f));
-    EXPECT_EQ (layout.pointAt (faceplace::turboKey), juce::Point<float> (1031.5f, 643.3f));
-    EXPECT_EQ (layout.integerAt (284), 1);
-    EXPECT_EQ (layout.integerAt (752), 8);
+    EXPECT_EQ (g.windscreen, juce::Rectangle<float> (0.0f, 0.0f, 1672.0f, 418.0f));
+    EXPECT_EQ (g.driveKnob.centre, juce::Point<float> (732.7f, 624.5f));
+    EXPECT_EQ (g.driveKnob.size, 160.0f);
+    EXPECT_EQ (g.tuner, juce::Rectangle<float> (390.0f, 507.0f, 186.0f, 186.0f));
+    EXPECT_EQ (g.gateFader, juce::Rectangle<float> (57.0f, 839.0f, 93.0f, 21.0f));
+    EXPECT_EQ (g.turboKey, juce::Point<float> (1031.5f, 643.3f));
+    EXPECT_TRUE (g.captionsBelowKeys);
+    EXPECT_EQ (g.meterDotCount, 8);
     EXPECT_EQ (layout.at (1208), 16.0f);
     EXPECT_EQ (layout.at (1212), 0.0f);
     EXPECT_EQ (layout.at (-4), 0.0f);
-    EXPECT_EQ (layout.gearValues(), (std::vector<float> { 587.5f, 627.0f, 666.3f, 704.7f }));
+    EXPECT_EQ (g.gearValues, (std::vector<float> { 587.5f, 627.0f, 666.3f, 704.7f }));
 }
 
 TEST (FaceLayout, CombinedScreenIsTheUnionUnlessTheHeaderIsEmpty)
 {
     const auto& product = FaceLayout::product();
-    EXPECT_EQ (product.rectAt (faceplace::header), juce::Rectangle<float> (123.0f, 531.0f, 154.0f, 22.0f));
-    EXPECT_EQ (product.rectAt (faceplace::combinedScreen), juce::Rectangle<float> (123.0f, 531.0f, 154.0f, 91.0f));
+    EXPECT_EQ (product.geometry().header, juce::Rectangle<float> (123.0f, 531.0f, 154.0f, 22.0f));
+    EXPECT_EQ (product.geometry().combinedScreen, juce::Rectangle<float> (123.0f, 531.0f, 154.0f, 91.0f));
 
     const juce::Rectangle<float> screen { 123.0f, 555.0f, 154.0f, 67.0f };
     const auto flat = FaceLayout::make ({ 123.0f, 531.0f, 154.0f, 0.0f }, screen);
-    EXPECT_EQ (flat.rectAt (faceplace::combinedScreen), screen);
+    EXPECT_EQ (flat.geometry().combinedScreen, screen);
     const auto narrow = FaceLayout::make ({ 123.0f, 531.0f, 0.0f, 22.0f }, screen);
-    EXPECT_EQ (narrow.rectAt (faceplace::combinedScreen), screen);
     EXPECT_EQ (narrow.geometry().combinedScreen, screen);
     EXPECT_EQ (narrow.geometry().header, juce::Rectangle<float> (123.0f, 531.0f, 0.0f, 22.0f));
 }
@@ -43,7 +43,7 @@ TEST (FaceLayout, TunerDialLiesInsideTheTuner)
 {
     const auto& layout = FaceLayout::product();
     const auto dial = tunerDial (layout.geometry());
-    const auto tuner = layout.rectAt (faceplace::tuner);
+    const auto& tuner = layout.geometry().tuner;
 
     EXPECT_EQ (dial.centre, tuner.getCentre());
     EXPECT_GT (dial.radius, 0.0f);
@@ -109,6 +109,4 @@ TEST (FaceGeometry, EachFieldHoldsTheTablesValuesFromItsOffsetOn)
     for (const auto& c : cases)
         for (size_t i = 0; i < c.values.size(); ++i)
             EXPECT_EQ (c.values[i], table.at (c.offset + 4 * (int) i)) << c.field << ", value " << i;
-
-    EXPECT_EQ (g.gearValues, table.gearValues());
 }
