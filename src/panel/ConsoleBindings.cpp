@@ -234,10 +234,8 @@ void Console::applyLayout()
     sectionList.layoutChanged (layout);
 }
 
-FaceLayout Console::computeLayout (int channel) const
+void Console::layoutToneKnobs (FaceLayout& result, int channel) const
 {
-    FaceLayout result;
-
     // The tone knobs, spread over the knob row with their captions under them.
     const auto names = channels != nullptr ? channels->toneStackNames (channel) : juce::StringArray();
     const auto knobCount = juce::jmin (names.size(), (int) toneKnobs.size());
@@ -259,6 +257,12 @@ FaceLayout Console::computeLayout (int channel) const
         knob.parameterId = channels != nullptr ? channels->eqParamId (channel, (int) i) : juce::String();
         result.knobs.push_back (knob);
     }
+}
+
+FaceLayout Console::computeLayout (int channel) const
+{
+    FaceLayout result;
+    layoutToneKnobs (result, channel);
 
     const auto captionUnder = [] (juce::Rectangle<float> box, float width)
     {
