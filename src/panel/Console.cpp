@@ -89,18 +89,9 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
     applyPreampSmoothing();
 
+    // A new stand-alone session starts in stereo space.
     if (isStandalone())
-    {
-        auto state = surface.getParameterState().state;
-
-        if (! state.hasProperty ("stereoSpaceSet"))
-        {
-            state.setProperty ("stereoSpaceSet", true, nullptr);
-            setParameter (ids::stereoMode, parameter (ids::stereoMode) != nullptr
-                                               ? parameter (ids::stereoMode)->convertTo0to1 (2.0f)
-                                               : 0.0f);
-        }
-    }
+        startInStereoSpace();
 
     buildMenus();
     placeWidgets();
@@ -120,28 +111,9 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
     startupStep.startTimer (300);
 
     addChildComponent (nameTag);
-    setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    sizeTheWindow();
 
-    if (auto* sizeRules = getConstrainer())
-        sizeRules->setFixedAspectRatio (aspectRatio);
-
-    setSize (defaultWidth, defaultHeight);
-
-    faceSprites = { { "knob-drive", look.driveKnobSprite },
-                    { "knob-tone", look.toneKnobSprite },
-                    { "slider-cap", look.sliderCapSprite },
-                    { "fader-cap", look.faderCapSprite } };
-
-    for (int n = 0; n < 4; ++n)
-        if (look.lampSprites[(size_t) n].isValid())
-            faceSprites.emplace_back ("lamp-" + juce::String (n), look.lampSprites[(size_t) n]);
-
-    webLook.driveKnobArt = look.driveKnobArt;
-    webLook.toneKnobArt = look.toneKnobArt;
-    webLook.accent = look.accentColour;
-    webLook.title = look.secondColour;
-    webLook.value = look.textColour;
+    keepWebLook();
 
     postWebExport();
 
@@ -186,6 +158,48 @@ Console::~Console()
 
     attachments.clear();
     sheet.reset();
+}
+
+void Console::startInStereoSpace()
+{
+    auto state = surface.getParameterState().state;
+
+    if (state.hasProperty ("stereoSpaceSet"))
+        return;
+
+    state.setProperty ("stereoSpaceSet", true, nullptr);
+    setParameter (ids::stereoMode, parameter (ids::stereoMode) != nullptr
+                                       ? parameter (ids::stereoMode)->convertTo0to1 (2.0f)
+                                       : 0.0f);
+}
+
+void Console::sizeTheWindow()
+{
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    if (auto* sizeRules = getConstrainer())
+        sizeRules->setFixedAspectRatio (aspectRatio);
+
+    setSize (defaultWidth, defaultHeight);
+}
+
+void Console::keepWebLook()
+{
+    faceSprites = { { "knob-drive", look.driveKnobSprite },
+                    { "knob-tone", look.toneKnobSprite },
+                    { "slider-cap", look.sliderCapSprite },
+                    { "fader-cap", look.faderCapSprite } };
+
+    for (int n = 0; n < 4; ++n)
+        if (look.lampSprites[(size_t) n].isValid())
+            faceSprites.emplace_back ("lamp-" + juce::String (n), look.lampSprites[(size_t) n]);
+
+    webLook.driveKnobArt = look.driveKnobArt;
+    webLook.toneKnobArt = look.toneKnobArt;
+    webLook.accent = look.accentColour;
+    webLook.title = look.secondColour;
+    webLook.value = look.textColour;
 }
 
 //==============================================================================

@@ -424,6 +424,12 @@ private:
     /** Ends a running tap sequence before another action. */
     void endTapSequence();
     void buildMenus();
+    void startInStereoSpace();
+    /** The channel's tone knobs spread over the knob row, into a layout. */
+    void layoutToneKnobs (ChannelLayout& result, int channel) const;
+    void sizeTheWindow();
+    /** The sprites and colours the web export writes of this face. */
+    void keepWebLook();
     void buildWidgets();
     void placeWidgets();
     /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */

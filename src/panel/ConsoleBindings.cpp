@@ -232,10 +232,8 @@ void Console::applyLayout()
     sectionList.layoutChanged (layout);
 }
 
-ChannelLayout Console::computeLayout (int channel) const
+void Console::layoutToneKnobs (ChannelLayout& result, int channel) const
 {
-    ChannelLayout result;
-
     // The tone knobs, spread over the knob row with their captions under them.
     const auto names = channels != nullptr ? channels->toneStackNames (channel) : juce::StringArray();
     const auto knobCount = juce::jmin (names.size(), (int) toneKnobs.size());
@@ -257,6 +255,12 @@ ChannelLayout Console::computeLayout (int channel) const
         knob.parameterId = channels != nullptr ? channels->eqParamId (channel, (int) i) : juce::String();
         result.knobs.push_back (knob);
     }
+}
+
+ChannelLayout Console::computeLayout (int channel) const
+{
+    ChannelLayout result;
+    layoutToneKnobs (result, channel);
 
     const auto captionUnder = [] (juce::Rectangle<float> box, float width)
     {
