@@ -6,16 +6,17 @@
 #include "core/presets/Presets.h"
 #include "core/settings/SettingsStore.h"
 #include "drive/GpuLog.h"
-#include "face/LabelFont.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
+#include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 #include "face/UnitValue.h"
 
 namespace tamsvik::face
 {
 namespace
 {
-    /** The history label of a learned gate. */
-    constexpr const char* learnStepLabel = "Learn gate";
-
     std::unique_ptr<channels::Presets> presetsOf (channels::Engine* engine)
     {
         if (engine == nullptr)
@@ -43,8 +44,6 @@ namespace
 
         return { "VELMORA", spacedCapitals (product.name).toUpperCase() };
     }
-
-    constexpr float delayLegendHeight = 21.2265625f;
 } // namespace
 
 Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureToUse, const Places& placesToUse,
@@ -58,23 +57,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
       picture (std::move (pictureToUse)),
       faceName (lookToUse.faceName),
       look (lookToUse),
-      driveKnob (lookToUse.driveKnobSprite, pointerOf (lookToUse.driveKnobArt)),
-      reverbLegend (lookToUse.legendHeight),
-      cabinetLegend (lookToUse.legendHeight),
-      tapLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      divisionLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      bpmLegend (lookToUse.legendHeight > 0.0f ? lookToUse.legendHeight : delayLegendHeight),
-      inputFader (lookToUse.faderCapSprite),
-      outputFader (lookToUse.faderCapSprite),
-      inputMeter ([this] { return surface.meters().inputDb.load (std::memory_order_relaxed); }),
-      outputMeter ([this] { return surface.meters().outputDb.load (std::memory_order_relaxed); }),
-      gateLegend (1.6f * lookToUse.legendHeight),
-      limiterLegend (1.6f * lookToUse.legendHeight),
-      tunerFace (&surface.getTuner().history(), &surface.getTuner().strobe(), &surface.getTuner().analyser()),
-      versionLegend (lookToUse.legendHeight),
-      loadLegend (lookToUse.legendHeight),
-      spareLegend (lookToUse.legendHeight),
-      presetLegend (lookToUse.legendHeight),
       editBatch (surface.getSnapshots()),
       channelRefresh ({ [this] { return channelIsSettled(); },
                         [this]
@@ -107,18 +89,9 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
     applyPreampSmoothing();
 
+    // A new stand-alone session starts in stereo space.
     if (isStandalone())
-    {
-        auto state = surface.getParameterState().state;
-
-        if (! state.hasProperty ("stereoSpaceSet"))
-        {
-            state.setProperty ("stereoSpaceSet", true, nullptr);
-            setParameter (ids::stereoMode, parameter (ids::stereoMode) != nullptr
-                                               ? parameter (ids::stereoMode)->convertTo0to1 (2.0f)
-                                               : 0.0f);
-        }
-    }
+        startInStereoSpace();
 
     buildMenus();
     placeWidgets();
@@ -138,28 +111,9 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
     startupStep.startTimer (300);
 
     addChildComponent (nameTag);
-    setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    sizeTheWindow();
 
-    if (auto* sizeRules = getConstrainer())
-        sizeRules->setFixedAspectRatio (aspectRatio);
-
-    setSize (defaultWidth, defaultHeight);
-
-    faceSprites = { { "knob-drive", look.driveKnobSprite },
-                    { "knob-tone", look.toneKnobSprite },
-                    { "slider-cap", look.sliderCapSprite },
-                    { "fader-cap", look.faderCapSprite } };
-
-    for (int n = 0; n < 4; ++n)
-        if (look.lampSprites[(size_t) n].isValid())
-            faceSprites.emplace_back ("lamp-" + juce::String (n), look.lampSprites[(size_t) n]);
-
-    webLook.driveKnobArt = look.driveKnobArt;
-    webLook.toneKnobArt = look.toneKnobArt;
-    webLook.accent = look.accentColour;
-    webLook.title = look.secondColour;
-    webLook.value = look.textColour;
+    keepWebLook();
 
     postWebExport();
 
@@ -206,6 +160,48 @@ Console::~Console()
     sheet.reset();
 }
 
+void Console::startInStereoSpace()
+{
+    auto state = surface.getParameterState().state;
+
+    if (state.hasProperty ("stereoSpaceSet"))
+        return;
+
+    state.setProperty ("stereoSpaceSet", true, nullptr);
+    setParameter (ids::stereoMode, parameter (ids::stereoMode) != nullptr
+                                       ? parameter (ids::stereoMode)->convertTo0to1 (2.0f)
+                                       : 0.0f);
+}
+
+void Console::sizeTheWindow()
+{
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    if (auto* sizeRules = getConstrainer())
+        sizeRules->setFixedAspectRatio (aspectRatio);
+
+    setSize (defaultWidth, defaultHeight);
+}
+
+void Console::keepWebLook()
+{
+    faceSprites = { { "knob-drive", look.driveKnobSprite },
+                    { "knob-tone", look.toneKnobSprite },
+                    { "slider-cap", look.sliderCapSprite },
+                    { "fader-cap", look.faderCapSprite } };
+
+    for (int n = 0; n < 4; ++n)
+        if (look.lampSprites[(size_t) n].isValid())
+            faceSprites.emplace_back ("lamp-" + juce::String (n), look.lampSprites[(size_t) n]);
+
+    webLook.driveKnobArt = look.driveKnobArt;
+    webLook.toneKnobArt = look.toneKnobArt;
+    webLook.accent = look.accentColour;
+    webLook.title = look.secondColour;
+    webLook.value = look.textColour;
+}
+
 //==============================================================================
 void Console::buildWidgets()
 {
@@ -224,86 +220,6 @@ void Console::buildWidgets()
 
     for (size_t k = 0; k < recallKeys.size(); ++k)
         recallKeys[k] = std::make_unique<PushButton> (recallWords[k]);
-
-    for (auto& slider : plateSliders)
-        slider = std::make_unique<PlateSlider>();
-
-    const auto meters = surface.meters();
-    juce::ignoreUnused (meters);
-
-    lamps[0] = std::make_unique<Lamp> (look.lampSprites[0], [this] { return surface.takeInputClip() ? 1.0f : 0.0f; },
-                                       1000.0, 500.0);
-    lamps[1] = std::make_unique<Lamp> (look.lampSprites[1], [this] { return surface.takeOutputClip() ? 1.0f : 0.0f; },
-                                       1000.0, 500.0);
-    lamps[2] = std::make_unique<Lamp> (look.lampSprites[2], [this]
-    {
-        return -surface.meters().gateGainDb.load (std::memory_order_relaxed) / 20.0f;
-    }, 150.0, 350.0);
-    lamps[3] = std::make_unique<Lamp> (look.lampSprites[3], [this]
-    {
-        return -surface.meters().limiterGainDb.load (std::memory_order_relaxed) / 3.0f;
-    }, 300.0, 400.0);
-
-    buildGateLearner();
-
-    emblem.glow.stiffness = 220.0f;
-    emblem.glow.damping = 30.0f;
-    emblem.innerHaloRadius = 1.5f;
-    emblem.outerHaloRadius = 4.0f;
-    emblem.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-
-    const auto standalone = isStandalone();
-    badge = std::make_unique<quorvane::appkit::VersionBadge> (
-        surface.getUpdateChecker(),
-        aboutTheProduct (surface.getProduct(), juce::MemoryBlock (look.logoText.toRawUTF8(), look.logoText.getNumBytesAsUTF8()),
-                         standalone),
-        surface.formatName());
-}
-
-void Console::buildGateLearner()
-{
-    auto* gateOn = parameter (ids::gateOn);
-    auto* gateThreshold = parameter (ids::gateThreshold);
-
-    if (gateOn == nullptr || gateThreshold == nullptr)
-        return;
-
-    gateLearner = std::make_unique<GateLearner> (*gateOn, *gateThreshold, surface.gateInputLevel());
-    learnGlass = std::make_unique<LearnGlass> (*gateLearner);
-
-    const auto told = [this]
-    {
-        if (onGateLearningChange)
-            onGateLearningChange();
-    };
-
-    // The glass is on the face only while it shows a run or its result.
-    learnGlass->onShownChange = [this, told] (bool shown)
-    {
-        learnGlass->setVisible (shown);
-        told();
-    };
-
-    // The glass has taken the learner's callbacks: a start shows it (and so is told above);
-    // the face hears a result after the glass has taken it.
-    auto glassResult = gateLearner->onResult;
-    gateLearner->onResult = [glassResult, told] (GateLearner::Take take)
-    {
-        if (glassResult)
-            glassResult (take);
-
-        told();
-    };
-
-    // The learned switch and threshold are one step of the history, apart from any edit pending.
-    gateLearner->writeLearned = [this] (const std::function<void()>& write)
-    {
-        closePendingBatch();
-        auto& snapshots = surface.getSnapshots();
-        snapshots.beginGesture (learnStepLabel);
-        write();
-        snapshots.endGesture();
-    };
 }
 
 void Console::placeWidgets()
@@ -317,8 +233,8 @@ void Console::placeWidgets()
     canvas.addAndMakeVisible (*picture);
     picture->setBounds (canvas.getLocalBounds());
 
-    canvas.addAndMakeVisible (driveKnob);
-    place (driveKnob, places.driveKnob);
+    drive = &addSection<DriveSection> (driveStepsOn);
+    drive->getKnob().onPopup = [this] { showDriveMenu(); };
 
     for (size_t i = 0; i < toneKnobs.size(); ++i)
     {
@@ -369,6 +285,24 @@ void Console::placeWidgets()
         key.onPopup = [this, r] (const juce::MouseEvent&) { showRegisterMenu (r); };
     }
 
+    effects = &addSection<EffectsSection>();
+    effects->getSlider (2).onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
+    effects->getReverbLegend().onClick = [this] (const juce::MouseEvent&) { showReverbMenu(); };
+    effects->getDivisionLegend().onClick = [this] (const juce::MouseEvent&) { showDelayMenu(); };
+
+    tuner = &addSection<TunerSection>();
+    levels = &addSection<LevelsSection>();
+    levels->onLearningChange = [this]
+    {
+        if (onGateLearningChange)
+            onGateLearningChange();
+    };
+
+    followHistory();
+}
+
+void Console::followHistory()
+{
     surface.registerChangeSlot() = [this] { refreshHistory(); };
     refreshHistory();
 
@@ -383,158 +317,19 @@ void Console::placeWidgets()
 
             bindToneKnobs();
         };
-
-    const auto cabinetSteps = channels != nullptr ? juce::jmax (2, channels->cabFiles().size()) : 2;
-
-    for (size_t j = 0; j < plateSliders.size(); ++j)
-    {
-        auto& slider = *plateSliders[j];
-        slider.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        slider.stepCount = j == 2 ? cabinetSteps : 0;
-        slider.fillStart = j == 1 ? look.secondColour : look.accentColour.withMultipliedAlpha (0.3f);
-        slider.fillEnd = look.accentColour;
-        slider.glowColour = look.accentColour;
-        slider.thumb = look.sliderCapSprite;
-        slider.thumbAngle = places.sliderAngle;
-        canvas.addChildComponent (slider);
-        slider.setVisible (places.sectionsShown);
-        place (slider, places.sliderRects[j]);
-    }
-
-    canvas.addChildComponent (inputFader);
-    canvas.addChildComponent (outputFader);
-    canvas.addChildComponent (inputMeter);
-    canvas.addChildComponent (outputMeter);
-    canvas.addChildComponent (tunerFace);
-    place (tunerFace, places.tunerRect);
-
-    // A face whose art prints the tuner's dial gives its geometry in the places;
-    // the tuner face draws its needle and strobe into that dial.
-    if (places.tunerDial.radius > 0.0f)
-    {
-        const auto origin = places.tunerRect.getPosition();
-        auto dial = places.tunerDial;
-        dial.centre -= origin;
-        dial.textBox -= origin;
-        tunerFace.setDial (dial);
-    }
-    tunerFace.on = true;
-    tunerFace.mute = false;
-
-    for (auto* fader : { &inputFader, &outputFader })
-        fader->glowColour = look.accentColour;
-
-    place (inputFader, places.inputFaderRect);
-    place (outputFader, places.outputFaderRect);
-    place (inputMeter, places.inputMeterRect);
-    place (outputMeter, places.outputMeterRect);
-
-    for (auto* meter : { &inputMeter, &outputMeter })
-    {
-        meter->dotCount = juce::roundToInt (places.meterRange[0]);
-        meter->dotSize = places.meterRange[1];
-    }
-
-    for (size_t n = 0; n < lamps.size(); ++n)
-    {
-        auto& lamp = *lamps[n];
-        canvas.addChildComponent (lamp);
-        place (lamp, places.lampRects[n]);
-        lamp.diameter = places.lampGlow > 0.0f ? places.lampGlow : places.lampRects[n].getWidth() * 0.5f;
-        lamp.colour = n < 2 ? palette::hotRed : look.accentColour;
-    }
-
-    if (learnGlass != nullptr)
-    {
-        canvas.addChildComponent (*learnGlass);
-        place (*learnGlass, places.learnGlassRect);
-    }
 }
 
 void Console::bindWidgets()
 {
-    for (auto* legend : { &reverbLegend, &cabinetLegend, &tapLegend, &divisionLegend, &bpmLegend, &gateLegend,
-                          &limiterLegend, &versionLegend, &loadLegend, &spareLegend, &presetLegend })
-    {
-        legend->valueColour = look.textColour;
-        legend->titleColour = look.secondColour;
-        legend->highlightColour = look.fourthColour;
-        legend->shadowColour = look.sixthColour;
-    }
-
-    canvas.addChildComponent (reverbLegend);
-    reverbLegend.setVisible (places.sectionsShown);
-    place (reverbLegend, places.sliderLegendRects[0]);
-    reverbLegend.onClick = [this] (const juce::MouseEvent&) { showReverbMenu(); };
-    reverbTypeWatch = watchParameter (ids::reverbType, [this] (float value) { showReverbChoice (value); });
-
-    // The delay's legend row: tap, division and tempo side by side.
-    const auto delayRow = places.sliderLegendRects[1];
-    auto rest = delayRow;
-    const auto tapArea = rest.removeFromLeft (delayRow.getWidth() * 0.3f);
-    const auto bpmArea = rest.removeFromRight (delayRow.getWidth() * 0.3f);
-
-    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
-    {
-        canvas.addChildComponent (*legend);
-        legend->setVisible (places.sectionsShown);
-    }
-
-    for (auto* legend : { &tapLegend, &divisionLegend, &bpmLegend })
-        legend->scaleToFit = true;
-
-    place (tapLegend, tapArea.reduced (4.0f, 0.0f));
-    place (divisionLegend, rest.reduced (4.0f, 0.0f));
-    place (bpmLegend, bpmArea.reduced (4.0f, 0.0f));
-    tapLegend.titleColour = look.delayTitleColour;
-    tapLegend.onClick = [this] (const juce::MouseEvent&) { tapTempo(); };
-    tapLegend.onHover = [this] (bool entered) { tapTempoTip (entered); };
-    divisionLegend.onClick = [this] (const juce::MouseEvent&) { showDelayMenu(); };
     after.callback = [this] { endTapSequence(); };
-    bpmLegend.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    bpmLegend.onDragStart = [this] { beginTempoDrag(); };
-    bpmLegend.onDragEnd = [this] (const juce::MouseEvent&) { endTempoDrag(); };
-    bpmLegend.onDelta = [this] (float delta) { dragTempo (delta); };
-    bpmLegend.onDoubleClick = [this] (const juce::MouseEvent&) { resetTempo(); };
-    delayDivisionWatch = watchParameter (ids::delayDiv, [this] (float) { refreshDelayLegends(); });
-    delayBpmWatch = watchParameter (ids::delayBpm, [this] (float) { refreshDelayLegends(); });
-    refreshDelayLegends();
-
-    canvas.addChildComponent (cabinetLegend);
-    cabinetLegend.setVisible (places.sectionsShown);
-    place (cabinetLegend, places.sliderLegendRects[2]);
-    plateSliders[2]->onPopup = [this] (const juce::MouseEvent&) { showCabinetMenu(); };
     cabinetsChanged();
 
-    if (auto binding = attach (driveKnob, ids::preampGain))
-        attachments.push_back (std::move (binding));
-
-    driveKnob.onPopup = [this] { showDriveMenu(); };
-    sayDriveValue();
-    driveKnob.snap = [this] (float value) { return mapDriveValue (value); };
-
-    if (places.sectionsShown)
-    {
-        if (auto binding = attach (*plateSliders[0], ids::reverbMix))
-            attachments.push_back (std::move (binding));
-        if (auto binding = attach (*plateSliders[1], ids::delayMix))
-            attachments.push_back (std::move (binding));
-    }
-
-    if (auto binding = attach (outputFader, ids::outTrim))
-        attachments.push_back (std::move (binding));
-    if (auto binding = attach (inputFader, ids::inTrim))
-        attachments.push_back (std::move (binding));
-
-    inputFader.onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
-    outputFader.onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };
+    levels->getInputFader().onPopup = [this] (const juce::MouseEvent&) { showInputMenu(); };
+    levels->getOutputFader().onPopup = [this] (const juce::MouseEvent&) { showOutputMenu(); };
 
     watchParameter (ids::cabOn, [this] (float) { cabinetSwitched(); });
-    watchParameter (ids::tunerOn, [this] (float) { refreshTunerFace(); });
-    watchParameter (ids::tunerMute, [this] (float) { refreshTunerFace(); });
-    refreshTunerFace();
-    sayLever (inputFader, "INPUT", [this] { return parameterValue (ids::inTrim); });
-    sayLever (outputFader, "OUTPUT", [this] { return parameterValue (ids::outTrim); });
+    sayLever (levels->getInputFader(), "INPUT", [this] { return parameterValue (ids::inTrim); });
+    sayLever (levels->getOutputFader(), "OUTPUT", [this] { return parameterValue (ids::outTrim); });
     refreshToneNames();
 
     if (places.filterKeysShown)
@@ -553,95 +348,17 @@ void Console::bindWidgets()
 
 void Console::placeLegends()
 {
-    canvas.addAndMakeVisible (emblem);
+    status = &addSection<StatusSection> (presets.get());
+    status->getEmblem().onClick = [this] { openProductPage(); };
+    addChildComponent (status->getBadge());
+    status->getVersionLegend().onClick = [this] (const juce::MouseEvent&) { showAbout(); };
+    status->getLoadLegend().onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
+    status->getPresetLegend().onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
 
-    if (! places.emblemOutline.empty())
-    {
-        juce::Path outline;
-        outline.startNewSubPath (places.emblemOutline.front());
-
-        for (size_t i = 1; i < places.emblemOutline.size(); ++i)
-            outline.lineTo (places.emblemOutline[i]);
-
-        outline.closeSubPath();
-        const auto b = outline.getBounds();
-        const juce::Rectangle<float> grown (b.getX() - 6.0f, b.getY() - 6.0f, juce::jmax (0.0f, b.getWidth() + 12.0f),
-                                            juce::jmax (0.0f, b.getHeight() + 12.0f));
-        emblem.setBounds (grown.getSmallestIntegerContainer());
-        emblem.hitShape = outline;
-        emblem.badgeRect = isPresent (places.emblemRect) ? places.emblemRect : b;
-    }
-
-    if (! look.emblemLight.isTransparent())
-    {
-        emblem.light = look.emblemLight;
-        emblem.innerHalo = look.emblemInnerHalo;
-        emblem.outerHalo = look.emblemOuterHalo;
-    }
-
-    emblem.styleChanged();
-    emblem.onClick = [this] { openProductPage(); };
-
-    badge->setTitleTypeface (labelTypeface());
-    addChildComponent (*badge);
-
-    const auto ink = captionInk();
-
-    for (auto* legend : { &versionLegend, &loadLegend, &spareLegend, &presetLegend })
-        legend->valueColour = ink;
-
-    // A figure wider than its plate ("MEM 1023 MB") is squeezed into it, never cut.
-    for (auto* legend : { &loadLegend, &spareLegend })
-        legend->scaleToFit = true;
-
-    canvas.addAndMakeVisible (versionLegend);
-    versionLegend.upperCase = false;
-    versionLegend.setTexts ({}, "v" + surface.versionText());
-    versionLegend.onClick = [this] (const juce::MouseEvent&) { showAbout(); };
-    place (versionLegend, places.versionRect);
-
-    canvas.addAndMakeVisible (loadLegend);
-    loadLegend.onClick = [this] (const juce::MouseEvent&) { showLoadBreakdown(); };
-    place (loadLegend, places.loadRect);
-
-    canvas.addChildComponent (spareLegend);
-    place (spareLegend, places.spareRect);
-
-    canvas.addAndMakeVisible (presetLegend);
-
-    if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", presets != nullptr ? presets->currentName() : juce::String());
-    else
-        presetLegend.setTexts ({}, "PRESET");
-
-    presetLegend.onClick = [this] (const juce::MouseEvent&) { showPresetMenu(); };
-    place (presetLegend, places.presetRect);
-
-    const auto legendInk = look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
-
-    for (auto* legend : { &gateLegend, &limiterLegend })
-    {
-        canvas.addChildComponent (*legend);
-        legend->valueColour = legendInk;
-    }
-
-    gateLegend.setTexts ({}, "GATE");
+    auto& gateLegend = levels->getGateLegend();
     gateLegend.onClick = [this] (const juce::MouseEvent&) { showGateMenu(); };
     gateLegend.onDoubleClick = [this] (const juce::MouseEvent&) { learnGate(); };
-    place (gateLegend, places.gateRect);
-    limiterLegend.setTexts ({}, places.limiterTitle);
-    limiterLegend.onClick = [this] (const juce::MouseEvent&) { showOutputMenu(); };
-    place (limiterLegend, places.limiterRect);
-
-    const auto rotate = [] (juce::Component& legend, float angle)
-    {
-        if (angle != 0.0f)
-            legend.setTransform (juce::AffineTransform::rotation (angle, legend.getBounds().toFloat().getCentreX(),
-                                                                  legend.getBounds().toFloat().getCentreY()));
-    };
-
-    rotate (gateLegend, places.gateAngle);
-    rotate (limiterLegend, places.limiterAngle);
+    levels->getLimiterLegend().onClick = [this] (const juce::MouseEvent&) { showOutputMenu(); };
 }
 
 void Console::startTimers()
@@ -650,16 +367,6 @@ void Console::startTimers()
     startTimerHz (4);
     pulse.callback = [this] { applyMidiRemote(); };
     pulse.startTimerHz (100);
-}
-
-juce::Colour Console::captionInk() const
-{
-    if (! places.valueInk.isTransparent())
-        return places.valueInk;
-    if (! places.titleInk.isTransparent())
-        return places.titleInk;
-
-    return look.textColour.withAlpha (juce::jmax (look.textAlpha, 0.85f));
 }
 
 //==============================================================================

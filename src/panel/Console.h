@@ -1,11 +1,9 @@
 #pragma once
 
-#include "appkit/VersionBadge.h"
 #include "core/EditorSurface.h"
 #include "core/Palette.h"
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
-#include "face/Emblem.h"
 #include "face/MinimisedWatch.h"
 #include "face/GateLearner.h"
 #include "face/LearnGlass.h"
@@ -50,6 +48,11 @@ class Presets;
 
 namespace tamsvik::face
 {
+class DriveSection;
+class EffectsSection;
+class LevelsSection;
+class StatusSection;
+class TunerSection;
 
 /** A picture without artwork, for a face whose art is missing and for tests. */
 class BlankPicture : public Picture
@@ -182,20 +185,11 @@ public:
     void refreshDelayLegends();
     void showReverbChoice (float value);
     void cabinetSwitched();
-    void tapTempo();
-    void tapTempoTip (bool entered);
-    void endTapSequence();
-    void beginTempoDrag();
-    void endTempoDrag();
-    void dragTempo (float delta);
-    void resetTempo();
     void toneKnobTip (int index, bool entered);
     void switchKeyTip (int index, bool entered);
     void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
     void checkCabFolder();
-    /** Shows the drive knob's value in the name tag while it turns. */
-    void sayDriveValue();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
@@ -305,34 +299,34 @@ public:
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
-    const juce::Component& getDelayDivisionLegend() const noexcept { return divisionLegend; }
+    const juce::Component& getDelayDivisionLegend() const noexcept;
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
-    ArtKnob& getDriveKnob() noexcept { return driveKnob; }
+    ArtKnob& getDriveKnob() noexcept;
     ArtKnob& getToneKnob (int i) noexcept { return *toneKnobs[(size_t) i]; }
     const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
     PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
     PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
-    PlateSlider& getPlateSlider (int i) noexcept { return *plateSliders[(size_t) i]; }
-    ColumnFader& getInputFader() noexcept { return inputFader; }
-    ColumnFader& getOutputFader() noexcept { return outputFader; }
-    Legend& getVersionLegend() noexcept { return versionLegend; }
-    Legend& getPresetLegend() noexcept { return presetLegend; }
-    Legend& getLoadLegend() noexcept { return loadLegend; }
-    Legend& getMemLegend() noexcept { return spareLegend; }
-    Legend& getGateLegend() noexcept { return gateLegend; }
+    PlateSlider& getPlateSlider (int i) noexcept;
+    ColumnFader& getInputFader() noexcept;
+    ColumnFader& getOutputFader() noexcept;
+    Legend& getVersionLegend() noexcept;
+    Legend& getPresetLegend() noexcept;
+    Legend& getLoadLegend() noexcept;
+    Legend& getMemLegend() noexcept;
+    Legend& getGateLegend() noexcept;
     /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
-    std::array<Legend*, 3> getDelayLegends() noexcept { return { &tapLegend, &divisionLegend, &bpmLegend }; }
-    TunerFace& getTunerFace() noexcept { return tunerFace; }
+    std::array<Legend*, 3> getDelayLegends() noexcept;
+    TunerFace& getTunerFace() noexcept;
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
     /** Whether the gate learner runs. */
-    bool isLearningGate() const noexcept { return gateLearner != nullptr && gateLearner->isLearning(); }
+    bool isLearningGate() const noexcept;
     /** The gate learner and its glass; null when the product has no gate. */
-    GateLearner* getGateLearner() noexcept { return gateLearner.get(); }
-    LearnGlass* getLearnGlass() noexcept { return learnGlass.get(); }
+    GateLearner* getGateLearner() noexcept;
+    LearnGlass* getLearnGlass() noexcept;
 
 protected:
     bool isStandalone() const noexcept;
@@ -378,36 +372,22 @@ protected:
     juce::String faceName;
     Look look;
 
-    ArtKnob driveKnob;
+    DriveSection* drive = nullptr;
     std::array<std::unique_ptr<ArtKnob>, 6> toneKnobs;
     std::array<std::unique_ptr<HoverSpot>, 6> toneSpots;
     std::array<std::unique_ptr<PushButton>, 8> switchKeys;
     std::array<std::unique_ptr<PushButton>, 6> recallKeys;
-    std::array<std::unique_ptr<PlateSlider>, 3> plateSliders;
-    Legend reverbLegend, cabinetLegend;
-    juce::ParameterAttachment* reverbTypeWatch = nullptr;
-    Legend tapLegend, divisionLegend, bpmLegend;
-    juce::ParameterAttachment* delayDivisionWatch = nullptr;
-    juce::ParameterAttachment* delayBpmWatch = nullptr;
+    EffectsSection* effects = nullptr;
     After after;
     Pulse pulse;
     std::unique_ptr<MidiRemote> midiRemote;
     /** The start-up step 300 ms after construction, and the hint bubble's hide. Owned,
         so that neither outlives the Console. */
     After startupStep, bubbleHide;
-    ColumnFader inputFader, outputFader;
     bool driveStepsOn = false;
-    SegmentMeter inputMeter, outputMeter;
-    std::array<std::unique_ptr<Lamp>, 4> lamps;
-    Legend gateLegend, limiterLegend;
-    TunerFace tunerFace;
-    std::unique_ptr<GateLearner> gateLearner;
-    std::unique_ptr<LearnGlass> learnGlass;
-    Emblem emblem;
-    Legend versionLegend;
-    std::unique_ptr<quorvane::appkit::VersionBadge> badge;
-    Legend loadLegend, spareLegend;
-    Legend presetLegend;
+    TunerSection* tuner = nullptr;
+    LevelsSection* levels = nullptr;
+    StatusSection* status = nullptr;
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     std::array<std::unique_ptr<juce::ParameterAttachment>, 6> toneBindings;
@@ -427,10 +407,6 @@ protected:
     int savedTitleBarHeight = 0;
     juce::Point<int> savedWindowPosition;
     int sayCounter = 0;
-    int timerTicks = 0;
-    bool hostTempoShown = false;
-    juce::Colour shownLoadColour;
-    bool versionLit = false;
 
     // The menus, the cabinet sheet and the file actions, made last.
     FaceMenuLook menuLook;
@@ -442,26 +418,27 @@ protected:
     Dialogs* dialogs = &faceDialogs;
     class MenuSeam;
     std::unique_ptr<FaceMenuHost> menuSeam;
-    /** The read-outs' own state, made at the first use. */
-    ConsoleReadouts& readOuts();
-    std::unique_ptr<ConsoleReadouts> readouts;
     std::unique_ptr<CabinetActions> cabinetActions;
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    /** Ends a running tap sequence before another action. */
+    void endTapSequence();
     void buildMenus();
+    void startInStereoSpace();
+    /** The channel's tone knobs spread over the knob row, into a layout. */
+    void layoutToneKnobs (ChannelLayout& result, int channel) const;
+    void sizeTheWindow();
+    /** The sprites and colours the web export writes of this face. */
+    void keepWebLook();
     void buildWidgets();
-    void buildGateLearner();
     void placeWidgets();
+    /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */
+    void followHistory();
     void bindWidgets();
     void postWebExport();
     void placeLegends();
     void startTimers();
-    juce::Colour captionInk() const;
-    juce::Colour loadColour (double percent) const;
-    void refreshVersionLegend();
-    void refreshPresetLegend();
-    void refreshLoadLegends();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;
@@ -481,12 +458,6 @@ juce::var writeFaceSprite (Console& console, const juce::File& folder, const juc
 /** Lays the missing-file banner over an editor: it shows the surface's banner
     text while there is one, and is deleted with the editor. */
 void addMissingFileBanner (juce::Component& editor, EditorSurface& surface);
-
-/** Places a component at a design rectangle rounded to whole units. */
-inline void place (juce::Component& component, juce::Rectangle<float> r)
-{
-    component.setBounds (r.toNearestInt());
-}
 
 /** A lever's read-out: one decimal, "+" above 0 and " dB"; under 0.05 away from 0 it reads "0.0 dB". */
 juce::String leverDecibels (float value);

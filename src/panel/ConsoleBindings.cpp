@@ -6,6 +6,8 @@
 #include "core/channels/ChannelEngine.h"
 #include "face/Attachments.h"
 #include "face/UnitValue.h"
+#include "panel/DragReadout.h"
+#include "panel/sections/EffectsSection.h"
 
 #include <cmath>
 
@@ -63,33 +65,6 @@ juce::ParameterAttachment* Console::watchParameter (const juce::String& paramete
     return attachments.back().get();
 }
 
-namespace
-{
-/** Chains a read-out onto a widget's drag: `say` runs as the drag starts and on
-    every change, `hide` as it ends, each after what the widget did before. */
-template <typename Widget, typename Say, typename Hide>
-void sayWhileDragged (Widget& widget, Say say, Hide hide)
-{
-    widget.onDragStart = [previous = widget.onDragStart, say]
-    {
-        if (previous)
-            previous();
-        say();
-    };
-    widget.onValueChange = [previous = widget.onValueChange, say] (float value)
-    {
-        if (previous)
-            previous (value);
-        say();
-    };
-    widget.onDragEnd = [previous = widget.onDragEnd, hide] (const auto&... event)
-    {
-        if (previous)
-            previous (event...);
-        hide();
-    };
-}
-} // namespace
 
 void Console::sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text)
 {
@@ -110,21 +85,6 @@ juce::String leverDecibels (float value)
         value = 0.0f;
 
     return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
-}
-
-void Console::sayDriveValue()
-{
-    // As the faders do, the drive knob shows its setting while it turns.
-    sayWhileDragged (
-        driveKnob,
-        [this]
-        {
-            const auto* gain = parameter (ids::preampGain);
-            const auto b = driveKnob.getBounds().toFloat();
-            showTag ({ b.getCentreX(), b.getY() - 24.0f },
-                     gain != nullptr ? "GAIN  " + juce::String (gain->convertFrom0to1 (gain->getValue()), 1) : juce::String());
-        },
-        [this] { nameTag.showAt ({}, {}); });
 }
 
 void Console::sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value)
@@ -171,7 +131,7 @@ void Console::bindToneKnobs()
 
     if (channels != nullptr)
     {
-        auto& slider = *plateSliders[2];
+        auto& slider = effects->getSlider (2);
         auto index = channels->cabinetIndex();
 
         if (index < 0)
@@ -272,10 +232,8 @@ void Console::applyLayout()
     sectionList.layoutChanged (layout);
 }
 
-ChannelLayout Console::computeLayout (int channel) const
+void Console::layoutToneKnobs (ChannelLayout& result, int channel) const
 {
-    ChannelLayout result;
-
     // The tone knobs, spread over the knob row with their captions under them.
     const auto names = channels != nullptr ? channels->toneStackNames (channel) : juce::StringArray();
     const auto knobCount = juce::jmin (names.size(), (int) toneKnobs.size());
@@ -297,6 +255,12 @@ ChannelLayout Console::computeLayout (int channel) const
         knob.parameterId = channels != nullptr ? channels->eqParamId (channel, (int) i) : juce::String();
         result.knobs.push_back (knob);
     }
+}
+
+ChannelLayout Console::computeLayout (int channel) const
+{
+    ChannelLayout result;
+    layoutToneKnobs (result, channel);
 
     const auto captionUnder = [] (juce::Rectangle<float> box, float width)
     {

@@ -2,14 +2,17 @@
 // shortcuts, full screen, the sheet, the hint bubble and the 4 Hz legends.
 #include "panel/Console.h"
 
-#include "appkit/UpdateChecker.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
+#include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/identity/ProductIdentity.h"
 #include "core/presets/Presets.h"
 
 #include <cmath>
-#include <unistd.h>
 
 namespace tamsvik::face
 {
@@ -56,13 +59,6 @@ void Console::resized()
     const auto s = canvasScale (getWidth(), getHeight());
     const auto origin = canvasOrigin();
     canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
-
-    // The meters, faders, lamps and the tuner show once they have a place on the face.
-    for (auto* part : std::initializer_list<juce::Component*> { &inputFader, &outputFader, &inputMeter, &outputMeter, &tunerFace })
-        part->setVisible (! part->getBounds().isEmpty());
-
-    for (auto& lamp : lamps)
-        lamp->setVisible (! lamp->getBounds().isEmpty());
 
     sectionList.canvasResized();
 
@@ -156,7 +152,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
     {
         const bool wasOn = parameterValue (ids::gateOn) > 0.5f;
         setParameter (ids::gateOn, wasOn ? 0.0f : 1.0f);
-        const auto gate = gateLegend.getBounds().toFloat();
+        const auto gate = levels->getGateLegend().getBounds().toFloat();
         sayForAMoment ({ gate.getCentreX(), gate.getY() - 22.0f },
                        parameterValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
         return true;
@@ -303,19 +299,25 @@ void Console::showSheet (std::unique_ptr<juce::Component> content)
 
 void Console::learnGate()
 {
-    if (gateLearner == nullptr)
-        return;
-
-    closePendingBatch();
-    gateLearner->start();
+    levels->learnGate();
 }
 
 void Console::stopLearningGate()
 {
-    // The learner writes nothing before its run ends, so a cancel leaves the gate as it was.
-    if (gateLearner != nullptr)
-        gateLearner->cancel();
+    levels->stopLearningGate();
 }
+
+bool Console::isLearningGate() const noexcept { return levels->isLearningGate(); }
+GateLearner* Console::getGateLearner() noexcept { return levels->getGateLearner(); }
+LearnGlass* Console::getLearnGlass() noexcept { return levels->getLearnGlass(); }
+ColumnFader& Console::getInputFader() noexcept { return levels->getInputFader(); }
+ColumnFader& Console::getOutputFader() noexcept { return levels->getOutputFader(); }
+Legend& Console::getGateLegend() noexcept { return levels->getGateLegend(); }
+TunerFace& Console::getTunerFace() noexcept { return tuner->getTunerFace(); }
+ArtKnob& Console::getDriveKnob() noexcept { return drive->getKnob(); }
+PlateSlider& Console::getPlateSlider (int i) noexcept { return effects->getSlider (i); }
+const juce::Component& Console::getDelayDivisionLegend() const noexcept { return effects->getDivisionLegend(); }
+std::array<Legend*, 3> Console::getDelayLegends() noexcept { return effects->getDelayLegends(); }
 
 //==============================================================================
 void Console::timerCallback()
@@ -324,95 +326,21 @@ void Console::timerCallback()
     if (minimisedWatch.poll())
         return;
 
-    refreshVersionLegend();
-    refreshPresetLegend();
-    driveKnob.refreshFromSource();
-    refreshLoadLegends();
-
-    const bool hostTempo = ! isStandalone() && surface.readHostBpm() > 0.0;
-
-    if (hostTempoShown == hostTempo)
-        refreshDelayLegends();
-
+    status->refreshVersion();
+    status->refreshPreset();
+    drive->refresh();
+    status->refreshLoad();
     sectionList.tick();
-}
-
-void Console::refreshVersionLegend()
-{
-    const auto latest = surface.recordedLatestVersion();
-    const bool newer = latest.isNotEmpty() && quorvane::appkit::UpdateChecker::isNewer (surface.versionText(), latest);
-
-    if (newer != versionLit)
-    {
-        versionLit = newer;
-        versionLegend.setMarked (newer);
-        versionLegend.repaint();
-    }
-}
-
-void Console::refreshPresetLegend()
-{
-    if (presets == nullptr)
-        return;
-
-    presetLegend.setMarked (presets->isChanged());
-
-    if (places.presetNamed)
-        presetLegend.setTexts ("PRESET", presets->currentName());
-}
-
-juce::Colour Console::loadColour (double percent) const
-{
-    if (percent > 80.0)
-        return look.loadAlarmColour;
-
-    if (percent > 50.0)
-        return look.loadWarningColour.isTransparent() ? captionInk().interpolatedWith (look.loadAlarmColour, 0.5f)
-                                                      : look.loadWarningColour;
-
-    const auto normal = captionInk();
-    return normal.withAlpha (juce::jmax (normal.getFloatAlpha(), 0.85f));
-}
-
-void Console::refreshLoadLegends()
-{
-    const auto load = (double) surface.meters().loadPercent.load (std::memory_order_relaxed);
-    const auto percent = std::isfinite (load) ? load : 0.0;
-    const auto colour = loadColour (percent);
-
-    if (colour != loadLegend.valueColour)
-    {
-        loadLegend.valueColour = colour;
-        loadLegend.repaint();
-    }
-
-    loadLegend.setTexts ("CPU", juce::String (juce::roundToInt (percent)) + "%");
-
-    if (timerTicks++ % 4 != 0)
-        return;
-
-    const auto mem = memoryFigure();
-    spareLegend.setVisible (mem > 0.0);
-
-    if (mem > 0.0)
-        spareLegend.setTexts ("MEM", mem < 1000.0 ? juce::String (juce::roundToInt (mem)) + " MB"
-                                                  : juce::String (mem / 1024.0, 1) + " GB");
 }
 
 double Console::memoryFigure() const
 {
-    if (! isStandalone())
-        return 0.0;
-
-    // The resident set: the second field of /proc/self/statm, in pages.
-    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " \n", {});
-
-    if (fields.size() < 2)
-        return 0.0;
-
-    const auto pages = fields[1].getLargeIntValue();
-    const auto pageSize = (juce::int64) sysconf (_SC_PAGESIZE);
-    return (double) (pages * pageSize) / (1024.0 * 1024.0);
+    return status->memoryFigure();
 }
+
+Legend& Console::getVersionLegend() noexcept { return status->getVersionLegend(); }
+Legend& Console::getPresetLegend() noexcept { return status->getPresetLegend(); }
+Legend& Console::getLoadLegend() noexcept { return status->getLoadLegend(); }
+Legend& Console::getMemLegend() noexcept { return status->getMemLegend(); }
 
 } // namespace tamsvik::face

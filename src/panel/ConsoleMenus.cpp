@@ -1,6 +1,8 @@
 // The face's popup menus, the cabinet sheet, the file actions and the clicks
 // and drops that reach them.
 #include "panel/Console.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/StatusSection.h"
 
 #include "core/ChannelSet.h"
 #include "core/ParameterIds.h"
@@ -130,8 +132,8 @@ void Console::useServices (MenuPresenter& presenter, FileChoosers& choosers, Tra
 
 //==============================================================================
 void Console::showRegisterMenu (int from) { face::showRegisterMenu (menuHost(), from); }
-void Console::showReverbMenu() { face::showReverbMenu (menuHost(), &reverbLegend); }
-void Console::showDelayMenu() { face::showDelayMenu (menuHost(), divisionLegend.isShowing() ? &divisionLegend : nullptr); }
+void Console::showReverbMenu() { face::showReverbMenu (menuHost(), &effects->getReverbLegend()); }
+void Console::showDelayMenu() { face::showDelayMenu (menuHost(), effects->getDivisionLegend().isShowing() ? &effects->getDivisionLegend() : nullptr); }
 void Console::showGateMenu() { face::showGateMenu (menuHost()); }
 void Console::showOutputMenu() { face::showOutputMenu (menuHost()); }
 void Console::showSettingsMenu() { face::showSettingsMenu (menuHost()); }
@@ -156,7 +158,7 @@ void Console::showPresetMenu()
     closePendingBatch();
 
     if (presetMenu != nullptr)
-        presetMenu->show (&presetLegend);
+        presetMenu->show (&status->getPresetLegend());
 }
 
 void Console::showCabinetMenu()
@@ -221,7 +223,7 @@ void Console::saveCapture()
 
 void Console::cabinetsChanged()
 {
-    bringCabinetSelectorInLine (*plateSliders[2], menuHost(), cabinetActions.get(), [this] { refreshCabinetLegend(); });
+    bringCabinetSelectorInLine (effects->getSlider (2), menuHost(), cabinetActions.get(), [this] { refreshCabinetLegend(); });
     refreshCabinetLegend();
 }
 
@@ -237,7 +239,7 @@ void Console::refreshCabinetLegend()
     else if (const auto current = channels->currentUserCab(); current >= 0)
         name = CabPanel::shownName (cabFileStem (channels->cabFiles()[current]));
 
-    cabinetLegend.setTexts ("CAB", channels->cabOn() ? name : juce::String ("OFF"));
+    effects->getCabinetLegend().setTexts ("CAB", channels->cabOn() ? name : juce::String ("OFF"));
 }
 
 //==============================================================================

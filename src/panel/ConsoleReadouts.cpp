@@ -1,6 +1,10 @@
 // The face's read-outs and the callbacks its widgets are handed, and the
 // MIDI remote control.
 #include "panel/Console.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 
 #include "appkit/LinkLauncher.h"
 #include "core/ParameterIds.h"
@@ -38,17 +42,6 @@ bool ConsoleReadouts::delayFollowsTap() const
     return ! (followsHost && surface.readHostBpm() > 0.0);
 }
 
-ConsoleReadouts& Console::readOuts()
-{
-    if (readouts == nullptr)
-    {
-        readouts = std::make_unique<ConsoleReadouts> (surface);
-        readouts->tap.caption = &tapLegend;
-    }
-
-    return *readouts;
-}
-
 //==============================================================================
 void Console::applyPreampSmoothing()
 {
@@ -67,14 +60,7 @@ void Console::applyMidiRemote()
 
 void Console::refreshTunerFace()
 {
-    TunerShown shown { tunerFace.on, tunerFace.mute };
-
-    if (takeTunerSwitches (shown, parameterValue (ids::tunerOn), parameterValue (ids::tunerMute)))
-    {
-        tunerFace.on = shown.on;
-        tunerFace.mute = shown.muted;
-        tunerFace.repaint();
-    }
+    tuner->refresh();
 }
 
 void Console::refreshToneNames()
@@ -84,22 +70,12 @@ void Console::refreshToneNames()
 
 void Console::refreshDelayLegends()
 {
-    // The row names the effect, its note division and, while the delay keeps a
-    // tempo of its own, that tempo; a host's tempo leaves the tempo legend out.
-    const auto caption = delayCaptionTexts (surface.getParameterState(), isStandalone(), surface.readHostBpm());
-    tapLegend.setTexts (caption.title, {});
-    divisionLegend.setTexts ({}, caption.division);
-    bpmLegend.setTexts ({}, caption.tempo);
-    bpmLegend.setVisible (places.sectionsShown && caption.tempoTakesPart);
-    hostTempoShown = ! caption.tempoTakesPart;
+    effects->refreshDelayLegends();
 }
 
 void Console::showReverbChoice (float value)
 {
-    const auto names = reverbNames (surface.getParameterState());
-
-    if (! names.isEmpty())
-        reverbLegend.setTexts ("REVERB", names[reverbNameIndex (value, names.size())]);
+    effects->showReverbChoice (value);
 }
 
 void Console::cabinetSwitched()
@@ -108,43 +84,9 @@ void Console::cabinetSwitched()
 }
 
 //==============================================================================
-void Console::tapTempo()
-{
-    readOuts().tap.tap();
-}
-
-void Console::tapTempoTip (bool entered)
-{
-    const auto at = tapLegend.getBounds().toFloat();
-    showTag ({ at.getCentreX(), at.getY() - 22.0f },
-             entered ? (readOuts().delayFollowsTap() ? "TAP TEMPO" : "HOST TEMPO") : juce::String());
-}
-
 void Console::endTapSequence()
 {
-    if (readouts != nullptr)
-        readouts->tap.end();
-}
-
-void Console::beginTempoDrag()
-{
-    readOuts().drag.start();
-}
-
-void Console::endTempoDrag()
-{
-    readOuts().drag.finish();
-}
-
-void Console::dragTempo (float delta)
-{
-    readOuts().drag.dragBy (delta);
-}
-
-void Console::resetTempo()
-{
-    endTapSequence();
-    readOuts().drag.reset();
+    effects->endTapSequence();
 }
 
 //==============================================================================
@@ -204,7 +146,7 @@ void Console::pressPreampKey (int slot)
 
 float Console::mapDriveValue (float value) const
 {
-    return driveValue (value, driveStepsOn, captureStepsOf (surface));
+    return drive->mapValue (value);
 }
 
 void Console::checkCabFolder()
@@ -237,7 +179,7 @@ void Console::showDriveMenu()
                                if (auto* console = weak.get())
                                    console->saveCapture();
                            });
-    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&driveKnob), {} });
+    menus->show ({ std::move (menu), juce::PopupMenu::Options().withTargetComponent (&drive->getKnob()), {} });
 }
 
 void Console::setDriveSteps (bool stepped)
@@ -252,8 +194,7 @@ void Console::showAbout()
 {
     endTapSequence();
 
-    if (badge != nullptr)
-        badge->showAbout (this, quorvane::appkit::VersionBadge::Page::about);
+    status->getBadge().showAbout (this, quorvane::appkit::VersionBadge::Page::about);
 }
 
 void Console::openProductPage()

@@ -1,6 +1,7 @@
 // The web-face export: the face's sprites and pictures, its description and
 // the poster series, written into the folder a developer names.
 #include "panel/Console.h"
+#include "panel/sections/StatusSection.h"
 
 #include "core/channels/ChannelEngine.h"
 #include "core/channels/Channels.h"
@@ -142,7 +143,7 @@ void Console::exportForWeb (const juce::File& folder)
         web.sprites.write (folder, name, image);
 
     juce::DynamicObject::Ptr description (new juce::DynamicObject());
-    web::describePlaces (*description, places, cabin, emblem, web.sprites, folder);
+    web::describePlaces (*description, places, cabin, status->getEmblem(), web.sprites, folder);
 
     auto& parameters = surface.getParameterState();
     description->setProperty ("lineup", channels != nullptr
@@ -175,13 +176,6 @@ void Console::exportForWeb (const juce::File& folder)
             history = history.isEmpty() ? key->getBounds().toFloat() : history.getUnion (key->getBounds().toFloat());
 
     web.addPatch ("history", history);
-    web.addPatch ("tuner", &tunerFace, canvas);
-    web.addPatch ("gate", &gateLegend, canvas);
-    web.addPatch ("limiter", &limiterLegend, canvas);
-    web.addPatch ("version", &versionLegend, canvas);
-    web.addPatch ("preset", &presetLegend, canvas);
-    web.addPatch ("load", &loadLegend, canvas);
-    web.addPatch ("memory", &spareLegend, canvas);
 
     juce::DynamicObject::Ptr world (new juce::DynamicObject());
     WebDescription parts { folder, *description, *world, web, canvas };

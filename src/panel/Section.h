@@ -26,6 +26,12 @@ class FaceMenuHost;
 class PendingEditBatch;
 class WebExport;
 
+/** Places a component at a design rectangle rounded to whole units. */
+inline void place (juce::Component& component, juce::Rectangle<float> r)
+{
+    component.setBounds (r.toNearestInt());
+}
+
 /** The frame's services a section may call: the hint bubble, the face's
     menus at a control, the sheet over the face and the pending edit batch.
     The Console is the one frame; a test gives its own. */

@@ -2,6 +2,7 @@
 // the shortcuts, the hint bubble, the sheet and the 4 Hz legends.
 #include "TestFace.h"
 
+#include "appkit/VersionBadge.h"
 #include "core/ParameterIds.h"
 #include "drive/GpuLog.h"
 

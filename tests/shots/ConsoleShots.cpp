@@ -14,6 +14,8 @@
 #include "face/SkinArt.h"
 #include "panel/Console.h"
 #include "panel/FaceLook.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
 
 #include "../panel/TestPlaces.h"
 
@@ -66,13 +68,14 @@ struct ShotConsole : face::Console
 
     void showEveryPlace()
     {
-        reverbLegend.setTexts ("REVERB", "ROOM");
-        tapLegend.setTexts ("TAP", {});
-        divisionLegend.setTexts ("DELAY", "1/8");
-        bpmLegend.setTexts ({}, "120 BPM");
-        cabinetLegend.setTexts ("CAB", "4X12 CLOSED");
-        gateLegend.setVisible (true);
-        limiterLegend.setVisible (true);
+        effects->getReverbLegend().setTexts ("REVERB", "ROOM");
+        const auto delay = getDelayLegends();
+        delay[0]->setTexts ("TAP", {});
+        delay[1]->setTexts ("DELAY", "1/8");
+        delay[2]->setTexts ({}, "120 BPM");
+        effects->getCabinetLegend().setTexts ("CAB", "4X12 CLOSED");
+        levels->getGateLegend().setVisible (true);
+        levels->getLimiterLegend().setVisible (true);
     }
 };
 
