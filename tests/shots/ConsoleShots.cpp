@@ -13,6 +13,8 @@
 #include "face/LabelFont.h"
 #include "face/SkinArt.h"
 #include "panel/Console.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
 #include "panel/FaceLook.h"
 
 #include "../panel/TestPlaces.h"
@@ -66,13 +68,13 @@ struct ShotConsole : face::Console
 
     void showEveryPlace()
     {
-        reverbLegend.setTexts ("REVERB", "ROOM");
-        tapLegend.setTexts ("TAP", {});
-        divisionLegend.setTexts ("DELAY", "1/8");
-        bpmLegend.setTexts ({}, "120 BPM");
-        cabinetLegend.setTexts ("CAB", "4X12 CLOSED");
-        gateLegend.setVisible (true);
-        limiterLegend.setVisible (true);
+        effects->getReverbLegend().setTexts ("REVERB", "ROOM");
+        effects->getDelayLegends()[0]->setTexts ("TAP", {});
+        effects->getDelayLegends()[1]->setTexts ("DELAY", "1/8");
+        effects->getDelayLegends()[2]->setTexts ({}, "120 BPM");
+        effects->getCabinetLegend().setTexts ("CAB", "4X12 CLOSED");
+        levels->getGateLegend().setVisible (true);
+        levels->getLimiterLegend().setVisible (true);
     }
 };
 
