@@ -18,6 +18,7 @@
 #include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
+#include "panel/FullScreen.h"
 #include "panel/KeyAssignment.h"
 #include "panel/MidiRemote.h"
 #include "panel/PendingEditBatch.h"
@@ -97,7 +98,7 @@ public:
 
     /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
     void setFullScreen (bool on);
-    bool isFullScreen() const noexcept { return fullScreen; }
+    bool isFullScreen() const noexcept;
 
     /** Shows a component modally over the face, replacing any sheet shown. */
     void showSheet (std::unique_ptr<juce::Component> content) override;
@@ -392,9 +393,7 @@ protected:
     DeferredChannelRefresh channelRefresh;
 
     std::unique_ptr<Sheet> sheet;
-    bool fullScreen = false;
-    int savedTitleBarHeight = 0;
-    juce::Point<int> savedWindowPosition;
+    FullScreen fullScreenMode { *this, { minimumWidth, minimumHeight, maximumWidth, maximumHeight, aspectRatio } };
     int sayCounter = 0;
 
     // The menus, the cabinet sheet and the file actions, made last.
