@@ -4,14 +4,10 @@
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/MinimisedWatch.h"
-#include "face/GateLearner.h"
-#include "face/LearnGlass.h"
 #include "face/Legend.h"
-#include "face/Meters.h"
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
-#include "face/TunerFace.h"
 #include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
 #include "panel/ConsoleReadouts.h"
@@ -37,6 +33,7 @@
 namespace tamsvik
 {
 class AmpProcessor;
+class GateLearner;
 
 namespace channels
 {
@@ -49,6 +46,8 @@ class Presets;
 namespace tamsvik::face
 {
 class DriveSection;
+class LearnGlass;
+class TunerFace;
 class EffectsSection;
 class LevelsSection;
 class StatusSection;

@@ -11,6 +11,7 @@
 #include "drive/GpuLog.h"
 #include "face/Drawing.h"
 #include "face/LabelFont.h"
+#include "face/LearnGlass.h"
 #include "face/Opaque.h"
 #include "face/Palette.h"
 #include "face/SkinArt.h"
