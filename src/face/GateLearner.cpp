@@ -35,9 +35,11 @@ GateLearner::~GateLearner()
     stopTimer();
 }
 
-float GateLearner::thresholdFor (float peakDb) noexcept
+float GateLearner::thresholdFor (float peakDb) const noexcept
 {
-    return juce::jlimit (lowestThreshold, highestThreshold, peakDb + margin);
+    // Inside the threshold's own range.
+    const auto& range = gateThreshold.getNormalisableRange();
+    return juce::jlimit (range.start, range.end, peakDb + margin);
 }
 
 void GateLearner::start()

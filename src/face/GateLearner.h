@@ -30,8 +30,6 @@ public:
 
     static constexpr float noThreshold = -999.0f;
     static constexpr float margin = 6.0f;
-    static constexpr float lowestThreshold = -80.0f;
-    static constexpr float highestThreshold = -10.0f;
     /** A peak below this is no noise worth gating. */
     static constexpr float quietestPeak = -75.0f;
     static constexpr int runTicks = 90;
@@ -54,7 +52,7 @@ public:
     const std::vector<float>& readings() const noexcept { return levels; }
 
     /** The threshold a peak gives: 6 dB above it, within the gate's range. */
-    static float thresholdFor (float peakDb) noexcept;
+    float thresholdFor (float peakDb) const noexcept;
 
     /** Reads the level from another atomic from the next tick on (a test's feed). */
     void listenTo (const std::atomic<float>& levelDb) noexcept { level = &levelDb; }

@@ -182,7 +182,7 @@ void LearnGlass::paintTrace (juce::Graphics& g, juce::Rectangle<float> area) con
 
 void LearnGlass::paintProposal (juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    const float threshold = GateLearner::thresholdFor (learner.peakDb());
+    const float threshold = learner.thresholdFor (learner.peakDb());
     const float y = traceY (threshold, area);
     const float dashes[] { 8.0f, 6.0f };
     g.setColour (accentSoft);

@@ -5,20 +5,17 @@
 #include "face/ArtKnob.h"
 #include "face/ChannelLayout.h"
 #include "face/MinimisedWatch.h"
-#include "face/GateLearner.h"
-#include "face/LearnGlass.h"
 #include "face/Legend.h"
-#include "face/Meters.h"
 #include "face/Picture.h"
 #include "face/PushButton.h"
 #include "face/Sliders.h"
-#include "face/TunerFace.h"
 #include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
 #include "panel/FaceMenus.h"
+#include "panel/FullScreen.h"
 #include "panel/KeyAssignment.h"
 #include "panel/MidiRemote.h"
 #include "panel/PendingEditBatch.h"
@@ -37,6 +34,7 @@
 namespace tamsvik
 {
 class AmpProcessor;
+class GateLearner;
 
 namespace channels
 {
@@ -49,6 +47,8 @@ class Presets;
 namespace tamsvik::face
 {
 class DriveSection;
+class LearnGlass;
+class TunerFace;
 class EffectsSection;
 class LevelsSection;
 class StatusSection;
@@ -88,7 +88,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void parentHierarchyChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void timerCallback() override;
 
@@ -99,7 +98,7 @@ public:
 
     /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
     void setFullScreen (bool on);
-    bool isFullScreen() const noexcept { return fullScreen; }
+    bool isFullScreen() const noexcept;
 
     /** Shows a component modally over the face, replacing any sheet shown. */
     void showSheet (std::unique_ptr<juce::Component> content) override;
@@ -137,26 +136,17 @@ public:
     /** A change watch on a parameter, owned by the Console; null when the layout has no such id. */
     juce::ParameterAttachment* watchParameter (const juce::String& parameterId, std::function<void (float)> onChange);
 
-    /** Shows a text above a fader while it is dragged. */
-    void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
     /** The same with a value in dB. */
     void sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value);
 
     void bindToneKnobs();
     std::vector<KeyAssignment> assignKeys (int channel) const;
-    void refreshKeys();
-    void applyLayout();
-    ChannelLayout computeLayout (int channel) const;
     const ChannelLayout& currentLayout() const noexcept { return layout; }
 
     /** The input lines of the settings menu; false when there are none to show. */
     bool addInputLines (juce::PopupMenu& menu, bool withHeader);
     juce::String describeInputs() const;
-    void showInputMenu();
 
-    /** A menu item whose action reaches the Console only while it exists. */
-    juce::PopupMenu::Item choiceItem (const juce::String& text, bool ticked, bool enabled,
-                                      std::function<void (Console&)> action);
     void addChoice (juce::PopupMenu& menu, const juce::String& text, bool ticked,
                     std::function<void (Console&)> action, bool enabled = true);
 
@@ -175,7 +165,6 @@ public:
     void addBoostLevels (juce::PopupMenu& menu);
     /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
     void cabinetsChanged();
-    void refreshCabinetLegend();
 
     // Seams the read-outs and MIDI remote fill.
     void applyPreampSmoothing();
@@ -183,20 +172,13 @@ public:
     void refreshTunerFace();
     void refreshToneNames();
     void refreshDelayLegends();
-    void showReverbChoice (float value);
-    void cabinetSwitched();
-    void toneKnobTip (int index, bool entered);
-    void switchKeyTip (int index, bool entered);
-    void pressPreampKey (int slot);
     float mapDriveValue (float value) const;
-    void checkCabFolder();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
     // Seams of the about panel and the web export.
     void showAbout();
     void showLoadBreakdown();
-    void openProductPage();
     /** The whole web export into a folder that exists: sprites, pictures and
         the description now, then the poster series, which ends by writing
         "places.json" and "done.txt". */
@@ -218,9 +200,6 @@ public:
 
     //==============================================================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
     // The menus' and file actions' side of the face.
@@ -236,9 +215,6 @@ public:
     std::function<CaptureExport()> captureExport;
     /** What the menus read and change through the face. */
     FaceMenuHost& menuHost() noexcept;
-    CabinetActions* getCabinetActions() noexcept { return cabinetActions.get(); }
-    PresetMenu* getPresetMenu() noexcept { return presetMenu.get(); }
-    PendingEditBatch& getEditBatch() noexcept { return editBatch; }
     /** Replaces the menu presenter, the file choosers, the trash and the boxes (tests). */
     void useServices (MenuPresenter& presenter, FileChoosers& choosers, Trash& trash, Dialogs& dialogs);
 
@@ -284,18 +260,6 @@ public:
     static StandaloneHooks& standaloneHooks();
 
     //==============================================================================
-    // The face's sections.
-    /** Builds a section from the face's context (and any further arguments) and
-        appends it to the list: its widgets go on the canvas above those added before. */
-    template <typename Kind, typename... Args>
-    Kind& addSection (Args&&... args)
-    {
-        return sectionList.add (std::make_unique<Kind> (sectionContext(), std::forward<Args> (args)...));
-    }
-    /** What every section is built from. */
-    const SectionContext& sectionContext();
-
-    //==============================================================================
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
@@ -329,6 +293,17 @@ public:
     LearnGlass* getLearnGlass() noexcept;
 
 protected:
+    // The face's sections.
+    /** Builds a section from the face's context (and any further arguments) and
+        appends it to the list: its widgets go on the canvas above those added before. */
+    template <typename Kind, typename... Args>
+    Kind& addSection (Args&&... args)
+    {
+        return sectionList.add (std::make_unique<Kind> (sectionContext(), std::forward<Args> (args)...));
+    }
+    /** What every section is built from. */
+    const SectionContext& sectionContext();
+
     bool isStandalone() const noexcept;
     /** Opens a menu of the face in the face's look: at its control, or at the
         pointer without one. A control that is not on screen has no menu. */
@@ -403,9 +378,7 @@ protected:
     DeferredChannelRefresh channelRefresh;
 
     std::unique_ptr<Sheet> sheet;
-    bool fullScreen = false;
-    int savedTitleBarHeight = 0;
-    juce::Point<int> savedWindowPosition;
+    FullScreen fullScreenMode { *this, { minimumWidth, minimumHeight, maximumWidth, maximumHeight, aspectRatio } };
     int sayCounter = 0;
 
     // The menus, the cabinet sheet and the file actions, made last.
@@ -422,6 +395,27 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    void parentHierarchyChanged() override;
+    /** Shows a text above a fader while it is dragged. */
+    void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
+    void refreshKeys();
+    void applyLayout();
+    ChannelLayout computeLayout (int channel) const;
+    void showInputMenu();
+    /** A menu item whose action reaches the Console only while it exists. */
+    juce::PopupMenu::Item choiceItem (const juce::String& text, bool ticked, bool enabled,
+                                      std::function<void (Console&)> action);
+    void refreshCabinetLegend();
+    void showReverbChoice (float value);
+    void cabinetSwitched();
+    void toneKnobTip (int index, bool entered);
+    void switchKeyTip (int index, bool entered);
+    void pressPreampKey (int slot);
+    void checkCabFolder();
+    void openProductPage();
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Ends a running tap sequence before another action. */
     void endTapSequence();
     void buildMenus();

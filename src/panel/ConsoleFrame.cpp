@@ -119,11 +119,11 @@ bool Console::keyPressed (const juce::KeyPress& key)
 
     if ((ctrl && letter == 'F') || key.getKeyCode() == juce::KeyPress::F11Key)
     {
-        setFullScreen (! fullScreen);
+        setFullScreen (! isFullScreen());
         return true;
     }
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && fullScreen)
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && isFullScreen())
     {
         setFullScreen (false);
         return true;
@@ -213,54 +213,13 @@ void Console::parentHierarchyChanged()
 
 void Console::setFullScreen (bool on)
 {
-    if (on == fullScreen || ! isStandalone())
-        return;
+    if (isStandalone())
+        fullScreenMode.set (on, standaloneHooks().saveWindowPosition);
+}
 
-    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
-
-    if (window == nullptr)
-        return;
-
-    fullScreen = on;
-    const auto showOptions = [window] (bool visible)
-    {
-        for (auto* child : window->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == "Options")
-                button->setVisible (visible);
-    };
-
-    auto* sizeRules = getConstrainer();
-
-    if (on)
-    {
-        savedTitleBarHeight = window->getTitleBarHeight();
-        window->setTitleBarHeight (0);
-        showOptions (false);
-        savedWindowPosition = window->getPosition();
-
-        if (sizeRules != nullptr)
-        {
-            sizeRules->setFixedAspectRatio (0.0);
-            sizeRules->setSizeLimits (minimumWidth, minimumHeight, 1073741823, 1073741823);
-        }
-
-        juce::Desktop::getInstance().setKioskModeComponent (window, false);
-        return;
-    }
-
-    if (sizeRules != nullptr)
-    {
-        sizeRules->setFixedAspectRatio (aspectRatio);
-        sizeRules->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    }
-
-    juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
-    window->setTitleBarHeight (savedTitleBarHeight);
-    showOptions (true);
-    setBoundsConstrained (getBounds());
-
-    if (auto& store = standaloneHooks().saveWindowPosition)
-        store (savedWindowPosition);
+bool Console::isFullScreen() const noexcept
+{
+    return fullScreenMode.isOn();
 }
 
 Console::StandaloneHooks& Console::standaloneHooks()

@@ -19,7 +19,7 @@ void Console::addWindowSections (juce::PopupMenu& menu)
         return;
 
     menu.addSectionHeader ("WINDOW");
-    addChoice (menu, "Full screen", fullScreen, [] (Console& console) { console.setFullScreen (! console.isFullScreen()); });
+    addChoice (menu, "Full screen", isFullScreen(), [] (Console& console) { console.setFullScreen (! console.isFullScreen()); });
 }
 
 

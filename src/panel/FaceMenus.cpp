@@ -172,9 +172,15 @@ juce::PopupMenu gateMenu (FaceMenuHost& host)
 
     juce::PopupMenu thresholds;
 
-    for (int level = -80; level <= -10; level += 5)
-        addChoice (thresholds, juce::String (level) + " dB", thresholdMatches (threshold, level),
-                   [level] (FaceMenuHost& h) { setRealValue (h.parameters(), ids::gateThreshold, (float) level); }, host);
+    // Every 5 dB over the threshold's range.
+    if (const auto* thresholdParameter = state.getParameter (ids::gateThreshold))
+    {
+        const auto& range = thresholdParameter->getNormalisableRange();
+
+        for (int level = juce::roundToInt (range.start); (float) level <= range.end; level += 5)
+            addChoice (thresholds, juce::String (level) + " dB", thresholdMatches (threshold, level),
+                       [level] (FaceMenuHost& h) { setRealValue (h.parameters(), ids::gateThreshold, (float) level); }, host);
+    }
 
     menu.addSubMenu ("Threshold  " + juce::String (juce::roundToInt (threshold)) + " dB", thresholds, gateOn);
 

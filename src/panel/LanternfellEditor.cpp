@@ -4,6 +4,7 @@
 #include "core/Skin.h"
 #include "core/SorrelwickProduct.h"
 #include "core/channels/ChannelEngine.h"
+#include "face/LearnGlass.h"
 #include "panel/Dashboard.h"
 #include "panel/EditorFactory.h"
 #include "panel/GearRules.h"

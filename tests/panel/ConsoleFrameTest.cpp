@@ -194,10 +194,17 @@ struct KeyedSection : face::Section
     juce::Array<juce::KeyPress> keys;
 };
 
+/** A product's face: it adds its sections as the product's editor does. */
+struct ProductConsole : Console
+{
+    using Console::Console;
+    using Console::addSection;
+};
+
 TEST (ConsoleFrame, TheProductHearsKeysBeforeTheLetters)
 {
     auto processor = test::makeProcessor();
-    Console console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
+    ProductConsole console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
     auto& product = console.addSection<KeyedSection>();
 
     EXPECT_TRUE (console.keyPressed (plain ('q')));

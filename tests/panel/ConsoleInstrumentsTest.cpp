@@ -5,6 +5,8 @@
 #include "TestFace.h"
 
 #include "core/ParameterIds.h"
+#include "face/GateLearner.h"
+#include "face/LearnGlass.h"
 #include "face/LoadBreakdown.h"
 #include "face/WidgetEvents.h"
 

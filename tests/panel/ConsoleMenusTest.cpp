@@ -6,6 +6,7 @@
 #include "core/ProcessorDriving.h"
 
 #include "core/ParameterIds.h"
+#include "face/TunerFace.h"
 #include "face/WidgetEvents.h"
 #include "panel/CabPanel.h"
 #include "panel/EffectMenus.h"

@@ -1,6 +1,8 @@
 // The face's timers read what the audio thread publishes while it plays.
 #include "TestFace.h"
 
+#include "face/GateLearner.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>

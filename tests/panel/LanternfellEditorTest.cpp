@@ -3,6 +3,8 @@
 #include "core/channels/ChannelEngine.h"
 #include "core/settings/SettingsStore.h"
 #include "core/ui/MissingFileBanner.h"
+#include "face/Meters.h"
+#include "face/TunerFace.h"
 #include "face/WidgetEvents.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"

@@ -13,9 +13,9 @@
 #include "face/LabelFont.h"
 #include "face/SkinArt.h"
 #include "panel/Console.h"
-#include "panel/FaceLook.h"
 #include "panel/sections/EffectsSection.h"
 #include "panel/sections/LevelsSection.h"
+#include "panel/FaceLook.h"
 
 #include "../panel/TestPlaces.h"
 
@@ -69,10 +69,9 @@ struct ShotConsole : face::Console
     void showEveryPlace()
     {
         effects->getReverbLegend().setTexts ("REVERB", "ROOM");
-        const auto delay = getDelayLegends();
-        delay[0]->setTexts ("TAP", {});
-        delay[1]->setTexts ("DELAY", "1/8");
-        delay[2]->setTexts ({}, "120 BPM");
+        effects->getDelayLegends()[0]->setTexts ("TAP", {});
+        effects->getDelayLegends()[1]->setTexts ("DELAY", "1/8");
+        effects->getDelayLegends()[2]->setTexts ({}, "120 BPM");
         effects->getCabinetLegend().setTexts ("CAB", "4X12 CLOSED");
         levels->getGateLegend().setVisible (true);
         levels->getLimiterLegend().setVisible (true);

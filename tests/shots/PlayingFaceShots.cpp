@@ -9,6 +9,7 @@
 #include "core/AmpProcessor.h"
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
+#include "face/GateLearner.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
 #include "support/GuitarRiff.h"

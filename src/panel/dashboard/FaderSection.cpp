@@ -2,6 +2,7 @@
 
 #include "core/FaceLayout.h"
 #include "core/ParameterIds.h"
+#include "face/LearnGlass.h"
 #include "face/SkinArt.h"
 #include "panel/Console.h"
 #include "panel/dashboard/DashboardKeys.h"
