@@ -85,8 +85,9 @@ int main (int argc, char** argv)
 
     test::useBuildArt();
     auto processor = test::makeProcessor (test::editorProduct());
-    std::unique_ptr<lanternfell::LanternfellEditor> editor (
-        dynamic_cast<lanternfell::LanternfellEditor*> (lanternfell::editorFactory (*processor)));
+    // Made as a host makes it, so that whatever the processor lays over the face is there too.
+    std::unique_ptr<juce::AudioProcessorEditor> made (processor->createEditor());
+    auto* editor = dynamic_cast<lanternfell::LanternfellEditor*> (made.get());
 
     if (editor == nullptr)
         return 1;
@@ -96,8 +97,8 @@ int main (int argc, char** argv)
 
     const bool ok = shootChannels (*editor, folder) && exportPlaces (*editor, folder);
 
-    processor->editorBeingDeleted (editor.get());
-    editor.reset();
+    processor->editorBeingDeleted (made.get());
+    made.reset();
     processor.reset();
 
     if (! ok)
