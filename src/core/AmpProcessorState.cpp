@@ -89,14 +89,20 @@ void AmpProcessor::migrateInputZero (juce::ValueTree& tree) const
 
         const auto zero = (double) (int) state.getProperty (zeroId);
 
-        auto shift = [&] (const char* id, double low, double high)
+        // Each value stays inside its own parameter's range.
+        auto shift = [&] (const char* id)
         {
-            if (auto child = parameterChild (state, id); child.isValid() && child.hasProperty ("value"))
-                child.setProperty ("value", juce::jlimit (low, high, (double) child["value"] - zero), nullptr);
+            const auto* parameter = parameters.getParameter (id);
+
+            if (auto child = parameterChild (state, id); parameter != nullptr && child.isValid() && child.hasProperty ("value"))
+            {
+                const auto& range = parameter->getNormalisableRange();
+                child.setProperty ("value", juce::jlimit ((double) range.start, (double) range.end, (double) child["value"] - zero), nullptr);
+            }
         };
 
-        shift (ids::inTrim, -24.0, 24.0);
-        shift (ids::gateThreshold, -80.0, -10.0);
+        shift (ids::inTrim);
+        shift (ids::gateThreshold);
         state.removeProperty (zeroId, nullptr);
     });
 }

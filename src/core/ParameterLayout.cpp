@@ -122,6 +122,11 @@ void addAmpGroup (Layout& layout, const AmpPrefix& amp, const DeviceDefaults& de
 }
 } // namespace
 
+juce::NormalisableRange<float> boostLevelRange()
+{
+    return linear (-3.0f, 9.0f, 1.0f);
+}
+
 float skewForCentre (float start, float end, float centre) noexcept
 {
     return (float) (std::log (0.5) / std::log ((double) (centre - start) / (double) (end - start)));
@@ -140,7 +145,7 @@ Layout buildParameterLayout (const juce::String& productName, const LayoutDefaul
                 number (ids::outTrim, "Output Trim", linear (-24.0f, 24.0f, 0.1f), 0.0f));
     layout.add (boolean (ids::limiterOn, "Limiter", true),
                 number (ids::limiterCeiling, "Limiter Ceiling", linear (-3.0f, -0.1f, 0.1f), -0.3f));
-    layout.add (number (ids::outBoost, "Boost Level", linear (-3.0f, 9.0f, 1.0f), defaults.boostDb));
+    layout.add (number (ids::outBoost, "Boost Level", boostLevelRange(), defaults.boostDb));
     layout.add (boolean (ids::gateOn, "Gate", false),
                 number (ids::gateThreshold, "Gate Threshold", linear (-80.0f, -10.0f, 1.0f), -50.0f),
                 choice (ids::gatePos, "Gate Mute At", choices::gatePositions, 1),

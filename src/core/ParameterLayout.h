@@ -60,6 +60,9 @@ DeviceDefaults findDefaultDevice (const std::vector<device::DeviceLibrary::Pack>
 /** The knob and switch defaults of one device; leaves `device` at 0. */
 DeviceDefaults readControlDefaults (const device::DeviceLibrary::Pack& device);
 
+/** The boost level's range in dB, in whole steps. */
+juce::NormalisableRange<float> boostLevelRange();
+
 /** The skew that puts `centre` at the middle of a control's travel. */
 float skewForCentre (float start, float end, float centre) noexcept;
 } // namespace tamsvik

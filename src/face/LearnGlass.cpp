@@ -16,9 +16,14 @@ constexpr float titleStrip = 28.655859f;
 constexpr float messageHeight = 39.1875f;
 constexpr float smallestMessageHeight = 26.125002f;
 
+// The trace's scale is the input level's, from the gate's quietest floor up: it
+// is not the threshold's range, which the learned value is kept inside.
+constexpr float traceFloorDb = -90.0f, traceTopDb = -10.0f;
+
 float traceY (float reading, juce::Rectangle<float> area) noexcept
 {
-    return area.getBottom() - (juce::jlimit (-90.0f, -10.0f, reading) + 90.0f) * area.getHeight() / 80.0f;
+    return area.getBottom()
+           - (juce::jlimit (traceFloorDb, traceTopDb, reading) - traceFloorDb) * area.getHeight() / (traceTopDb - traceFloorDb);
 }
 } // namespace
 

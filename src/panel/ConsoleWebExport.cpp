@@ -4,6 +4,7 @@
 #include "panel/sections/StatusSection.h"
 
 #include "core/channels/ChannelEngine.h"
+#include "core/ParameterIds.h"
 #include "core/channels/Channels.h"
 #include "face/Drawing.h"
 #include "face/WebpWriter.h"
@@ -18,14 +19,18 @@ namespace
 {
 constexpr int cabinQuality = 80;
 
-juce::var emptyLineup()
+/** The lineup without channels: the delay at its tempo's default. */
+juce::var emptyLineup (juce::AudioProcessorValueTreeState& parameters)
 {
+    const auto* bpm = parameters.getParameter (ids::delayBpm);
+    const auto tempo = bpm != nullptr ? (double) bpm->convertFrom0to1 (bpm->getDefaultValue()) : 0.0;
+
     return web::Object()
         .set ("channels", juce::Array<juce::var>())
         .set ("cabinet", juce::String())
         .set ("cabinets", juce::Array<juce::var>())
         .set ("cabSteps", 2)
-        .set ("delay", web::Object().set ("division", juce::String()).set ("bpm", 120.0));
+        .set ("delay", web::Object().set ("division", juce::String()).set ("bpm", tempo));
 }
 } // namespace
 
@@ -149,7 +154,7 @@ void Console::exportForWeb (const juce::File& folder)
     description->setProperty ("lineup", channels != nullptr
                                             ? web::lineup (*channels, &parameters,
                                                            [this, &folder] (int c) { return describeChannelFace (c, folder); })
-                                            : emptyLineup());
+                                            : emptyLineup (parameters));
     description->setProperty ("boostLevel", web::boostLevel (&parameters));
 
     web::LookInks inks;

@@ -3,6 +3,7 @@
 #include "core/ChannelSet.h"
 #include "core/Choices.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
 #include "core/channels/ChannelEngine.h"
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
@@ -146,7 +147,15 @@ juce::PopupMenu outputMenu (FaceMenuHost& host)
 
     menu.addSectionHeader ("CEILING");
 
-    for (auto level : { -0.1f, -0.3f, -0.5f, -1.0f, -2.0f, -3.0f })
+    const auto* ceilingParameter = state.getParameter (ids::limiterCeiling);
+
+    if (ceilingParameter == nullptr)
+        return menu;
+
+    // The ceiling's two ends and the usual steps between them.
+    const auto& range = ceilingParameter->getNormalisableRange();
+
+    for (auto level : { range.end, -0.3f, -0.5f, -1.0f, -2.0f, range.start })
         addChoice (menu, juce::String (level, 1) + " dB", ceilingMatches (ceiling, level),
                    [level] (FaceMenuHost& h) { setRealValue (h.parameters(), ids::limiterCeiling, level); }, host, limiterOn);
 
@@ -193,12 +202,23 @@ juce::PopupMenu gateMenu (FaceMenuHost& host)
     return menu;
 }
 
+juce::Array<int> boostLevels (const juce::RangedAudioParameter* boost)
+{
+    const auto range = boost != nullptr ? boost->getNormalisableRange() : boostLevelRange();
+    juce::Array<int> levels;
+
+    for (auto level = juce::roundToInt (range.start); (float) level <= range.end; level += 3)
+        levels.add (level);
+
+    return levels;
+}
+
 void addBoostLevels (juce::PopupMenu& menu, FaceMenuHost& host)
 {
     const auto boost = roundedValue (host.parameters(), ids::outBoost);
     menu.addSectionHeader ("TURBO OUTPUT");
 
-    for (auto level : { -3, 0, 3, 6, 9 })
+    for (auto level : boostLevels (host.parameters().getParameter (ids::outBoost)))
         addChoice (menu, (level >= 1 ? "+" : "") + juce::String (level) + " dB", boost == level,
                    [level] (FaceMenuHost& h) { setRealValue (h.parameters(), ids::outBoost, (float) level); }, host);
 }

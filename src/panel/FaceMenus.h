@@ -88,6 +88,9 @@ void addChoice (juce::PopupMenu& menu, const juce::String& text, bool ticked,
 juce::PopupMenu outputMenu (FaceMenuHost&);
 juce::PopupMenu gateMenu (FaceMenuHost&);
 void addGateItems (juce::PopupMenu&, FaceMenuHost&);
+/** The boost levels offered, in whole dB: every 3 dB over the boost's range
+    (the layout's range without the parameter). */
+juce::Array<int> boostLevels (const juce::RangedAudioParameter* boost);
 void addBoostLevels (juce::PopupMenu&, FaceMenuHost&);
 juce::PopupMenu boostMenu (FaceMenuHost&);
 juce::PopupMenu tunerMenu (FaceMenuHost&);

@@ -7,15 +7,14 @@ namespace tamsvik::face
 {
 namespace
 {
-constexpr double lowestBpm = 40.0, highestBpm = 240.0;
 constexpr size_t intervalsKept = 4;
-constexpr float resetBpm = 120.0f;
 constexpr const char* tapStepLabel = "Tap tempo";
 
-/** Whole BPM, halves away from zero, within the delay's range. */
-float wholeBpm (double value)
+/** Whole BPM, halves away from zero, within the tempo parameter's range. */
+float wholeBpm (const juce::RangedAudioParameter& bpm, double value)
 {
-    return (float) juce::jlimit (lowestBpm, highestBpm, std::round (value));
+    const auto& range = bpm.getNormalisableRange();
+    return (float) juce::jlimit ((double) range.start, (double) range.end, std::round (value));
 }
 } // namespace
 
@@ -85,7 +84,7 @@ void TapTempo::tap()
 void TapTempo::setTempo (double bpmValue)
 {
     if (bpm != nullptr)
-        setAsGesture (*bpm, wholeBpm (bpmValue));
+        setAsGesture (*bpm, wholeBpm (*bpm, bpmValue));
 }
 
 void TapTempo::end()
@@ -120,7 +119,7 @@ void TempoDrag::dragBy (float deltaPixels)
 
     accumulated -= whole;
     const auto current = std::round (bpm->convertFrom0to1 (bpm->getValue()));
-    bpm->setValueNotifyingHost (bpm->convertTo0to1 (wholeBpm ((double) current + whole)));
+    bpm->setValueNotifyingHost (bpm->convertTo0to1 (wholeBpm (*bpm, (double) current + whole)));
 }
 
 void TempoDrag::finish()
@@ -131,7 +130,11 @@ void TempoDrag::finish()
 
 void TempoDrag::reset()
 {
-    if (bpm != nullptr)
-        setAsGesture (*bpm, resetBpm);
+    if (bpm == nullptr)
+        return;
+
+    bpm->beginChangeGesture();
+    bpm->setValueNotifyingHost (bpm->getDefaultValue());
+    bpm->endChangeGesture();
 }
 } // namespace tamsvik::face

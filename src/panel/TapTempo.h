@@ -23,7 +23,7 @@ public:
     static constexpr int flashMs = 110;
     static constexpr int secondRepaintMs = 120;
 
-    /** bpm: the delay tempo parameter (40 to 240 BPM); may be null. */
+    /** bpm: the delay tempo parameter, whose range holds the tapped tempo; may be null. */
     TapTempo (SnapshotManager& snapshots, juce::RangedAudioParameter* bpm, Clock clock = defaultClock());
     ~TapTempo() override;
 
@@ -61,7 +61,7 @@ private:
 };
 
 /** The tempo caption's drag: three pixels a BPM, fractions carried to the
-    next move, within 40 to 240, all in the gesture the drag holds. */
+    next move, within the tempo's range, all in the gesture the drag holds. */
 class TempoDrag
 {
 public:
@@ -72,7 +72,7 @@ public:
     void start();
     void dragBy (float deltaPixels);
     void finish();
-    /** Sets 120 BPM as one complete gesture. */
+    /** Sets the tempo's default as one complete gesture. */
     void reset();
 
 private:

@@ -11,6 +11,13 @@
 
 namespace tamsvik::lanternfell
 {
+namespace
+{
+// The gate fader spans only the thresholds a guitar's noise floor calls for;
+// the gate menu still reaches the whole range.
+const juce::Range<float> gateFaderTravel { -70.0f, -40.0f };
+} // namespace
+
 FaderSection::FaderSection (const face::SectionContext& c, ProductParts p)
     : ProductSection (c, p),
       gateFader (skinArt (skin)[Sprite::faderCapLight]),
@@ -19,11 +26,11 @@ FaderSection::FaderSection (const face::SectionContext& c, ProductParts p)
     const auto& geometry = skin.faceGeometry();
     gateFader.tickCount = 6;
     gateFader.highlightedTick = 4;
-    bindFader (gateFader, geometry.gateFader, { ids::gateThreshold, ids::gateOn, -70.0f, -40.0f },
+    bindFader (gateFader, geometry.gateFader, { ids::gateThreshold, ids::gateOn, gateFaderTravel },
                [this] { parts.face.showGateMenu(); }, "GATE");
     limiterFader.tickCount = 6;
     limiterFader.highlightedTick = -1;
-    bindFader (limiterFader, geometry.limiterFader, { ids::limiterCeiling, ids::limiterOn, -3.0f, -0.1f },
+    bindFader (limiterFader, geometry.limiterFader, { ids::limiterCeiling, ids::limiterOn, {} },
                [this] { parts.face.showOutputMenu(); }, "LIMITER");
 }
 
@@ -37,7 +44,9 @@ void FaderSection::bindFader (face::ColumnFader& fader, juce::Rectangle<float> a
 
     if (auto* p = context.parameter (travel.id))
     {
-        const auto lo = travel.lo, hi = travel.hi;
+        const auto& range = p->getNormalisableRange();
+        const auto lo = travel.shown.isEmpty() ? range.start : travel.shown.getStart();
+        const auto hi = travel.shown.isEmpty() ? range.end : travel.shown.getEnd();
         const auto toPosition = [lo, hi] (float plain) { return juce::jlimit (0.0f, 1.0f, (plain - lo) / (hi - lo)); };
 
         auto attachment = std::make_unique<juce::ParameterAttachment> (

@@ -22,12 +22,13 @@ public:
     void describe (face::WebDescription&) override;
 
 private:
-    /** A fader's travel over a parameter's plain range lo .. hi. */
+    /** A fader's travel: the part of its parameter's plain range it shows,
+        or, when empty, the whole range. */
     struct Travel
     {
         const char* id;
         const char* switchId;
-        float lo, hi;
+        juce::Range<float> shown;
     };
 
     void bindFader (face::ColumnFader& fader, juce::Rectangle<float> area, Travel travel, std::function<void()> menu,

@@ -2,9 +2,11 @@
 
 #include "core/Choices.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
 #include "core/cabinets/CabinetImport.h"
 #include "core/channels/Channels.h"
 #include "face/Palette.h"
+#include "panel/FaceMenus.h"
 #include "panel/web/WebShapes.h"
 
 namespace tamsvik::face::web
@@ -112,7 +114,7 @@ juce::var channelFace (int channel, const ChannelLayout& layout, const std::vect
                 break;
             case KeyRole::Kind::control:
                 entry.set ("control", role.control)
-                    .set ("param", juce::String ("preamp") + "_sel" + juce::String (role.controlIndex + 1))
+                    .set ("param", juce::String (ids::preampSelects[(size_t) role.controlIndex]))
                     .set ("lit", role.lit);
 
                 if (role.off >= 0)
@@ -188,15 +190,17 @@ juce::var lineup (const channels::Channels& store, const juce::AudioProcessorVal
 
 juce::var boostLevel (const juce::AudioProcessorValueTreeState* parameters)
 {
-    double opening = 3.0;
+    const auto* boost = parameters != nullptr ? parameters->getParameter (ids::outBoost) : nullptr;
+    const auto opening = boost != nullptr ? boost->convertFrom0to1 (boost->getDefaultValue()) : LayoutDefaults().boostDb;
+    juce::Array<juce::var> levels;
 
-    if (const auto* boost = parameters != nullptr ? parameters->getParameter (ids::outBoost) : nullptr)
-        opening = (double) boost->convertFrom0to1 (boost->getDefaultValue());
+    for (auto level : boostLevels (boost))
+        levels.add (level);
 
     return Object()
         .set ("param", juce::String (ids::outBoost))
-        .set ("levels", juce::Array<juce::var> { -3, 0, 3, 6, 9 })
-        .set ("default", opening);
+        .set ("levels", levels)
+        .set ("default", (double) opening);
 }
 
 juce::var look (const LookInks& inks)

@@ -45,7 +45,7 @@ juce::var channelFace (int channel, const ChannelLayout& layout, const std::vect
 juce::var lineup (const channels::Channels& store, const juce::AudioProcessorValueTreeState* parameters,
                   const std::function<juce::var (int channel)>& faceOf);
 
-/** The "boostLevel": the boost's levels and its default in dB (3 without the parameter). */
+/** The "boostLevel": the boost's levels and its default in dB (the layout's without the parameter). */
 juce::var boostLevel (const juce::AudioProcessorValueTreeState* parameters);
 
 /** The face's inks and knob art as the web page draws them. */
