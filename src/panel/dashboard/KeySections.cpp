@@ -7,6 +7,7 @@
 #include "panel/GearRules.h"
 #include "panel/dashboard/DashboardKeys.h"
 #include "panel/dashboard/GearLever.h"
+#include "panel/sections/ToneSection.h"
 #include "panel/web/JsonText.h"
 #include "panel/web/ProductExtras.h"
 #include "panel/web/WebShapes.h"
@@ -224,7 +225,7 @@ KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p)
     context.canvas.addAndMakeVisible (*ring);
     rings.push_back (std::move (ring));
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < face::ToneSection::knobCount; ++i)
     {
         auto tone = std::make_unique<face::KnobRing> (parts.face.getToneSection().getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
         context.canvas.addChildComponent (*tone);

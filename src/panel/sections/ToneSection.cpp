@@ -255,31 +255,37 @@ void ToneSection::layoutToneKnobs (ChannelLayout& result, int channel) const
     }
 }
 
+namespace
+{
+    juce::Rectangle<float> captionUnder (juce::Rectangle<float> box, float width)
+    {
+        return { box.getCentreX() - width / 2.0f, box.getBottom(), width, 28.0f };
+    }
+} // namespace
+
+void ToneSection::layoutFilterKeys (ChannelLayout& result) const
+{
+    if (! context.places.filterKeysShown)
+        return;
+
+    static const char* const captions[] = { "HPF", "LPF" };
+
+    for (int j = 0; j < 2; ++j)
+    {
+        ChannelLayout::Key key;
+        key.box = switchKeys[(size_t) j]->getBounds().toFloat();
+        key.captionBox = captionUnder (key.box, key.box.getWidth() + 16.0f);
+        key.caption = captions[j];
+        result.keys.push_back (key);
+    }
+}
+
 ChannelLayout ToneSection::computeLayout (int channel) const
 {
     const auto& places = context.places;
     ChannelLayout result;
     layoutToneKnobs (result, channel);
-
-    const auto captionUnder = [] (juce::Rectangle<float> box, float width)
-    {
-        return juce::Rectangle<float> (box.getCentreX() - width / 2.0f, box.getBottom(), width, 28.0f);
-    };
-
-    // The cabinet's filter keys.
-    if (places.filterKeysShown)
-    {
-        static const char* const captions[] = { "HPF", "LPF" };
-
-        for (int j = 0; j < 2; ++j)
-        {
-            ChannelLayout::Key key;
-            key.box = switchKeys[(size_t) j]->getBounds().toFloat();
-            key.captionBox = captionUnder (key.box, key.box.getWidth() + 16.0f);
-            key.caption = captions[j];
-            result.keys.push_back (key);
-        }
-    }
+    layoutFilterKeys (result);
 
     // The rig keys over the key row.
     result.firstRigKey = (int) result.keys.size();

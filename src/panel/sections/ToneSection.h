@@ -66,6 +66,8 @@ private:
     void refreshKeys();
     void applyLayout();
     void layoutToneKnobs (ChannelLayout& result, int channel) const;
+    /** The cabinet's filter keys, when the face shows them, with their captions. */
+    void layoutFilterKeys (ChannelLayout& result) const;
     void toneKnobTip (int index, bool entered);
     void switchKeyTip (int index, bool entered);
     void pressPreampKey (int slot);
