@@ -30,11 +30,6 @@ namespace
         return std::make_unique<channels::Presets> (engine->getHost(), *presetHost, engine->channels);
     }
 
-    KnobPointer pointerOf (const std::array<float, 3>& art)
-    {
-        return { art[0], art[1], art[2] };
-    }
-
     /** The maker's and the product's caption of a build name. */
     std::pair<juce::String, juce::String> captionsOf (const Product& product)
     {
@@ -71,7 +66,6 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
         picture = std::make_unique<BlankPicture>();
 
     webLook.base = look.accentColour;
-    buildWidgets();
 
     // The windscreen reports a GPU view that cannot start into the product's log.
     lanternfell::gpuLogSink().exchange (&lanternfell::writeGpuLog);
@@ -139,23 +133,6 @@ Console::~Console()
     startupStep.stopTimer();
     bubbleHide.stopTimer();
 
-    layout = {};
-    keyCaptions = {};
-    assignments.clear();
-
-    for (size_t i = 0; i < toneKnobs.size(); ++i)
-    {
-        if (toneKnobs[i] != nullptr)
-        {
-            toneKnobs[i]->onDragStart = nullptr;
-            toneKnobs[i]->onDragEnd = nullptr;
-            toneKnobs[i]->onValueChange = nullptr;
-        }
-
-        toneIds[i].clear();
-        toneBindings[i].reset();
-    }
-
     attachments.clear();
     sheet.reset();
 }
@@ -203,25 +180,6 @@ void Console::keepWebLook()
 }
 
 //==============================================================================
-void Console::buildWidgets()
-{
-    for (size_t i = 0; i < toneKnobs.size(); ++i)
-    {
-        toneKnobs[i] = std::make_unique<ArtKnob> (look.toneKnobSprite, pointerOf (look.toneKnobArt));
-        toneSpots[i] = std::make_unique<HoverSpot>();
-    }
-
-    static const char* const words[] = { "HIGHPASS", "LOWPASS", "", "", "", "", "", "" };
-
-    for (size_t j = 0; j < switchKeys.size(); ++j)
-        switchKeys[j] = std::make_unique<PushButton> (words[j]);
-
-    static const char* const recallWords[] = { "UNDO", "REDO", "A", "B", "C", "D" };
-
-    for (size_t k = 0; k < recallKeys.size(); ++k)
-        recallKeys[k] = std::make_unique<PushButton> (recallWords[k]);
-}
-
 void Console::placeWidgets()
 {
     addAndMakeVisible (canvas);
@@ -236,51 +194,21 @@ void Console::placeWidgets()
     drive = &addSection<DriveSection> (driveStepsOn);
     drive->getKnob().onPopup = [this] { showDriveMenu(); };
 
-    for (size_t i = 0; i < toneKnobs.size(); ++i)
+    tone = &addSection<ToneSection>();
+    tone->onLayout = [this] (const ChannelLayout& newLayout)
     {
-        const auto index = (int) i;
-        canvas.addAndMakeVisible (*toneKnobs[i]);
-        canvas.addAndMakeVisible (*toneSpots[i]);
-        toneKnobs[i]->onHover = [this, index] (bool entered) { toneKnobTip (index, entered); };
-        toneSpots[i]->onHover = [this, index] (bool entered) { toneKnobTip (index, entered); };
-    }
+        if (picture != nullptr)
+            picture->setChannelLayout (newLayout);
 
-    for (size_t j = 0; j < switchKeys.size(); ++j)
-    {
-        auto& key = *switchKeys[j];
-        canvas.addChildComponent (key);
+        sectionList.layoutChanged (newLayout);
+    };
 
-        if (j < 2 && places.filterKeysShown)
-        {
-            key.setVisible (true);
-            const auto w = places.filterKeyWidth > 0.0f ? places.filterKeyWidth : places.keySize;
-            const auto h = places.filterKeyHeight > 0.0f ? places.filterKeyHeight : places.keySize;
-            key.setBounds (centredRect (places.filterKeyCentres[j], w, h));
-            keyHints[j] = key.getWord();
-        }
-
-        const auto index = (int) j;
-        key.onHover = [this, index] (bool entered) { switchKeyTip (index, entered); };
-    }
-
-    for (size_t k = 0; k < recallKeys.size(); ++k)
-    {
-        auto& key = *recallKeys[k];
-        key.latching = false;
-        canvas.addAndMakeVisible (key);
-
-        if (isPresent (places.recallKeyRects[k]))
-            place (key, places.recallKeyRects[k]);
-        else
-            key.setBounds (centredRect (places.recallKeyCentres[k], places.recallKeySize, places.recallKeySize));
-    }
-
-    recallKeys[0]->onClick = [this] { undoOrRedo (false); };
-    recallKeys[1]->onClick = [this] { undoOrRedo (true); };
+    tone->getRecallKey (0).onClick = [this] { undoOrRedo (false); };
+    tone->getRecallKey (1).onClick = [this] { undoOrRedo (true); };
 
     for (int r = 0; r < 4; ++r)
     {
-        auto& key = *recallKeys[(size_t) r + 2];
+        auto& key = tone->getRecallKey (r + 2);
         key.onClick = [this, r] { selectRegisterKey (r); };
         key.onPopup = [this, r] (const juce::MouseEvent&) { showRegisterMenu (r); };
     }
@@ -330,19 +258,7 @@ void Console::bindWidgets()
     watchParameter (ids::cabOn, [this] (float) { cabinetSwitched(); });
     sayLever (levels->getInputFader(), "INPUT", [this] { return parameterValue (ids::inTrim); });
     sayLever (levels->getOutputFader(), "OUTPUT", [this] { return parameterValue (ids::outTrim); });
-    refreshToneNames();
-
-    if (places.filterKeysShown)
-    {
-        bindButton (*switchKeys[0], ids::cabHpfOn);
-        bindButton (*switchKeys[1], ids::cabLpfOn);
-    }
-
-    for (int slot = 2; slot < 8; ++slot)
-        switchKeys[(size_t) slot]->onChange = [this, slot] (bool) { pressPreampKey (slot); };
-
-    watchParameter (ids::preampSel1, [this] (float) { refreshKeys(); });
-    watchParameter (ids::preampSel2, [this] (float) { refreshKeys(); });
+    tone->bindKeys();
     bindToneKnobs();
 }
 

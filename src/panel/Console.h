@@ -22,6 +22,7 @@
 #include "panel/Places.h"
 #include "panel/PresetMenu.h"
 #include "panel/Section.h"
+#include "panel/sections/ToneSection.h"
 #include "panel/web/WebExport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -140,8 +141,6 @@ public:
     void sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value);
 
     void bindToneKnobs();
-    std::vector<KeyAssignment> assignKeys (int channel) const;
-    const ChannelLayout& currentLayout() const noexcept { return layout; }
 
     /** The input lines of the settings menu; false when there are none to show. */
     bool addInputLines (juce::PopupMenu& menu, bool withHeader);
@@ -170,7 +169,6 @@ public:
     void applyPreampSmoothing();
     void applyMidiRemote();
     void refreshTunerFace();
-    void refreshToneNames();
     void refreshDelayLegends();
     float mapDriveValue (float value) const;
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
@@ -220,14 +218,7 @@ public:
 
     //==============================================================================
     /** A hover area over a tone knob. */
-    class HoverSpot : public juce::Component
-    {
-    public:
-        ~HoverSpot() override;
-        std::function<void (bool)> onHover;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-    };
+    using HoverSpot = ToneSection::HoverSpot;
 
     /** A one-shot timer: stops, then calls back. */
     class After : public juce::Timer
@@ -268,10 +259,8 @@ public:
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
     ArtKnob& getDriveKnob() noexcept;
-    ArtKnob& getToneKnob (int i) noexcept { return *toneKnobs[(size_t) i]; }
-    const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
-    PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
-    PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
+    /** The tone knobs, the switch and recall keys and the channel's layout. */
+    ToneSection& getToneSection() noexcept { return *tone; }
     PlateSlider& getPlateSlider (int i) noexcept;
     ColumnFader& getInputFader() noexcept;
     ColumnFader& getOutputFader() noexcept;
@@ -283,7 +272,6 @@ public:
     /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
     std::array<Legend*, 3> getDelayLegends() noexcept;
     TunerFace& getTunerFace() noexcept;
-    const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
     /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
     double memoryFigure() const;
     /** Whether the gate learner runs. */
@@ -348,10 +336,7 @@ protected:
     Look look;
 
     DriveSection* drive = nullptr;
-    std::array<std::unique_ptr<ArtKnob>, 6> toneKnobs;
-    std::array<std::unique_ptr<HoverSpot>, 6> toneSpots;
-    std::array<std::unique_ptr<PushButton>, 8> switchKeys;
-    std::array<std::unique_ptr<PushButton>, 6> recallKeys;
+    ToneSection* tone = nullptr;
     EffectsSection* effects = nullptr;
     After after;
     Pulse pulse;
@@ -365,12 +350,6 @@ protected:
     StatusSection* status = nullptr;
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 6> toneBindings;
-    std::array<juce::String, 6> toneIds;
-    std::array<juce::String, 8> keyHints;
-    std::array<juce::String, 8> keyCaptions;
-    std::vector<KeyAssignment> assignments;
-    ChannelLayout layout;
 
     /** The run of quick edits that becomes one undo step; closed before every shortcut, menu and action. */
     PendingEditBatch editBatch;
@@ -398,9 +377,6 @@ private:
     void parentHierarchyChanged() override;
     /** Shows a text above a fader while it is dragged. */
     void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
-    void refreshKeys();
-    void applyLayout();
-    ChannelLayout computeLayout (int channel) const;
     void showInputMenu();
     /** A menu item whose action reaches the Console only while it exists. */
     juce::PopupMenu::Item choiceItem (const juce::String& text, bool ticked, bool enabled,
@@ -408,9 +384,6 @@ private:
     void refreshCabinetLegend();
     void showReverbChoice (float value);
     void cabinetSwitched();
-    void toneKnobTip (int index, bool entered);
-    void switchKeyTip (int index, bool entered);
-    void pressPreampKey (int slot);
     void checkCabFolder();
     void openProductPage();
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -420,12 +393,9 @@ private:
     void endTapSequence();
     void buildMenus();
     void startInStereoSpace();
-    /** The channel's tone knobs spread over the knob row, into a layout. */
-    void layoutToneKnobs (ChannelLayout& result, int channel) const;
     void sizeTheWindow();
     /** The sprites and colours the web export writes of this face. */
     void keepWebLook();
-    void buildWidgets();
     void placeWidgets();
     /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */
     void followHistory();

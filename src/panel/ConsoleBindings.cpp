@@ -103,31 +103,8 @@ void Console::bindToneKnobs()
     const auto channel = activeChannel();
     sectionList.channelShown (channel);
 
-    for (size_t i = 0; i < toneKnobs.size(); ++i)
-    {
-        auto& knob = *toneKnobs[i];
-        const auto id = channels != nullptr ? channels->eqParamId (channel, (int) i) : juce::String();
-        auto* p = parameter (id);
-
-        if (p == nullptr)
-        {
-            knob.onDragStart = nullptr;
-            knob.onDragEnd = nullptr;
-            knob.onValueChange = nullptr;
-            toneBindings[i].reset();
-            toneIds[i].clear();
-            continue;
-        }
-
-        if (id == toneIds[i])
-            continue;
-
-        auto binding = face::attach (knob, *p, surface.resetValueFor (*p));
-        toneBindings[i] = std::move (binding);
-        toneIds[i] = id;
-    }
-
-    refreshKeys();
+    if (tone != nullptr)
+        tone->bindKnobs (channel);
 
     if (channels != nullptr)
     {
@@ -151,191 +128,6 @@ void Console::bindToneKnobs()
     }
 
     refreshCabinetLegend();
-}
-
-std::vector<KeyAssignment> Console::assignKeys (int channel) const
-{
-    std::vector<RigSwitch> switches;
-
-    if (channels != nullptr)
-        for (const auto& control : channels->channelControls (channel))
-            switches.push_back ({ control.name, control.choices, control.setByRow });
-
-    return face::assignKeys (switches, keyNamesFor (places.keyNames, channel), places.reservedKeySlots,
-                             places.reservedKeyCaptions);
-}
-
-void Console::refreshKeys()
-{
-    assignments = assignKeys (activeChannel());
-    keyCaptions = {};
-    std::array<bool, 8> used {};
-
-    for (const auto& a : assignments)
-    {
-        if (! juce::isPositiveAndBelow (a.slot, 8))
-            continue;
-
-        auto& key = *switchKeys[(size_t) a.slot];
-        keyCaptions[(size_t) a.slot] = a.group.isNotEmpty() && ! a.spare ? a.group + " " + a.caption : a.caption;
-
-        if (a.spare)
-        {
-            key.setOn (false, true);
-            key.setVisible (false);
-            continue;
-        }
-
-        used[(size_t) a.slot] = true;
-        const auto selection = parameterValue (a.control == 0 ? ids::preampSel1 : ids::preampSel2);
-        key.setVisible (true);
-        key.setOn (juce::roundToInt (selection) == a.onChoice, false);
-    }
-
-    for (int slot = 2; slot < 8; ++slot)
-        if (! used[(size_t) slot])
-            switchKeys[(size_t) slot]->setVisible (false);
-
-    applyLayout();
-}
-
-void Console::applyLayout()
-{
-    layout = computeLayout (activeChannel());
-
-    for (size_t i = 0; i < toneKnobs.size(); ++i)
-    {
-        const bool shown = i < layout.knobs.size();
-        toneKnobs[i]->setVisible (shown);
-        toneSpots[i]->setVisible (shown);
-
-        if (shown)
-        {
-            place (*toneKnobs[i], layout.knobs[i].box);
-            place (*toneSpots[i], layout.knobs[i].captionBox);
-        }
-    }
-
-    size_t record = (size_t) layout.firstRigKey;
-
-    for (const auto& a : assignments)
-    {
-        if (a.spare || ! juce::isPositiveAndBelow (a.slot, 8) || record >= layout.keys.size())
-            continue;
-
-        place (*switchKeys[(size_t) a.slot], layout.keys[record++].box);
-    }
-
-    if (picture != nullptr)
-        picture->setChannelLayout (layout);
-
-    sectionList.layoutChanged (layout);
-}
-
-void Console::layoutToneKnobs (ChannelLayout& result, int channel) const
-{
-    // The tone knobs, spread over the knob row with their captions under them.
-    const auto names = channels != nullptr ? channels->toneStackNames (channel) : juce::StringArray();
-    const auto knobCount = juce::jmin (names.size(), (int) toneKnobs.size());
-    const auto knobs = placeKeys (places.toneRow, knobCount);
-    const auto knobSide = places.toneRowValues[0] > 0.0f ? places.toneRowValues[0] : places.toneRow.keySize;
-    result.rowScale = knobs.scale;
-    result.knobSize = knobSide > 0.0f ? knobSide * knobs.scale : 16.0f;
-
-    for (size_t i = 0; i < knobs.centres.size(); ++i)
-    {
-        ChannelLayout::Knob knob;
-        const auto c = knobs.centres[i];
-        const auto side = knobSide * knobs.scale;
-        knob.box = { c.x - side / 2.0f, c.y - side / 2.0f, side, side };
-        const auto captionWidth = juce::jmax (0.0f, places.toneRow.pitch * knobs.scale - 8.0f);
-        knob.captionBox = { c.x - captionWidth / 2.0f, knob.box.getBottom(), captionWidth, 28.0f };
-        knob.name = names[(int) i];
-        knob.toneIndex = (int) i;
-        knob.parameterId = channels != nullptr ? channels->eqParamId (channel, (int) i) : juce::String();
-        result.knobs.push_back (knob);
-    }
-}
-
-ChannelLayout Console::computeLayout (int channel) const
-{
-    ChannelLayout result;
-    layoutToneKnobs (result, channel);
-
-    const auto captionUnder = [] (juce::Rectangle<float> box, float width)
-    {
-        return juce::Rectangle<float> (box.getCentreX() - width / 2.0f, box.getBottom(), width, 28.0f);
-    };
-
-    // The cabinet's filter keys.
-    if (places.filterKeysShown)
-    {
-        static const char* const captions[] = { "HPF", "LPF" };
-
-        for (int j = 0; j < 2; ++j)
-        {
-            ChannelLayout::Key key;
-            key.box = switchKeys[(size_t) j]->getBounds().toFloat();
-            key.captionBox = captionUnder (key.box, key.box.getWidth() + 16.0f);
-            key.caption = captions[j];
-            result.keys.push_back (key);
-        }
-    }
-
-    // The rig keys over the key row.
-    result.firstRigKey = (int) result.keys.size();
-    const auto& keyed = channel == activeChannel() && ! assignments.empty() ? assignments : assignKeys (channel);
-    std::vector<const KeyAssignment*> shown;
-
-    for (const auto& a : keyed)
-        if (! a.spare)
-            shown.push_back (&a);
-
-    const auto placed = placeKeys (places.switchRow, (int) shown.size());
-    result.keyRowScale = placed.scale;
-    const auto keySide = (places.keySize > 0.0f ? places.keySize : places.switchRow.keySize) * placed.scale;
-    const auto pitch = places.switchRow.pitch * placed.scale;
-
-    for (size_t k = 0; k < placed.centres.size(); ++k)
-    {
-        ChannelLayout::Key key;
-        const auto c = placed.centres[k];
-        key.box = { c.x - keySide / 2.0f, c.y - keySide / 2.0f, keySide, keySide };
-        key.captionBox = captionUnder (key.box, juce::jmax (0.0f, pitch - 8.0f));
-        key.caption = shown[k]->caption;
-        key.litWhenOff = shown[k]->offChoice >= 0 && shown[k]->onChoice == shown[k]->offChoice;
-        key.compact = placed.scale < 1.0f;
-        result.keys.push_back (key);
-    }
-
-    // One caption over each run of neighbouring keys of the same switch.
-    for (size_t k = 0; k < placed.centres.size();)
-    {
-        auto end = k + 1;
-
-        while (end < placed.centres.size() && shown[end]->control == shown[k]->control && shown[end]->group == shown[k]->group)
-            ++end;
-
-        if (shown[k]->group.isNotEmpty())
-        {
-            const auto& first = result.keys[(size_t) result.firstRigKey + k].box;
-            const auto& last = result.keys[(size_t) result.firstRigKey + end - 1].box;
-            result.groups.push_back ({ { first.getX(), first.getY() - 30.0f, last.getRight() - first.getX(), 24.0f },
-                                       shown[k]->group });
-        }
-
-        k = end;
-    }
-
-    if (places.keyFrameShown && ! placed.centres.empty())
-    {
-        const auto left = placed.centres.front().x - pitch / 2.0f - places.keyFrameLeft;
-        const auto right = placed.centres.back().x + pitch / 2.0f + places.keyFrameRight;
-        const auto height = places.keyFrameHeight > 0.0f ? places.keyFrameHeight : places.switchRow.height;
-        result.frame = { left, places.switchRow.y + places.switchRow.height / 2.0f - height / 2.0f, right - left, height };
-    }
-
-    return result;
 }
 
 //==============================================================================
@@ -376,7 +168,7 @@ void Console::refreshHistory()
         picture->setHistoryMarks ({ snapshots.canUndo(), snapshots.canRedo(), active });
 
     for (int r = 0; r < 4; ++r)
-        recallKeys[(size_t) r + 2]->setOn (r == active, false);
+        tone->getRecallKey (r + 2).setOn (r == active, false);
 
     bindToneKnobs();
 

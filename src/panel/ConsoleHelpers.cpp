@@ -5,23 +5,6 @@
 namespace tamsvik::face
 {
 
-Console::HoverSpot::~HoverSpot()
-{
-    onHover = nullptr;
-}
-
-void Console::HoverSpot::mouseEnter (const juce::MouseEvent&)
-{
-    if (onHover)
-        onHover (true);
-}
-
-void Console::HoverSpot::mouseExit (const juce::MouseEvent&)
-{
-    if (onHover)
-        onHover (false);
-}
-
 Console::After::~After()
 {
     stopTimer();

@@ -64,7 +64,7 @@ public:
 
     juce::Component* registerKey (int index) override
     {
-        return juce::isPositiveAndBelow (index, (int) console.recallKeys.size()) ? console.recallKeys[(size_t) index].get() : nullptr;
+        return juce::isPositiveAndBelow (index, ToneSection::recallKeyCount) ? &console.tone->getRecallKey (index) : nullptr;
     }
 
     channels::Channels* channelStore() override { return console.channels; }

@@ -63,11 +63,6 @@ void Console::refreshTunerFace()
     tuner->refresh();
 }
 
-void Console::refreshToneNames()
-{
-    // The tips read the channel's names when they show; nothing is kept here.
-}
-
 void Console::refreshDelayLegends()
 {
     effects->refreshDelayLegends();
@@ -87,61 +82,6 @@ void Console::cabinetSwitched()
 void Console::endTapSequence()
 {
     effects->endTapSequence();
-}
-
-//==============================================================================
-void Console::toneKnobTip (int index, bool entered)
-{
-    const auto names = channels != nullptr ? channels->toneStackNames (activeChannel()) : juce::StringArray();
-
-    if (! entered || ! juce::isPositiveAndBelow (index, juce::jmin (names.size(), (int) toneKnobs.size())))
-    {
-        showTag ({}, {});
-        return;
-    }
-
-    const auto at = toneKnobs[(size_t) index]->getBounds().toFloat();
-    showTag ({ at.getCentreX(), at.getCentreY() - 26.0f }, names[index]);
-}
-
-void Console::switchKeyTip (int index, bool entered)
-{
-    if (! entered || ! juce::isPositiveAndBelow (index, (int) switchKeys.size()))
-    {
-        showTag ({}, {});
-        return;
-    }
-
-    auto& key = *switchKeys[(size_t) index];
-    const auto bound = std::any_of (assignments.begin(), assignments.end(),
-                                    [index] (const KeyAssignment& a) { return a.slot == index && a.control >= 0; });
-    const auto text = face::switchKeyTip (keyHints[(size_t) index], key.isEnabled(), key.isOn(), bound, disabledKeyNote);
-    const auto at = key.getBounds().toFloat();
-    showTag ({ at.getCentreX(), at.getCentreY() - 40.0f }, text);
-}
-
-void Console::pressPreampKey (int slot)
-{
-    const auto found = std::find_if (assignments.begin(), assignments.end(),
-                                     [slot] (const KeyAssignment& a) { return a.slot == slot; });
-
-    if (found == assignments.end() || found->control < 0 || ! juce::isPositiveAndBelow (slot, (int) switchKeys.size()))
-        return;
-
-    auto& key = *switchKeys[(size_t) slot];
-    const auto value = key.isOn() ? found->onChoice : found->offChoice;
-
-    if (value < 0)
-    {
-        // A key of one choice cannot be released: it lights again at once.
-        key.setOn (true, false);
-        key.setLightLevel (1.0f);
-        key.repaint();
-        return;
-    }
-
-    if (auto* selector = parameter (found->control == 0 ? ids::preampSel1 : ids::preampSel2))
-        setAsGesture (*selector, (float) value);
 }
 
 float Console::mapDriveValue (float value) const

@@ -79,8 +79,8 @@ void Console::postWebExport()
 
 juce::var Console::describeChannelFace (int channel, const juce::File& folder)
 {
-    const auto layoutOfChannel = computeLayout (channel);
-    const auto keys = assignKeys (channel);
+    const auto layoutOfChannel = tone->computeLayout (channel);
+    const auto keys = tone->assignKeys (channel);
     const auto curveColour = picture->accentColour();
 
     std::vector<web::KeyRole> roles;
@@ -176,9 +176,9 @@ void Console::exportForWeb (const juce::File& folder)
 
     juce::Rectangle<float> history;
 
-    for (const auto& key : recallKeys)
-        if (key != nullptr && key->isVisible() && ! key->getBounds().isEmpty())
-            history = history.isEmpty() ? key->getBounds().toFloat() : history.getUnion (key->getBounds().toFloat());
+    for (int k = 0; k < ToneSection::recallKeyCount; ++k)
+        if (const auto& key = tone->getRecallKey (k); key.isVisible() && ! key.getBounds().isEmpty())
+            history = history.isEmpty() ? key.getBounds().toFloat() : history.getUnion (key.getBounds().toFloat());
 
     web.addPatch ("history", history);
 

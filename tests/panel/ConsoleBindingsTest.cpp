@@ -63,13 +63,13 @@ std::vector<Control> boundControls (Console& console)
         dragged ("delay mix", ids::delayMix, console.getPlateSlider (1)),
         dragged ("input", ids::inTrim, console.getInputFader()),
         dragged ("output", ids::outTrim, console.getOutputFader()),
-        pressed ("highpass", ids::cabHpfOn, console.getSwitchKey (0)),
-        pressed ("lowpass", ids::cabLpfOn, console.getSwitchKey (1)),
+        pressed ("highpass", ids::cabHpfOn, console.getToneSection().getSwitchKey (0)),
+        pressed ("lowpass", ids::cabLpfOn, console.getToneSection().getSwitchKey (1)),
     };
 
     for (int i = 0; i < 6; ++i)
-        if (console.toneKnobId (i).isNotEmpty())
-            controls.push_back (dragged ("tone " + juce::String (i), console.toneKnobId (i), console.getToneKnob (i)));
+        if (console.getToneSection().toneKnobId (i).isNotEmpty())
+            controls.push_back (dragged ("tone " + juce::String (i), console.getToneSection().toneKnobId (i), console.getToneSection().getToneKnob (i)));
 
     return controls;
 }
@@ -128,9 +128,9 @@ TEST (ConsoleBindings, WithoutChannelsTheToneKnobsStayUnboundAndHidden)
 
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_TRUE (console.toneKnobId (i).isEmpty());
-        EXPECT_FALSE (console.getToneKnob (i).isVisible());
-        EXPECT_FALSE ((bool) console.getToneKnob (i).onValueChange);
+        EXPECT_TRUE (console.getToneSection().toneKnobId (i).isEmpty());
+        EXPECT_FALSE (console.getToneSection().getToneKnob (i).isVisible());
+        EXPECT_FALSE ((bool) console.getToneSection().getToneKnob (i).onValueChange);
     }
 
     EXPECT_FALSE (console.selectChannel (1));
@@ -146,15 +146,15 @@ TEST (ConsoleBindings, WithoutFilterKeysTheyStayHiddenAndUnbound)
 
     for (int j = 0; j < 2; ++j)
     {
-        auto& key = rig.console->getSwitchKey (j);
+        auto& key = rig.console->getToneSection().getSwitchKey (j);
         EXPECT_FALSE (key.isVisible());
         EXPECT_FALSE ((bool) key.onChange);
     }
 
-    rig.console->getSwitchKey (0).setOn (before < 0.5f, true);
+    rig.console->getToneSection().getSwitchKey (0).setOn (before < 0.5f, true);
     EXPECT_EQ (hpf.getValue(), before);
 
-    for (const auto& key : rig.console->currentLayout().keys)
+    for (const auto& key : rig.console->getToneSection().currentLayout().keys)
         EXPECT_NE (key.caption, "HPF");
 }
 
@@ -165,9 +165,9 @@ TEST (ConsoleBindings, AnAbsentRecallRectangleCentresTheKeySquare)
     places.recallKeyRects[2] = { 900.0f, 400.0f, 40.0f, 30.0f };
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, places);
 
-    EXPECT_EQ (rig.console->getRecallKey (1).getBounds(),
+    EXPECT_EQ (rig.console->getToneSection().getRecallKey (1).getBounds(),
                juce::Rectangle<int> (740 - 22, 460 - 22, 44, 44));
-    EXPECT_EQ (rig.console->getRecallKey (2).getBounds(), juce::Rectangle<int> (900, 400, 40, 30));
+    EXPECT_EQ (rig.console->getToneSection().getRecallKey (2).getBounds(), juce::Rectangle<int> (900, 400, 40, 30));
 }
 
 TEST (ConsoleBindings, ToneKnobsAndRigKeysFollowAChannelSwitch)
@@ -190,19 +190,19 @@ TEST (ConsoleBindings, ToneKnobsAndRigKeysFollowAChannelSwitch)
         EXPECT_EQ (juce::roundToInt (choice->convertFrom0to1 (choice->getValue())), channel);
 
         const auto names = store.toneStackNames (channel);
-        const auto& layout = console.currentLayout();
+        const auto& layout = console.getToneSection().currentLayout();
         EXPECT_EQ ((int) layout.knobs.size(), juce::jmin (6, names.size()));
 
         for (int i = 0; i < 6; ++i)
         {
-            EXPECT_EQ (console.toneKnobId (i), i < names.size() ? store.eqParamId (channel, i) : juce::String());
-            EXPECT_EQ (console.getToneKnob (i).isVisible(), i < names.size());
+            EXPECT_EQ (console.getToneSection().toneKnobId (i), i < names.size() ? store.eqParamId (channel, i) : juce::String());
+            EXPECT_EQ (console.getToneSection().getToneKnob (i).isVisible(), i < names.size());
         }
 
-        EXPECT_EQ (console.keyAssignments(), console.assignKeys (channel));
+        EXPECT_EQ (console.getToneSection().keyAssignments(), console.getToneSection().assignKeys (channel));
 
-        for (const auto& key : console.keyAssignments())
-            EXPECT_EQ (console.getSwitchKey (key.slot).isVisible(), ! key.spare);
+        for (const auto& key : console.getToneSection().keyAssignments())
+            EXPECT_EQ (console.getToneSection().getSwitchKey (key.slot).isVisible(), ! key.spare);
     }
 
     // A program change past the last channel does nothing.
@@ -216,9 +216,9 @@ TEST (ConsoleBindings, RebindingTheSameChannelKeepsTheAttachments)
 {
     auto processor = test::makeProcessor (test::productOnBuiltFactory());
     Console console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
-    ASSERT_TRUE (console.toneKnobId (0).isNotEmpty());
-    auto& knob = console.getToneKnob (0);
-    auto* p = processor->getParameterState().getParameter (console.toneKnobId (0));
+    ASSERT_TRUE (console.getToneSection().toneKnobId (0).isNotEmpty());
+    auto& knob = console.getToneSection().getToneKnob (0);
+    auto* p = processor->getParameterState().getParameter (console.getToneSection().toneKnobId (0));
 
     // A new attachment would show the parameter's value at once; the kept one sends nothing.
     p->setValueNotifyingHost (0.2f);

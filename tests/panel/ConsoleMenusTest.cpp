@@ -60,7 +60,7 @@ TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
     EXPECT_TRUE (lastMenu().contains ("[PLACE]"));
     console().showRegisterMenu (0);
     EXPECT_EQ (lastMenu()[0], "Copy A to B");
-    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getRecallKey (0));
+    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getToneSection().getRecallKey (0));
 
     // This product draws its cabinets: the cabinet seam opens their menu.
     console().showCabinetMenu();

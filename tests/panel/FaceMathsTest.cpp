@@ -3,6 +3,7 @@
 
 #include "core/ParameterIds.h"
 #include "panel/EqCurve.h"
+#include "panel/sections/ToneSection.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST (ConsoleHelpers, TheTimersAndHoverSpot)
     pulse.stopTimer();
     EXPECT_GT (ticks, 2);
 
-    Console::HoverSpot spot;
+    ToneSection::HoverSpot spot;
     spot.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &spot,
                                        &spot, {}, {}, {}, 1, false));
     std::vector<bool> heard;

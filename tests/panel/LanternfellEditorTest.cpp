@@ -522,8 +522,8 @@ TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
 
     const std::pair<const juce::Component*, const juce::Component*> overs[] = {
         { &e.getDriveKnob(), e.getKnobRings()[0].get() },
-        { &e.getToneKnob (0), e.getKnobRings()[1].get() },
-        { &e.getSwitchKey (7), &e.getSearchlightKey (0) },
+        { &e.getToneSection().getToneKnob (0), e.getKnobRings()[1].get() },
+        { &e.getToneSection().getSwitchKey (7), &e.getSearchlightKey (0) },
         { &e.getNavHeader(), &e.getMonitor() },
         { &e.getMonitor(), e.getLearnGlass() },
         { &e.getWiperKey (3), e.getLearnGlass() },

@@ -7,6 +7,7 @@
 #include "panel/GearRules.h"
 #include "panel/dashboard/DashboardKeys.h"
 #include "panel/dashboard/GearLever.h"
+#include "panel/sections/ToneSection.h"
 #include "panel/web/JsonText.h"
 #include "panel/web/ProductExtras.h"
 #include "panel/web/WebShapes.h"
@@ -17,12 +18,12 @@ DashboardSection::DashboardSection (const face::SectionContext& c, ProductParts 
     : ProductSection (c, p), picture (dashboard)
 {
     for (int i = 0; i < 6; ++i)
-        parts.face.getRecallKey (i).setPainter (std::make_unique<ToggleKeyPainter> (skin));
+        parts.face.getToneSection().getRecallKey (i).setPainter (std::make_unique<ToggleKeyPainter> (skin));
 
     for (int i = 0; i < 8; ++i)
-        parts.face.getSwitchKey (i).setPainter (std::make_unique<SwitchKeyPainter> (skin, i));
+        parts.face.getToneSection().getSwitchKey (i).setPainter (std::make_unique<SwitchKeyPainter> (skin, i));
 
-    picture.setFace (parts.face.currentLayout());
+    picture.setFace (parts.face.getToneSection().currentLayout());
 }
 
 void DashboardSection::layoutChanged (const face::ChannelLayout& layout)
@@ -224,14 +225,14 @@ KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p)
     context.canvas.addAndMakeVisible (*ring);
     rings.push_back (std::move (ring));
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < face::ToneSection::knobCount; ++i)
     {
-        auto tone = std::make_unique<face::KnobRing> (parts.face.getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
+        auto tone = std::make_unique<face::KnobRing> (parts.face.getToneSection().getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
         context.canvas.addChildComponent (*tone);
         rings.push_back (std::move (tone));
     }
 
-    layoutChanged (parts.face.currentLayout());
+    layoutChanged (parts.face.getToneSection().currentLayout());
 }
 
 void KnobRingSection::layoutChanged (const face::ChannelLayout& layout)
