@@ -263,34 +263,17 @@ public:
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
-    const juce::Component& getDelayDivisionLegend() const noexcept;
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
-    ArtKnob& getDriveKnob() noexcept;
+    /** The face's section of a kind (its widgets and read-outs), the first added; null when it has none. */
+    template <typename Kind>
+    Kind* findSection() const noexcept { return sectionList.find<Kind>(); }
     ArtKnob& getToneKnob (int i) noexcept { return *toneKnobs[(size_t) i]; }
     const juce::String& toneKnobId (int i) const noexcept { return toneIds[(size_t) i]; }
     PushButton& getSwitchKey (int i) noexcept { return *switchKeys[(size_t) i]; }
     PushButton& getRecallKey (int i) noexcept { return *recallKeys[(size_t) i]; }
-    PlateSlider& getPlateSlider (int i) noexcept;
-    ColumnFader& getInputFader() noexcept;
-    ColumnFader& getOutputFader() noexcept;
-    Legend& getVersionLegend() noexcept;
-    Legend& getPresetLegend() noexcept;
-    Legend& getLoadLegend() noexcept;
-    Legend& getMemLegend() noexcept;
-    Legend& getGateLegend() noexcept;
-    /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
-    std::array<Legend*, 3> getDelayLegends() noexcept;
-    TunerFace& getTunerFace() noexcept;
     const std::vector<KeyAssignment>& keyAssignments() const noexcept { return assignments; }
-    /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
-    double memoryFigure() const;
-    /** Whether the gate learner runs. */
-    bool isLearningGate() const noexcept;
-    /** The gate learner and its glass; null when the product has no gate. */
-    GateLearner* getGateLearner() noexcept;
-    LearnGlass* getLearnGlass() noexcept;
 
 protected:
     // The face's sections.

@@ -2,6 +2,7 @@
 // and drops that reach them.
 #include "panel/Console.h"
 #include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 
 #include "core/ChannelSet.h"
@@ -27,7 +28,7 @@ public:
     MenuPresenter& menuPresenter() override { return *console.menus; }
     void closePendingBatch() override { console.closePendingBatch(); }
 
-    bool isGateLearning() const override { return console.isLearningGate(); }
+    bool isGateLearning() const override { return console.levels->isLearningGate(); }
     void setGateLearning (bool on) override
     {
         if (on)

@@ -5,6 +5,7 @@
 #include "appkit/VersionBadge.h"
 #include "core/ParameterIds.h"
 #include "drive/GpuLog.h"
+#include "panel/sections/StatusSection.h"
 
 #include <gtest/gtest.h>
 
@@ -318,11 +319,11 @@ TEST (ConsoleFrame, TheLegendsShowLoadAndNoMemoryInAPlugIn)
     for (int tick = 0; tick < 8; ++tick)
         console.timerCallback();
 
-    EXPECT_EQ (console.getLoadLegend().getTitle(), "CPU");
-    EXPECT_EQ (console.getLoadLegend().getValue(), "0%");
-    EXPECT_EQ (console.memoryFigure(), 0.0);
-    EXPECT_FALSE (console.getMemLegend().isVisible());
-    EXPECT_EQ (console.getVersionLegend().getValue(), "v1.0.0");
+    EXPECT_EQ (console.findSection<face::StatusSection>()->getLoadLegend().getTitle(), "CPU");
+    EXPECT_EQ (console.findSection<face::StatusSection>()->getLoadLegend().getValue(), "0%");
+    EXPECT_EQ (console.findSection<face::StatusSection>()->memoryFigure(), 0.0);
+    EXPECT_FALSE (console.findSection<face::StatusSection>()->getMemLegend().isVisible());
+    EXPECT_EQ (console.findSection<face::StatusSection>()->getVersionLegend().getValue(), "v1.0.0");
 }
 
 TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
@@ -330,19 +331,19 @@ TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
     auto& console = *rig.console;
 
-    const auto mem = console.memoryFigure();
+    const auto mem = console.findSection<face::StatusSection>()->memoryFigure();
     EXPECT_GT (mem, 1.0);
     EXPECT_LT (mem, 100000.0);
 
     console.timerCallback();
-    EXPECT_TRUE (console.getMemLegend().isVisible());
-    EXPECT_EQ (console.getMemLegend().getTitle(), "MEM");
-    EXPECT_TRUE (console.getMemLegend().getValue().endsWith (" MB") || console.getMemLegend().getValue().endsWith (" GB"));
+    EXPECT_TRUE (console.findSection<face::StatusSection>()->getMemLegend().isVisible());
+    EXPECT_EQ (console.findSection<face::StatusSection>()->getMemLegend().getTitle(), "MEM");
+    EXPECT_TRUE (console.findSection<face::StatusSection>()->getMemLegend().getValue().endsWith (" MB") || console.findSection<face::StatusSection>()->getMemLegend().getValue().endsWith (" GB"));
 
     // The widest figures stay on their plates: drawn with room around, no ink lands beside them.
-    for (auto* legend : { &console.getMemLegend(), &console.getLoadLegend() })
+    for (auto* legend : { &console.findSection<face::StatusSection>()->getMemLegend(), &console.findSection<face::StatusSection>()->getLoadLegend() })
     {
-        legend->setTexts (legend->getTitle(), legend == &console.getLoadLegend() ? "100%" : "1023 MB");
+        legend->setTexts (legend->getTitle(), legend == &console.findSection<face::StatusSection>()->getLoadLegend() ? "100%" : "1023 MB");
         constexpr int margin = 60, slack = 3;
         juce::Image image (juce::Image::ARGB, legend->getWidth() + 2 * margin, legend->getHeight(), true);
         {

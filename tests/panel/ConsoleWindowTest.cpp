@@ -9,6 +9,7 @@
 #include "PanelTestArt.h"
 #include "core/identity/ProductIdentity.h"
 #include "panel/LanternfellEditor.h"
+#include "panel/sections/EffectsSection.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,8 @@ TEST (ConsoleWindow, EveryMenuOfTheEditorOpensInTheFacesLookAtItsControlOrThePoi
     const auto* target = presenter.last().options.getTargetComponent();
     EXPECT_NE (target, editor.get());
 
-    if (editor->getDelayDivisionLegend().isShowing())
-        EXPECT_EQ (target, &editor->getDelayDivisionLegend());
+    if (editor->findSection<face::EffectsSection>()->getDivisionLegend().isShowing())
+        EXPECT_EQ (target, &editor->findSection<face::EffectsSection>()->getDivisionLegend());
     else
         EXPECT_EQ (target, nullptr);
 
