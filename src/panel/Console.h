@@ -85,11 +85,7 @@ public:
 
     //==============================================================================
     // The frame.
-    void paint (juce::Graphics&) override;
     void resized() override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void timerCallback() override;
 
     /** The scale of the canvas in the component, and its letterboxed top-left. */
     static float canvasScale (int width, int height) noexcept;
@@ -197,9 +193,6 @@ public:
     void setTurbo (bool on) override;
     /** The WINDOW section of the settings menu. */
     virtual void addWindowSections (juce::PopupMenu& menu);
-
-    //==============================================================================
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
 
     //==============================================================================
     // The menus' and file actions' side of the face.
@@ -378,7 +371,14 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    // JUCE's calls: the face's own handlers, no one's interface.
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    /** The 4 Hz step: the legends, the drive knob and the sections, in that order. */
+    void timerCallback() override;
     void parentHierarchyChanged() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Shows a text above a fader while it is dragged. */
     void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
     void refreshKeys();

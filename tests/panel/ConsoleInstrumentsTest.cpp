@@ -111,7 +111,7 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
     EXPECT_EQ (historySteps(), 1u);
 
     // One undo takes back both the switch and the threshold.
-    EXPECT_TRUE (console().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (test::pressKey (console(), juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_LT (gateOn().getValue(), 0.5f);
     EXPECT_NEAR (thresholdDb(), -50.0f, 0.05f);
 }

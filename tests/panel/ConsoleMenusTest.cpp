@@ -153,7 +153,8 @@ TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
 {
     test::TemporaryFolder folder;
     test::writeIr (folder / "in.wav", "in");
-    EXPECT_FALSE (console().isInterestedInFileDrag ({ (folder / "in.wav").getFullPathName() }));
+    juce::FileDragAndDropTarget& target = console();
+    EXPECT_FALSE (target.isInterestedInFileDrag ({ (folder / "in.wav").getFullPathName() }));
 }
 
 TEST_F (ConsoleMenus, TheCabinetSelectorFollowsTheDrawnCabinets)

@@ -9,6 +9,7 @@
 #include "panel/Console.h"
 #include "panel/sections/DriveSection.h"
 #include "panel/sections/StatusSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST (ConsoleSurface, TheFaceRunsOnASurfaceAlone)
     auto* gate = surface.getParameterState().getParameter (ids::gateOn);
     ASSERT_NE (gate, nullptr);
     const auto wasOn = gate->getValue() > 0.5f;
-    console->keyPressed (juce::KeyPress ('g'));
+    test::pressKey (*console, juce::KeyPress ('g'));
     EXPECT_NE (gate->getValue() > 0.5f, wasOn);
 
     console.reset();

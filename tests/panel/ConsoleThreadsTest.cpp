@@ -4,6 +4,7 @@
 #include "face/GateLearner.h"
 #include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
     while (! done)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        rig.console->timerCallback();
+        test::tick (*rig.console);
         rig.console->findSection<face::LevelsSection>()->getGateLearner()->tick();
         juce::Graphics g (image);
         panel.paint (g);

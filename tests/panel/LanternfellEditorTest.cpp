@@ -297,7 +297,7 @@ TEST (LanternfellEditor, DigitKeysShiftGearsAndTTogglesTurbo)
     auto& e = *rig.editor;
     e.selectChannel (0);
 
-    auto press = [&e] (juce::juce_wchar c) { return e.keyPressed (juce::KeyPress (c, {}, c)); };
+    auto press = [&e] (juce::juce_wchar c) { return test::pressKey (e, juce::KeyPress (c, {}, c)); };
 
     EXPECT_TRUE (press ('3'));
     EXPECT_EQ (rig.activeChannel() / 2, 2);
