@@ -124,11 +124,8 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
 Console::~Console()
 {
-    surface.registerChangeSlot() = nullptr;
-
-    if (engine != nullptr)
-        engine->onApplied = nullptr;
-
+    // The history and the channel engine stop calling into the face before any of it goes.
+    followed.reset();
     closePendingBatch();
     setLookAndFeel (nullptr);
     setFullScreen (false);
@@ -303,11 +300,12 @@ void Console::placeWidgets()
 
 void Console::followHistory()
 {
-    surface.registerChangeSlot() = [this] { refreshHistory(); };
+    followed = std::make_unique<Subscriptions> (sectionContext());
+    followed->occupy (surface.registerChangeSlot(), std::function<void()> ([this] { refreshHistory(); }));
     refreshHistory();
 
     if (engine != nullptr)
-        engine->onApplied = [this]
+        followed->occupy (engine->onApplied, std::function<void()> ([this]
         {
             if (smoothingOutOfStep())
             {
@@ -316,7 +314,7 @@ void Console::followHistory()
             }
 
             bindToneKnobs();
-        };
+        }));
 }
 
 void Console::bindWidgets()

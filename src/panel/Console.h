@@ -11,6 +11,7 @@
 #include "face/Sliders.h"
 #include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
+#include "panel/CabinetDrops.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
@@ -419,7 +420,13 @@ private:
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
     std::unique_ptr<WebExport> webState;
+    /** Whether the channel set plays drawn cabinets; no answer without a channel set. */
+    std::optional<bool> playsDrawnCabinets() const;
+    CabinetDrops cabinetDrops { *this, places, [this] { return playsDrawnCabinets(); },
+                                [this] { return cabinetActions.get(); } };
     std::unique_ptr<SectionContext> contextOfSections;
+    /** The history's and the channel engine's calls into the face. */
+    std::unique_ptr<Subscriptions> followed;
     /** Made last, so that the sections go before the widgets and services they were lent. */
     SectionList sectionList;
 
