@@ -115,7 +115,7 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
     keepWebLook();
 
-    postWebExport();
+    webRun.postFromEnvironment ([this] (const juce::File& folder) { exportForWeb (folder); });
 
     // A project that names a channel or cabinet this computer lacks says so over the face.
     if (engine != nullptr)

@@ -24,6 +24,7 @@
 #include "panel/PresetMenu.h"
 #include "panel/Section.h"
 #include "panel/web/WebExport.h"
+#include "panel/web/WebExportRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -414,12 +415,12 @@ private:
     /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */
     void followHistory();
     void bindWidgets();
-    void postWebExport();
     void placeLegends();
     void startTimers();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
-    std::unique_ptr<WebExport> webState;
+    /** The web export's state and its run at start. */
+    WebExportRun webRun { *this };
     /** Whether the channel set plays drawn cabinets; no answer without a channel set. */
     std::optional<bool> playsDrawnCabinets() const;
     CabinetDrops cabinetDrops { *this, places, [this] { return playsDrawnCabinets(); },
