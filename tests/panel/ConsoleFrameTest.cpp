@@ -316,35 +316,37 @@ TEST (ConsoleFrame, TheLegendsShowLoadAndNoMemoryInAPlugIn)
 {
     test::ConsoleRig rig;
     auto& console = *rig.console;
+    auto& status = *console.findSection<face::StatusSection>();
 
     for (int tick = 0; tick < 8; ++tick)
         test::tick (console);
 
-    EXPECT_EQ (console.findSection<face::StatusSection>()->getLoadLegend().getTitle(), "CPU");
-    EXPECT_EQ (console.findSection<face::StatusSection>()->getLoadLegend().getValue(), "0%");
-    EXPECT_EQ (console.findSection<face::StatusSection>()->memoryFigure(), 0.0);
-    EXPECT_FALSE (console.findSection<face::StatusSection>()->getMemLegend().isVisible());
-    EXPECT_EQ (console.findSection<face::StatusSection>()->getVersionLegend().getValue(), "v1.0.0");
+    EXPECT_EQ (status.getLoadLegend().getTitle(), "CPU");
+    EXPECT_EQ (status.getLoadLegend().getValue(), "0%");
+    EXPECT_EQ (status.memoryFigure(), 0.0);
+    EXPECT_FALSE (status.getMemLegend().isVisible());
+    EXPECT_EQ (status.getVersionLegend().getValue(), "v1.0.0");
 }
 
 TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
 {
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
     auto& console = *rig.console;
+    auto& status = *console.findSection<face::StatusSection>();
 
-    const auto mem = console.findSection<face::StatusSection>()->memoryFigure();
+    const auto mem = status.memoryFigure();
     EXPECT_GT (mem, 1.0);
     EXPECT_LT (mem, 100000.0);
 
     test::tick (console);
-    EXPECT_TRUE (console.findSection<face::StatusSection>()->getMemLegend().isVisible());
-    EXPECT_EQ (console.findSection<face::StatusSection>()->getMemLegend().getTitle(), "MEM");
-    EXPECT_TRUE (console.findSection<face::StatusSection>()->getMemLegend().getValue().endsWith (" MB") || console.findSection<face::StatusSection>()->getMemLegend().getValue().endsWith (" GB"));
+    EXPECT_TRUE (status.getMemLegend().isVisible());
+    EXPECT_EQ (status.getMemLegend().getTitle(), "MEM");
+    EXPECT_TRUE (status.getMemLegend().getValue().endsWith (" MB") || status.getMemLegend().getValue().endsWith (" GB"));
 
     // The widest figures stay on their plates: drawn with room around, no ink lands beside them.
-    for (auto* legend : { &console.findSection<face::StatusSection>()->getMemLegend(), &console.findSection<face::StatusSection>()->getLoadLegend() })
+    for (auto* legend : { &status.getMemLegend(), &status.getLoadLegend() })
     {
-        legend->setTexts (legend->getTitle(), legend == &console.findSection<face::StatusSection>()->getLoadLegend() ? "100%" : "1023 MB");
+        legend->setTexts (legend->getTitle(), legend == &status.getLoadLegend() ? "100%" : "1023 MB");
         constexpr int margin = 60, slack = 3;
         juce::Image image (juce::Image::ARGB, legend->getWidth() + 2 * margin, legend->getHeight(), true);
         {
