@@ -36,7 +36,6 @@
 namespace tamsvik
 {
 class AmpProcessor;
-class GateLearner;
 
 namespace channels
 {
@@ -49,8 +48,6 @@ class Presets;
 namespace tamsvik::face
 {
 class DriveSection;
-class LearnGlass;
-class TunerFace;
 class EffectsSection;
 class LevelsSection;
 class StatusSection;
