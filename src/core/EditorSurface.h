@@ -2,10 +2,8 @@
 
 #include "appkit/UpdateChecker.h"
 #include "capture/block/CaptureExport.h"
-#include "core/InstrumentRecords.h"
 #include "core/Product.h"
 #include "core/state/SnapshotManager.h"
-#include "core/tuner/TunerBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,6 +13,9 @@
 namespace tamsvik
 {
 class AmpProcessor;
+class LoadRecords;
+class MonitorRecords;
+class TunerBlock;
 
 namespace channels
 {

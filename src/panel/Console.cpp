@@ -109,7 +109,7 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
     keepWebLook();
 
-    postWebExport();
+    webRun.postFromEnvironment ([this] (const juce::File& folder) { exportForWeb (folder); });
 
     // A project that names a channel or cabinet this computer lacks says so over the face.
     if (engine != nullptr)
@@ -118,11 +118,8 @@ Console::Console (EditorSurface& surfaceToUse, std::unique_ptr<Picture> pictureT
 
 Console::~Console()
 {
-    surface.registerChangeSlot() = nullptr;
-
-    if (engine != nullptr)
-        engine->onApplied = nullptr;
-
+    // The history and the channel engine stop calling into the face before any of it goes.
+    followed.reset();
     closePendingBatch();
     setLookAndFeel (nullptr);
     setFullScreen (false);
@@ -231,11 +228,12 @@ void Console::placeWidgets()
 
 void Console::followHistory()
 {
-    surface.registerChangeSlot() = [this] { refreshHistory(); };
+    followed = std::make_unique<Subscriptions> (sectionContext());
+    followed->occupy (surface.registerChangeSlot(), std::function<void()> ([this] { refreshHistory(); }));
     refreshHistory();
 
     if (engine != nullptr)
-        engine->onApplied = [this]
+        followed->occupy (engine->onApplied, std::function<void()> ([this]
         {
             if (smoothingOutOfStep())
             {
@@ -244,7 +242,7 @@ void Console::followHistory()
             }
 
             bindToneKnobs();
-        };
+        }));
 }
 
 void Console::bindWidgets()

@@ -11,6 +11,7 @@
 #include "face/Sliders.h"
 #include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
+#include "panel/CabinetDrops.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
@@ -24,6 +25,7 @@
 #include "panel/Section.h"
 #include "panel/sections/ToneSection.h"
 #include "panel/web/WebExport.h"
+#include "panel/web/WebExportRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +37,6 @@
 namespace tamsvik
 {
 class AmpProcessor;
-class GateLearner;
 
 namespace channels
 {
@@ -48,8 +49,6 @@ class Presets;
 namespace tamsvik::face
 {
 class DriveSection;
-class LearnGlass;
-class TunerFace;
 class EffectsSection;
 class LevelsSection;
 class StatusSection;
@@ -86,11 +85,7 @@ public:
 
     //==============================================================================
     // The frame.
-    void paint (juce::Graphics&) override;
     void resized() override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void timerCallback() override;
 
     /** The scale of the canvas in the component, and its letterboxed top-left. */
     static float canvasScale (int width, int height) noexcept;
@@ -197,9 +192,6 @@ public:
     virtual void addWindowSections (juce::PopupMenu& menu);
 
     //==============================================================================
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-
-    //==============================================================================
     // The menus' and file actions' side of the face.
     /** The cabinet sheet (cabinet files), or the drawn-cabinet menu. */
     void showCabs();
@@ -254,31 +246,14 @@ public:
     // For tests and the product's editor.
     EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
-    const juce::Component& getDelayDivisionLegend() const noexcept;
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
-    ArtKnob& getDriveKnob() noexcept;
+    /** The face's section of a kind (its widgets and read-outs), the first added; null when it has none. */
+    template <typename Kind>
+    Kind* findSection() const noexcept { return sectionList.find<Kind>(); }
     /** The tone knobs, the switch and recall keys and the channel's layout. */
     ToneSection& getToneSection() noexcept { return *tone; }
-    PlateSlider& getPlateSlider (int i) noexcept;
-    ColumnFader& getInputFader() noexcept;
-    ColumnFader& getOutputFader() noexcept;
-    Legend& getVersionLegend() noexcept;
-    Legend& getPresetLegend() noexcept;
-    Legend& getLoadLegend() noexcept;
-    Legend& getMemLegend() noexcept;
-    Legend& getGateLegend() noexcept;
-    /** The delay row's legends: the title (a tap counts the tempo), the division and the tempo. */
-    std::array<Legend*, 3> getDelayLegends() noexcept;
-    TunerFace& getTunerFace() noexcept;
-    /** The MEM figure in MiB: the process's resident set in the stand-alone program, else 0. */
-    double memoryFigure() const;
-    /** Whether the gate learner runs. */
-    bool isLearningGate() const noexcept;
-    /** The gate learner and its glass; null when the product has no gate. */
-    GateLearner* getGateLearner() noexcept;
-    LearnGlass* getLearnGlass() noexcept;
 
 protected:
     // The face's sections.
@@ -374,7 +349,14 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    // JUCE's calls: the face's own handlers, no one's interface.
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    /** The 4 Hz step: the legends, the drive knob and the sections, in that order. */
+    void timerCallback() override;
     void parentHierarchyChanged() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Shows a text above a fader while it is dragged. */
     void sayLeverAs (ColumnFader& fader, const juce::String& label, std::function<juce::String()> text);
     void showInputMenu();
@@ -400,13 +382,19 @@ private:
     /** Follows the history and the channel engine: from here on the tone knobs and keys track them. */
     void followHistory();
     void bindWidgets();
-    void postWebExport();
     void placeLegends();
     void startTimers();
     juce::var describeChannelFace (int channel, const juce::File& folder);
 
-    std::unique_ptr<WebExport> webState;
+    /** The web export's state and its run at start. */
+    WebExportRun webRun { *this };
+    /** Whether the channel set plays drawn cabinets; no answer without a channel set. */
+    std::optional<bool> playsDrawnCabinets() const;
+    CabinetDrops cabinetDrops { *this, places, [this] { return playsDrawnCabinets(); },
+                                [this] { return cabinetActions.get(); } };
     std::unique_ptr<SectionContext> contextOfSections;
+    /** The history's and the channel engine's calls into the face. */
+    std::unique_ptr<Subscriptions> followed;
     /** Made last, so that the sections go before the widgets and services they were lent. */
     SectionList sectionList;
 

@@ -266,18 +266,6 @@ void Console::stopLearningGate()
     levels->stopLearningGate();
 }
 
-bool Console::isLearningGate() const noexcept { return levels->isLearningGate(); }
-GateLearner* Console::getGateLearner() noexcept { return levels->getGateLearner(); }
-LearnGlass* Console::getLearnGlass() noexcept { return levels->getLearnGlass(); }
-ColumnFader& Console::getInputFader() noexcept { return levels->getInputFader(); }
-ColumnFader& Console::getOutputFader() noexcept { return levels->getOutputFader(); }
-Legend& Console::getGateLegend() noexcept { return levels->getGateLegend(); }
-TunerFace& Console::getTunerFace() noexcept { return tuner->getTunerFace(); }
-ArtKnob& Console::getDriveKnob() noexcept { return drive->getKnob(); }
-PlateSlider& Console::getPlateSlider (int i) noexcept { return effects->getSlider (i); }
-const juce::Component& Console::getDelayDivisionLegend() const noexcept { return effects->getDivisionLegend(); }
-std::array<Legend*, 3> Console::getDelayLegends() noexcept { return effects->getDelayLegends(); }
-
 //==============================================================================
 void Console::timerCallback()
 {
@@ -291,15 +279,5 @@ void Console::timerCallback()
     status->refreshLoad();
     sectionList.tick();
 }
-
-double Console::memoryFigure() const
-{
-    return status->memoryFigure();
-}
-
-Legend& Console::getVersionLegend() noexcept { return status->getVersionLegend(); }
-Legend& Console::getPresetLegend() noexcept { return status->getPresetLegend(); }
-Legend& Console::getLoadLegend() noexcept { return status->getLoadLegend(); }
-Legend& Console::getMemLegend() noexcept { return status->getMemLegend(); }
 
 } // namespace tamsvik::face

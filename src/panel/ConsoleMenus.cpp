@@ -2,6 +2,7 @@
 // and drops that reach them.
 #include "panel/Console.h"
 #include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
 #include "panel/sections/StatusSection.h"
 
 #include "core/ChannelSet.h"
@@ -27,7 +28,7 @@ public:
     MenuPresenter& menuPresenter() override { return *console.menus; }
     void closePendingBatch() override { console.closePendingBatch(); }
 
-    bool isGateLearning() const override { return console.isLearningGate(); }
+    bool isGateLearning() const override { return console.levels->isLearningGate(); }
     void setGateLearning (bool on) override
     {
         if (on)
@@ -243,35 +244,32 @@ void Console::refreshCabinetLegend()
 }
 
 //==============================================================================
+std::optional<bool> Console::playsDrawnCabinets() const
+{
+    if (channels == nullptr)
+        return std::nullopt;
+
+    return channels->getChannelSet().drawnCabinets;
+}
+
 bool Console::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return channels != nullptr && CabinetActions::acceptsDrag (files, channels->getChannelSet().drawnCabinets);
+    return cabinetDrops.accepts (files);
 }
 
 void Console::fileDragEnter (const juce::StringArray&, int, int)
 {
-    showTag (dropHintPoint (places.sliderRects[2].getUnion (places.sliderLegendRects[2])), dropHintText);
+    cabinetDrops.entered();
 }
 
 void Console::fileDragExit (const juce::StringArray&)
 {
-    showTag ({}, {});
+    cabinetDrops.left();
 }
 
 void Console::filesDropped (const juce::StringArray& files, int, int)
 {
-    showTag ({}, {});
-
-    if (cabinetActions == nullptr)
-        return;
-
-    juce::Array<juce::File> dropped;
-
-    for (const auto& path : files)
-        if (juce::File::isAbsolutePath (path))
-            dropped.add (juce::File (path));
-
-    cabinetActions->addCabinets (dropped);
+    cabinetDrops.dropped (files);
 }
 
 //==============================================================================

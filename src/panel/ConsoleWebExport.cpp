@@ -8,7 +8,6 @@
 #include "core/channels/Channels.h"
 #include "face/Drawing.h"
 #include "face/WebpWriter.h"
-#include "panel/web/ExportFolder.h"
 #include "panel/web/FaceDescription.h"
 #include "panel/web/PlacesDescription.h"
 #include "panel/web/WebShapes.h"
@@ -41,15 +40,12 @@ juce::var writeFaceSprite (Console& console, const juce::File& folder, const juc
 
 WebExport& Console::webExport()
 {
-    if (webState == nullptr)
-        webState = std::make_unique<WebExport> (*this);
-
-    return *webState;
+    return webRun.state();
 }
 
 juce::var Console::spriteFile (const juce::String& name) const
 {
-    return webState != nullptr ? webState->sprites.fileOf (name) : juce::var();
+    return webRun.spriteFile (name);
 }
 
 void Console::shootPoster (const juce::File& folder, int place, const juce::String& name, std::function<void()> done)
@@ -60,21 +56,6 @@ void Console::shootPoster (const juce::File& folder, int place, const juce::Stri
 void Console::poseNext (const juce::File& folder, int place)
 {
     webExport().poseNext (folder, place);
-}
-
-void Console::postWebExport()
-{
-    const auto text = juce::SystemStats::getEnvironmentVariable (webExportVariable, {});
-
-    if (text.isEmpty())
-        return;
-
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<Console> (this), text]
-    {
-        if (auto* console = weak.get())
-            if (const auto folder = prepareExportFolder (text))
-                console->exportForWeb (*folder);
-    });
 }
 
 juce::var Console::describeChannelFace (int channel, const juce::File& folder)

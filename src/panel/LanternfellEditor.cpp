@@ -9,6 +9,7 @@
 #include "panel/EditorFactory.h"
 #include "panel/GearRules.h"
 #include "panel/ProductPlaces.h"
+#include "panel/sections/LevelsSection.h"
 #include "panel/web/WebExport.h"
 
 namespace tamsvik::lanternfell
@@ -50,7 +51,7 @@ LanternfellEditor::LanternfellEditor (AmpProcessor& ampProcessor)
     screen.layGlassOver();
 
     // Over the monitor and the film while it shows; the monitor steps aside meanwhile.
-    if (auto* glass = getLearnGlass())
+    if (auto* glass = levels->getLearnGlass())
         glass->toFront (false);
 
     {

@@ -192,6 +192,16 @@ public:
         return added;
     }
 
+    /** The first section of a kind; null when there is none. */
+    template <typename Kind>
+    Kind* find() const noexcept
+    {
+        for (auto& section : sections)
+            if (auto* found = dynamic_cast<Kind*> (section.get()))
+                return found;
+        return nullptr;
+    }
+
     void channelShown (int channel);
     void layoutChanged (const ChannelLayout& layout);
     void canvasResized();

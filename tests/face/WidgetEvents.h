@@ -5,6 +5,12 @@
 namespace tamsvik::test
 {
 
+/** A key, a paint and a timer tick delivered as JUCE delivers them, through the
+    base class: a component's handlers are its own, not part of its interface. */
+inline bool pressKey (juce::Component& target, const juce::KeyPress& key) { return target.keyPressed (key); }
+inline void paintOnly (juce::Component& target, juce::Graphics& g) { target.paint (g); }
+inline void tick (juce::Timer& timer) { timer.timerCallback(); }
+
 /** Mouse events for a component, as the mouse source would give them. */
 struct Mouse
 {

@@ -6,6 +6,9 @@
 #include "core/ParameterIds.h"
 #include "core/channels/ChannelEngine.h"
 #include "face/WidgetEvents.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +61,11 @@ Control pressed (const juce::String& name, const juce::String& id, face::PushBut
 std::vector<Control> boundControls (Console& console)
 {
     std::vector<Control> controls {
-        dragged ("drive", ids::preampGain, console.getDriveKnob()),
-        dragged ("reverb mix", ids::reverbMix, console.getPlateSlider (0)),
-        dragged ("delay mix", ids::delayMix, console.getPlateSlider (1)),
-        dragged ("input", ids::inTrim, console.getInputFader()),
-        dragged ("output", ids::outTrim, console.getOutputFader()),
+        dragged ("drive", ids::preampGain, console.findSection<face::DriveSection>()->getKnob()),
+        dragged ("reverb mix", ids::reverbMix, console.findSection<face::EffectsSection>()->getSlider (0)),
+        dragged ("delay mix", ids::delayMix, console.findSection<face::EffectsSection>()->getSlider (1)),
+        dragged ("input", ids::inTrim, console.findSection<face::LevelsSection>()->getInputFader()),
+        dragged ("output", ids::outTrim, console.findSection<face::LevelsSection>()->getOutputFader()),
         pressed ("highpass", ids::cabHpfOn, console.getToneSection().getSwitchKey (0)),
         pressed ("lowpass", ids::cabLpfOn, console.getToneSection().getSwitchKey (1)),
     };
@@ -110,7 +113,7 @@ TEST (ConsoleBindings, EveryBoundControlMovesItsParameterAndFollowsIt)
 TEST (ConsoleBindings, BrokenValuesDrawClamped)
 {
     test::ConsoleRig rig;
-    auto& knob = rig.console->getDriveKnob();
+    auto& knob = rig.console->findSection<face::DriveSection>()->getKnob();
     auto& gain = rig.parameter (ids::preampGain);
 
     for (const float broken : { std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f })
@@ -233,7 +236,7 @@ TEST (ConsoleBindings, RebindingTheSameChannelKeepsTheAttachments)
 TEST (ConsoleBindings, TheDriveKnobSaysItsValueWhileItTurns)
 {
     test::ConsoleRig rig;
-    auto& knob = rig.console->getDriveKnob();
+    auto& knob = rig.console->findSection<face::DriveSection>()->getKnob();
     knob.onDragStart();
     knob.onValueChange (0.73f);
     EXPECT_TRUE (rig.console->getNameTag().isVisible());
@@ -251,7 +254,7 @@ TEST (ConsoleBindings, LeverReadOutsSayDecibels)
         EXPECT_EQ (face::leverDecibels (value), text) << value;
 
     test::ConsoleRig rig;
-    auto& fader = rig.console->getInputFader();
+    auto& fader = rig.console->findSection<face::LevelsSection>()->getInputFader();
     fader.onDragStart();
     EXPECT_TRUE (rig.console->getNameTag().getText().startsWith ("INPUT  "));
     EXPECT_TRUE (rig.console->getNameTag().getText().endsWith (" dB"));

@@ -5,6 +5,8 @@
 #include "appkit/VersionBadge.h"
 #include "core/ParameterIds.h"
 #include "drive/GpuLog.h"
+#include "panel/sections/StatusSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +96,7 @@ juce::Colour letterboxPixel (Console& console, int x, int y)
 {
     juce::Image image (juce::Image::ARGB, console.getWidth(), console.getHeight(), true);
     juce::Graphics g (image);
-    console.paint (g);
+    test::paintOnly (console, g);
     return image.getPixelAt (x, y);
 }
 
@@ -129,19 +131,19 @@ TEST (ConsoleFrame, UndoAndRedoKeysStepTheHistory)
     snapshots.commitLive();
     ASSERT_TRUE (snapshots.canUndo());
 
-    EXPECT_TRUE (console.keyPressed (ctrl ('z')));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('z')));
     EXPECT_FLOAT_EQ (gain.getValue(), before);
     EXPECT_TRUE (snapshots.canRedo());
 
-    EXPECT_TRUE (console.keyPressed (ctrl ('y')));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('y')));
     EXPECT_FLOAT_EQ (gain.getValue(), after);
 
-    EXPECT_TRUE (console.keyPressed (ctrl ('z')));
-    EXPECT_TRUE (console.keyPressed (ctrl ('z', true)));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('z')));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('z', true)));
     EXPECT_FLOAT_EQ (gain.getValue(), after);
 
     // With nothing left to redo the key is still taken.
-    EXPECT_TRUE (console.keyPressed (ctrl ('y')));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('y')));
     EXPECT_FLOAT_EQ (gain.getValue(), after);
 }
 
@@ -150,11 +152,11 @@ TEST (ConsoleFrame, FullScreenKeysChangeNothingInAPlugIn)
     test::ConsoleRig rig;
     auto& console = *rig.console;
 
-    EXPECT_TRUE (console.keyPressed (ctrl ('f')));
+    EXPECT_TRUE (test::pressKey (console, ctrl ('f')));
     EXPECT_FALSE (console.isFullScreen());
-    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
+    EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::F11Key)));
     EXPECT_FALSE (console.isFullScreen());
-    EXPECT_FALSE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 2048);
 }
 
@@ -170,16 +172,16 @@ TEST (ConsoleFrame, LetterKeysSwitchRegistersOnBothLayouts)
 
     for (const auto& [key, slot] : keys)
     {
-        EXPECT_TRUE (console.keyPressed (plain (key)));
+        EXPECT_TRUE (test::pressKey (console, plain (key)));
         EXPECT_EQ (snapshots.getActiveSlot(), slot) << (int) key;
         EXPECT_TRUE (console.getToneSection().getRecallKey (2 + slot).isOn());
     }
 
     // With a modifier held the letters are not the face's.
-    EXPECT_FALSE (console.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::altModifier, 'b')));
-    EXPECT_FALSE (console.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::shiftModifier, 'B')));
+    EXPECT_FALSE (test::pressKey (console, juce::KeyPress ('b', juce::ModifierKeys::altModifier, 'b')));
+    EXPECT_FALSE (test::pressKey (console, juce::KeyPress ('b', juce::ModifierKeys::shiftModifier, 'B')));
     EXPECT_EQ (snapshots.getActiveSlot(), 0);
-    EXPECT_FALSE (console.keyPressed (plain ('q')));
+    EXPECT_FALSE (test::pressKey (console, plain ('q')));
 }
 
 /** A product's section that takes the Q and A keys. */
@@ -207,15 +209,15 @@ TEST (ConsoleFrame, TheProductHearsKeysBeforeTheLetters)
     ProductConsole console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
     auto& product = console.addSection<KeyedSection>();
 
-    EXPECT_TRUE (console.keyPressed (plain ('q')));
-    EXPECT_TRUE (console.keyPressed (plain ('a')));
+    EXPECT_TRUE (test::pressKey (console, plain ('q')));
+    EXPECT_TRUE (test::pressKey (console, plain ('a')));
     EXPECT_EQ (processor->getSnapshots().getActiveSlot(), 0);
-    EXPECT_TRUE (console.keyPressed (plain ('b')));
+    EXPECT_TRUE (test::pressKey (console, plain ('b')));
     EXPECT_EQ (processor->getSnapshots().getActiveSlot(), 1);
 
     // Shortcuts with modifiers never reach it.
-    console.keyPressed (ctrl ('z'));
-    console.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::altModifier, 'x'));
+    test::pressKey (console, ctrl ('z'));
+    test::pressKey (console, juce::KeyPress ('x', juce::ModifierKeys::altModifier, 'x'));
     EXPECT_EQ (product.keys.size(), 3);
 }
 
@@ -226,13 +228,13 @@ TEST (ConsoleFrame, GTogglesTheGateAndSaysSoForAMoment)
     auto& gate = rig.parameter (ids::gateOn);
     gate.setValueNotifyingHost (0.0f);
 
-    EXPECT_TRUE (console.keyPressed (plain ('g')));
+    EXPECT_TRUE (test::pressKey (console, plain ('g')));
     EXPECT_GT (gate.getValue(), 0.5f);
     EXPECT_EQ (console.getNameTag().getText(), "GATE ON");
     EXPECT_TRUE (console.getNameTag().isVisible());
 
     runFor (1000);
-    EXPECT_TRUE (console.keyPressed (plain (0x041f)));
+    EXPECT_TRUE (test::pressKey (console, plain (0x041f)));
     EXPECT_LT (gate.getValue(), 0.5f);
     EXPECT_EQ (console.getNameTag().getText(), "GATE OFF");
 
@@ -272,7 +274,7 @@ TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNot
     // Escape closes the sheet wherever the keyboard is on the face (a menu
     // that opened it hands the keyboard back to the face, not to the sheet).
     console.showSheet (std::make_unique<juce::Component>());
-    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     runFor (50);
     EXPECT_EQ (console.getSheet(), nullptr);
 
@@ -314,35 +316,37 @@ TEST (ConsoleFrame, TheLegendsShowLoadAndNoMemoryInAPlugIn)
 {
     test::ConsoleRig rig;
     auto& console = *rig.console;
+    auto& status = *console.findSection<face::StatusSection>();
 
     for (int tick = 0; tick < 8; ++tick)
-        console.timerCallback();
+        test::tick (console);
 
-    EXPECT_EQ (console.getLoadLegend().getTitle(), "CPU");
-    EXPECT_EQ (console.getLoadLegend().getValue(), "0%");
-    EXPECT_EQ (console.memoryFigure(), 0.0);
-    EXPECT_FALSE (console.getMemLegend().isVisible());
-    EXPECT_EQ (console.getVersionLegend().getValue(), "v1.0.0");
+    EXPECT_EQ (status.getLoadLegend().getTitle(), "CPU");
+    EXPECT_EQ (status.getLoadLegend().getValue(), "0%");
+    EXPECT_EQ (status.memoryFigure(), 0.0);
+    EXPECT_FALSE (status.getMemLegend().isVisible());
+    EXPECT_EQ (status.getVersionLegend().getValue(), "v1.0.0");
 }
 
 TEST (ConsoleFrame, TheStandaloneProgramShowsItsResidentMemory)
 {
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
     auto& console = *rig.console;
+    auto& status = *console.findSection<face::StatusSection>();
 
-    const auto mem = console.memoryFigure();
+    const auto mem = status.memoryFigure();
     EXPECT_GT (mem, 1.0);
     EXPECT_LT (mem, 100000.0);
 
-    console.timerCallback();
-    EXPECT_TRUE (console.getMemLegend().isVisible());
-    EXPECT_EQ (console.getMemLegend().getTitle(), "MEM");
-    EXPECT_TRUE (console.getMemLegend().getValue().endsWith (" MB") || console.getMemLegend().getValue().endsWith (" GB"));
+    test::tick (console);
+    EXPECT_TRUE (status.getMemLegend().isVisible());
+    EXPECT_EQ (status.getMemLegend().getTitle(), "MEM");
+    EXPECT_TRUE (status.getMemLegend().getValue().endsWith (" MB") || status.getMemLegend().getValue().endsWith (" GB"));
 
     // The widest figures stay on their plates: drawn with room around, no ink lands beside them.
-    for (auto* legend : { &console.getMemLegend(), &console.getLoadLegend() })
+    for (auto* legend : { &status.getMemLegend(), &status.getLoadLegend() })
     {
-        legend->setTexts (legend->getTitle(), legend == &console.getLoadLegend() ? "100%" : "1023 MB");
+        legend->setTexts (legend->getTitle(), legend == &status.getLoadLegend() ? "100%" : "1023 MB");
         constexpr int margin = 60, slack = 3;
         juce::Image image (juce::Image::ARGB, legend->getWidth() + 2 * margin, legend->getHeight(), true);
         {

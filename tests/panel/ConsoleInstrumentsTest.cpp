@@ -9,6 +9,8 @@
 #include "face/LearnGlass.h"
 #include "face/LoadBreakdown.h"
 #include "face/WidgetEvents.h"
+#include "panel/sections/LevelsSection.h"
+#include "panel/sections/StatusSection.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +34,15 @@ struct GateLearning : ::testing::Test
         historyBefore = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
 
         // What the face hears: whether the learner runs, at each change.
-        console().onGateLearningChange = [this] { heard.push_back (console().isLearningGate()); };
+        console().onGateLearningChange = [this] { heard.push_back (levels().isLearningGate()); };
     }
 
     ~GateLearning() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
 
     Console& console() { return *rig.console; }
-    GateLearner& learner() { return *console().getGateLearner(); }
-    face::LearnGlass& glass() { return *console().getLearnGlass(); }
+    face::LevelsSection& levels() { return *console().findSection<face::LevelsSection>(); }
+    GateLearner& learner() { return *levels().getGateLearner(); }
+    face::LearnGlass& glass() { return *levels().getLearnGlass(); }
     juce::RangedAudioParameter& gateOn() { return rig.parameter (ids::gateOn); }
     juce::RangedAudioParameter& threshold() { return rig.parameter (ids::gateThreshold); }
     float thresholdDb() { return threshold().convertFrom0to1 (threshold().getValue()); }
@@ -78,7 +81,7 @@ struct GateLearning : ::testing::Test
 
 TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
 {
-    ASSERT_NE (console().getLearnGlass(), nullptr);
+    ASSERT_NE (levels().getLearnGlass(), nullptr);
     EXPECT_EQ (glass().getParentComponent(), &console().getCanvas());
     EXPECT_EQ (glass().getBounds(), console().getPlaces().learnGlassRect.toNearestInt());
     EXPECT_FALSE (glass().isShown());
@@ -86,7 +89,7 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
     EXPECT_EQ (learnLine(), "Learn");
 
     console().learnGate();
-    EXPECT_TRUE (console().isLearningGate());
+    EXPECT_TRUE (levels().isLearningGate());
     EXPECT_TRUE (glass().isShown());
     EXPECT_TRUE (glass().isVisible());
     EXPECT_EQ (learnLine(), "Learn *");
@@ -96,11 +99,11 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
     tick (15, -20.0f);
     tick (60, -70.0f);
     tick (14, -30.0f);
-    EXPECT_TRUE (console().isLearningGate());
+    EXPECT_TRUE (levels().isLearningGate());
     EXPECT_EQ (historySteps(), 0u) << "nothing is written before the run ends";
 
     tick (1, -120.0f);
-    EXPECT_FALSE (console().isLearningGate());
+    EXPECT_FALSE (levels().isLearningGate());
     EXPECT_EQ (learnLine(), "Learn");
     EXPECT_EQ (heard, (std::vector<bool> { true, false }));
     EXPECT_EQ (glass().getMessage(), "-64 dB");
@@ -109,7 +112,7 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
     EXPECT_EQ (historySteps(), 1u);
 
     // One undo takes back both the switch and the threshold.
-    EXPECT_TRUE (console().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (test::pressKey (console(), juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_LT (gateOn().getValue(), 0.5f);
     EXPECT_NEAR (thresholdDb(), -50.0f, 0.05f);
 }
@@ -143,7 +146,7 @@ TEST_F (GateLearning, EveryWayOfStoppingLeavesTheGateAsItWas)
         tick (10, -40.0f); // still settling: no peak yet
         c.stop (*this);
 
-        EXPECT_FALSE (console().isLearningGate());
+        EXPECT_FALSE (levels().isLearningGate());
         EXPECT_EQ (glass().getMessage(), c.message);
         EXPECT_LT (gateOn().getValue(), 0.5f);
         EXPECT_NEAR (thresholdDb(), -50.0f, 0.05f);
@@ -161,13 +164,13 @@ TEST_F (GateLearning, EveryWayOfStoppingLeavesTheGateAsItWas)
 
 TEST_F (GateLearning, TheUsersOwnEditDuringARunWinsAndTheGatesDoubleClickStartsOne)
 {
-    test::Mouse { console().getGateLegend() }.doubleClick ({ 4.0f, 4.0f });
-    ASSERT_TRUE (console().isLearningGate());
+    test::Mouse { levels().getGateLegend() }.doubleClick ({ 4.0f, 4.0f });
+    ASSERT_TRUE (levels().isLearningGate());
     tick (30, -60.0f);
 
     threshold().setValueNotifyingHost (threshold().convertTo0to1 (-45.0f));
     tick (1, -60.0f);
-    EXPECT_FALSE (console().isLearningGate());
+    EXPECT_FALSE (levels().isLearningGate());
     EXPECT_EQ (glass().getMessage(), "CANCELLED");
     EXPECT_NEAR (thresholdDb(), -45.0f, 0.05f) << "the user's value stays";
 }
@@ -179,7 +182,7 @@ TEST (ConsoleLoadPanel, TheLoadCaptionOpensThePanelAsASheetAndAClickBesideItClos
     auto& console = *rig.console;
     console.setSize (Console::canvasWidth, Console::canvasHeight);
 
-    auto& caption = console.getLoadLegend();
+    auto& caption = console.findSection<face::StatusSection>()->getLoadLegend();
     test::Mouse mouse { caption };
     mouse.down ({ 3.0f, 3.0f });
     caption.mouseUp (mouse.at ({ 3.0f, 3.0f }));

@@ -3,6 +3,7 @@
 #include "TestFace.h"
 
 #include "core/ParameterIds.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST (ConsoleLifetime, GoingWithEverythingPendingLeavesNothingBehind)
     console.showSheet (std::make_unique<juce::Component>());
     console.getSheet()->onDismiss();
     console.sayForAMoment ({ 100.0f, 100.0f }, "BYE");
-    console.keyPressed (juce::KeyPress ('g', {}, 'g'));
+    test::pressKey (console, juce::KeyPress ('g', {}, 'g'));
     rig.processor->getSnapshots().switchTo (1);
     EXPECT_TRUE (console.isTimerRunning());
 

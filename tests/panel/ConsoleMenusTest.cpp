@@ -10,6 +10,9 @@
 #include "face/WidgetEvents.h"
 #include "panel/CabPanel.h"
 #include "panel/EffectMenus.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/StatusSection.h"
+#include "panel/sections/TunerSection.h"
 
 using namespace tamsvik;
 using namespace tamsvik::face;
@@ -67,7 +70,7 @@ TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
     EXPECT_EQ (lastMenu()[0], "[CABINET]");
 
     console().showPresetMenu();
-    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getPresetLegend());
+    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().findSection<StatusSection>()->getPresetLegend());
     EXPECT_TRUE (lastMenu().contains ("Init"));
 
     juce::PopupMenu boost;
@@ -90,7 +93,7 @@ TEST_F (ConsoleMenus, ChoicesReachTheParametersThroughTheFace)
 
 TEST_F (ConsoleMenus, TheTunerFaceFollowsItsSwitchesAndShowsTheMuteOnlyWhileOn)
 {
-    auto& tuner = console().getTunerFace();
+    auto& tuner = console().findSection<TunerSection>()->getTunerFace();
     const auto shown = [&tuner] { return juce::String (tuner.on ? "on" : "off") + (tuner.mute ? " muted" : ""); };
     EXPECT_EQ (shown(), "on");
 
@@ -150,13 +153,14 @@ TEST_F (ConsoleMenus, DropsAreRefusedWhileTheFaceDrawsItsCabinets)
 {
     test::TemporaryFolder folder;
     test::writeIr (folder / "in.wav", "in");
-    EXPECT_FALSE (console().isInterestedInFileDrag ({ (folder / "in.wav").getFullPathName() }));
+    juce::FileDragAndDropTarget& target = console();
+    EXPECT_FALSE (target.isInterestedInFileDrag ({ (folder / "in.wav").getFullPathName() }));
 }
 
 TEST_F (ConsoleMenus, TheCabinetSelectorFollowsTheDrawnCabinets)
 {
     console().cabinetsChanged();
-    auto& selector = console().getPlateSlider (2);
+    auto& selector = console().findSection<EffectsSection>()->getSlider (2);
     EXPECT_EQ (selector.stepCount, juce::jmax (2, (int) channels::sorrelwickChannels().cabinets.size()));
     EXPECT_TRUE (selector.isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
 #include "panel/FaceMenus.h"
+#include "panel/sections/EffectsSection.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST (ConsoleDelayRow, TheLegendsNameTheEffectItsDivisionAndItsTempo)
     };
 
     test::ConsoleRig rig;
-    const auto legends = rig.console->getDelayLegends();
+    const auto legends = rig.console->findSection<face::EffectsSection>()->getDelayLegends();
 
     for (const auto& c : { Case { 5.0f, 120.0f, "1/4", "120 BPM" }, Case { 8.0f, 96.4f, "1/8", "96 BPM" },
                            Case { 2.6f, 140.0f, "1/2T", "140 BPM" } })

@@ -7,6 +7,9 @@
 #include "core/ParameterIds.h"
 #include "core/ui/MissingFileBanner.h"
 #include "panel/Console.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/StatusSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +39,14 @@ TEST (ConsoleSurface, TheFaceRunsOnASurfaceAlone)
     auto console = faceOn (surface);
 
     EXPECT_EQ (&console->getAudioProcessor()->getParameters(), &surface.audioProcessor().getParameters());
-    EXPECT_EQ (console->getVersionLegend().getValue(), "v9.8.7");
+    EXPECT_EQ (console->findSection<face::StatusSection>()->getVersionLegend().getValue(), "v9.8.7");
     EXPECT_TRUE ((bool) surface.registerChangeSlot()) << "the face follows the surface's history";
     EXPECT_EQ (bannersOn (*console), 0) << "a product without channels has no missing-file banner";
 
     // Turning the drive knob writes the surface's parameter as one gesture.
     auto* gain = surface.getParameterState().getParameter (ids::preampGain);
     ASSERT_NE (gain, nullptr);
-    auto& knob = console->getDriveKnob();
+    auto& knob = console->findSection<face::DriveSection>()->getKnob();
     const auto target = gain->getValue() < 0.5f ? 0.75f : 0.25f;
     knob.onDragStart();
     knob.onValueChange (target);
@@ -54,7 +57,7 @@ TEST (ConsoleSurface, TheFaceRunsOnASurfaceAlone)
     auto* gate = surface.getParameterState().getParameter (ids::gateOn);
     ASSERT_NE (gate, nullptr);
     const auto wasOn = gate->getValue() > 0.5f;
-    console->keyPressed (juce::KeyPress ('g'));
+    test::pressKey (*console, juce::KeyPress ('g'));
     EXPECT_NE (gate->getValue() > 0.5f, wasOn);
 
     console.reset();

@@ -2,6 +2,9 @@
 #include "TestFace.h"
 
 #include "face/GateLearner.h"
+#include "panel/sections/LevelsSection.h"
+#include "panel/sections/StatusSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +50,16 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
     while (! done)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        rig.console->timerCallback();
-        rig.console->getGateLearner()->tick();
+        test::tick (*rig.console);
+        rig.console->findSection<face::LevelsSection>()->getGateLearner()->tick();
         juce::Graphics g (image);
         panel.paint (g);
     }
 
     audio.join();
     processor.releaseResources();
-    EXPECT_EQ (rig.console->getLoadLegend().getTitle(), "CPU");
-    EXPECT_FALSE (rig.console->getGateLearner()->readings().empty()) << "the learner read the level meanwhile";
+    EXPECT_EQ (rig.console->findSection<face::StatusSection>()->getLoadLegend().getTitle(), "CPU");
+    EXPECT_FALSE (rig.console->findSection<face::LevelsSection>()->getGateLearner()->readings().empty()) << "the learner read the level meanwhile";
 }
 
 } // namespace

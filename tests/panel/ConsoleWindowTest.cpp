@@ -9,6 +9,8 @@
 #include "PanelTestArt.h"
 #include "core/identity/ProductIdentity.h"
 #include "panel/LanternfellEditor.h"
+#include "panel/sections/EffectsSection.h"
+#include "face/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
     EXPECT_EQ (window.getName(), row->title());
 
     const auto before = window.getPosition();
-    EXPECT_TRUE (console.keyPressed (juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (test::pressKey (console, juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_TRUE (console.isFullScreen());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), &window);
@@ -60,7 +62,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
     EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 1073741823);
     EXPECT_TRUE (saved.empty()) << "entering full screen writes nothing";
 
-    EXPECT_TRUE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_FALSE (console.isFullScreen());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
@@ -71,7 +73,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
     EXPECT_EQ (saved[0], before);
 
     // Escape outside full screen is not the face's.
-    EXPECT_FALSE (console.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
 
     window.clearContentComponent();
     Console::standaloneHooks() = {};
@@ -195,8 +197,8 @@ TEST (ConsoleWindow, EveryMenuOfTheEditorOpensInTheFacesLookAtItsControlOrThePoi
     const auto* target = presenter.last().options.getTargetComponent();
     EXPECT_NE (target, editor.get());
 
-    if (editor->getDelayDivisionLegend().isShowing())
-        EXPECT_EQ (target, &editor->getDelayDivisionLegend());
+    if (editor->findSection<face::EffectsSection>()->getDivisionLegend().isShowing())
+        EXPECT_EQ (target, &editor->findSection<face::EffectsSection>()->getDivisionLegend());
     else
         EXPECT_EQ (target, nullptr);
 

@@ -17,6 +17,10 @@
 #include "panel/Dashboard.h"
 #include "panel/FaceMenus.h"
 #include "appkit/Translations.h"
+#include "panel/sections/DriveSection.h"
+#include "panel/sections/EffectsSection.h"
+#include "panel/sections/LevelsSection.h"
+#include "panel/sections/TunerSection.h"
 
 #include <gtest/gtest.h>
 
@@ -223,8 +227,8 @@ TEST (LanternfellEditor, OpensOnTheFaceWithEveryPartInItsPlace)
     EXPECT_EQ (e.getWindscreen().getBounds(), juce::Rectangle<int> (0, 0, 1672, 418));
     EXPECT_EQ (e.getMonitor().getBounds(), juce::Rectangle<int> (123, 555, 154, 67));
     // The tuner face draws into the printed dial, in its own space.
-    EXPECT_EQ (e.getTunerFace().getDial().centre, juce::Point<float> (93.0f, 93.0f));
-    EXPECT_EQ (e.getTunerFace().getDial().textBox, juce::Rectangle<float> (63.0f, 147.0f, 59.0f, 22.0f));
+    EXPECT_EQ (e.findSection<face::TunerSection>()->getTunerFace().getDial().centre, juce::Point<float> (93.0f, 93.0f));
+    EXPECT_EQ (e.findSection<face::TunerSection>()->getTunerFace().getDial().textBox, juce::Rectangle<float> (63.0f, 147.0f, 59.0f, 22.0f));
     EXPECT_EQ (e.getLearnGateKey().getBounds().getCentre(), juce::Point<int> (327, 577)) << "on its seat, below its caption";
     EXPECT_TRUE ((bool) e.getMonitor().getProperties()[ui::MissingFileBanner::roomProperty]);
     EXPECT_EQ (e.wiperKeyCount(), 4);
@@ -293,7 +297,7 @@ TEST (LanternfellEditor, DigitKeysShiftGearsAndTTogglesTurbo)
     auto& e = *rig.editor;
     e.selectChannel (0);
 
-    auto press = [&e] (juce::juce_wchar c) { return e.keyPressed (juce::KeyPress (c, {}, c)); };
+    auto press = [&e] (juce::juce_wchar c) { return test::pressKey (e, juce::KeyPress (c, {}, c)); };
 
     EXPECT_TRUE (press ('3'));
     EXPECT_EQ (rig.activeChannel() / 2, 2);
@@ -521,13 +525,13 @@ TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
     EXPECT_EQ (depth (e.getPicture()), 1);
 
     const std::pair<const juce::Component*, const juce::Component*> overs[] = {
-        { &e.getDriveKnob(), e.getKnobRings()[0].get() },
+        { &e.findSection<face::DriveSection>()->getKnob(), e.getKnobRings()[0].get() },
         { &e.getToneSection().getToneKnob (0), e.getKnobRings()[1].get() },
         { &e.getToneSection().getSwitchKey (7), &e.getSearchlightKey (0) },
         { &e.getNavHeader(), &e.getMonitor() },
-        { &e.getMonitor(), e.getLearnGlass() },
-        { &e.getWiperKey (3), e.getLearnGlass() },
-        { &e.getLearnGateKey(), e.getLearnGlass() },
+        { &e.getMonitor(), e.findSection<face::LevelsSection>()->getLearnGlass() },
+        { &e.getWiperKey (3), e.findSection<face::LevelsSection>()->getLearnGlass() },
+        { &e.getLearnGateKey(), e.findSection<face::LevelsSection>()->getLearnGlass() },
     };
 
     for (const auto& [under, over] : overs)
@@ -541,7 +545,7 @@ TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFoll
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    auto* glass = e.getLearnGlass();
+    auto* glass = e.findSection<face::LevelsSection>()->getLearnGlass();
     ASSERT_NE (glass, nullptr);
     auto& key = e.getLearnGateKey();
     const auto glassCentre = glass->getBounds().getCentre();
@@ -559,7 +563,7 @@ TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFoll
     EXPECT_NE (e.getCanvas().getComponentAt (glassCentre), glass) << "the waiting glass takes no clicks";
 
     key.onClick();
-    EXPECT_TRUE (e.isLearningGate());
+    EXPECT_TRUE (e.findSection<face::LevelsSection>()->isLearningGate());
     EXPECT_TRUE (glass->isShown());
     EXPECT_EQ (e.getCanvas().getComponentAt (glassCentre), glass) << "the glass lies over the monitor";
     EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
@@ -567,7 +571,7 @@ TEST (LanternfellEditor, TheLearnGateKeyShowsTheGlassOverTheMonitorAndTheKeyFoll
 
     // The cancel ends the run at once; the glass keeps its message, then a click closes it.
     Mouse { *glass }.down ({ 5.0f, 5.0f });
-    EXPECT_FALSE (e.isLearningGate());
+    EXPECT_FALSE (e.findSection<face::LevelsSection>()->isLearningGate());
     EXPECT_EQ (glass->getMessage(), "CANCELLED");
     EXPECT_TRUE (same (keyFace(), idle));
     EXPECT_EQ (e.getMonitor().getAlpha(), 0.0f);
@@ -873,7 +877,7 @@ TEST (ProductPlaces, EveryTextFitsItsPlaceInEveryLanguage)
 
         for (int n = 0; n < (int) channelSet.cabinets.size(); ++n)
         {
-            e.getPlateSlider (2).onStep (n);
+            e.findSection<face::EffectsSection>()->getSlider (2).onStep (n);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
             addMisfits (canvas, "cabinet " + juce::String (n), misfits, seen);
         }
@@ -897,7 +901,7 @@ TEST (ProductPlaces, EveryTextFitsItsPlaceInEveryLanguage)
         EXPECT_TRUE (misfits.isEmpty()) << misfits.joinIntoString ("\n");
 
         // The learn glass: its two titles in the title strip, and every result in the glass.
-        auto* glass = e.getLearnGlass();
+        auto* glass = e.findSection<face::LevelsSection>()->getLearnGlass();
         ASSERT_NE (glass, nullptr);
         const auto width = (float) glass->getWidth();
 

@@ -13,6 +13,7 @@
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
 #include "support/GuitarRiff.h"
+#include "panel/sections/LevelsSection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -141,9 +142,9 @@ int main (int argc, char** argv)
     Hum hum;
     auto* face = dynamic_cast<lanternfell::LanternfellEditor*> (editor.get());
 
-    if (face != nullptr && pose == "learn" && face->getGateLearner() != nullptr)
+    if (face != nullptr && pose == "learn" && face->findSection<face::LevelsSection>()->getGateLearner() != nullptr)
     {
-        face->getGateLearner()->listenTo (hum.levelDb);
+        face->findSection<face::LevelsSection>()->getGateLearner()->listenTo (hum.levelDb);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 500);
         face->getLearnGateKey().onClick();
     }

@@ -8,6 +8,7 @@
 #include "face/SkinArt.h"
 #include "panel/Console.h"
 #include "panel/Dashboard.h"
+#include "panel/sections/LevelsSection.h"
 
 namespace tamsvik::lanternfell
 {
@@ -127,7 +128,7 @@ void ToggleKeyPainter::paintKey (juce::Graphics& g, const face::PushButton& key,
 
 void TurboKeyPainter::paintKey (juce::Graphics& g, const face::PushButton& key, juce::Rectangle<float> r, bool on, float)
 {
-    const auto down = on || (learner != nullptr && learner->isLearningGate());
+    const auto down = on || (learner != nullptr && learner->findSection<face::LevelsSection>()->isLearningGate());
     const auto& sprite = skinArt (skin)[down ? Sprite::turboDown : Sprite::turboUp];
     drawFittedSprite (g, sprite, r);
 

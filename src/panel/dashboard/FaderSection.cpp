@@ -8,6 +8,7 @@
 #include "panel/dashboard/DashboardKeys.h"
 #include "panel/dashboard/ScreenSection.h"
 #include "panel/web/WebExport.h"
+#include "panel/sections/LevelsSection.h"
 
 namespace tamsvik::lanternfell
 {
@@ -114,14 +115,14 @@ LearnGateSection::LearnGateSection (const face::SectionContext& c, ProductParts 
         learnGateKey.setBounds (face::centredRect (geometry.learnGateKey, side, side));
     }
 
-    if (parts.face.getLearnGlass() != nullptr)
+    if (parts.face.findSection<face::LevelsSection>()->getLearnGlass() != nullptr)
         subscriptions.occupy (parts.face.onGateLearningChange, std::function<void()> ([this] { gateLearningChanged(); }));
 }
 
 void LearnGateSection::gateLearningChanged()
 {
     learnGateKey.repaint();
-    const bool shown = parts.face.getLearnGlass()->isShown();
+    const bool shown = parts.face.findSection<face::LevelsSection>()->getLearnGlass()->isShown();
 
     if (shown == glassWasShown)
         return;

@@ -11,6 +11,7 @@
 #include "panel/web/JsonText.h"
 #include "panel/web/ProductExtras.h"
 #include "panel/web/WebShapes.h"
+#include "panel/sections/DriveSection.h"
 
 namespace tamsvik::lanternfell
 {
@@ -220,7 +221,7 @@ void WiperSection::describe (face::WebDescription& d)
 KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p) : ProductSection (c, p)
 {
     const auto& geometry = skin.faceGeometry();
-    auto ring = std::make_unique<face::KnobRing> (parts.face.getDriveKnob(), skin.ringColour, geometry.driveKnob.ringRadius, geometry.driveKnob.ringWidth);
+    auto ring = std::make_unique<face::KnobRing> (parts.face.findSection<face::DriveSection>()->getKnob(), skin.ringColour, geometry.driveKnob.ringRadius, geometry.driveKnob.ringWidth);
     ring->placeAround (geometry.driveKnob.centre, geometry.driveKnob.ringRadius, geometry.driveKnob.ringWidth);
     context.canvas.addAndMakeVisible (*ring);
     rings.push_back (std::move (ring));

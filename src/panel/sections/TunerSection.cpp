@@ -1,6 +1,7 @@
 #include "panel/sections/TunerSection.h"
 
 #include "core/ParameterIds.h"
+#include "core/tuner/TunerBlock.h"
 #include "panel/ReadOuts.h"
 #include "panel/web/WebExport.h"
 
