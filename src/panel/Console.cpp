@@ -150,12 +150,12 @@ void Console::startInStereoSpace()
 void Console::sizeTheWindow()
 {
     setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setResizeLimits (CanvasSize::minimumWidth, CanvasSize::minimumHeight, CanvasSize::maximumWidth, CanvasSize::maximumHeight);
 
     if (auto* sizeRules = getConstrainer())
-        sizeRules->setFixedAspectRatio (aspectRatio);
+        sizeRules->setFixedAspectRatio (CanvasSize::aspectRatio);
 
-    setSize (defaultWidth, defaultHeight);
+    setSize (CanvasSize::defaultWidth, CanvasSize::defaultHeight);
 }
 
 void Console::keepWebLook()
@@ -180,7 +180,7 @@ void Console::keepWebLook()
 void Console::placeWidgets()
 {
     addAndMakeVisible (canvas);
-    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setBounds (0, 0, CanvasSize::width, CanvasSize::height);
 
     const auto [maker, product] = captionsOf (surface.getProduct());
     picture->setCaptions (maker, product);

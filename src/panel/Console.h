@@ -12,6 +12,7 @@
 #include "panel/CabPanel.h"
 #include "panel/CabinetActions.h"
 #include "panel/CabinetDrops.h"
+#include "panel/CanvasSize.h"
 #include "panel/ConsoleReadouts.h"
 #include "panel/ChannelRefresh.h"
 #include "panel/FaceMenuLook.h"
@@ -76,20 +77,11 @@ public:
     Console (EditorSurface& surface, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
     ~Console() override;
 
-    static constexpr int canvasWidth = 1672;
-    static constexpr int canvasHeight = 941;
-    static constexpr double aspectRatio = 1672.0 / 941.0;
-    static constexpr int defaultWidth = 1024, defaultHeight = 576;
-    static constexpr int minimumWidth = 960, minimumHeight = 540;
-    static constexpr int maximumWidth = 2048, maximumHeight = 1153;
-
     //==============================================================================
     // The frame.
     void resized() override;
 
-    /** The scale of the canvas in the component, and its letterboxed top-left. */
-    static float canvasScale (int width, int height) noexcept;
-    static juce::Point<float> canvasOriginFor (int width, int height) noexcept;
+    /** The canvas's letterboxed top-left in the component (CanvasSize::originFor its size). */
     juce::Point<float> canvasOrigin() const noexcept;
 
     /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
@@ -105,8 +97,6 @@ public:
 
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
     void learnGate();
-    /** Ends a running learner with "cancelled": the gate keeps the values it had when the run began. */
-    void stopLearningGate();
     /** Told when a learning run starts or ends and when its glass shows or hides. */
     std::function<void()> onGateLearningChange;
 
@@ -117,8 +107,6 @@ public:
     bool selectChannel (int channel);
     /** After any change of the snapshot history: UNDO/REDO marks, register keys, tone knobs. */
     void refreshHistory();
-    bool smoothingOutOfStep() const;
-    void syncSmoothing();
 
     //==============================================================================
     // Bindings.
@@ -129,17 +117,12 @@ public:
     template <typename Widget>
     std::unique_ptr<juce::ParameterAttachment> attach (Widget& widget, const juce::String& parameterId);
 
-    /** A change watch on a parameter, owned by the Console; null when the layout has no such id. */
-    juce::ParameterAttachment* watchParameter (const juce::String& parameterId, std::function<void (float)> onChange);
 
     /** The same with a value in dB. */
     void sayLever (ColumnFader& fader, const juce::String& label, std::function<float()> value);
 
     void bindToneKnobs();
 
-    /** The input lines of the settings menu; false when there are none to show. */
-    bool addInputLines (juce::PopupMenu& menu, bool withHeader);
-    juce::String describeInputs() const;
 
     void addChoice (juce::PopupMenu& menu, const juce::String& text, bool ticked,
                     std::function<void (Console&)> action, bool enabled = true);
@@ -153,7 +136,6 @@ public:
     void showOutputMenu();
     void showPresetMenu();
     void showSettingsMenu();
-    void showTunerMenu();
     void showCabinetMenu();
     void showDriveMenu();
     void addBoostLevels (juce::PopupMenu& menu);
@@ -161,16 +143,12 @@ public:
     void cabinetsChanged();
 
     // Seams the read-outs and MIDI remote fill.
-    void applyPreampSmoothing();
     void applyMidiRemote();
-    void refreshTunerFace();
-    void refreshDelayLegends();
     float mapDriveValue (float value) const;
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
     void setDriveSteps (bool stepped);
 
     // Seams of the about panel and the web export.
-    void showAbout();
     void showLoadBreakdown();
     /** The whole web export into a folder that exists: sprites, pictures and
         the description now, then the poster series, which ends by writing
@@ -186,10 +164,6 @@ public:
     // The own operations a product's editor overrides.
     /** A MIDI program change. */
     void selectProgram (int program) override;
-    /** MIDI controller 20: the TURBO twin of the active channel. */
-    void setTurbo (bool on) override;
-    /** The WINDOW section of the settings menu. */
-    virtual void addWindowSections (juce::PopupMenu& menu);
 
     //==============================================================================
     // The menus' and file actions' side of the face.
@@ -198,7 +172,6 @@ public:
     /** The face's cabinet listener: told the item under the pointer and the
         item chosen in the cabinet sheet, when set. */
     CabinetListener cabinetListener;
-    void showDrawnCabs();
     /** Saves the playing capture as a .nam file through a chooser. */
     void saveCapture();
     /** Replaces the processor's export of the playing capture when set (tests). */
@@ -256,6 +229,12 @@ public:
     ToneSection& getToneSection() noexcept { return *tone; }
 
 protected:
+    // Overridden by a product's editor.
+    /** MIDI controller 20: the TURBO twin of the active channel. */
+    void setTurbo (bool on) override;
+    /** The WINDOW section of the settings menu. */
+    virtual void addWindowSections (juce::PopupMenu& menu);
+
     // The face's sections.
     /** Builds a section from the face's context (and any further arguments) and
         appends it to the list: its widgets go on the canvas above those added before. */
@@ -332,7 +311,7 @@ protected:
     DeferredChannelRefresh channelRefresh;
 
     std::unique_ptr<Sheet> sheet;
-    FullScreen fullScreenMode { *this, { minimumWidth, minimumHeight, maximumWidth, maximumHeight, aspectRatio } };
+    FullScreen fullScreenMode { *this, { CanvasSize::minimumWidth, CanvasSize::minimumHeight, CanvasSize::maximumWidth, CanvasSize::maximumHeight, CanvasSize::aspectRatio } };
     int sayCounter = 0;
 
     // The menus, the cabinet sheet and the file actions, made last.
@@ -349,6 +328,23 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    // The face's own steps, called from its sections, menus and read-outs.
+    /** Ends a running learner with "cancelled": the gate keeps the values it had when the run began. */
+    void stopLearningGate();
+    bool smoothingOutOfStep() const;
+    void syncSmoothing();
+    /** A change watch on a parameter, owned by the Console; null when the layout has no such id. */
+    juce::ParameterAttachment* watchParameter (const juce::String& parameterId, std::function<void (float)> onChange);
+    /** The input lines of the settings menu; false when there are none to show. */
+    bool addInputLines (juce::PopupMenu& menu, bool withHeader);
+    juce::String describeInputs() const;
+    void showTunerMenu();
+    void applyPreampSmoothing();
+    void refreshTunerFace();
+    void refreshDelayLegends();
+    void showAbout();
+    void showDrawnCabs();
+
     // JUCE's calls: the face's own handlers, no one's interface.
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;

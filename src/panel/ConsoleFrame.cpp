@@ -17,38 +17,38 @@
 namespace tamsvik::face
 {
 
-float Console::canvasScale (int width, int height) noexcept
+float CanvasSize::scale (int componentWidth, int componentHeight) noexcept
 {
-    const auto w = (float) width, h = (float) height;
-    const auto byWidth = w / (float) canvasWidth;
-    return h + 1.0f >= byWidth * (float) canvasHeight ? byWidth : h / (float) canvasHeight;
+    const auto w = (float) componentWidth, h = (float) componentHeight;
+    const auto byWidth = w / (float) width;
+    return h + 1.0f >= byWidth * (float) height ? byWidth : h / (float) height;
 }
 
-juce::Point<float> Console::canvasOriginFor (int width, int height) noexcept
+juce::Point<float> CanvasSize::originFor (int componentWidth, int componentHeight) noexcept
 {
-    const auto s = canvasScale (width, height);
-    return { (float) juce::roundToInt (juce::jmax (0.0f, ((float) width - (float) canvasWidth * s) / 2.0f)),
-             (float) juce::roundToInt (juce::jmax (0.0f, ((float) height - (float) canvasHeight * s) / 2.0f)) };
+    const auto s = scale (componentWidth, componentHeight);
+    return { (float) juce::roundToInt (juce::jmax (0.0f, ((float) componentWidth - (float) width * s) / 2.0f)),
+             (float) juce::roundToInt (juce::jmax (0.0f, ((float) componentHeight - (float) height * s) / 2.0f)) };
 }
 
 juce::Point<float> Console::canvasOrigin() const noexcept
 {
-    return canvasOriginFor (getWidth(), getHeight());
+    return CanvasSize::originFor (getWidth(), getHeight());
 }
 
 void Console::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto s = canvasScale (getWidth(), getHeight());
+    const auto s = CanvasSize::scale (getWidth(), getHeight());
 
-    if (w <= (float) canvasWidth * s + 1.0f && h <= (float) canvasHeight * s + 1.0f)
+    if (w <= (float) CanvasSize::width * s + 1.0f && h <= (float) CanvasSize::height * s + 1.0f)
         return;
 
     const auto origin = canvasOrigin();
     g.saveState();
     g.excludeClipRegion (juce::Rectangle<float> (origin.x + 1.0f, origin.y + 1.0f,
-                                                 juce::jmax (0.0f, (float) canvasWidth * s - 2.0f),
-                                                 juce::jmax (0.0f, (float) canvasHeight * s - 2.0f))
+                                                 juce::jmax (0.0f, (float) CanvasSize::width * s - 2.0f),
+                                                 juce::jmax (0.0f, (float) CanvasSize::height * s - 2.0f))
                              .toNearestInt());
     g.fillAll (palette::black);
     g.restoreState();
@@ -56,7 +56,7 @@ void Console::paint (juce::Graphics& g)
 
 void Console::resized()
 {
-    const auto s = canvasScale (getWidth(), getHeight());
+    const auto s = CanvasSize::scale (getWidth(), getHeight());
     const auto origin = canvasOrigin();
     canvas.setTransform (juce::AffineTransform::scale (s).translated (origin));
 

@@ -182,8 +182,8 @@ void Console::showCabs()
     if (channels == nullptr || cabinetActions == nullptr)
         return;
 
-    const auto scale = canvasScale (getWidth(), getHeight());
-    const juce::Point<int> limit (juce::roundToInt ((float) (canvasWidth - 72) * scale), juce::roundToInt ((float) (canvasHeight - 72) * scale));
+    const auto scale = CanvasSize::scale (getWidth(), getHeight());
+    const juce::Point<int> limit (juce::roundToInt ((float) (CanvasSize::width - 72) * scale), juce::roundToInt ((float) (CanvasSize::height - 72) * scale));
     auto panel = std::make_unique<CabPanel> (*channels, limit);
     juce::WeakReference<CabinetActions> actions (cabinetActions.get());
     juce::WeakReference<Console> weak (this);

@@ -114,7 +114,7 @@ void Console::exportForWeb (const juce::File& folder)
     web.posterShots.clear();
 
     // The cabin: the picture's artwork at twice the design size.
-    juce::Image cabinImage (juce::Image::ARGB, 2 * canvasWidth, 2 * canvasHeight, true);
+    juce::Image cabinImage (juce::Image::ARGB, 2 * CanvasSize::width, 2 * CanvasSize::height, true);
 
     {
         juce::Graphics g (cabinImage);

@@ -151,8 +151,8 @@ void LanternfellEditor::webExtras (const juce::File& folder, juce::DynamicObject
 //==============================================================================
 juce::Rectangle<int> LanternfellEditor::screenRectangleFor (int width, int height)
 {
-    const auto s = canvasScale (width, height);
-    const auto origin = canvasOriginFor (width, height);
+    const auto s = face::CanvasSize::scale (width, height);
+    const auto origin = face::CanvasSize::originFor (width, height);
     const auto band = FaceLayout::product().geometry().windscreen;
     return { juce::roundToInt (origin.x + band.getX() * s), juce::roundToInt (origin.y + band.getY() * s),
              juce::roundToInt (band.getWidth() * s), juce::roundToInt (band.getHeight() * s) };
@@ -160,7 +160,7 @@ juce::Rectangle<int> LanternfellEditor::screenRectangleFor (int width, int heigh
 
 void LanternfellEditor::publishScreenRect()
 {
-    const auto s = canvasScale (getWidth(), getHeight());
+    const auto s = face::CanvasSize::scale (getWidth(), getHeight());
     const auto origin = canvasOrigin();
     const auto band = skin->faceGeometry().windscreen;
     screenRect[0].exchange (juce::roundToInt (origin.x + band.getX() * s));

@@ -79,8 +79,8 @@ TEST (ConsoleFrame, ScalesTheCanvasAndLetterboxesTheRest)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
-        EXPECT_FLOAT_EQ (Console::canvasScale (c.w, c.h), c.scale);
-        EXPECT_EQ (Console::canvasOriginFor (c.w, c.h), juce::Point<float> (c.x0, c.y0));
+        EXPECT_FLOAT_EQ (face::CanvasSize::scale (c.w, c.h), c.scale);
+        EXPECT_EQ (face::CanvasSize::originFor (c.w, c.h), juce::Point<float> (c.x0, c.y0));
 
         console.setSize (c.w, c.h);
         const auto transform = console.getCanvas().getTransform();

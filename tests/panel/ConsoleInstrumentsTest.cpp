@@ -180,7 +180,7 @@ TEST (ConsoleLoadPanel, TheLoadCaptionOpensThePanelAsASheetAndAClickBesideItClos
 {
     test::ConsoleRig rig;
     auto& console = *rig.console;
-    console.setSize (Console::canvasWidth, Console::canvasHeight);
+    console.setSize (face::CanvasSize::width, face::CanvasSize::height);
 
     auto& caption = console.findSection<face::StatusSection>()->getLoadLegend();
     test::Mouse mouse { caption };

@@ -53,7 +53,7 @@ TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
     EXPECT_EQ (lastMenu()[0], "[LIMITER]");
     console().showGateMenu();
     EXPECT_EQ (lastMenu()[0], "[GATE]");
-    console().showTunerMenu();
+    showTunerMenu (console().menuHost());
     EXPECT_EQ (lastMenu()[0], "[TUNER]");
     console().showSettingsMenu();
     EXPECT_TRUE (lastMenu().contains ("[OUTPUT]"));
@@ -98,10 +98,10 @@ TEST_F (ConsoleMenus, TheTunerFaceFollowsItsSwitchesAndShowsTheMuteOnlyWhileOn)
     EXPECT_EQ (shown(), "on");
 
     // Through the tuner menu, as the player switches them.
-    console().showTunerMenu();
+    showTunerMenu (console().menuHost());
     ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "Mute the amp"));
     EXPECT_EQ (shown(), "on muted");
-    console().showTunerMenu();
+    showTunerMenu (console().menuHost());
     ASSERT_TRUE (triggerMenuItem (presenter.last().menu, "On"));
     EXPECT_EQ (shown(), "off") << "the mute switch stays on, but shows only while the tuner is on";
 

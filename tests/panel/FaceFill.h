@@ -81,7 +81,7 @@ inline void expectFaceFillsItsEditor (face::Console& console, const juce::String
     const auto editor = console.getLocalBounds().toFloat();
     const auto tolerance = 1.5f;
 
-    EXPECT_NEAR (face.getWidth() / face.getHeight(), (float) face::Console::aspectRatio, 0.002f);
+    EXPECT_NEAR (face.getWidth() / face.getHeight(), (float) face::CanvasSize::aspectRatio, 0.002f);
     EXPECT_NEAR (face.getCentreX(), editor.getCentreX(), tolerance);
     EXPECT_NEAR (face.getCentreY(), editor.getCentreY(), tolerance);
 

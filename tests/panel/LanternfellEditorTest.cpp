@@ -629,7 +629,7 @@ TEST (LanternfellEditor, AMovingMeterRepaintsOnlyItselfOverTheCachedPicture)
     EditorRig rig;
     auto& e = *rig.editor;
     e.setSize (1024, 576);
-    const auto scale = face::Console::canvasScale (1024, 576);
+    const auto scale = face::CanvasSize::scale (1024, 576);
 
     face::SegmentMeter* meter = nullptr;
     for (auto* child : e.getCanvas().getChildren())
@@ -768,8 +768,8 @@ TEST (ProductPlaces, NoCaptionCoversAControlOrAnotherCaption)
 
     ASSERT_FALSE (dashboard->toneCaptions().empty());
 
-    for (const auto& size : { juce::Point<int> (LanternfellEditor::minimumWidth, LanternfellEditor::minimumHeight),
-                              juce::Point<int> (LanternfellEditor::maximumWidth, LanternfellEditor::maximumHeight) })
+    for (const auto& size : { juce::Point<int> (face::CanvasSize::minimumWidth, face::CanvasSize::minimumHeight),
+                              juce::Point<int> (face::CanvasSize::maximumWidth, face::CanvasSize::maximumHeight) })
     {
         e.setSize (size.x, size.y);
         SCOPED_TRACE (size.toString());

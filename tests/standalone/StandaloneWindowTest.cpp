@@ -123,8 +123,8 @@ TEST_F (StandaloneWindowOnScreen, TheFaceFillsTheWindowAtEverySizeAndInFullScree
 
     // Below the editor's smallest size the window manager keeps it at that size.
     EXPECT_FALSE (resizeTo (800, 300));
-    EXPECT_GE (window->getWidth(), face::Console::minimumWidth);
-    EXPECT_GE (window->getHeight(), face::Console::minimumHeight + bar);
+    EXPECT_GE (window->getWidth(), face::CanvasSize::minimumWidth);
+    EXPECT_GE (window->getHeight(), face::CanvasSize::minimumHeight + bar);
     expectTheFaceFillsTheWindow ("below the smallest size", bar);
 
     ASSERT_TRUE (resizeTo (1300, 820));
@@ -167,8 +167,8 @@ TEST_F (StandaloneWindowOnScreen, TheNextStartOpensAtTheLastSizeOutsideFullScree
     settings->setValue ("windowWidth", 200);
     settings->setValue ("windowHeight", 100);
     open();
-    EXPECT_EQ (window->getWidth(), face::Console::minimumWidth);
-    EXPECT_EQ (window->getHeight(), face::Console::minimumHeight + StandaloneWindow::barHeight);
+    EXPECT_EQ (window->getWidth(), face::CanvasSize::minimumWidth);
+    EXPECT_EQ (window->getHeight(), face::CanvasSize::minimumHeight + StandaloneWindow::barHeight);
 }
 
 /** Holds the display's window manager still (the Xvfb wrapper names its
@@ -206,7 +206,7 @@ TEST_F (StandaloneWindowOnScreen, KeepsItsSmallestSizeWhenMadeBeforeTheManagerFr
 {
     settings->setValue ("windowWidth", 200);
     settings->setValue ("windowHeight", 100);
-    const auto smallestWidth = face::Console::minimumWidth, smallestHeight = face::Console::minimumHeight + StandaloneWindow::barHeight;
+    const auto smallestWidth = face::CanvasSize::minimumWidth, smallestHeight = face::CanvasSize::minimumHeight + StandaloneWindow::barHeight;
 
     HeldWindowManager manager;
     ASSERT_TRUE (manager.holds()) << "the wrapper names its window manager in XVFB_WINDOW_MANAGER_PID";

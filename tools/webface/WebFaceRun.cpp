@@ -52,7 +52,7 @@ int run (const juce::File& folder, const juce::File& liveShot)
         return 1;
     }
 
-    editor->setBounds (0, 0, face::Console::canvasWidth, face::Console::canvasHeight);
+    editor->setBounds (0, 0, face::CanvasSize::width, face::CanvasSize::height);
     editor->addToDesktop (0);
     editor->setVisible (true);
 

@@ -43,7 +43,7 @@ void WindscreenSection::showWindowMenu()
 {
     parts.face.getNameTag().showAt ({}, {});
     juce::PopupMenu menu;
-    parts.face.addWindowSections (menu);
+    parts.face.menuHost().addWindowSections (menu);
     context.frame.showMenuAt (std::move (menu), nullptr);
 }
 
