@@ -62,6 +62,19 @@ public:
     void drawArtwork (juce::Graphics&, float) override {}
 };
 
+/** What the stand-alone program lends the face: its input picker's menu
+    lines and description, and where it keeps the window's position. It
+    fills them at start; in a plug-in they stay empty. */
+struct StandaloneHooks
+{
+    std::function<bool (juce::PopupMenu&)> addInputLines;
+    std::function<juce::String()> describeInputs;
+    std::function<void (juce::Point<int>)> saveWindowPosition;
+};
+
+/** The one set of hooks, shared by every face the program opens. */
+StandaloneHooks& standaloneHooks();
+
 /** The amp face: the 1672 x 941 design canvas scaled into the editor with
     every control created, placed and bound to its parameter, the tone knobs
     and rig keys following the active channel, the face's shortcuts and its
@@ -95,8 +108,6 @@ public:
     /** The hint bubble at a point of the canvas for 1500 ms; a newer bubble is never cut short. */
     void sayForAMoment (juce::Point<float> at, const juce::String& text) override;
 
-    /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
-    void learnGate();
     /** Told when a learning run starts or ends and when its glass shows or hides. */
     std::function<void()> onGateLearningChange;
 
@@ -137,7 +148,6 @@ public:
     void showPresetMenu();
     void showSettingsMenu();
     void showCabinetMenu();
-    void showDriveMenu();
     void addBoostLevels (juce::PopupMenu& menu);
     /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
     void cabinetsChanged();
@@ -145,8 +155,6 @@ public:
     // Seams the read-outs and MIDI remote fill.
     void applyMidiRemote();
     float mapDriveValue (float value) const;
-    /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
-    void setDriveSteps (bool stepped);
 
     // Seams of the about panel and the web export.
     void showLoadBreakdown();
@@ -203,21 +211,7 @@ public:
     };
 
     //==============================================================================
-    /** What the stand-alone program lends the face: its input picker's menu
-        lines and description, and where it keeps the window's position. It
-        fills them at start; in a plug-in they stay empty. */
-    struct StandaloneHooks
-    {
-        std::function<bool (juce::PopupMenu&)> addInputLines;
-        std::function<juce::String()> describeInputs;
-        std::function<void (juce::Point<int>)> saveWindowPosition;
-    };
-
-    static StandaloneHooks& standaloneHooks();
-
-    //==============================================================================
     // For tests and the product's editor.
-    EditorSurface& getSurface() noexcept { return surface; }
     juce::Component& getCanvas() noexcept { return canvas; }
     Picture& getPicture() noexcept { return *picture; }
     const Places& getPlaces() const noexcept { return places; }
@@ -225,8 +219,6 @@ public:
     /** The face's section of a kind (its widgets and read-outs), the first added; null when it has none. */
     template <typename Kind>
     Kind* findSection() const noexcept { return sectionList.find<Kind>(); }
-    /** The tone knobs, the switch and recall keys and the channel's layout. */
-    ToneSection& getToneSection() noexcept { return *tone; }
 
 protected:
     // Overridden by a product's editor.
@@ -329,6 +321,11 @@ protected:
 
 private:
     // The face's own steps, called from its sections, menus and read-outs.
+    /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
+    void learnGate();
+    /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */
+    void setDriveSteps (bool stepped);
+    void showDriveMenu();
     /** Ends a running learner with "cancelled": the gate keeps the values it had when the run began. */
     void stopLearningGate();
     bool smoothingOutOfStep() const;

@@ -222,7 +222,7 @@ bool Console::isFullScreen() const noexcept
     return fullScreenMode.isOn();
 }
 
-Console::StandaloneHooks& Console::standaloneHooks()
+StandaloneHooks& standaloneHooks()
 {
     static StandaloneHooks hooks;
     return hooks;

@@ -31,7 +31,7 @@ namespace
     /** Lends the face the picker's lines and the window's remembered position. */
     void lendTheFace (StandaloneHolder* holder)
     {
-        auto& hooks = face::Console::standaloneHooks();
+        auto& hooks = face::standaloneHooks();
         hooks.describeInputs = describePick;
         hooks.addInputLines = [] (juce::PopupMenu& menu)
         {
@@ -209,7 +209,7 @@ StandaloneWindow::~StandaloneWindow()
     }
 
     clearContentComponent();
-    face::Console::standaloneHooks() = {};
+    face::standaloneHooks() = {};
     holder = nullptr;
 }
 

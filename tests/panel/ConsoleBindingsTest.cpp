@@ -66,13 +66,13 @@ std::vector<Control> boundControls (Console& console)
         dragged ("delay mix", ids::delayMix, console.findSection<face::EffectsSection>()->getSlider (1)),
         dragged ("input", ids::inTrim, console.findSection<face::LevelsSection>()->getInputFader()),
         dragged ("output", ids::outTrim, console.findSection<face::LevelsSection>()->getOutputFader()),
-        pressed ("highpass", ids::cabHpfOn, console.getToneSection().getSwitchKey (0)),
-        pressed ("lowpass", ids::cabLpfOn, console.getToneSection().getSwitchKey (1)),
+        pressed ("highpass", ids::cabHpfOn, console.findSection<face::ToneSection>()->getSwitchKey (0)),
+        pressed ("lowpass", ids::cabLpfOn, console.findSection<face::ToneSection>()->getSwitchKey (1)),
     };
 
     for (int i = 0; i < 6; ++i)
-        if (console.getToneSection().toneKnobId (i).isNotEmpty())
-            controls.push_back (dragged ("tone " + juce::String (i), console.getToneSection().toneKnobId (i), console.getToneSection().getToneKnob (i)));
+        if (console.findSection<face::ToneSection>()->toneKnobId (i).isNotEmpty())
+            controls.push_back (dragged ("tone " + juce::String (i), console.findSection<face::ToneSection>()->toneKnobId (i), console.findSection<face::ToneSection>()->getToneKnob (i)));
 
     return controls;
 }
@@ -131,9 +131,9 @@ TEST (ConsoleBindings, WithoutChannelsTheToneKnobsStayUnboundAndHidden)
 
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_TRUE (console.getToneSection().toneKnobId (i).isEmpty());
-        EXPECT_FALSE (console.getToneSection().getToneKnob (i).isVisible());
-        EXPECT_FALSE ((bool) console.getToneSection().getToneKnob (i).onValueChange);
+        EXPECT_TRUE (console.findSection<face::ToneSection>()->toneKnobId (i).isEmpty());
+        EXPECT_FALSE (console.findSection<face::ToneSection>()->getToneKnob (i).isVisible());
+        EXPECT_FALSE ((bool) console.findSection<face::ToneSection>()->getToneKnob (i).onValueChange);
     }
 
     EXPECT_FALSE (console.selectChannel (1));
@@ -149,15 +149,15 @@ TEST (ConsoleBindings, WithoutFilterKeysTheyStayHiddenAndUnbound)
 
     for (int j = 0; j < 2; ++j)
     {
-        auto& key = rig.console->getToneSection().getSwitchKey (j);
+        auto& key = rig.console->findSection<face::ToneSection>()->getSwitchKey (j);
         EXPECT_FALSE (key.isVisible());
         EXPECT_FALSE ((bool) key.onChange);
     }
 
-    rig.console->getToneSection().getSwitchKey (0).setOn (before < 0.5f, true);
+    rig.console->findSection<face::ToneSection>()->getSwitchKey (0).setOn (before < 0.5f, true);
     EXPECT_EQ (hpf.getValue(), before);
 
-    for (const auto& key : rig.console->getToneSection().currentLayout().keys)
+    for (const auto& key : rig.console->findSection<face::ToneSection>()->currentLayout().keys)
         EXPECT_NE (key.caption, "HPF");
 }
 
@@ -168,9 +168,9 @@ TEST (ConsoleBindings, AnAbsentRecallRectangleCentresTheKeySquare)
     places.recallKeyRects[2] = { 900.0f, 400.0f, 40.0f, 30.0f };
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, places);
 
-    EXPECT_EQ (rig.console->getToneSection().getRecallKey (1).getBounds(),
+    EXPECT_EQ (rig.console->findSection<face::ToneSection>()->getRecallKey (1).getBounds(),
                juce::Rectangle<int> (740 - 22, 460 - 22, 44, 44));
-    EXPECT_EQ (rig.console->getToneSection().getRecallKey (2).getBounds(), juce::Rectangle<int> (900, 400, 40, 30));
+    EXPECT_EQ (rig.console->findSection<face::ToneSection>()->getRecallKey (2).getBounds(), juce::Rectangle<int> (900, 400, 40, 30));
 }
 
 TEST (ConsoleBindings, ToneKnobsAndRigKeysFollowAChannelSwitch)
@@ -193,19 +193,19 @@ TEST (ConsoleBindings, ToneKnobsAndRigKeysFollowAChannelSwitch)
         EXPECT_EQ (juce::roundToInt (choice->convertFrom0to1 (choice->getValue())), channel);
 
         const auto names = store.toneStackNames (channel);
-        const auto& layout = console.getToneSection().currentLayout();
+        const auto& layout = console.findSection<face::ToneSection>()->currentLayout();
         EXPECT_EQ ((int) layout.knobs.size(), juce::jmin (6, names.size()));
 
         for (int i = 0; i < 6; ++i)
         {
-            EXPECT_EQ (console.getToneSection().toneKnobId (i), i < names.size() ? store.eqParamId (channel, i) : juce::String());
-            EXPECT_EQ (console.getToneSection().getToneKnob (i).isVisible(), i < names.size());
+            EXPECT_EQ (console.findSection<face::ToneSection>()->toneKnobId (i), i < names.size() ? store.eqParamId (channel, i) : juce::String());
+            EXPECT_EQ (console.findSection<face::ToneSection>()->getToneKnob (i).isVisible(), i < names.size());
         }
 
-        EXPECT_EQ (console.getToneSection().keyAssignments(), console.getToneSection().assignKeys (channel));
+        EXPECT_EQ (console.findSection<face::ToneSection>()->keyAssignments(), console.findSection<face::ToneSection>()->assignKeys (channel));
 
-        for (const auto& key : console.getToneSection().keyAssignments())
-            EXPECT_EQ (console.getToneSection().getSwitchKey (key.slot).isVisible(), ! key.spare);
+        for (const auto& key : console.findSection<face::ToneSection>()->keyAssignments())
+            EXPECT_EQ (console.findSection<face::ToneSection>()->getSwitchKey (key.slot).isVisible(), ! key.spare);
     }
 
     // A program change past the last channel does nothing.
@@ -219,9 +219,9 @@ TEST (ConsoleBindings, RebindingTheSameChannelKeepsTheAttachments)
 {
     auto processor = test::makeProcessor (test::productOnBuiltFactory());
     Console console (*processor, std::make_unique<face::BlankPicture>(), test::testPlaces(), {});
-    ASSERT_TRUE (console.getToneSection().toneKnobId (0).isNotEmpty());
-    auto& knob = console.getToneSection().getToneKnob (0);
-    auto* p = processor->getParameterState().getParameter (console.getToneSection().toneKnobId (0));
+    ASSERT_TRUE (console.findSection<face::ToneSection>()->toneKnobId (0).isNotEmpty());
+    auto& knob = console.findSection<face::ToneSection>()->getToneKnob (0);
+    auto* p = processor->getParameterState().getParameter (console.findSection<face::ToneSection>()->toneKnobId (0));
 
     // A new attachment would show the parameter's value at once; the kept one sends nothing.
     p->setValueNotifyingHost (0.2f);

@@ -174,7 +174,7 @@ TEST (ConsoleFrame, LetterKeysSwitchRegistersOnBothLayouts)
     {
         EXPECT_TRUE (test::pressKey (console, plain (key)));
         EXPECT_EQ (snapshots.getActiveSlot(), slot) << (int) key;
-        EXPECT_TRUE (console.getToneSection().getRecallKey (2 + slot).isOn());
+        EXPECT_TRUE (console.findSection<face::ToneSection>()->getRecallKey (2 + slot).isOn());
     }
 
     // With a modifier held the letters are not the face's.

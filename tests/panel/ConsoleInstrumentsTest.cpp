@@ -88,7 +88,7 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
     EXPECT_FALSE (glass().isVisible()) << "the glass waits off the face";
     EXPECT_EQ (learnLine(), "Learn");
 
-    console().learnGate();
+    console().findSection<face::LevelsSection>()->learnGate();
     EXPECT_TRUE (levels().isLearningGate());
     EXPECT_TRUE (glass().isShown());
     EXPECT_TRUE (glass().isVisible());
@@ -142,7 +142,7 @@ TEST_F (GateLearning, EveryWayOfStoppingLeavesTheGateAsItWas)
     {
         SCOPED_TRACE (c.how);
         heard.clear();
-        console().learnGate();
+        console().findSection<face::LevelsSection>()->learnGate();
         tick (10, -40.0f); // still settling: no peak yet
         c.stop (*this);
 

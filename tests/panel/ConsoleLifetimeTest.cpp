@@ -4,6 +4,7 @@
 
 #include "core/ParameterIds.h"
 #include "face/WidgetEvents.h"
+#include "panel/sections/LevelsSection.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST (ConsoleLifetime, GoingWithEverythingPendingLeavesNothingBehind)
     EXPECT_TRUE (console.isTimerRunning());
 
     juce::PopupMenu menu;
-    console.addChoice (menu, "Later", false, [] (tamsvik::face::Console& c) { c.learnGate(); });
+    console.addChoice (menu, "Later", false, [] (tamsvik::face::Console& c) { c.findSection<face::LevelsSection>()->learnGate(); });
     juce::PopupMenu::MenuItemIterator items (menu);
     ASSERT_TRUE (items.next());
     const auto action = items.getItem().action;

@@ -10,6 +10,7 @@
 #include "face/WidgetEvents.h"
 #include "panel/CabPanel.h"
 #include "panel/EffectMenus.h"
+#include "panel/sections/DriveSection.h"
 #include "panel/sections/EffectsSection.h"
 #include "panel/sections/StatusSection.h"
 #include "panel/sections/TunerSection.h"
@@ -63,7 +64,7 @@ TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
     EXPECT_TRUE (lastMenu().contains ("[PLACE]"));
     console().showRegisterMenu (0);
     EXPECT_EQ (lastMenu()[0], "Copy A to B");
-    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().getToneSection().getRecallKey (0));
+    EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().findSection<face::ToneSection>()->getRecallKey (0));
 
     // This product draws its cabinets: the cabinet seam opens their menu.
     console().showCabinetMenu();
@@ -198,7 +199,7 @@ TEST (ConsoleCapture, TheDrivePopupSavesThePlayingCaptureAndAFailedWriteSaysSo)
     processor.tick();
 
     // The popup's last item saves, whichever way the DRIVE knob turns.
-    face.console().showDriveMenu();
+    face.console().findSection<face::DriveSection>()->getKnob().onPopup();
     const auto items = test::itemsOf (face.presenter.last().menu);
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items.back().text.endsWith (" as .nam..."));

@@ -24,7 +24,7 @@ void letItRun (int ms)
 TEST (ConsoleReadouts, ThePulseAppliesAProgramChangeAndTheControllersOfATickAsOneUndoStep)
 {
     test::ConsoleRig rig;
-    auto& surface = rig.console->getSurface();
+    auto& surface = static_cast<EditorSurface&> (*rig.processor);
     auto& snapshots = surface.getSnapshots();
     letItRun (50);
     snapshots.commitLive();
@@ -51,11 +51,11 @@ TEST (ConsoleReadouts, TheDriveKnobIsOnlyLimitedWhenItTurnsInStepsWithoutACaptur
     test::ConsoleRig rig;
     EXPECT_FLOAT_EQ (rig.console->mapDriveValue (0.37f), 0.37f);
 
-    rig.console->setDriveSteps (true);
+    rig.console->menuHost().setDriveTurn (1);
     EXPECT_FLOAT_EQ (rig.console->mapDriveValue (1.3f), 1.0f);
     EXPECT_LE (rig.parameter (ids::preampSmooth).getValue(), 0.5f) << "the smoothing follows the steps";
 
-    rig.console->setDriveSteps (false);
+    rig.console->menuHost().setDriveTurn (0);
     EXPECT_GT (rig.parameter (ids::preampSmooth).getValue(), 0.5f);
 }
 
@@ -155,7 +155,7 @@ TEST (ConsoleHistory, AProgramChangeAddsNoStepAndAChannelSwitchOnlyItsOwn)
 {
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Undefined, test::testPlaces(), test::productOnBuiltFactory());
     rig.processor->prepareToPlay (48000.0, 256);
-    auto& surface = rig.console->getSurface();
+    auto& surface = static_cast<EditorSurface&> (*rig.processor);
     auto& snapshots = surface.getSnapshots();
     auto& channels = surface.getChannelEngine()->getChannels();
     const auto undoCount = [&] { return snapshots.getHistory (snapshots.getActiveSlot()).undo.size(); };

@@ -41,7 +41,7 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
 
     // The Console's own timer, its MIDI pulse and the meters' and lamps' timers run meanwhile,
     // with the gate learner listening and the load panel drawn from the figures being written.
-    rig.console->learnGate();
+    rig.console->findSection<face::LevelsSection>()->learnGate();
     rig.console->showLoadBreakdown();
     ASSERT_NE (rig.console->getSheet(), nullptr);
     auto& panel = rig.console->getSheet()->getContent();

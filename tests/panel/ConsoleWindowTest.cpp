@@ -36,7 +36,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
         GTEST_SKIP() << "no display";
 
     std::vector<juce::Point<int>> saved;
-    Console::standaloneHooks().saveWindowPosition = [&saved] (juce::Point<int> p) { saved.push_back (p); };
+    face::standaloneHooks().saveWindowPosition = [&saved] (juce::Point<int> p) { saved.push_back (p); };
 
     test::ConsoleRig rig (juce::AudioProcessor::wrapperType_Standalone);
     auto& console = *rig.console;
@@ -76,7 +76,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
     EXPECT_FALSE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
 
     window.clearContentComponent();
-    Console::standaloneHooks() = {};
+    face::standaloneHooks() = {};
 }
 
 TEST (ConsoleWindow, APlugInKeepsItsHostsWindow)

@@ -526,8 +526,8 @@ TEST (LanternfellEditor, TheDashboardsWidgetsStackAsTheFaceLayersThem)
 
     const std::pair<const juce::Component*, const juce::Component*> overs[] = {
         { &e.findSection<face::DriveSection>()->getKnob(), e.getKnobRings()[0].get() },
-        { &e.getToneSection().getToneKnob (0), e.getKnobRings()[1].get() },
-        { &e.getToneSection().getSwitchKey (7), &e.getSearchlightKey (0) },
+        { &e.findSection<face::ToneSection>()->getToneKnob (0), e.getKnobRings()[1].get() },
+        { &e.findSection<face::ToneSection>()->getSwitchKey (7), &e.getSearchlightKey (0) },
         { &e.getNavHeader(), &e.getMonitor() },
         { &e.getMonitor(), e.findSection<face::LevelsSection>()->getLearnGlass() },
         { &e.getWiperKey (3), e.findSection<face::LevelsSection>()->getLearnGlass() },

@@ -110,7 +110,7 @@ LearnGateSection::LearnGateSection (const face::SectionContext& c, ProductParts 
     {
         learnGateKey.latching = false;
         learnGateKey.setPainter (std::make_unique<TurboKeyPainter> (skin, &parts.face));
-        learnGateKey.onClick = [this] { parts.face.learnGate(); };
+        learnGateKey.onClick = [this] { parts.face.findSection<face::LevelsSection>()->learnGate(); };
         context.canvas.addAndMakeVisible (learnGateKey);
         learnGateKey.setBounds (face::centredRect (geometry.learnGateKey, side, side));
     }

@@ -19,12 +19,12 @@ DashboardSection::DashboardSection (const face::SectionContext& c, ProductParts 
     : ProductSection (c, p), picture (dashboard)
 {
     for (int i = 0; i < 6; ++i)
-        parts.face.getToneSection().getRecallKey (i).setPainter (std::make_unique<ToggleKeyPainter> (skin));
+        parts.face.findSection<face::ToneSection>()->getRecallKey (i).setPainter (std::make_unique<ToggleKeyPainter> (skin));
 
     for (int i = 0; i < 8; ++i)
-        parts.face.getToneSection().getSwitchKey (i).setPainter (std::make_unique<SwitchKeyPainter> (skin, i));
+        parts.face.findSection<face::ToneSection>()->getSwitchKey (i).setPainter (std::make_unique<SwitchKeyPainter> (skin, i));
 
-    picture.setFace (parts.face.getToneSection().currentLayout());
+    picture.setFace (parts.face.findSection<face::ToneSection>()->currentLayout());
 }
 
 void DashboardSection::layoutChanged (const face::ChannelLayout& layout)
@@ -228,12 +228,12 @@ KnobRingSection::KnobRingSection (const face::SectionContext& c, ProductParts p)
 
     for (int i = 0; i < face::ToneSection::knobCount; ++i)
     {
-        auto tone = std::make_unique<face::KnobRing> (parts.face.getToneSection().getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
+        auto tone = std::make_unique<face::KnobRing> (parts.face.findSection<face::ToneSection>()->getToneKnob (i), skin.ringColour, geometry.toneKnobs[0].ringRadius, geometry.toneKnobs[0].ringWidth);
         context.canvas.addChildComponent (*tone);
         rings.push_back (std::move (tone));
     }
 
-    layoutChanged (parts.face.getToneSection().currentLayout());
+    layoutChanged (parts.face.findSection<face::ToneSection>()->currentLayout());
 }
 
 void KnobRingSection::layoutChanged (const face::ChannelLayout& layout)
