@@ -217,11 +217,6 @@ void Console::placeWidgets()
 
     tuner = &addSection<TunerSection>();
     levels = &addSection<LevelsSection>();
-    levels->onLearningChange = [this]
-    {
-        if (onGateLearningChange)
-            onGateLearningChange();
-    };
 
     followHistory();
 }

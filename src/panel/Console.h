@@ -94,8 +94,6 @@ public:
     // The frame.
     void resized() override;
 
-    /** The canvas's letterboxed top-left in the component (CanvasSize::originFor its size). */
-    juce::Point<float> canvasOrigin() const noexcept;
 
     /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
     void setFullScreen (bool on);
@@ -103,13 +101,10 @@ public:
 
     /** Shows a component modally over the face, replacing any sheet shown. */
     void showSheet (std::unique_ptr<juce::Component> content) override;
-    Sheet* getSheet() const noexcept { return sheet.get(); }
 
     /** The hint bubble at a point of the canvas for 1500 ms; a newer bubble is never cut short. */
     void sayForAMoment (juce::Point<float> at, const juce::String& text) override;
 
-    /** Told when a learning run starts or ends and when its glass shows or hides. */
-    std::function<void()> onGateLearningChange;
 
     //==============================================================================
     // Channels and history.
@@ -154,7 +149,6 @@ public:
 
     // Seams the read-outs and MIDI remote fill.
     void applyMidiRemote();
-    float mapDriveValue (float value) const;
 
     // Seams of the about panel and the web export.
     void showLoadBreakdown();
@@ -221,6 +215,9 @@ public:
     Kind* findSection() const noexcept { return sectionList.find<Kind>(); }
 
 protected:
+    /** The canvas's letterboxed top-left in the component (CanvasSize::originFor its size). */
+    juce::Point<float> canvasOrigin() const noexcept;
+
     // Overridden by a product's editor.
     /** MIDI controller 20: the TURBO twin of the active channel. */
     void setTurbo (bool on) override;

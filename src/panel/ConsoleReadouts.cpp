@@ -84,11 +84,6 @@ void Console::endTapSequence()
     effects->endTapSequence();
 }
 
-float Console::mapDriveValue (float value) const
-{
-    return drive->mapValue (value);
-}
-
 void Console::checkCabFolder()
 {
     // A folder that was moved or deleted since the last save is forgotten, so

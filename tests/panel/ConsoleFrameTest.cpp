@@ -87,7 +87,7 @@ TEST (ConsoleFrame, ScalesTheCanvasAndLetterboxesTheRest)
         EXPECT_FLOAT_EQ (transform.mat00, c.scale);
         EXPECT_FLOAT_EQ (transform.mat02, c.x0);
         EXPECT_FLOAT_EQ (transform.mat12, c.y0);
-        EXPECT_EQ (console.canvasOrigin(), juce::Point<float> (c.x0, c.y0));
+        EXPECT_EQ (face::CanvasSize::originFor (console.getWidth(), console.getHeight()), juce::Point<float> (c.x0, c.y0));
     }
 }
 
@@ -255,8 +255,8 @@ TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNot
     first->setSize (200, 100);
     juce::Component::SafePointer<juce::Component> firstContent (first.get());
     console.showSheet (std::move (first));
-    ASSERT_NE (console.getSheet(), nullptr);
-    EXPECT_EQ (console.getSheet()->getBounds(), console.getLocalBounds());
+    ASSERT_NE (test::sheetOf (console), nullptr);
+    EXPECT_EQ (test::sheetOf (console)->getBounds(), console.getLocalBounds());
 
     auto second = std::make_unique<juce::Component>();
     second->setSize (200, 100);
@@ -264,23 +264,23 @@ TEST (ConsoleFrame, ASecondSheetReplacesTheFirstAndClosingAfterTheConsoleDoesNot
     EXPECT_EQ (firstContent.getComponent(), nullptr);
 
     console.setSize (1200, 675);
-    EXPECT_EQ (console.getSheet()->getBounds(), console.getLocalBounds());
+    EXPECT_EQ (test::sheetOf (console)->getBounds(), console.getLocalBounds());
 
-    console.getSheet()->onDismiss();
-    EXPECT_NE (console.getSheet(), nullptr);
+    test::sheetOf (console)->onDismiss();
+    EXPECT_NE (test::sheetOf (console), nullptr);
     runFor (50);
-    EXPECT_EQ (console.getSheet(), nullptr);
+    EXPECT_EQ (test::sheetOf (console), nullptr);
 
     // Escape closes the sheet wherever the keyboard is on the face (a menu
     // that opened it hands the keyboard back to the face, not to the sheet).
     console.showSheet (std::make_unique<juce::Component>());
     EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     runFor (50);
-    EXPECT_EQ (console.getSheet(), nullptr);
+    EXPECT_EQ (test::sheetOf (console), nullptr);
 
     // A dismissal posted just before the Console goes finds nothing to do.
     console.showSheet (std::make_unique<juce::Component>());
-    console.getSheet()->onDismiss();
+    test::sheetOf (console)->onDismiss();
     rig.console.reset();
     runFor (50);
 }

@@ -34,7 +34,7 @@ struct GateLearning : ::testing::Test
         historyBefore = snapshots.getHistory (snapshots.getActiveSlot()).undo.size();
 
         // What the face hears: whether the learner runs, at each change.
-        console().onGateLearningChange = [this] { heard.push_back (levels().isLearningGate()); };
+        levels().onLearningChange = [this] { heard.push_back (levels().isLearningGate()); };
     }
 
     ~GateLearning() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
@@ -187,7 +187,7 @@ TEST (ConsoleLoadPanel, TheLoadCaptionOpensThePanelAsASheetAndAClickBesideItClos
     mouse.down ({ 3.0f, 3.0f });
     caption.mouseUp (mouse.at ({ 3.0f, 3.0f }));
 
-    auto* sheet = console.getSheet();
+    auto* sheet = test::sheetOf (console);
     ASSERT_NE (sheet, nullptr);
     auto* panel = dynamic_cast<LoadBreakdown*> (&sheet->getContent());
     ASSERT_NE (panel, nullptr);
@@ -204,7 +204,7 @@ TEST (ConsoleLoadPanel, TheLoadCaptionOpensThePanelAsASheetAndAClickBesideItClos
     ASSERT_FALSE (sheet->panelBounds().contains (captionCentre));
     test::Mouse { *sheet }.down (captionCentre.toFloat());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (console.getSheet(), nullptr);
+    EXPECT_EQ (test::sheetOf (console), nullptr);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }

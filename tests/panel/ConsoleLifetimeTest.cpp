@@ -22,7 +22,7 @@ TEST (ConsoleLifetime, GoingWithEverythingPendingLeavesNothingBehind)
     auto& console = *rig.console;
 
     console.showSheet (std::make_unique<juce::Component>());
-    console.getSheet()->onDismiss();
+    test::sheetOf (console)->onDismiss();
     console.sayForAMoment ({ 100.0f, 100.0f }, "BYE");
     test::pressKey (console, juce::KeyPress ('g', {}, 'g'));
     rig.processor->getSnapshots().switchTo (1);

@@ -119,7 +119,7 @@ TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
 {
     console().setSize (1254, 706);
     console().showCabs();
-    auto* sheet = console().getSheet();
+    auto* sheet = test::sheetOf (console());
     ASSERT_NE (sheet, nullptr);
     auto* panel = dynamic_cast<CabPanel*> (&sheet->getContent());
     ASSERT_NE (panel, nullptr);
@@ -128,13 +128,13 @@ TEST_F (ConsoleMenus, TheCabinetSheetListsTheCabinetsAndItsOkClosesIt)
 
     panel->key ("OK").onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (console().getSheet(), nullptr);
+    EXPECT_EQ (test::sheetOf (console()), nullptr);
 }
 
 TEST_F (ConsoleMenus, TheCabinetSheetForwardsItsEventsToTheFacesListenerWhenOneIsSet)
 {
     console().showCabs();
-    auto* panel = dynamic_cast<CabPanel*> (&console().getSheet()->getContent());
+    auto* panel = dynamic_cast<CabPanel*> (&test::sheetOf (console())->getContent());
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (panel->onForward);
     panel->onForward (CabinetEvent::hovered, 2, "Room"); // no listener yet: nothing happens

@@ -8,6 +8,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/settings/SettingsStore.h"
 #include "panel/FaceMenus.h"
+#include "panel/sections/DriveSection.h"
 #include "panel/sections/EffectsSection.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,10 @@ TEST (ConsoleReadouts, ThePulseAppliesAProgramChangeAndTheControllersOfATickAsOn
 TEST (ConsoleReadouts, TheDriveKnobIsOnlyLimitedWhenItTurnsInStepsWithoutACaptureSet)
 {
     test::ConsoleRig rig;
-    EXPECT_FLOAT_EQ (rig.console->mapDriveValue (0.37f), 0.37f);
+    EXPECT_FLOAT_EQ (rig.console->findSection<face::DriveSection>()->mapValue (0.37f), 0.37f);
 
     rig.console->menuHost().setDriveTurn (1);
-    EXPECT_FLOAT_EQ (rig.console->mapDriveValue (1.3f), 1.0f);
+    EXPECT_FLOAT_EQ (rig.console->findSection<face::DriveSection>()->mapValue (1.3f), 1.0f);
     EXPECT_LE (rig.parameter (ids::preampSmooth).getValue(), 0.5f) << "the smoothing follows the steps";
 
     rig.console->menuHost().setDriveTurn (0);

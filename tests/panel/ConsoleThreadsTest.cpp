@@ -43,8 +43,8 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
     // with the gate learner listening and the load panel drawn from the figures being written.
     rig.console->findSection<face::LevelsSection>()->learnGate();
     rig.console->showLoadBreakdown();
-    ASSERT_NE (rig.console->getSheet(), nullptr);
-    auto& panel = rig.console->getSheet()->getContent();
+    ASSERT_NE (test::sheetOf (*rig.console), nullptr);
+    auto& panel = test::sheetOf (*rig.console)->getContent();
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
 
     while (! done)

@@ -29,4 +29,14 @@ struct ConsoleRig
     std::unique_ptr<face::Console> console;
 };
 
+/** The sheet shown over a face, as its child; null when none is. */
+inline face::Sheet* sheetOf (const juce::Component& face)
+{
+    for (auto* child : face.getChildren())
+        if (auto* sheet = dynamic_cast<face::Sheet*> (child))
+            return sheet;
+
+    return nullptr;
+}
+
 } // namespace tamsvik::test

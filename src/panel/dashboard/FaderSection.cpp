@@ -116,7 +116,7 @@ LearnGateSection::LearnGateSection (const face::SectionContext& c, ProductParts 
     }
 
     if (parts.face.findSection<face::LevelsSection>()->getLearnGlass() != nullptr)
-        subscriptions.occupy (parts.face.onGateLearningChange, std::function<void()> ([this] { gateLearningChanged(); }));
+        subscriptions.occupy (parts.face.findSection<face::LevelsSection>()->onLearningChange, std::function<void()> ([this] { gateLearningChanged(); }));
 }
 
 void LearnGateSection::gateLearningChanged()
