@@ -142,7 +142,6 @@ public:
     void showOutputMenu();
     void showPresetMenu();
     void showSettingsMenu();
-    void showCabinetMenu();
     void addBoostLevels (juce::PopupMenu& menu);
     /** The cabinet slider's steps and the CAB legend after the cabinet list changed. */
     void cabinetsChanged();
@@ -164,8 +163,6 @@ public:
 
     //==============================================================================
     // The own operations a product's editor overrides.
-    /** A MIDI program change. */
-    void selectProgram (int program) override;
 
     //==============================================================================
     // The menus' and file actions' side of the face.
@@ -317,7 +314,12 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    /** A MIDI program change, from the remote. */
+    void selectProgram (int program) override;
+
     // The face's own steps, called from its sections, menus and read-outs.
+    /** The CAB slider's popup: the cabinet sheet, or the drawn-cabinet menu. */
+    void showCabinetMenu();
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */
     void learnGate();
     /** How the DRIVE knob turns: in steps or smoothly, kept in the settings, the smoothing in step. */

@@ -209,9 +209,11 @@ TEST (ConsoleBindings, ToneKnobsAndRigKeysFollowAChannelSwitch)
     }
 
     // A program change past the last channel does nothing.
-    console.selectProgram (channelCount);
+    processor->midiProgramSlot().store (channelCount);
+    console.applyMidiRemote();
     EXPECT_EQ (store.activeChannel(), 3);
-    console.selectProgram (4);
+    processor->midiProgramSlot().store (4);
+    console.applyMidiRemote();
     EXPECT_EQ (store.activeChannel(), 4);
 }
 

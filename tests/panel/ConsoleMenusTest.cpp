@@ -66,8 +66,9 @@ TEST_F (ConsoleMenus, EverySeamShowsItsMenu)
     EXPECT_EQ (lastMenu()[0], "Copy A to B");
     EXPECT_EQ (presenter.last().options.getTargetComponent(), &console().findSection<face::ToneSection>()->getRecallKey (0));
 
-    // This product draws its cabinets: the cabinet seam opens their menu.
-    console().showCabinetMenu();
+    // This product draws its cabinets: the CAB slider's popup opens their menu.
+    auto& cabSlider = console().findSection<face::EffectsSection>()->getSlider (2);
+    cabSlider.onPopup (test::Mouse { cabSlider }.at ({}));
     EXPECT_EQ (lastMenu()[0], "[CABINET]");
 
     console().showPresetMenu();
