@@ -150,7 +150,6 @@ public:
     void applyMidiRemote();
 
     // Seams of the about panel and the web export.
-    void showLoadBreakdown();
     /** The whole web export into a folder that exists: sprites, pictures and
         the description now, then the poster series, which ends by writing
         "places.json" and "done.txt". */
@@ -205,7 +204,6 @@ public:
     // For tests and the product's editor.
     juce::Component& getCanvas() noexcept { return canvas; }
     Picture& getPicture() noexcept { return *picture; }
-    const Places& getPlaces() const noexcept { return places; }
     NameTag& getNameTag() noexcept { return nameTag; }
     /** The face's section of a kind (its widgets and read-outs), the first added; null when it has none. */
     template <typename Kind>
@@ -318,6 +316,8 @@ private:
     void selectProgram (int program) override;
 
     // The face's own steps, called from its sections, menus and read-outs.
+    /** The CPU legend's click: the load of each stage. */
+    void showLoadBreakdown();
     /** The CAB slider's popup: the cabinet sheet, or the drawn-cabinet menu. */
     void showCabinetMenu();
     /** Starts the gate learner (the gate's double click, its menu and the LEARN GATE key). */

@@ -83,7 +83,7 @@ TEST_F (GateLearning, ARunShowsTheGlassAndWritesTheLearnedGateAsOneUndoStep)
 {
     ASSERT_NE (levels().getLearnGlass(), nullptr);
     EXPECT_EQ (glass().getParentComponent(), &console().getCanvas());
-    EXPECT_EQ (glass().getBounds(), console().getPlaces().learnGlassRect.toNearestInt());
+    EXPECT_EQ (glass().getBounds(), test::testPlaces().learnGlassRect.toNearestInt());
     EXPECT_FALSE (glass().isShown());
     EXPECT_FALSE (glass().isVisible()) << "the glass waits off the face";
     EXPECT_EQ (learnLine(), "Learn");

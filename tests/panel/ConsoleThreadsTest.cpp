@@ -42,7 +42,8 @@ TEST (ConsoleThreads, TheFaceReadsTheMetersWhileAudioPlays)
     // The Console's own timer, its MIDI pulse and the meters' and lamps' timers run meanwhile,
     // with the gate learner listening and the load panel drawn from the figures being written.
     rig.console->findSection<face::LevelsSection>()->learnGate();
-    rig.console->showLoadBreakdown();
+    auto& loadLegend = rig.console->findSection<face::StatusSection>()->getLoadLegend();
+    loadLegend.onClick (test::Mouse { loadLegend }.at ({}));
     ASSERT_NE (test::sheetOf (*rig.console), nullptr);
     auto& panel = test::sheetOf (*rig.console)->getContent();
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());

@@ -10,10 +10,12 @@
 #include "core/SorrelwickProduct.h"
 #include "drive/TitanDrive.h"
 #include "face/GateLearner.h"
+#include "face/WidgetEvents.h"
 #include "panel/EditorFactory.h"
 #include "panel/LanternfellEditor.h"
 #include "support/GuitarRiff.h"
 #include "panel/sections/LevelsSection.h"
+#include "panel/sections/StatusSection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -151,7 +153,8 @@ int main (int argc, char** argv)
     else if (face != nullptr && pose == "load")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 500);
-        face->showLoadBreakdown();
+        auto& loadLegend = face->findSection<face::StatusSection>()->getLoadLegend();
+        loadLegend.onClick (test::Mouse { loadLegend }.at ({}));
     }
 
     // A learning run takes three seconds: the first shot shows it listening, the second its result.

@@ -79,7 +79,7 @@ void DashboardSection::describeKeyNames (face::WebDescription& d) const
 {
     namespace web = face::web;
     const auto& geometry = skin.faceGeometry();
-    const auto& facePlaces = parts.face.getPlaces();
+    const auto& facePlaces = context.places;
     const auto onKeys = ! facePlaces.captionsBelowKeys;
     juce::Array<juce::var> over;
 
