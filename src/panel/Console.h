@@ -94,10 +94,8 @@ public:
     // The frame.
     void resized() override;
 
-
     /** Kiosk mode of the stand-alone window; nothing in a plug-in. */
     void setFullScreen (bool on);
-    bool isFullScreen() const noexcept;
 
     /** Shows a component modally over the face, replacing any sheet shown. */
     void showSheet (std::unique_ptr<juce::Component> content) override;
@@ -312,6 +310,8 @@ protected:
     std::unique_ptr<PresetMenu> presetMenu;
 
 private:
+    /** Whether the window is in kiosk mode, for the F and Escape keys and the settings menu. */
+    bool isFullScreen() const noexcept;
     /** A MIDI program change, from the remote. */
     void selectProgram (int program) override;
 

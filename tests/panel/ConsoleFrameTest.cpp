@@ -153,9 +153,9 @@ TEST (ConsoleFrame, FullScreenKeysChangeNothingInAPlugIn)
     auto& console = *rig.console;
 
     EXPECT_TRUE (test::pressKey (console, ctrl ('f')));
-    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::F11Key)));
-    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     EXPECT_FALSE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (console.getConstrainer()->getMaximumWidth(), 2048);
 }

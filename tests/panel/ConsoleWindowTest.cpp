@@ -55,7 +55,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
     const auto before = window.getPosition();
     EXPECT_TRUE (test::pressKey (console, juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (console.isFullScreen());
+    EXPECT_TRUE (window.isKioskMode());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), &window);
     EXPECT_EQ (window.getTitleBarHeight(), 0);
     EXPECT_EQ (console.getConstrainer()->getFixedAspectRatio(), 0.0);
@@ -64,7 +64,7 @@ TEST (ConsoleWindow, KioskModeInTheStandaloneProgramAndBack)
 
     EXPECT_TRUE (test::pressKey (console, juce::KeyPress (juce::KeyPress::escapeKey)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_FALSE (console.isFullScreen());
+    EXPECT_FALSE (window.isKioskMode());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     EXPECT_EQ (window.getTitleBarHeight(), 26);
     EXPECT_DOUBLE_EQ (console.getConstrainer()->getFixedAspectRatio(), 1672.0 / 941.0);
@@ -92,7 +92,7 @@ TEST (ConsoleWindow, APlugInKeepsItsHostsWindow)
 
     EXPECT_EQ (window.getName(), "untitled");
     rig.console->setFullScreen (true);
-    EXPECT_FALSE (rig.console->isFullScreen());
+    EXPECT_FALSE (window.isKioskMode());
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     window.clearContentComponent();
 }

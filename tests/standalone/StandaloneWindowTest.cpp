@@ -137,7 +137,7 @@ TEST_F (StandaloneWindowOnScreen, TheFaceFillsTheWindowAtEverySizeAndInFullScree
     console().setFullScreen (false);
     ASSERT_TRUE (test::waitUntil ([&] { return window->getScreenBounds() != screen; }, 20000));
     test::waitUntil ([] { return false; }, 200);
-    EXPECT_FALSE (console().isFullScreen());
+    EXPECT_FALSE (window->isKioskMode());
     expectTheFaceFillsTheWindow ("after full screen", bar);
 }
 
